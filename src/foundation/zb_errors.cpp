@@ -1,0 +1,22 @@
+#include "zb_errors.h"
+
+#include <cstring>
+
+namespace zb {
+
+AssertionFailure::AssertionFailure(std::string unit, int line)
+    : std::logic_error("Assertion failed (" + unit + ", line " + std::to_string(line) + ")"),
+      unit_(std::move(unit)),
+      line_(line) {}
+
+std::string UnitNameOf(const char* path) {
+    const char* base = std::strrchr(path, '/');
+    std::string name = base ? base + 1 : path;
+    const auto dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+void FailAssertion(const char* path, int line) { throw AssertionFailure(UnitNameOf(path), line); }
+
+}  // namespace zb

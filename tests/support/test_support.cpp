@@ -1,0 +1,29 @@
+#include "test_support.h"
+
+#include <locale>
+
+namespace zbtest {
+
+DecimalCommaLocale::DecimalCommaLocale() {
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    old_ = old ? old : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            try {
+                std::locale::global(std::locale(name));
+            } catch (const std::exception&) {
+            }
+            available_ = true;
+            break;
+        }
+    }
+}
+
+DecimalCommaLocale::~DecimalCommaLocale() {
+    std::setlocale(LC_ALL, old_.c_str());
+    std::locale::global(std::locale::classic());
+}
+
+std::string FixturePath(const std::string& name) { return std::string(ZORBET_FIXTURES_DIR) + "/" + name; }
+
+}  // namespace zbtest
