@@ -1,50 +1,730 @@
 #include "df_strings.h"
 
-// Provisional bodies; the real ones follow shortly.
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "zb_errors.h"
+
 namespace zb {
 
-StringList SplitOnChar(std::string_view, char, bool, bool) { return {}; }
-std::optional<StringList> SplitDelimited(std::string_view, char, int) { return std::nullopt; }
-StringList SplitStrict(std::string_view, char) { return {}; }
-std::optional<StringList> SplitOnSpaces(std::string_view, int) { return std::nullopt; }
-void NormalizeSpaces(std::string&) {}
-bool SplitOffFirstWord(std::string&, std::string&) { return false; }
-bool SplitTwoWords(std::string_view, std::string&, std::string&) { return false; }
-bool ExtractBetweenMarkers(std::string&, std::string_view, std::string_view, std::string&, bool) { return false; }
-int FindFirstNotInSet(std::string_view, std::string_view, int) { return 0; }
-void ReplaceUnicodeMinus(std::string&) {}
-std::string Trim(std::string_view t) { return std::string(t); }
-bool IsBlank(std::string_view t) { return t.empty(); }
-void AppendWithComma(std::string&, std::string_view) {}
-bool ContainsAnyOf(std::string_view, std::initializer_list<std::string_view>) { return false; }
-bool ContainsAnyOf(std::string_view, const StringList&) { return false; }
-bool StartsWithAnyOf(std::string_view, std::initializer_list<std::string_view>) { return false; }
-bool StartsWithAnyOf(std::string_view, const StringList&) { return false; }
-bool EndsWithAnyOf(std::string_view, std::initializer_list<std::string_view>) { return false; }
-bool EndsWithAnyOf(std::string_view, const StringList&) { return false; }
-bool EqualsAnyOf(std::string_view, std::initializer_list<std::string_view>) { return false; }
-bool EqualsAnyOf(std::string_view, const StringList&) { return false; }
-std::string AsciiLower(std::string_view t) { return std::string(t); }
-std::size_t FindAsciiNoCase(std::string_view, std::string_view, std::size_t) { return std::string_view::npos; }
-bool SameTextUtf8(std::string_view a, std::string_view b) { return a == b; }
-bool ContainsTextUtf8(std::string_view, std::string_view) { return false; }
-int CompareTextUtf8(std::string_view a, std::string_view b) { return a.compare(b); }
-std::string BoolToText(bool v) { return v ? "True" : "False"; }
-bool TextToBool(std::string_view) { return false; }
-bool ParseYesNo(std::string_view, bool&) { return false; }
-bool ParseReal(std::string_view, double&) { return false; }
-bool ParseRealPair(std::string_view, std::string_view, double&, double&) { return false; }
-bool ParseNonNegativeRealPair(std::string_view, std::string_view, double&, double&) { return false; }
-bool ParseInt64(std::string_view, Fixed4&) { return false; }
-bool ParseInt64Pair(std::string_view, std::string_view, Fixed4&, Fixed4&) { return false; }
-bool ParseIntField(std::string_view, int, int, Fixed4&) { return false; }
-bool ParseRealList(std::string_view, int, RealArray&) { return false; }
-std::string FormatFixedWidth(double, int, int, bool, bool) { return {}; }
-std::string FormatFixedWidthZeroPadded(double, int, int) { return {}; }
-std::string FormatSignedFixedPoint(Fixed4, bool) { return {}; }
-std::string FormatReal(double, int) { return {}; }
-std::string FormatInt(long long v) { return std::to_string(v); }
-std::string EncodeQueryValue(std::string_view v) { return std::string(v); }
-std::string Utf8ToLatin1(std::string_view t) { return std::string(t); }
+namespace {
+
+bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimView(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsTrimmable(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && IsTrimmable(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLowerChar(a[i]) != AsciiLowerChar(b[i])) return false;
+    return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The pieces of a decimal number text: sign, digits before and after the point, exponent text.
+// Grammar: [+|-] digits [. digits] [(e|E) [+|-] digits], with at least one mantissa digit.
+struct DecimalText {
+    bool negative = false;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    bool expNegative = false;
+    std::string_view expDigits;
+};
+
+bool ScanDecimal(std::string_view s, DecimalText& out) {
+    std::size_t i = 0;
+    DecimalText d;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        d.negative = s[i] == '-';
+        ++i;
+    }
+    std::size_t start = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    d.intDigits = s.substr(start, i - start);
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        start = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        d.fracDigits = s.substr(start, i - start);
+    }
+    if (d.intDigits.empty() && d.fracDigits.empty()) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            d.expNegative = s[i] == '-';
+            ++i;
+        }
+        start = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        d.expDigits = s.substr(start, i - start);
+        if (d.expDigits.empty()) return false;
+    }
+    if (i != s.size()) return false;
+    out = d;
+    return true;
+}
+
+// Digits of |value| in fixed notation, rounded half away from zero on the exact binary value.
+// Sets negative only when the rounded text is not zero.
+std::string FixedDigits(double value, int decimals, bool& negative) {
+    ZB_ASSERT(decimals >= 0 && decimals <= 30);
+    if (!std::isfinite(value)) throw ArithmeticError("Cannot format a non-finite number");
+    // 40 spare digits: enough that the digit after the last kept one is that of the exact value.
+    char buf[420];
+    const double magnitude = std::fabs(value);
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals + 40);
+    ZB_ASSERT(res.ec == std::errc());
+    std::string_view full(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t point = full.find('.');
+    ZB_ASSERT(point != std::string_view::npos);
+    std::string kept(full.substr(0, decimals == 0 ? point : point + 1 + static_cast<std::size_t>(decimals)));
+    if (full[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+        std::size_t i = kept.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            --i;
+            if (kept[i] == '.') continue;
+            if (kept[i] == '9') {
+                kept[i] = '0';
+            } else {
+                ++kept[i];
+                carry = false;
+            }
+        }
+        if (carry) kept.insert(kept.begin(), '1');
+    }
+    const bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0' || c == '.'; });
+    negative = value < 0 && !zero;
+    return kept;
+}
+
+// ---- UTF-8 decoding and simple case folding ----
+
+// Decodes one UTF-8 character at text[i]; returns its length. A malformed byte decodes as
+// 0x110000 + byte so that it compares only with itself.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    auto bad = [&]() -> std::size_t {
+        cp = 0x110000u + b0;
+        return 1;
+    };
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    std::size_t len;
+    char32_t v;
+    char32_t minimum;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        v = b0 & 0x1F;
+        minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        v = b0 & 0x0F;
+        minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        v = b0 & 0x07;
+        minimum = 0x10000;
+    } else {
+        return bad();
+    }
+    if (i + len > text.size()) return bad();
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return bad();
+        v = (v << 6) | (b & 0x3F);
+    }
+    if (v < minimum || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return bad();
+    cp = v;
+    return len;
+}
+
+char32_t FoldCase(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+    if (c == 0xB5) return 0x3BC;  // micro sign folds with Greek mu
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c < 0x100) return c;
+    if (c <= 0x17F) {
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149) return c;  // no simple pair
+        if (c == 0x178) return 0xFF;
+        if (c == 0x17F) return 's';
+        if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1u;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c + 1 : c;
+        return c;
+    }
+    if (c >= 0x386 && c <= 0x3CF) {
+        if (c == 0x386) return 0x3AC;
+        if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+        if (c == 0x38C) return 0x3CC;
+        if (c == 0x38E || c == 0x38F) return c + 0x3F;
+        if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+        if (c == 0x3C2) return 0x3C3;  // final sigma
+        return c;
+    }
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    return c;
+}
+
+std::u32string FoldedUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        i += DecodeUtf8(text, i, cp);
+        out.push_back(FoldCase(cp));
+    }
+    return out;
+}
+
+template <typename Range>
+bool AnyCandidate(const Range& candidates, auto&& hit) {
+    for (const auto& c : candidates) {
+        if (hit(std::string_view(c))) return true;
+    }
+    return false;
+}
+
+bool ContainsHit(std::string_view text, std::string_view c) {
+    return !c.empty() && text.find(c) != std::string_view::npos;
+}
+bool StartsHit(std::string_view text, std::string_view c) { return !c.empty() && text.starts_with(c); }
+bool EndsHit(std::string_view text, std::string_view c) { return !c.empty() && text.ends_with(c); }
+
+}  // namespace
+
+// ---- Splitting and tidying ----
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
+
+StringList SplitOnChar(std::string_view text, char delim, bool keepEmpty, bool keepEmptyLast) {
+    StringList items;
+    std::string_view rest = TrimView(text);
+    for (;;) {
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t p = 0; p < rest.size(); ++p) {
+            if (rest[p] == delim && (p == 0 || rest[p - 1] != '\\')) {
+                cut = p;
+                break;
+            }
+        }
+        if (cut == std::string_view::npos) break;
+        std::string_view item = TrimView(rest.substr(0, cut));
+        if (!item.empty() || keepEmpty) items.emplace_back(item);
+        rest = rest.substr(cut + 1);
+    }
+    std::string_view last = TrimView(rest);
+    if (!last.empty() || keepEmptyLast) items.emplace_back(last);
+    return items;
+}
+
+std::optional<StringList> SplitDelimited(std::string_view text, char delim, int minCount) {
+    StringList items;
+    const std::size_t len = text.size();
+    std::size_t i = 0;
+    bool first = true;
+    while (i < len) {
+        if (!first && text[i] == delim) ++i;
+        first = false;
+        if (i >= len) {
+            // The text ended with a delimiter: one final empty item.
+            items.emplace_back();
+            break;
+        }
+        if (text[i] == '"') {
+            std::string item;
+            std::size_t j = i + 1;
+            while (j < len) {
+                if (text[j] == '"') {
+                    if (j + 1 < len && text[j + 1] == '"') {
+                        item.push_back('"');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                item.push_back(text[j]);
+                ++j;
+            }
+            items.push_back(std::move(item));
+            i = j + 1;  // past the closing quote (or the end when it is missing)
+        } else {
+            std::size_t j = i;
+            while (j < len && text[j] != delim) ++j;
+            items.emplace_back(text.substr(i, j - i));
+            i = j;
+        }
+    }
+    if (static_cast<long long>(items.size()) < minCount) return std::nullopt;
+    return items;
+}
+
+StringList SplitStrict(std::string_view text, char delim) {
+    StringList items;
+    if (text.empty()) return items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cut = text.find(delim, start);
+        if (cut == std::string_view::npos) {
+            items.emplace_back(text.substr(start));
+            break;
+        }
+        items.emplace_back(text.substr(start, cut - start));
+        start = cut + 1;
+    }
+    return items;
+}
+
+void NormalizeSpaces(std::string& text) {
+    std::string spaced;
+    spaced.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t') {
+            spaced.push_back(' ');
+        } else if (text[i] == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+            spaced.push_back(' ');
+            ++i;
+        } else {
+            spaced.push_back(text[i]);
+        }
+    }
+    std::string_view trimmed = TrimView(spaced);
+    std::string out;
+    out.reserve(trimmed.size());
+    for (char c : trimmed) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(c);
+    }
+    text = std::move(out);
+}
+
+std::optional<StringList> SplitOnSpaces(std::string_view text, int minCount) {
+    ZB_ASSERT(minCount >= 0);
+    std::string work(text);
+    NormalizeSpaces(work);
+    return SplitDelimited(work, ' ', minCount);
+}
+
+bool SplitOffFirstWord(std::string& text, std::string& firstWord) {
+    text = Trim(text);
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos) return false;
+    firstWord = Trim(std::string_view(text).substr(0, space));
+    text = Trim(std::string_view(text).substr(space + 1));
+    return true;
+}
+
+bool SplitTwoWords(std::string_view text, std::string& first, std::string& second) {
+    first.clear();
+    second.clear();
+    auto items = SplitOnSpaces(TrimView(text), 2);
+    if (!items) return false;
+    first = (*items)[0];
+    second = items->size() == 2 ? (*items)[1] : (*items)[2];
+    return true;
+}
+
+bool ExtractBetweenMarkers(std::string& text, std::string_view startMarker, std::string_view endMarker,
+                           std::string& result, bool keepMarkers) {
+    result.clear();
+    if (startMarker.empty() || endMarker.empty()) return false;
+    const std::size_t start = text.find(startMarker);
+    if (start == std::string::npos) return false;
+    const std::size_t from = start + startMarker.size();
+    const std::size_t end = text.find(endMarker, from);
+    if (end == std::string::npos) return false;
+    std::string_view between = std::string_view(text).substr(from, end - from);
+    if (keepMarkers) {
+        result.reserve(startMarker.size() + between.size() + endMarker.size());
+        result.append(startMarker).append(between).append(endMarker);
+    } else {
+        result = Trim(between);
+    }
+    text.erase(0, end + endMarker.size());
+    return true;
+}
+
+int FindFirstNotInSet(std::string_view text, std::string_view set, int start) {
+    if (start < 1 || static_cast<std::size_t>(start) > text.size() || set.empty()) return 0;
+    const std::size_t pos = text.find_first_not_of(set, static_cast<std::size_t>(start - 1));
+    if (pos == std::string_view::npos) return -1;
+    return static_cast<int>(pos) + 1;
+}
+
+void ReplaceUnicodeMinus(std::string& text) {
+    static constexpr std::string_view kMinus = "\xE2\x88\x92";
+    std::size_t pos = 0;
+    while ((pos = text.find(kMinus, pos)) != std::string::npos) {
+        text.replace(pos, kMinus.size(), "-");
+        ++pos;
+    }
+}
+
+void AppendWithComma(std::string& list, std::string_view item) {
+    if (IsBlank(item)) return;
+    std::string joined = list;
+    if (!IsBlank(joined)) joined += ", ";
+    joined += item;
+    list = Trim(joined);
+}
+
+// ---- Candidate matching ----
+
+bool ContainsAnyOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return ContainsHit(text, c); });
+}
+bool ContainsAnyOf(std::string_view text, const StringList& candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return ContainsHit(text, c); });
+}
+bool StartsWithAnyOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return StartsHit(text, c); });
+}
+bool StartsWithAnyOf(std::string_view text, const StringList& candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return StartsHit(text, c); });
+}
+bool EndsWithAnyOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return EndsHit(text, c); });
+}
+bool EndsWithAnyOf(std::string_view text, const StringList& candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return EndsHit(text, c); });
+}
+bool EqualsAnyOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return text == c; });
+}
+bool EqualsAnyOf(std::string_view text, const StringList& candidates) {
+    return AnyCandidate(candidates, [&](std::string_view c) { return text == c; });
+}
+
+// ---- Case folding ----
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiLowerChar(c);
+    return out;
+}
+
+std::size_t FindAsciiNoCase(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        if (SameAsciiNoCase(hay.substr(i, needle.size()), needle)) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool SameTextUtf8(std::string_view a, std::string_view b) { return FoldedUtf8(a) == FoldedUtf8(b); }
+
+bool ContainsTextUtf8(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return false;
+    return FoldedUtf8(haystack).find(FoldedUtf8(needle)) != std::u32string::npos;
+}
+
+int CompareTextUtf8(std::string_view a, std::string_view b) {
+    const int c = FoldedUtf8(a).compare(FoldedUtf8(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// ---- Booleans ----
+
+std::string BoolToText(bool value) { return value ? "True" : "False"; }
+
+bool TextToBool(std::string_view text) {
+    if (text == "True") return true;
+    if (text == "False") return false;
+    throw FormatError("Invalid Boolean String!");
+}
+
+bool ParseYesNo(std::string_view text, bool& value) {
+    if (text == "T" || SameAsciiNoCase(text, "Y") || SameAsciiNoCase(text, "True") || SameAsciiNoCase(text, "Yes")) {
+        value = true;
+        return true;
+    }
+    if (text == "F" || SameAsciiNoCase(text, "N") || SameAsciiNoCase(text, "False") || SameAsciiNoCase(text, "No")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+// ---- Numbers from text ----
+
+bool ParseReal(std::string_view text, double& value) {
+    std::string_view s = TrimView(text);
+    DecimalText parts;
+    if (s.empty() || !ScanDecimal(s, parts)) return false;  // also refuses NaN and Inf spellings
+    // from_chars takes no leading "+".
+    if (s.front() == '+') s.remove_prefix(1);
+    double parsed = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), parsed, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB) {
+    double a = 0.0;
+    double b = 0.0;
+    if (!ParseReal(textA, a) || !ParseReal(textB, b)) return false;
+    valueA = a;
+    valueB = b;
+    return true;
+}
+
+bool ParseNonNegativeRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB) {
+    double a = 0.0;
+    double b = 0.0;
+    if (!ParseReal(textA, a) || !ParseReal(textB, b)) return false;
+    if (a < 0.0 || b < 0.0) return false;
+    valueA = a;
+    valueB = b;
+    return true;
+}
+
+bool ParseInt64(std::string_view text, Fixed4& value) {
+    const std::string_view s = TrimView(text);
+    DecimalText parts;
+    if (s.empty() || !ScanDecimal(s, parts)) return false;
+
+    // All mantissa digits, leading zeros dropped; the number is digits * 10^scale.
+    std::string digits;
+    digits.reserve(parts.intDigits.size() + parts.fracDigits.size());
+    digits.append(parts.intDigits).append(parts.fracDigits);
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos) {
+        value = 0;
+        return true;
+    }
+    digits.erase(0, firstNonZero);
+
+    // Exponent, clamped: anything this large is far outside the range either way.
+    constexpr long long kExpLimit = 100000;
+    long long exponent = 0;
+    for (char c : parts.expDigits) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > kExpLimit) {
+            exponent = kExpLimit;
+            break;
+        }
+    }
+    if (parts.expNegative) exponent = -exponent;
+    // Shift to ten-thousandths.
+    const long long scale = exponent + 4 - static_cast<long long>(parts.fracDigits.size());
+
+    const std::uint64_t limit = parts.negative ? (std::uint64_t{1} << 63) : static_cast<std::uint64_t>(INT64_MAX);
+    std::uint64_t magnitude = 0;
+    auto accumulate = [&](unsigned digit) {
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
+    if (scale >= 0) {
+        if (static_cast<long long>(digits.size()) + scale > 20) return false;
+        for (char c : digits)
+            if (!accumulate(static_cast<unsigned>(c - '0'))) return false;
+        for (long long k = 0; k < scale; ++k)
+            if (!accumulate(0)) return false;
+    } else {
+        const long long drop = -scale;
+        const long long keep = static_cast<long long>(digits.size()) - drop;
+        if (keep > 20) return false;
+        for (long long k = 0; k < keep; ++k)
+            if (!accumulate(static_cast<unsigned>(digits[static_cast<std::size_t>(k)] - '0'))) return false;
+        // Half away from zero on the exact digits: the first dropped digit decides.
+        const char next = keep >= 0 ? digits[static_cast<std::size_t>(keep)] : '0';
+        if (next >= '5') {
+            if (magnitude >= limit) return false;
+            ++magnitude;
+        }
+    }
+    if (parts.negative) {
+        value = magnitude == (std::uint64_t{1} << 63) ? std::numeric_limits<Fixed4>::min()
+                                                     : -static_cast<Fixed4>(magnitude);
+    } else {
+        value = static_cast<Fixed4>(magnitude);
+    }
+    return true;
+}
+
+bool ParseInt64Pair(std::string_view textA, std::string_view textB, Fixed4& valueA, Fixed4& valueB) {
+    Fixed4 a = 0;
+    Fixed4 b = 0;
+    if (!ParseInt64(textA, a) || !ParseInt64(textB, b)) return false;
+    valueA = a;
+    valueB = b;
+    return true;
+}
+
+bool ParseIntField(std::string_view line, int start, int width, Fixed4& value) {
+    if (start < 1 || width <= 0) return false;
+    const std::size_t first = static_cast<std::size_t>(start) - 1;
+    const std::size_t count = static_cast<std::size_t>(width);
+    if (line.size() < first + count) return false;
+    const std::string_view field = TrimView(line.substr(first, count));
+    if (field.empty()) return false;
+    return ParseInt64(field, value);
+}
+
+bool ParseRealList(std::string_view text, int minCount, RealArray& values) {
+    const auto items = SplitOnSpaces(text, minCount);
+    if (!items) return false;
+    RealArray parsed(items->size());
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        if (!ParseReal((*items)[i], parsed[i])) return false;
+    }
+    values = std::move(parsed);
+    return true;
+}
+
+// ---- Numbers to text ----
+
+std::string FormatFixedWidth(double value, int decimals, int intWidth, bool zeroPad, bool plusSign) {
+    bool negative = false;
+    const std::string digits = FixedDigits(value, decimals, negative);
+    const std::size_t width = static_cast<std::size_t>(std::max(0, intWidth + decimals + 1));
+    const char sign = negative ? '-' : (plusSign ? '+' : '\0');
+    std::string out;
+    if (zeroPad) {
+        if (sign) out.push_back(sign);
+        if (digits.size() < width) out.append(width - digits.size(), '0');
+        out += digits;
+    } else {
+        std::string body;
+        if (sign) body.push_back(sign);
+        body += digits;
+        const std::size_t padded = width + (sign ? 1 : 0);
+        if (body.size() < padded) out.append(padded - body.size(), ' ');
+        out += body;
+    }
+    return out;
+}
+
+std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth) {
+    ZB_ASSERT(value >= 0.0);
+    return FormatFixedWidth(value, decimals, intWidth, true, false);
+}
+
+std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals) {
+    // Stored magnitude fields hold two integer digits. A value that does not fit is no usable
+    // value: it is written as the none value, so that a save is never stopped halfway.
+    const std::string_view none = fourDecimals ? "+99.9999" : "+99.999";
+    if (value <= -1000000 || value >= 1000000) return std::string(none);
+    const bool negative = value < 0;
+    std::int64_t magnitude = negative ? -value : value;
+    if (!fourDecimals) magnitude = (magnitude + 5) / 10;  // half away from zero
+    const std::int64_t unit = fourDecimals ? 10000 : 1000;
+    const std::int64_t whole = magnitude / unit;
+    if (whole >= 100) return std::string(none);
+    const std::int64_t fraction = magnitude % unit;
+
+    std::string out;
+    out.push_back(negative ? '-' : '+');
+    out.push_back(static_cast<char>('0' + whole / 10));
+    out.push_back(static_cast<char>('0' + whole % 10));
+    out.push_back('.');
+    char frac[8];
+    const int places = fourDecimals ? 4 : 3;
+    std::int64_t rest = fraction;
+    for (int k = places - 1; k >= 0; --k) {
+        frac[k] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    out.append(frac, static_cast<std::size_t>(places));
+    ZB_ASSERT(out.size() == (fourDecimals ? 8u : 7u));
+    return out;
+}
+
+std::string FormatReal(double value, int decimals) {
+    bool negative = false;
+    std::string digits = FixedDigits(value, decimals, negative);
+    if (negative) digits.insert(digits.begin(), '-');
+    return digits;
+}
+
+std::string FormatInt(long long value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+// ---- Web and character set ----
+
+std::string EncodeQueryValue(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size() * 3);
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToLatin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    if (text.empty()) return out;
+    // A fresh descriptor per call: an iconv descriptor must not be shared between threads.
+    iconv_t cd = iconv_open("ISO-8859-1", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No converter at all: keep ASCII and mark everything else.
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t cp;
+            const std::size_t len = DecodeUtf8(text, i, cp);
+            out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
+            i += len;
+        }
+        return out;
+    }
+    std::vector<char> input(text.begin(), text.end());
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // A character Latin-1 lacks, or bytes that are not UTF-8: one "?" for the character (or
+        // the single bad byte), then go on.
+        const std::size_t offset = static_cast<std::size_t>(in - input.data());
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(text, offset, cp);
+        out.push_back('?');
+        in += len;
+        inLeft -= len;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
 
 }  // namespace zb
