@@ -16,7 +16,8 @@ namespace zb {
 
 // Cuts the trimmed text at each delimiter not directly preceded by a backslash (the backslash
 // stays in the item). Items are trimmed. Empty inner items are kept only with keepEmpty; the
-// piece after the last delimiter is kept when non-empty or with keepEmptyLast.
+// piece after the last delimiter is kept when non-empty or with keepEmptyLast (so an empty
+// text gives one empty item with keepEmptyLast and none without).
 StringList SplitOnChar(std::string_view text, char delim, bool keepEmpty, bool keepEmptyLast);
 
 // Quote-aware strict split (CSV style): an empty text gives no items; an item that starts with
@@ -69,6 +70,8 @@ bool IsBlank(std::string_view text);
 void AppendWithComma(std::string& list, std::string_view item);
 
 // ---- Matching against candidate texts (case-sensitive) ----------------------------------
+// The first hit ends the scan. An empty candidate is never a hit for Contains/StartsWith/
+// EndsWith (an empty search text must not match everything); EqualsAnyOf compares exactly.
 
 bool ContainsAnyOf(std::string_view text, std::initializer_list<std::string_view> candidates);
 bool ContainsAnyOf(std::string_view text, const StringList& candidates);
@@ -89,6 +92,7 @@ std::size_t FindAsciiNoCase(std::string_view hay, std::string_view needle, std::
 // Case-insensitive comparison of UTF-8 text on whole characters (ASCII, Latin-1, Latin
 // Extended-A, basic Greek and Cyrillic letters). Invalid bytes compare as themselves.
 bool SameTextUtf8(std::string_view a, std::string_view b);
+// False for an empty needle.
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle);
 // Negative, zero or positive, ordering by folded code points.
 int CompareTextUtf8(std::string_view a, std::string_view b);
@@ -104,7 +108,7 @@ bool ParseYesNo(std::string_view text, bool& value);
 // ---- Numbers from text (locale-free; the text is trimmed first) ------------------------
 
 // The whole text must be a decimal number: optional sign (+ or -), digits with at most one
-// ".", optional exponent. No infinity or NaN spellings; non-finite results fail.
+// ".", optional exponent. No infinity or NaN spellings; values beyond the double range fail.
 bool ParseReal(std::string_view text, double& value);
 // Both or neither: a failure leaves both values unchanged.
 bool ParseRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB);
@@ -123,6 +127,8 @@ bool ParseRealList(std::string_view text, int minCount, RealArray& values);
 
 // Fixed notation with the given decimals (rounded), padded on the left to
 // intWidth + decimals + 1 characters (plus the sign). Longer texts are not cut.
+// Ties of the exact binary value round away from zero; a value that rounds to zero carries no
+// "-". decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatFixedWidth(double value, int decimals, int intWidth, bool zeroPad, bool plusSign);
 // Zero-padded, no plus sign; value must be >= 0.
 std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth);
@@ -131,6 +137,7 @@ std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth)
 std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals);
 // Fixed notation, rounded half away from zero on the decimal value, '.' as decimal point.
 // A value that rounds to zero is written without a minus sign ("0.00", never "-0.00").
+// decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatReal(double value, int decimals);
 std::string FormatInt(long long value);
 
