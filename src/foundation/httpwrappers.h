@@ -1,0 +1,52 @@
+#pragma once
+// The two HTTP wrappers through which every request to an outside service goes: a GET that
+// returns the page text and a form POST whose reply is converted to UTF-8 from a chosen code
+// page. Both block the calling thread; each call uses its own request object, so two threads
+// may make requests at the same time.
+//
+// Only http and https URLs are accepted; certificates are checked; at most 5 redirects are
+// followed; a reply larger than the cap is refused. A reply whose final status is not 2xx is
+// a failure carrying that status.
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace zb {
+
+struct HttpSettings {
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds totalTimeout{60000};
+    std::size_t maxReplyBytes = 32u * 1024u * 1024u;
+};
+
+struct HttpResult {
+    bool ok = false;
+    long status = 0;    // final HTTP status; 0 when no reply arrived
+    std::string error;  // why the request failed; empty when ok
+    std::string body;   // the reply text when ok; empty otherwise
+};
+
+// Code-page choices of PostFormAndDecode.
+inline constexpr int kCodePageNone = 0;  // reply bytes kept as they are
+inline constexpr int kCodePageLatin1 = 1;
+inline constexpr int kCodePageWindows1251 = 2;
+inline constexpr int kCodePageWindows1252 = 3;
+inline constexpr int kCodePage932 = 4;
+inline constexpr int kCodePage936 = 5;
+inline constexpr int kCodePage949 = 6;
+
+// HTTP GET of the URL. On success the body holds the page with every line (ended by CR, LF
+// or CR LF in the reply) ending in CR LF.
+HttpResult FetchURLText(const std::string& url, const HttpSettings& settings = {});
+
+// HTTP POST of an already URL-encoded form body, sent byte for byte as
+// "application/x-www-form-urlencoded". On success the body holds the reply converted to
+// UTF-8 from the chosen code page (bytes that do not decode become U+FFFD). A choice outside
+// 0 .. 6 is a programming error (assertion).
+HttpResult PostFormAndDecode(const std::string& url, const std::string& formBody, int codePage,
+                             const HttpSettings& settings = {});
+
+// Converts text from the chosen code page to UTF-8 (kCodePageNone keeps the bytes).
+std::string DecodeCodePage(const std::string& bytes, int codePage);
+
+}  // namespace zb
