@@ -74,7 +74,7 @@ TEST(UtilitiesRealToFixed, OverflowAndNonFiniteAreArithmeticErrors) {
 }
 
 // Property: the result is the double correctly rounded to four decimals, as the standard
-// library's shortest-free fixed formatting gives it (exact, ties to even).
+// library's fixed formatting with four decimals gives it (exact, ties to even).
 TEST(UtilitiesRealToFixed, AgreesWithExactDecimalFormatting) {
     std::mt19937_64 rng(20240611);
     std::uniform_int_distribution<std::int64_t> mantissa(-(std::int64_t{1} << 53), std::int64_t{1} << 53);
