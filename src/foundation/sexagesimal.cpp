@@ -31,9 +31,9 @@ void AppendTwoDigits(std::string& text, std::int64_t value) {
     text += IntegerText(value);
 }
 
-// "hh mm ss.sss" (or with ':'), the seconds rounded to the decimals first and any carry taken
-// into the minutes and the leading field, so that the seconds written are always below 60.
-// The leading field and whether the rounded value is zero come back to the caller.
+// The fields of a text with the seconds already rounded to the written decimals, any carry
+// taken into the minutes and the leading field: the seconds written are always below 60, as
+// the list-file reader demands.
 struct RoundedParts {
     std::int64_t lead;
     std::int64_t minutes;
