@@ -1,0 +1,759 @@
+#include "tgas.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ios>
+#include <iterator>
+#include <limits>
+#include <system_error>
+#include <unordered_set>
+
+#include "df_strings.h"
+#include "mathlib.h"
+#include "star_names.h"
+#include "utilities2.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr int kBinCount = 3600;
+constexpr double kBinWidth = 360.0;        // arcseconds of J2000 RA per bin
+constexpr double kFullCircle = 1296000.0;  // arcseconds
+constexpr double kHalfCircle = 648000.0;
+constexpr double kPole = 324000.0;
+// Within about 0.2 arcseconds of a pole RA means nothing: no RA motion is removed and the
+// window spans every RA.
+constexpr double kMinCos = 1e-6;
+// A row whose window covers more bins than this goes to the list every search looks at.
+constexpr double kMaxFiledBins = 16.0;
+// Rounding margin when filing rows into bins, so that filing never misses what the test finds.
+constexpr double kFilingMargin = 1.0;
+
+constexpr std::size_t kPublishedMinFields = 59;
+constexpr std::size_t kReducedMinFields = 13;
+// Kept texts are indexed with 16-bit lengths; TGAS lines are under a kilobyte.
+constexpr std::size_t kMaxLineLength = 65535;
+constexpr std::size_t kReadChunk = 1u << 20;
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimSV(std::string_view s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && IsBlankByte(s[b])) ++b;
+    while (e > b && IsBlankByte(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// The first fields of a CSV line and the number of all its fields.
+constexpr std::size_t kMaxKeptFields = 16;
+struct LineFields {
+    std::string_view item[kMaxKeptFields];
+    std::size_t count = 0;
+    void Add(std::string_view text) {
+        if (count < kMaxKeptFields) item[count] = text;
+        ++count;
+    }
+};
+
+// Splits on ","; items are trimmed. An item that starts with a double quote runs to its
+// closing quote and may hold commas (a doubled quote stands for one; the view then holds both,
+// which no kept field accepts). False for an unterminated quote or text after a closing quote.
+bool SplitFields(std::string_view line, LineFields& fields) {
+    fields.count = 0;
+    if (line.empty()) {
+        fields.Add(line);
+        return true;
+    }
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    if (std::memchr(p, '"', line.size()) == nullptr) {
+        for (;;) {
+            const auto* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+            const char* stop = comma != nullptr ? comma : end;
+            fields.Add(TrimSV(std::string_view(p, static_cast<std::size_t>(stop - p))));
+            if (comma == nullptr) return true;
+            p = comma + 1;
+        }
+    }
+    for (;;) {
+        const char* q = p;
+        while (q < end && IsBlankByte(*q)) ++q;
+        const char* stop = end;
+        if (q < end && *q == '"') {
+            const char* c = q + 1;
+            for (;;) {
+                if (c >= end) return false;
+                if (*c == '"') {
+                    if (c + 1 < end && c[1] == '"') {
+                        c += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++c;
+            }
+            fields.Add(TrimSV(std::string_view(q + 1, static_cast<std::size_t>(c - q - 1))));
+            ++c;
+            while (c < end && IsBlankByte(*c)) ++c;
+            if (c < end && *c != ',') return false;
+            stop = c;
+        } else {
+            while (q < end && *q != ',') ++q;
+            stop = q;
+            fields.Add(TrimSV(std::string_view(p, static_cast<std::size_t>(stop - p))));
+        }
+        if (stop == end) return true;
+        p = stop + 1;
+    }
+}
+
+// ra, ra_error, dec, dec_error, parallax, parallax_error, pmra, pmra_error, pmdec, pmdec_error
+struct RowNumbers {
+    double v[10];
+};
+
+// Ten consecutive numeric fields from first; ra in 0 .. < 360, dec in -90 .. 90.
+bool ReadNumbers(const LineFields& fields, std::size_t first, RowNumbers& n) {
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!ParseReal(fields.item[first + i], n.v[i])) return false;
+    }
+    const double ra = n.v[0];
+    const double dec = n.v[2];
+    return ra >= 0.0 && ra < 360.0 && dec >= -90.0 && dec <= 90.0;
+}
+
+// Identifiers go back out unquoted into a comma-separated file: they may hold neither.
+bool UsableID(std::string_view id) { return id.find_first_of(",\"") == std::string_view::npos; }
+
+double EclipticLatitude(double ra, double dec) {
+    double longitude = 0.0;
+    double latitude = 0.0;
+    const bool converted = ConvertCoordinates(ra, dec, J2000ToEclipticMatrix(), longitude, latitude);
+    ZB_ASSERT(converted);
+    return latitude;
+}
+
+double ParallaxCorrection(const TGASAlterParams& params, double ra, double dec) {
+    ZB_ASSERT(params.correctionMode <= 4);
+    switch (params.correctionMode) {
+        case 1:
+            return params.parallaxOffset;
+        case 2:
+            return EclipticLatitude(ra, dec) >= 0.0 ? 0.13 : 0.053;
+        case 3:
+            return 0.003 * EclipticLatitude(ra, dec) + 0.22;
+        case 4:
+            return EclipticLatitude(ra, dec) >= 0.0 ? 0.17 : 0.32;
+        default:
+            return 0.0;
+    }
+}
+
+// Shortest text that reads back as the same double, in fixed notation with at least six
+// decimals.
+void AppendParallax(std::string& out, double value) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    out.append(text);
+    const std::size_t dot = text.find('.');
+    std::size_t decimals = 0;
+    if (dot == std::string_view::npos) {
+        out.push_back('.');
+    } else {
+        decimals = text.size() - dot - 1;
+    }
+    if (decimals < 6) out.append(6 - decimals, '0');
+}
+
+void AppendReducedLine(std::string& out, const TGASData& row) {
+    out += row.KeptText1();
+    AppendParallax(out, row.GetParallax());
+    out += row.KeptText2();
+    out += row.IsUsed() ? ",True" : ",False";
+}
+
+std::string PadLeft(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+// Sign, whole units, " ", minutes, " ", seconds with 4 decimals in 7 characters; units are
+// hours or degrees of a value given in seconds. Rounded first, so 59.99999 carries.
+std::string SexagesimalText(double value, long long wrapUnits) {
+    const char sign = value < 0.0 ? '-' : '+';
+    long long units = std::llround(std::fabs(value) * 10000.0);
+    if (wrapUnits > 0 && units >= wrapUnits) units -= wrapUnits;
+    const long long whole = units / 36000000;
+    const long long minutes = (units / 600000) % 60;
+    const long long secUnits = units % 600000;
+    std::string seconds = FormatInt(secUnits / 10000);
+    seconds.push_back('.');
+    const std::string frac = FormatInt(secUnits % 10000);
+    seconds.append(4 - frac.size(), '0');
+    seconds += frac;
+    std::string out(1, sign);
+    out += FormatInt(whole);
+    out.push_back(' ');
+    out += FormatInt(minutes);
+    out.push_back(' ');
+    out += PadLeft(std::move(seconds), 7);
+    return out;
+}
+
+// Reads a file line by line in large chunks; the views stay valid until the next call.
+class LineReader {
+public:
+    explicit LineReader(const std::string& fileName) : name_(fileName) {
+        file_ = std::fopen(fileName.c_str(), "rb");
+        if (file_ == nullptr) Fail("Unable to open");
+        buffer_.resize(kReadChunk);
+    }
+    ~LineReader() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Next line without its line end. A line too long for a TGAS row comes back empty.
+    bool Next(std::string_view& line) {
+        for (;;) {
+            const char* base = buffer_.data();
+            if (begin_ < end_) {
+                const auto* nl = static_cast<const char*>(std::memchr(base + begin_, '\n', end_ - begin_));
+                if (nl != nullptr) {
+                    const std::size_t at = static_cast<std::size_t>(nl - base);
+                    line = skipping_ ? std::string_view() : std::string_view(base + begin_, at - begin_);
+                    skipping_ = false;
+                    begin_ = at + 1;
+                    return true;
+                }
+            }
+            if (eof_) {
+                if (begin_ < end_ || skipping_) {
+                    line = skipping_ ? std::string_view() : std::string_view(base + begin_, end_ - begin_);
+                    skipping_ = false;
+                    begin_ = end_;
+                    return true;
+                }
+                return false;
+            }
+            // Keep the unfinished line, drop what was consumed.
+            if (begin_ > 0) {
+                std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+                end_ -= begin_;
+                begin_ = 0;
+            }
+            if (end_ > kMaxLineLength) {
+                skipping_ = true;
+                end_ = 0;
+            }
+            if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            if (got == 0) {
+                if (std::ferror(file_)) Fail("Unable to read");
+                eof_ = true;
+            }
+            end_ += got;
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const {
+        const int code = errno != 0 ? errno : EIO;
+        throw std::ios_base::failure(std::string(what) + " \"" + name_ + "\"",
+                                     std::error_code(code, std::generic_category()));
+    }
+
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool skipping_ = false;
+};
+
+// Buffered writer of CR LF lines; Close reports whether everything reached the file.
+class LineWriter {
+public:
+    explicit LineWriter(const std::string& fileName) {
+        file_ = std::fopen(fileName.c_str(), "wb");
+        buffer_.reserve(kReadChunk + 4096);
+    }
+    ~LineWriter() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    std::string& Buffer() { return buffer_; }
+    void EndLine() {
+        buffer_ += "\r\n";
+        if (buffer_.size() >= kReadChunk) Flush();
+    }
+    bool Close() {
+        Flush();
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok_ && closed;
+    }
+
+private:
+    void Flush() {
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) ok_ = false;
+        buffer_.clear();
+    }
+
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+// ---- TGASAlterParams ----
+
+bool TGASAlterParams::SetFromText(std::string_view distance, std::string_view error, std::string_view offset) {
+    if (!ParseRealPair(distance, error, maxDistance, maxParallaxError)) return false;
+    return ParseReal(offset, parallaxOffset);
+}
+
+// ---- Rows ----
+
+bool TGASData::Fill(std::string_view hip, std::string_view tycho, const std::string_view* texts,
+                    const double* values, double parallax) {
+    std::string text;
+    std::size_t size = hip.size() + tycho.size() + 11;
+    for (int i = 0; i < 10; ++i) size += texts[i].size();
+    if (size > kMaxLineLength) return false;
+    text.reserve(size);
+    text.append(hip).push_back(',');
+    text.append(tycho).push_back(',');
+    for (int i = 0; i < 4; ++i) text.append(texts[i]).push_back(',');
+    const std::size_t kept1 = text.size();
+    for (int i = 5; i < 10; ++i) text.append(",").append(texts[i]);
+
+    const double ra = values[0];
+    const double dec = values[2];
+    const double pmra = values[6];
+    const double pmdec = values[8];
+    // pmra and its error include cos(dec): RA offsets are divided by it.
+    const double cosDec = CosDeg(dec);
+    double j2000RA = 3600.0 * ra;
+    if (cosDec > kMinCos) j2000RA -= 0.015 * pmra / cosDec;
+    double j2000Dec = 3600.0 * dec - 0.015 * pmdec;
+    // Moved past a pole: the position continues on the other side.
+    if (j2000Dec > kPole) {
+        j2000Dec = 2.0 * kPole - j2000Dec;
+        j2000RA += kHalfCircle;
+    } else if (j2000Dec < -kPole) {
+        j2000Dec = -2.0 * kPole - j2000Dec;
+        j2000RA += kHalfCircle;
+    }
+    if (!(j2000Dec >= -kPole && j2000Dec <= kPole) || !std::isfinite(j2000RA)) return false;
+    j2000RA = std::fmod(j2000RA, kFullCircle);
+    if (j2000RA < 0.0) j2000RA += kFullCircle;
+    if (j2000RA >= kFullCircle) j2000RA -= kFullCircle;
+
+    double raHalfWidth = 0.03 * values[7] + 0.002 * values[1];
+    raHalfWidth = cosDec > kMinCos ? raHalfWidth / cosDec : kHalfCircle;
+    if (raHalfWidth > kHalfCircle) raHalfWidth = kHalfCircle;
+    const double decHalfWidth = 0.03 * values[9] + 0.002 * values[3];
+    if (!std::isfinite(raHalfWidth) || !std::isfinite(decHalfWidth)) return false;
+
+    text_ = std::move(text);
+    kept1Length_ = static_cast<std::uint16_t>(kept1);
+    hipLength_ = static_cast<std::uint16_t>(hip.size());
+    tychoLength_ = static_cast<std::uint16_t>(tycho.size());
+    ra_ = ra;
+    raError_ = values[1];
+    dec_ = dec;
+    decError_ = values[3];
+    parallax_ = parallax;
+    parallaxError_ = values[5];
+    pmra_ = pmra;
+    pmraError_ = values[7];
+    pmdec_ = pmdec;
+    pmdecError_ = values[9];
+    j2000RA_ = j2000RA;
+    j2000Dec_ = j2000Dec;
+    raHalfWidth_ = raHalfWidth;
+    decHalfWidth_ = decHalfWidth;
+    parsed_ = true;
+    used_ = false;
+    return true;
+}
+
+bool ParseTGASRow(std::string_view line, const TGASAlterParams& params, TGASData& out) {
+    line = TrimSV(line);
+    if (line.size() > kMaxLineLength) return false;
+    LineFields f;
+    if (!SplitFields(line, f) || f.count < kPublishedMinFields) return false;
+    RowNumbers n{};
+    if (!ReadNumbers(f, 6, n)) return false;
+    if (!UsableID(f.item[0]) || !UsableID(f.item[1])) return false;
+    if (n.v[5] > params.maxParallaxError) return false;
+    const double parallax = n.v[4] + ParallaxCorrection(params, n.v[0], n.v[2]);
+    if (!(parallax > 0.0)) return false;
+    if (!(kTGASLightYearsPerMas / parallax <= params.maxDistance)) return false;
+    TGASData row;
+    if (!row.Fill(f.item[0], f.item[1], &f.item[6], n.v, parallax)) return false;
+    out = std::move(row);
+    return true;
+}
+
+bool ParseReducedTGASRow(std::string_view line, TGASData& out) {
+    line = TrimSV(line);
+    if (line.size() > kMaxLineLength) return false;
+    LineFields f;
+    if (!SplitFields(line, f) || f.count < kReducedMinFields) return false;
+    RowNumbers n{};
+    if (!ReadNumbers(f, 2, n)) return false;
+    if (!UsableID(f.item[0]) || !UsableID(f.item[1])) return false;
+    // Stored rows were selected and corrected when written: only a usable parallax is needed.
+    const double parallax = n.v[4];
+    if (!(parallax > 0.0) || !std::isfinite(kTGASLightYearsPerMas / parallax)) return false;
+    TGASData row;
+    if (!row.Fill(f.item[0], f.item[1], &f.item[2], n.v, parallax)) return false;
+    row.used_ = f.item[12] == "True";
+    out = std::move(row);
+    return true;
+}
+
+void TGASData::GetRAHMS(int& hours, int& minutes, double& seconds) const {
+    const double s = 240.0 * ra_;
+    const double whole = std::trunc(s);
+    const int ts = static_cast<int>(whole);
+    hours = ts / 3600;
+    minutes = (ts / 60) % 60;
+    seconds = (ts % 60) + (s - whole);
+}
+
+void TGASData::GetProperMotion(double& total, double& angle) const {
+    total = Hypot(pmra_, pmdec_);
+    if (pmra_ == 0.0) {
+        angle = pmdec_ >= 0.0 ? 0.0 : 180.0;
+        return;
+    }
+    const double d = ArcTanDeg(pmdec_ / pmra_);
+    angle = pmra_ >= 0.0 ? 90.0 - d : 270.0 - d;
+}
+
+std::string TGASData::Describe() const {
+    if (!parsed_) return std::string();
+    std::string out;
+    if (!HipView().empty()) {
+        out = "HIP ";
+        out += HipView();
+    } else {
+        out = "Tyc ";
+        out += Tycho2View();
+    }
+    out += " (";
+    out += PadLeft(FormatReal(Distance(), 2), 6);
+    out += "LY) ; RA: ";
+    out += SexagesimalText(j2000RA_ / 15.0, 86400LL * 10000);
+    out += " , Dec: ";
+    out += SexagesimalText(j2000Dec_, 0);
+    out += " Pllx: ";
+    out += PadLeft(FormatReal(parallax_, 6), 8);
+    out += ' ';
+    out += PadLeft(FormatReal(parallaxError_, 6), 8);
+    return out;
+}
+
+bool TGASData::MatchesStarNames(const StarNames* names) const {
+    if (names == nullptr) return false;
+    std::string part;
+    if (!HipView().empty()) return names->GetIDPart("Hip", part) && part == HipView();
+    if (!Tycho2View().empty()) return names->GetIDPart("Tyc", part) && part == Tycho2View();
+    return false;
+}
+
+bool TGASData::InJ2000Window(double ra, double dec, double tolerance) const {
+    if (!(dec >= j2000Dec_ - decHalfWidth_ - tolerance && dec <= j2000Dec_ + decHalfWidth_ + tolerance)) return false;
+    const double cosDec = CosDeg(dec / 3600.0);
+    if (cosDec <= kMinCos) return true;
+    const double reach = raHalfWidth_ + tolerance / cosDec;
+    if (reach >= kHalfCircle) return true;
+    const double diff = std::remainder(ra - j2000RA_, kFullCircle);
+    return diff >= -reach && diff < reach;
+}
+
+std::string TGASData::ReducedLine() const {
+    std::string line;
+    line.reserve(text_.size() + 32);
+    AppendReducedLine(line, *this);
+    return line;
+}
+
+// ---- Collection ----
+
+TGASCollection::TGASCollection() : bins_(kBinCount) {}
+
+TGASData& TGASCollection::At(int index) {
+    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rows_.size());
+    return rows_[static_cast<std::size_t>(index)];
+}
+
+const TGASData& TGASCollection::At(int index) const {
+    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rows_.size());
+    return rows_[static_cast<std::size_t>(index)];
+}
+
+void TGASCollection::AddRow(TGASData&& row) {
+    ZB_ASSERT(rows_.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    const auto index = static_cast<std::uint32_t>(rows_.size());
+    rows_.push_back(std::move(row));
+    const TGASData& r = rows_.back();
+
+    // File the row in every bin its window reaches for the search tolerance (with a margin);
+    // windows wider than a few bins (near the poles) go to the list every search reads.
+    const double t = kTGASMatchTolerance + kFilingMargin;
+    const double decLo = r.J2000Dec() - r.J2000DecHalfWidth() - t;
+    const double decHi = r.J2000Dec() + r.J2000DecHalfWidth() + t;
+    const double farDec = std::max(std::fabs(decLo), std::fabs(decHi));
+    bool wide = true;
+    if (farDec < kPole) {
+        const double cosFar = CosDeg(farDec / 3600.0);
+        if (cosFar > kMinCos) {
+            const double reach = r.J2000RAHalfWidth() + t / cosFar;
+            const double first = std::floor((r.J2000RA() - reach) / kBinWidth);
+            const double last = std::floor((r.J2000RA() + reach) / kBinWidth);
+            if (last - first < kMaxFiledBins) {
+                wide = false;
+                for (double k = first; k <= last; k += 1.0) {
+                    const int b = static_cast<int>(k) % kBinCount;
+                    bins_[static_cast<std::size_t>(b < 0 ? b + kBinCount : b)].push_back(index);
+                }
+            }
+        }
+    }
+    if (wide) wide_.push_back(index);
+
+    if (!r.HipView().empty()) pendingHip_.push_back({r.HipView(), index});
+    if (!r.Tycho2View().empty()) pendingTycho_.push_back({r.Tycho2View(), index});
+}
+
+void TGASCollection::MergeKeys(std::vector<Key>& map, std::vector<Key>& pending) {
+    if (pending.empty()) return;
+    const auto byID = [](const Key& a, const Key& b) { return a.id < b.id; };
+    std::stable_sort(pending.begin(), pending.end(), byID);
+    // Keep the first row of each id; an id already in the map keeps its row.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (kept > 0 && pending[kept - 1].id == pending[i].id) continue;
+        if (std::binary_search(map.begin(), map.end(), pending[i], byID)) continue;
+        pending[kept++] = pending[i];
+    }
+    pending.resize(kept);
+    if (map.empty()) {
+        map.swap(pending);
+        map.shrink_to_fit();
+    } else {
+        std::vector<Key> merged;
+        merged.reserve(map.size() + pending.size());
+        std::merge(map.begin(), map.end(), pending.begin(), pending.end(), std::back_inserter(merged), byID);
+        map.swap(merged);
+    }
+    std::vector<Key>().swap(pending);
+}
+
+void TGASCollection::FinishLoad() {
+    MergeKeys(hipMap_, pendingHip_);
+    MergeKeys(tychoMap_, pendingTycho_);
+}
+
+bool TGASCollection::HasKey(const std::vector<Key>& map, std::string_view id) const {
+    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, std::string_view v) { return k.id < v; });
+    return it != map.end() && it->id == id;
+}
+
+TGASData* TGASCollection::Lookup(const std::vector<Key>& map, std::string_view id) {
+    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, std::string_view v) { return k.id < v; });
+    if (it == map.end() || it->id != id) return nullptr;
+    return &rows_[it->row];
+}
+
+void TGASCollection::LoadTGASFile(const std::string& fileName, const TGASAlterParams& params) {
+    ZB_ASSERT(params.correctionMode <= 4);
+    LineReader reader(fileName);
+    try {
+        std::string_view line;
+        bool header = true;
+        TGASData row;
+        while (reader.Next(line)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if (ParseTGASRow(line, params, row)) AddRow(std::move(row));
+        }
+    } catch (...) {
+        FinishLoad();
+        throw;
+    }
+    FinishLoad();
+}
+
+void TGASCollection::LoadReducedCSV(const std::string& fileName) {
+    LineReader reader(fileName);
+    // Keys of this load; the maps get them at the end.
+    std::unordered_set<std::string_view> newHip;
+    std::unordered_set<std::string_view> newTycho;
+    try {
+        std::string_view line;
+        bool header = true;
+        TGASData row;
+        while (reader.Next(line)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if (!ParseReducedTGASRow(line, row)) continue;
+            const std::string_view hip = row.HipView();
+            const std::string_view tycho = row.Tycho2View();
+            if (!hip.empty() && (HasKey(hipMap_, hip) || newHip.count(hip) != 0)) continue;
+            if (!tycho.empty() && (HasKey(tychoMap_, tycho) || newTycho.count(tycho) != 0)) continue;
+            AddRow(std::move(row));
+            const TGASData& added = rows_.back();
+            if (!hip.empty()) newHip.insert(added.HipView());
+            if (!tycho.empty()) newTycho.insert(added.Tycho2View());
+        }
+    } catch (...) {
+        FinishLoad();
+        throw;
+    }
+    FinishLoad();
+}
+
+bool TGASCollection::WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const {
+    if (fileName.empty()) return false;
+    LineWriter out(fileName);
+    if (!out.IsOpen()) return false;
+    out.Buffer() += kReducedTGASHeader;
+    out.EndLine();
+    const auto writeRow = [&out](const TGASData& row) {
+        AppendReducedLine(out.Buffer(), row);
+        out.EndLine();
+    };
+    if (subset != nullptr) {
+        for (const std::uint32_t i : *subset) writeRow(rows_[i]);
+    } else {
+        for (const TGASData& row : rows_) writeRow(row);
+    }
+    return out.Close();
+}
+
+bool TGASCollection::SaveReducedCSV(const std::string& fileName) const {
+    if (fileName.empty() || rows_.empty()) return false;
+    return WriteReduced(fileName, nullptr);
+}
+
+std::vector<TGASData*> TGASCollection::FindByPosition(double ra, double dec) {
+    std::vector<TGASData*> found;
+    if (!(ra >= 0.0 && ra < kFullCircle && dec >= -kPole && dec <= kPole)) return found;
+    const int b = std::min(static_cast<int>(ra / kBinWidth), kBinCount - 1);
+    const std::vector<std::uint32_t>& bin = bins_[static_cast<std::size_t>(b)];
+    // Both lists are in load order; merge them to keep it.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < bin.size() || j < wide_.size()) {
+        std::uint32_t next;
+        if (j >= wide_.size() || (i < bin.size() && bin[i] < wide_[j])) {
+            next = bin[i++];
+        } else {
+            next = wide_[j++];
+        }
+        TGASData& row = rows_[next];
+        if (row.InJ2000Window(ra, dec, kTGASMatchTolerance)) found.push_back(&row);
+    }
+    return found;
+}
+
+std::vector<TGASData*> TGASCollection::FindByIDs(const StringList& ids) {
+    std::vector<TGASData*> found;
+    if (ids.empty()) return found;
+    for (const std::string& id : ids) {
+        if (id.rfind("Hip", 0) != 0 && id.rfind("Tyc", 0) != 0) return found;
+    }
+    for (const std::string& id : ids) {
+        const std::size_t space = id.find(' ');
+        ZB_ASSERT(space != std::string::npos);
+        const std::string_view word = std::string_view(id).substr(0, space);
+        const std::string_view number = std::string_view(id).substr(space + 1);
+        TGASData* row = Lookup(word == "Hip" ? hipMap_ : tychoMap_, number);
+        if (row != nullptr) found.push_back(row);
+    }
+    return found;
+}
+
+std::vector<TGASData*> TGASCollection::FindByIDs(const std::optional<StringList>& ids) {
+    if (!ids) return {};
+    return FindByIDs(*ids);
+}
+
+bool TGASCollection::SetUsedByID(std::string_view id, bool flag) {
+    const std::size_t space = id.find(' ');
+    if (space == std::string_view::npos) return false;
+    const std::string_view word = id.substr(0, space);
+    const std::string_view number = id.substr(space + 1);
+    TGASData* row = nullptr;
+    if (word == "Hip") {
+        row = Lookup(hipMap_, number);
+    } else if (word == "Tyc") {
+        row = Lookup(tychoMap_, number);
+    }
+    if (row == nullptr) return false;
+    row->SetUsed(flag);
+    return true;
+}
+
+bool TGASCollection::StartUnmatchedNear(double minParallaxArcsec) {
+    near_.reset();
+    cursor_ = 0;
+    if (!(minParallaxArcsec > 0.0)) return false;
+    const double limit = 1000.0 * minParallaxArcsec;
+    std::vector<std::uint32_t> list;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const TGASData& row = rows_[i];
+        if (!row.IsUsed() && row.GetParallax() >= limit) list.push_back(static_cast<std::uint32_t>(i));
+    }
+    if (list.empty()) return false;
+    std::stable_sort(list.begin(), list.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return rows_[a].GetParallax() > rows_[b].GetParallax();
+    });
+    near_ = std::move(list);
+    return true;
+}
+
+TGASData* TGASCollection::NextUnmatchedNear() {
+    if (!near_) return nullptr;
+    while (cursor_ < near_->size()) {
+        TGASData& row = rows_[(*near_)[cursor_++]];
+        if (!row.IsUsed()) return &row;
+    }
+    return nullptr;
+}
+
+int TGASCollection::SaveUnmatchedNearCSV(double minParallaxArcsec, const std::string& fileName) {
+    if (!StartUnmatchedNear(minParallaxArcsec)) return 0;
+    if (!WriteReduced(fileName, &*near_)) return 0;
+    return static_cast<int>(near_->size());
+}
+
+std::unique_ptr<TGASCollection>& GlobalTGASCollection() {
+    static std::unique_ptr<TGASCollection> collection;
+    return collection;
+}
+
+}  // namespace zb
