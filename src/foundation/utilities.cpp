@@ -56,44 +56,11 @@ Fixed4 CheckedMul(Fixed4 a, Fixed4 b) {
 }
 
 Fixed4 RealToFixed(double x) {
-    RequireFinite(x, "RealToFixed");
-    if (x == 0.0) return 0;
-    // x = mantissa * 2^exponent with an integral 53-bit mantissa; the product with 10^4 is then
-    // held exactly in 128 bits and rounded once, so no double rounding can occur.
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    int exponent;
-    if (biased == 0) {
-        exponent = -1074;  // subnormal
-    } else {
-        mantissa |= std::uint64_t{1} << 52;
-        exponent = biased - 1075;
-    }
-    using U128 = unsigned __int128;
-    U128 product = static_cast<U128>(mantissa) * 10000u;  // below 2^67
-    U128 magnitude;
-    if (exponent >= 0) {
-        if (exponent > 63) Overflow("RealToFixed");
-        if ((product >> (127 - exponent)) != 0) Overflow("RealToFixed");
-        magnitude = product << exponent;
-    } else {
-        const int shift = -exponent;
-        if (shift >= 68) {
-            magnitude = 0;  // below 2^67 / 2^68 = 0.5
-        } else {
-            const U128 quotient = product >> shift;
-            const U128 remainder = product - (quotient << shift);
-            const U128 half = static_cast<U128>(1) << (shift - 1);
-            magnitude = quotient;
-            if (remainder > half || (remainder == half && (quotient & 1u) != 0)) magnitude += 1;
-        }
-    }
-    const U128 limit = negative ? static_cast<U128>(kInt64Max) + 1 : static_cast<U128>(kInt64Max);
-    if (magnitude > limit) Overflow("RealToFixed");
-    if (negative) return magnitude == static_cast<U128>(kInt64Max) + 1 ? kInt64Min : -static_cast<std::int64_t>(magnitude);
-    return static_cast<std::int64_t>(magnitude);
+    // The product is taken in double and rounded once, an exact half to the even neighbour:
+    // 0.00005 gives 0 and 0.00025 gives 2, while 0.00015 gives 1 (its product is just below 1.5).
+    const double product = x * 10000.0;
+    RequireFinite(product, "RealToFixed");
+    return WholeToInt64(RoundHalfEven(product), "RealToFixed");
 }
 
 double FixedToReal(Fixed4 v) { return static_cast<double>(v) / 10000.0; }

@@ -19,9 +19,8 @@ Fixed4 CheckedMul(Fixed4 a, Fixed4 b);
 
 // ---- Conversions ------------------------------------------------------------------------
 
-// x * 10000 rounded to the nearest integer, computed on the exact product of the double and
-// 10^4; an exact half goes to the even neighbour. Non-finite x or a result beyond Int64
-// throws ArithmeticError.
+// x * 10000, the product taken in double, rounded to the nearest integer with an exact half to
+// the even neighbour. A non-finite product or a result beyond Int64 throws ArithmeticError.
 Fixed4 RealToFixed(double x);
 // v / 10000 as a double.
 double FixedToReal(Fixed4 v);
