@@ -327,8 +327,8 @@ double Hypot3(double a, double b, double c) {
 // ---------------------------------------------------------------- sums
 
 double PolyEval(double x, std::span<const double> coefficients, int n) {
-    if (n > static_cast<int>(std::min<std::size_t>(coefficients.size(), 0x7fffffff)))
-        n = static_cast<int>(coefficients.size());
+    const int length = static_cast<int>(std::min<std::size_t>(coefficients.size(), 0x7fffffff));
+    if (n > length) n = length;
     if (n < 1) return 0.0;
     double r = coefficients[n - 1];
     for (int i = n - 2; i >= 0; --i) r = r * x + coefficients[i];
