@@ -22,6 +22,9 @@ void Require(bool condition, int line) {
     if (!condition) Fail(line);
 }
 
+constexpr std::string_view kGaiaDR2 = "Gaia DR2";
+constexpr double kGaiaDR2DoubtfulError = 0.9;
+
 bool ValidEpoch(int epoch) { return epoch >= 0 && epoch < kEpochCount; }
 
 // Optional sign and decimal digits, nothing else.
@@ -394,7 +397,7 @@ bool Location::CopyParallaxFrom(const Location* other) {
 }
 
 bool Location::HasGaiaDR2Parallax() const {
-    return parallaxSource_ == "Gaia DR2" || olderParallaxes_.find("Gaia DR2") != std::string::npos;
+    return parallaxSource_ == kGaiaDR2 || olderParallaxes_.find(kGaiaDR2) != std::string::npos;
 }
 
 // ---- Texts ----
@@ -455,7 +458,8 @@ std::string Location::ToLine() const {
     line += ';';
     line += ParallaxLineText(parallax_);
     line += ';';
-    line += FormatReal(parallaxError_, 3);
+    const std::string errorText = FormatReal(parallaxError_, 3);
+    line += errorText;
     line += ';';
     line += BoolToText(copiedFromSystem_);
     line += ';';
@@ -467,7 +471,8 @@ std::string Location::ToLine() const {
     line += ';';
     line += parallaxSource_;
     line += ';';
-    line += BoolToText(uncertain_);
+    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
+    line += BoolToText(parallaxSource_ == kGaiaDR2 ? RoundedValue(errorText) > kGaiaDR2DoubtfulError : uncertain_);
     line += ';';
     line += RadialVelocityText(2);
     return line;
@@ -490,7 +495,7 @@ bool Location::FromLine(std::string_view line) {
     double velocity = 0.0;
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
-    if (read.parallaxSource_ == "Gaia DR2") read.uncertain_ = read.parallaxError_ > 0.9;
+    if (read.parallaxSource_ == kGaiaDR2) read.uncertain_ = read.parallaxError_ > kGaiaDR2DoubtfulError;
     *this = read;
     return true;
 }
