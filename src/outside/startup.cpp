@@ -1,6 +1,10 @@
 #include "startup.h"
 
 #include <filesystem>
+#include <stdexcept>
+
+#include "constellation.h"
+#include "utilities2.h"
 
 namespace zb {
 
@@ -13,8 +17,23 @@ std::string FindDataFile(const std::string& name, const std::vector<std::string>
     return {};
 }
 
+namespace {
+
+std::string RequireDataFile(const std::string& name, const std::vector<std::string>& folders) {
+    std::string path = FindDataFile(name, folders);
+    if (path.empty()) {
+        std::string where;
+        for (const auto& folder : folders) where += (where.empty() ? "" : ", ") + folder;
+        throw std::runtime_error("The data file \"" + name + "\" was not found (looked in: " + where + ").");
+    }
+    return path;
+}
+
+}  // namespace
+
 void RunStartup(const std::vector<std::string>& dataFolders) {
-    (void)dataFolders;
+    InitSkyFrameMatrices();
+    LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
 }
 
 }  // namespace zb

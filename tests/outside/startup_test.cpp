@@ -1,0 +1,63 @@
+#include "startup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "constellation.h"
+#include "utilities2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        path_ = fs::temp_directory_path() / ("zorbet_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string Path() const { return path_.string(); }
+    void Touch(const std::string& name) const { std::ofstream(path_ / name) << "x"; }
+
+private:
+    fs::path path_;
+};
+
+TEST(Startup, DataFileIsTakenFromTheFirstFolderThatHasIt) {
+    TempFolder first, second;
+    second.Touch("wdbc.dat");
+    EXPECT_EQ(zb::FindDataFile("wdbc.dat", {first.Path(), second.Path()}), (fs::path(second.Path()) / "wdbc.dat").string());
+    first.Touch("wdbc.dat");
+    EXPECT_EQ(zb::FindDataFile("wdbc.dat", {first.Path(), second.Path()}), (fs::path(first.Path()) / "wdbc.dat").string());
+    EXPECT_EQ(zb::FindDataFile("constellations.dat", {first.Path(), second.Path()}), "");
+}
+
+TEST(Startup, MissingDataFileStopsWithAMessageNamingIt) {
+    TempFolder empty;
+    try {
+        zb::RunStartup({empty.Path()});
+        FAIL() << "start-up went on without its data files";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("constellations.dat"), std::string::npos) << message;
+        EXPECT_NE(message.find(empty.Path()), std::string::npos) << message;
+    }
+}
+
+TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
+    zb::RunStartup({ZORBET_DATA_DIR});
+    ASSERT_TRUE(zb::ConstellationsLoaded());
+    // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
+    EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::kEquinoxJ2000), 84);
+}
+
+}  // namespace
