@@ -1,0 +1,603 @@
+#include "star_names.h"
+
+#include <algorithm>
+#include <charconv>
+#include <random>
+
+#include "df_strings.h"
+#include "namingtables.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::size_t kGaiaInitialCapacity = 15000;
+
+constexpr std::array<std::string_view, 19> kPreferredCatalogs{
+    "LHS", "2MASS", "Tyc", "LTT", "NLTT", "Gl", "GJ", "Hip", "HR", "HD",
+    "UCAC4", "LP", "LSPM", "SCR", "WISE", "WISEA", "ULAS", "Gaia DR2", "APMPM"};
+
+std::unique_ptr<AdHocStringSet> gGaiaIDSet;
+std::unique_ptr<GaiaNameMap> gGaiaNameMap;
+
+std::mutex gRandomMutex;
+std::optional<std::mt19937> gRandom;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDelimiter(char c) { return c == ' ' || c == '+' || c == '-'; }
+// Anything that cannot continue a catalogue number.
+bool IsComponentChar(char c) { return !IsDigit(c) && c != '.' && c != '+' && c != '-'; }
+
+std::size_t FindDelimiter(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (IsDelimiter(text[i])) return i;
+    return std::string_view::npos;
+}
+
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+// A name field of the names line: ";" would split it, a line break would end the record and a
+// trailing backslash would hide the following ";" from the reader.
+bool IsNameFieldText(std::string_view text) {
+    return !Contains(text, ';') && !Contains(text, '\r') && !Contains(text, '\n') &&
+           !(!text.empty() && text.back() == '\\');
+}
+
+// Whether an identifier held under catalog comes back unchanged from the names line, where the
+// identifiers are joined by "," and each is read again through Add.
+bool ReadsBack(const std::string& catalog, const CatalogID& id) {
+    const std::string& full = id.FullDesignation();
+    if (full.find_first_of(";,\r\n") != std::string::npos) return false;
+    if (!full.empty() && full.back() == '\\') return false;
+    std::string text = full;
+    NormalizeSpaces(text);
+    if (text != full) return false;
+    CatalogID again;
+    std::string againCatalog;
+    if (!CatalogID::Parse(text, again, againCatalog)) return false;
+    return againCatalog == catalog && again == id;
+}
+
+bool NameLess(const std::string& a, const std::string& b) {
+    const int c = CompareTextUtf8(a, b);
+    if (c != 0) return c < 0;
+    return a < b;  // total order for texts that differ only in case
+}
+
+void SortNames(StringList& names) { std::sort(names.begin(), names.end(), NameLess); }
+
+std::string Join(const StringList& items, char delim) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out.push_back(delim);
+        out += items[i];
+    }
+    return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+}  // namespace
+
+// ---- CatalogID ----------------------------------------------------------------------------
+
+CatalogID::CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component)
+    : idPart_(idPart), component_(component) {
+    full_ = std::string(catalog) + " " + idPart_;
+    if (!component_.empty()) full_ += " " + component_;
+}
+
+bool CatalogID::Parse(std::string_view text, CatalogID& id, std::string& catalog) {
+    return id.ParseText(text, catalog);
+}
+
+bool CatalogID::ParseText(std::string_view input, std::string& catalogOut) {
+    std::string text(input);
+    ReplaceUnicodeMinus(text);
+
+    std::size_t d = FindDelimiter(text, 0);
+    if (d == std::string::npos) return false;
+    std::string catalog = Trim(std::string_view(text).substr(0, d));
+    if (catalog.empty()) return false;
+
+    if (catalog == "Gaia") {
+        // "Gaia DR2 123": the data release is part of the catalogue name.
+        const std::size_t d2 = FindDelimiter(text, d + 1);
+        if (d2 == std::string::npos || d2 < d + 2) return false;
+        const std::string release = Trim(std::string_view(text).substr(d + 1, d2 - d - 1));
+        if (release.empty()) return false;
+        catalog = "Gaia" + std::string(1, text[d]) + release;
+        d = d2;
+    }
+
+    if (catalog == "GaiaDR1") {
+        catalog = "Gaia DR1";
+    } else if (catalog == "GaiaDR2") {
+        catalog = "Gaia DR2";
+    } else if (catalog == "TYC") {
+        catalog = "Tyc";
+    } else if (catalog == "MCC") {
+        catalog = "Vys";
+    } else if (catalog == "PLX") {
+        catalog = "YPC";
+    } else if (catalog == "STF") {
+        catalog = "Struve";
+    } else if (catalog == "BU") {
+        catalog = "Bu";
+    } else if (catalog == "DENIS" && text[d] == '-' && d + 1 < text.size() && text[d + 1] == 'P') {
+        catalog = "DENIS-P";
+        d += 2;
+    }
+
+    // A "+" or "-" delimiter stays as the sign of the identifier.
+    std::string idPart = Trim(std::string_view(text).substr(d));
+    if (idPart.empty()) return false;
+
+    if (std::find(JPrefixCatalogs.begin(), JPrefixCatalogs.end(), catalog) != JPrefixCatalogs.end() &&
+        idPart.front() != 'J')
+        idPart.insert(idPart.begin(), 'J');
+
+    std::string component;
+    if (idPart.size() >= 2) {
+        const std::size_t n = idPart.size();
+        if (!IsDigit(idPart[n - 1]) || IsComponentChar(idPart[n - 2])) {
+            std::size_t start = n - 1;
+            while (start > 0 && !IsDigit(idPart[start - 1])) --start;
+            if (start == 0) return false;  // nothing but a component
+            std::string run = Trim(std::string_view(idPart).substr(start));
+            // Components name stars with letters; "BD+12 7" keeps its number whole.
+            if (std::any_of(run.begin(), run.end(), IsAsciiLetter)) {
+                component = std::move(run);
+                idPart = Trim(std::string_view(idPart).substr(0, start));
+            }
+        }
+    }
+
+    double number = 0.0;
+    if ((catalog == "GJ" || catalog == "EGGR") && ParseReal(idPart, number)) {
+        if (catalog == "GJ") {
+            if (number < 1000.0) {
+                catalog = "Gl";
+            } else if (number > 9000.0) {
+                catalog = "Wo";
+            }
+        } else {
+            catalog = number < 203.0 ? "EG" : "Gr";
+        }
+    }
+
+    *this = CatalogID(catalog, idPart, component);
+    catalogOut = std::move(catalog);
+    return true;
+}
+
+bool ComponentsCompatible(std::string_view catalog, std::string_view a, std::string_view b) {
+    if (catalog == "LHS" && ((a.empty() && b == "a") || (b.empty() && a == "a"))) return false;
+    if (a.empty() || b.empty() || a == b) return true;
+    return a.find(b) != std::string_view::npos || b.find(a) != std::string_view::npos;
+}
+
+std::string ShortenLongCatalogName(std::string_view text) {
+    const std::size_t open = text.find('(');
+    if (open == std::string_view::npos) return std::string(text);
+    const std::size_t close = text.find(')', open + 1);
+    if (close == std::string_view::npos) return std::string(text);
+    return Trim(text.substr(open + 1, close - open - 1)) + " " + Trim(text.substr(close + 1));
+}
+
+// ---- Gaia DR2 globals -----------------------------------------------------------------------
+
+AdHocStringSet::AdHocStringSet(std::size_t capacity) { keys_.reserve(capacity); }
+
+bool AdHocStringSet::Contains(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_.find(std::string(key)) != keys_.end();
+}
+
+bool AdHocStringSet::Add(std::string_view key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_.insert(std::string(key)).second;
+}
+
+void AdHocStringSet::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_.clear();
+}
+
+std::size_t AdHocStringSet::Count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_.size();
+}
+
+GaiaNameMap::GaiaNameMap(std::size_t capacity) { map_.reserve(capacity); }
+
+bool GaiaNameMap::Contains(std::string_view id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return map_.find(std::string(id)) != map_.end();
+}
+
+bool GaiaNameMap::Add(std::string_view id, StarNames* names) {
+    // Only a set that holds the identifier may be entered: that is what lets its destructor
+    // and its removals find and drop the entry.
+    const CatalogID* held = names == nullptr ? nullptr : names->FindID(kGaiaDR2Catalog);
+    if (held == nullptr || held->IDPart() != id) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return map_.emplace(std::string(id), names).second;
+}
+
+bool GaiaNameMap::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName) {
+    StarNames* names = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = map_.find(std::string(gaiaId));
+        if (it == map_.end()) return false;
+        names = it->second;
+    }
+    // Not under the lock: adding may itself touch this map.
+    names->Add("NLTT " + std::string(nlttNumber));
+    if (!secondName.empty()) names->Add(secondName);
+    return true;
+}
+
+void GaiaNameMap::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    map_.clear();
+}
+
+std::size_t GaiaNameMap::Count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return map_.size();
+}
+
+void GaiaNameMap::RemoveIfMappedTo(std::string_view id, const StarNames* names) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = map_.find(std::string(id));
+    if (it != map_.end() && it->second == names) map_.erase(it);
+}
+
+void InitGaiaDR2Globals() {
+    if (gGaiaIDSet && gGaiaNameMap) {
+        gGaiaIDSet->Clear();
+        gGaiaNameMap->Clear();
+        return;
+    }
+    gGaiaIDSet = std::make_unique<AdHocStringSet>(kGaiaInitialCapacity);
+    gGaiaNameMap = std::make_unique<GaiaNameMap>(kGaiaInitialCapacity);
+}
+
+bool GaiaDR2GlobalsReady() { return gGaiaIDSet && gGaiaNameMap; }
+
+AdHocStringSet& GaiaDR2IDSet() {
+    ZB_ASSERT(gGaiaIDSet);
+    return *gGaiaIDSet;
+}
+
+GaiaNameMap& GaiaDR2NameMap() {
+    ZB_ASSERT(gGaiaNameMap);
+    return *gGaiaNameMap;
+}
+
+void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets) {
+    AdHocStringSet& idSet = GaiaDR2IDSet();
+    GaiaNameMap& nameMap = GaiaDR2NameMap();
+    idSet.Clear();
+    nameMap.Clear();
+    for (StarNames* names : allNameSets) {
+        const CatalogID* held = names == nullptr ? nullptr : names->FindID(kGaiaDR2Catalog);
+        if (held == nullptr) continue;
+        idSet.Add(held->IDPart());
+        nameMap.Add(held->IDPart(), names);
+    }
+}
+
+void SeedRandomIDGenerator(std::uint32_t seed) {
+    std::lock_guard<std::mutex> lock(gRandomMutex);
+    gRandom.emplace(seed);
+}
+
+// ---- StarNames ------------------------------------------------------------------------------
+
+StarNames::~StarNames() {
+    const std::ptrdiff_t gaia = IndexOf(kGaiaDR2Catalog);
+    if (gaia >= 0 && GaiaDR2GlobalsReady())
+        gGaiaNameMap->RemoveIfMappedTo(ids_[static_cast<std::size_t>(gaia)].id.IDPart(), this);
+}
+
+std::unique_ptr<StarNames> StarNames::CreateCopy(const StarNames* source) {
+    if (source == nullptr) return nullptr;
+    auto copy = std::make_unique<StarNames>();
+    copy->properName_ = source->properName_;
+    copy->designation_ = source->designation_;
+    copy->superscript_ = source->superscript_;
+    copy->ids_ = source->ids_;
+    return copy;
+}
+
+bool StarNames::SetProperName(std::string_view name) {
+    std::string text = Trim(name);
+    if (!IsNameFieldText(text)) return false;
+    properName_ = std::move(text);
+    return true;
+}
+
+bool StarNames::SetDesignation(std::string_view designation) {
+    std::string text = Trim(designation);
+    if (!IsNameFieldText(text)) return false;
+    designation_ = std::move(text);
+    return true;
+}
+
+bool StarNames::SetSuperscript(int value) {
+    if (value < 0 || value > 9) return false;
+    superscript_ = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+bool StarNames::IsEmpty() const {
+    return superscript_ == 0 && properName_.empty() && designation_.empty() && ids_.empty();
+}
+
+std::ptrdiff_t StarNames::IndexOf(std::string_view catalog) const {
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        if (ids_[i].catalog == catalog) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+const CatalogID* StarNames::FindID(std::string_view catalog) const {
+    const std::ptrdiff_t i = IndexOf(catalog);
+    return i < 0 ? nullptr : &ids_[static_cast<std::size_t>(i)].id;
+}
+
+std::string StarNames::IDText(int i) const {
+    ZB_ASSERT(i >= 0);
+    if (static_cast<std::size_t>(i) >= ids_.size()) return {};
+    return ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+}
+
+std::string StarNames::GetIDText(std::string_view catalog) const {
+    const std::ptrdiff_t i = IndexOf(catalog);
+    return i < 0 ? std::string() : ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+}
+
+bool StarNames::HasCatalog(std::string_view catalog) const { return IndexOf(catalog) >= 0; }
+
+bool StarNames::GetIDPart(std::string_view catalog, std::string& idPart) const {
+    const std::ptrdiff_t i = IndexOf(catalog);
+    if (i < 0) return false;
+    const CatalogID& id = ids_[static_cast<std::size_t>(i)].id;
+    idPart = id.Component().empty() ? id.IDPart() : id.IDPart() + " " + id.Component();
+    return true;
+}
+
+std::string StarNames::PreferredIDText() const {
+    for (std::string_view catalog : kPreferredCatalogs) {
+        const std::ptrdiff_t i = IndexOf(catalog);
+        if (i >= 0) return ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+    }
+    return {};
+}
+
+std::string StarNames::RandomIDText() const {
+    if (ids_.empty()) return {};
+    if (ids_.size() == 1) return ids_.front().id.FullDesignation();
+    std::size_t pick = 0;
+    {
+        std::lock_guard<std::mutex> lock(gRandomMutex);
+        if (!gRandom) gRandom.emplace();
+        std::uniform_int_distribution<std::size_t> dist(0, ids_.size() - 1);
+        pick = dist(*gRandom);
+    }
+    return ids_[pick].id.FullDesignation();
+}
+
+std::optional<StringList> StarNames::IDList() const {
+    if (ids_.empty()) return std::nullopt;
+    StringList list;
+    list.reserve(ids_.size());
+    for (const Entry& e : ids_) list.push_back(e.id.FullDesignation());
+    SortNames(list);
+    return list;
+}
+
+std::string StarNames::IDsText() const {
+    const auto list = IDList();
+    return list ? Join(*list, ';') : std::string();
+}
+
+std::string StarNames::PriorityIDsText(int maxLength) const {
+    StringList taken;
+    long long running = 0;
+    for (std::string_view catalog : CatalogPriority) {
+        if (taken.size() == ids_.size()) break;
+        const std::ptrdiff_t i = IndexOf(catalog);
+        if (i < 0) continue;
+        const std::string& full = ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+        const long long needed = running + static_cast<long long>(full.size()) + 1;
+        if (needed > maxLength) break;  // a later, shorter one is not tried
+        taken.push_back(full);
+        running = needed;
+    }
+    SortNames(taken);
+    std::string text = Join(taken, ';');
+    std::replace(text.begin(), text.end(), '/', '-');
+    return text;
+}
+
+bool StarNames::MatchesName(std::string_view text, int constellation) const {
+    if (IsEmpty()) return false;
+    if (ContainsTextUtf8(properName_, text)) return true;
+    if (!designation_.empty()) {
+        std::string full = designation_;
+        const std::string_view genitive = ConstellationGenitive(constellation);
+        if (!genitive.empty()) full += " " + std::string(genitive);
+        if (ContainsTextUtf8(full, text)) return true;
+    }
+    if (ids_.empty()) return false;
+    CatalogID wanted;
+    std::string catalog;
+    if (!CatalogID::Parse(text, wanted, catalog)) return false;
+    const std::ptrdiff_t i = IndexOf(catalog);
+    if (i < 0) return false;
+    const CatalogID& held = ids_[static_cast<std::size_t>(i)].id;
+    if (held.IDPart() != wanted.IDPart()) return false;
+    return ComponentsCompatible(catalog, held.Component(), wanted.Component());
+}
+
+bool StarNames::SharesIDWith(const StarNames* other) const {
+    if (other == nullptr || ids_.empty() || other->ids_.empty()) return false;
+    for (const Entry& e : ids_) {
+        const std::ptrdiff_t j = other->IndexOf(e.catalog);
+        if (j < 0) continue;
+        const CatalogID& theirs = other->ids_[static_cast<std::size_t>(j)].id;
+        if (theirs.IDPart() == e.id.IDPart() && ComponentsCompatible(e.catalog, e.id.Component(), theirs.Component()))
+            return true;
+    }
+    return false;
+}
+
+void StarNames::RecordGaia(const CatalogID& id) {
+    if (!GaiaDR2GlobalsReady()) return;
+    gGaiaIDSet->Add(id.IDPart());
+    gGaiaNameMap->Add(id.IDPart(), this);
+}
+
+void StarNames::EraseAt(std::size_t index) {
+    const Entry& e = ids_[index];
+    if (e.catalog == kGaiaDR2Catalog && GaiaDR2GlobalsReady()) gGaiaNameMap->RemoveIfMappedTo(e.id.IDPart(), this);
+    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void StarNames::Put(const std::string& catalog, CatalogID id, bool recordGaia) {
+    const std::ptrdiff_t old = IndexOf(catalog);
+    if (old >= 0) {
+        const std::size_t at = static_cast<std::size_t>(old);
+        if (catalog == kGaiaDR2Catalog && ids_[at].id.IDPart() == id.IDPart()) {
+            // Same Gaia source, other component: the set still holds the identifier.
+            ids_.erase(ids_.begin() + old);
+        } else {
+            EraseAt(at);
+        }
+    }
+    ids_.push_back(Entry{catalog, std::move(id)});
+    if (recordGaia && catalog == kGaiaDR2Catalog) RecordGaia(ids_.back().id);
+}
+
+bool StarNames::Add(std::string_view text) {
+    std::string normal(text);
+    NormalizeSpaces(normal);
+    CatalogID id;
+    std::string catalog;
+    if (!CatalogID::Parse(normal, id, catalog)) return false;
+    if (!ReadsBack(catalog, id)) return false;
+    Put(catalog, std::move(id), true);
+    return true;
+}
+
+bool StarNames::AddList(std::string_view text) {
+    const StringList items = SplitOnChar(text, ',', false, false);
+    if (items.empty()) return false;
+    for (const std::string& item : items)
+        if (!Add(item)) return false;
+    return true;
+}
+
+bool StarNames::AddLongNameList(std::string_view text) {
+    std::string fixed(text);
+    ReplaceAll(fixed, "Hipparcos Input Catalog (HIC)", "Hipparcos Input Catalog (Hip)");
+    const StringList items = SplitOnChar(fixed, ',', false, false);
+    if (items.empty()) return false;
+    for (const std::string& item : items)
+        if (!Add(ShortenLongCatalogName(item))) return false;
+    return true;
+}
+
+bool StarNames::RemoveCatalog(std::string_view catalog) {
+    const std::ptrdiff_t i = IndexOf(catalog);
+    if (i < 0) return false;
+    EraseAt(static_cast<std::size_t>(i));
+    return true;
+}
+
+bool StarNames::RemoveID(std::string_view text) {
+    if (ids_.empty()) return false;
+    CatalogID id;
+    std::string catalog;
+    if (!CatalogID::Parse(text, id, catalog)) return false;
+    return RemoveCatalog(catalog);
+}
+
+int StarNames::RenameCatalogs(const StringList& pairs) {
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const std::string& oldName = pairs[i];
+        const std::string& newName = pairs[i + 1];
+        const std::ptrdiff_t at = IndexOf(oldName);
+        if (at < 0) continue;
+        const CatalogID& held = ids_[static_cast<std::size_t>(at)].id;
+        CatalogID renamed(newName, held.IDPart(), held.Component());
+        if (!ReadsBack(newName, renamed)) continue;
+        EraseAt(static_cast<std::size_t>(at));
+        Put(newName, std::move(renamed), true);
+        ++count;
+    }
+    return count;
+}
+
+void StarNames::CopyIDsTo(StarNames* other, std::string_view suffix) const {
+    if (other == nullptr || other == this || ids_.empty()) return;
+    for (const Entry& e : ids_) {
+        CatalogID copy = suffix.empty() ? e.id.Clone() : CatalogID(e.catalog, e.id.IDPart(), suffix);
+        if (!ReadsBack(e.catalog, copy)) continue;
+        other->Put(e.catalog, std::move(copy), false);
+    }
+}
+
+std::optional<StringList> StarNames::ExtractNonSystemIDs() {
+    StringList removed;
+    for (std::size_t i = ids_.size(); i-- > 0;) {
+        if (IsSystemCatalog(ids_[i].catalog)) continue;
+        removed.push_back(ids_[i].id.FullDesignation());
+        EraseAt(i);
+    }
+    if (removed.empty()) return std::nullopt;
+    SortNames(removed);
+    return removed;
+}
+
+std::string StarNames::ToLine() const {
+    std::string line = properName_ + ";" + designation_ + ";" + std::to_string(superscript_) + ";";
+    if (const auto list = IDList()) line += Join(*list, ',');
+    return line;
+}
+
+void StarNames::FromLine(std::string_view line) {
+    static constexpr const char* kFieldCount = "There must be 4 fields in the name input!";
+    const StringList items = SplitOnChar(line, ';', true, true);
+    if (items.size() != 4) throw FormatError(kFieldCount);
+    // A line break inside means the text was not one line.
+    if (!SetProperName(items[0]) || !SetDesignation(items[1])) throw FormatError(kFieldCount);
+
+    const bool allEmpty = items[0].empty() && items[1].empty() && items[2].empty() && items[3].empty();
+    int superscript = 0;
+    if (!allEmpty) {
+        const std::string& field = items[2];
+        const auto res = std::from_chars(field.data(), field.data() + field.size(), superscript);
+        if (field.empty() || res.ec != std::errc() || res.ptr != field.data() + field.size() || superscript < 0 ||
+            superscript > 9)
+            throw FormatError("The bayer superscript is malformed!");
+    }
+    superscript_ = static_cast<std::uint8_t>(superscript);
+
+    while (!ids_.empty()) EraseAt(ids_.size() - 1);
+    if (!items[3].empty() && !AddList(items[3])) throw FormatError("There are problems with the catalog names");
+}
+
+}  // namespace zb

@@ -1,0 +1,228 @@
+#pragma once
+// Catalogue identifiers and name sets.
+//
+// Every identifier, whatever its source, passes through one parser (CatalogID::Parse) that
+// splits it into catalogue, identifier part and component and normalises catalogue names, so
+// that the same star written in different styles compares equal. A name set (StarNames) holds a
+// proper name, a designation, a Bayer superscript and at most one identifier per catalogue, and
+// is stored as the names line of the star-list file.
+//
+// A name set never holds text that its names line cannot read back: the setters and the adding
+// and renaming operations refuse such text and report it by their result.
+//
+// Two globals describe the Gaia DR2 identifiers that name sets hold: GaiaDR2IDSet (identifier
+// parts) and GaiaDR2NameMap (identifier part -> the name set holding it). InitGaiaDR2Globals
+// creates them at start-up; RebuildGaiaDR2Globals recomputes them from a whole list.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "zb_types.h"
+
+namespace zb {
+
+inline constexpr std::string_view kGaiaDR2Catalog = "Gaia DR2";
+
+// Catalogues whose identifier part always starts with "J".
+inline constexpr std::array<std::string_view, 12> JPrefixCatalogs{
+    "2MASS", "WDS", "APMPM", "DENIS", "SCR", "UPM", "SIPS", "SDSS", "WISE", "WISEA", "PM", "SSSPM"};
+
+class StarNames;
+
+// One catalogue identifier. The catalogue name itself is the key under which a name set holds
+// the identifier; the full designation starts with it.
+class CatalogID {
+public:
+    CatalogID() = default;
+
+    // Parses and normalises one identifier text; catalog receives the catalogue name.
+    // False leaves both outputs unchanged. Never throws.
+    static bool Parse(std::string_view text, CatalogID& id, std::string& catalog);
+    // The same, filling this object.
+    bool ParseText(std::string_view text, std::string& catalog);
+
+    CatalogID Clone() const { return *this; }
+
+    // Catalogue, space, identifier part and, when there is a component, space and component.
+    const std::string& FullDesignation() const { return full_; }
+    const std::string& IDPart() const { return idPart_; }
+    const std::string& Component() const { return component_; }  // empty when none
+
+    bool operator==(const CatalogID&) const = default;
+
+private:
+    friend class StarNames;
+    CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component);
+
+    std::string full_;
+    std::string idPart_;
+    std::string component_;
+};
+
+// Whether two identifiers of one catalogue with equal identifier parts can name the same star:
+// in "LHS" an empty component and "a" are different stars; otherwise an empty component, equal
+// components, or one component containing the other are compatible.
+bool ComponentsCompatible(std::string_view catalog, std::string_view a, std::string_view b);
+
+// "Hipparcos Input Catalog (Hip) 123" gives "Hip 123"; a text without "(" and a later ")" is
+// returned unchanged.
+std::string ShortenLongCatalogName(std::string_view text);
+
+// A set of texts, safe to use from several threads.
+class AdHocStringSet {
+public:
+    explicit AdHocStringSet(std::size_t capacity);
+    bool Contains(std::string_view key) const;
+    // True when added; false (and no change) when already present.
+    bool Add(std::string_view key);
+    void Clear();
+    std::size_t Count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<std::string> keys_;
+};
+
+// Gaia DR2 identifier part -> the name set that holds that identifier. An entry only ever points
+// at a live name set that holds the identifier: entries go when their name set loses the
+// identifier or is destroyed.
+class GaiaNameMap {
+public:
+    explicit GaiaNameMap(std::size_t capacity);
+    bool Contains(std::string_view id) const;
+    // True when added. False (and no change) when the id is already mapped, or when names is
+    // null or does not hold "Gaia DR2" with this identifier part.
+    bool Add(std::string_view id, StarNames* names);
+    // Adds "NLTT <number>" and, when not empty, secondName to the name set mapped to gaiaId.
+    // False when the id is not mapped; otherwise true, whether or not the texts parsed.
+    bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName);
+    void Clear();
+    std::size_t Count() const;
+
+private:
+    friend class StarNames;
+    // Removes the entry of id when it points at names.
+    void RemoveIfMappedTo(std::string_view id, const StarNames* names);
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, StarNames*> map_;
+};
+
+// Creates both Gaia DR2 globals (initial capacity 15000). Called once from start-up; a later
+// call empties them.
+void InitGaiaDR2Globals();
+bool GaiaDR2GlobalsReady();
+// Both require InitGaiaDR2Globals to have run (assertion otherwise).
+AdHocStringSet& GaiaDR2IDSet();
+GaiaNameMap& GaiaDR2NameMap();
+// Empties both globals, then records the "Gaia DR2" identifier of each name set in order (null
+// entries are skipped); an identifier held by several sets maps to the first. Call after the
+// list changes as a whole (New, Open, deletion, merge).
+void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets);
+
+// Seeds the generator behind StarNames::RandomIDText; called once from start-up.
+void SeedRandomIDGenerator(std::uint32_t seed);
+
+class StarNames {
+public:
+    StarNames() = default;
+    ~StarNames();
+    StarNames(const StarNames&) = delete;
+    StarNames& operator=(const StarNames&) = delete;
+
+    // Proper name, designation, superscript and every identifier; null gives null. The copy is
+    // not entered in the Gaia DR2 globals.
+    static std::unique_ptr<StarNames> CreateCopy(const StarNames* source);
+
+    // ---- Fields ----
+    const std::string& ProperName() const { return properName_; }
+    const std::string& Designation() const { return designation_; }
+    int Superscript() const { return superscript_; }
+    // The text is trimmed; false (old value kept) when it holds ";", CR or LF or ends with "\".
+    bool SetProperName(std::string_view name);
+    bool SetDesignation(std::string_view designation);
+    // 0 (none) to 9.
+    bool SetSuperscript(int value);
+
+    // ---- Queries ----
+    int IDCount() const { return static_cast<int>(ids_.size()); }
+    bool HasNoIDs() const { return ids_.empty(); }
+    bool IsEmpty() const;
+    // Full designation of the i-th identifier in list order; empty past the end. i >= 0.
+    std::string IDText(int i) const;
+    std::string GetIDText(std::string_view catalog) const;
+    bool HasCatalog(std::string_view catalog) const;
+    // Identifier part, plus a space and the component when there is one.
+    bool GetIDPart(std::string_view catalog, std::string& idPart) const;
+    std::string PreferredIDText() const;
+    std::string RandomIDText() const;
+    // Sorted full designations; no list when there are none.
+    std::optional<StringList> IDList() const;
+    // Sorted full designations joined by ";".
+    std::string IDsText() const;
+    // Short list of the exports: catalogues in priority order while they fit in maxLength.
+    std::string PriorityIDsText(int maxLength) const;
+    // The list's name search; constellation is the system's number 1..88.
+    bool MatchesName(std::string_view text, int constellation) const;
+    bool SharesIDWith(const StarNames* other) const;
+
+    // ---- Changes ----
+    // Normalises spaces, parses and stores the identifier, replacing the one of its catalogue.
+    // False (set unchanged) when it does not parse or would not read back from the names line.
+    bool Add(std::string_view text);
+    // Comma-separated identifiers, added in order; false when there is none or at the first
+    // that is refused (the earlier ones stay added).
+    bool AddList(std::string_view text);
+    // As AddList, for items written "long name (abbreviation) identifier".
+    bool AddLongNameList(std::string_view text);
+    bool RemoveCatalog(std::string_view catalog);
+    // Removes whatever identifier is held for the text's catalogue.
+    bool RemoveID(std::string_view text);
+    // pairs: old, new, old, new...; an odd last item is ignored. Returns the number renamed.
+    // A rename whose result would not read back is skipped and the old identifier kept.
+    int RenameCatalogs(const StringList& pairs);
+    // Copies every identifier into other, replacing other's identifier of the same catalogue;
+    // a non-empty suffix becomes each copy's component. A copy that would not read back is
+    // skipped. Nothing happens when other is null.
+    void CopyIDsTo(StarNames* other, std::string_view suffix) const;
+    // Removes the identifiers of non-system catalogues and returns their sorted full
+    // designations; no list when none was removed.
+    std::optional<StringList> ExtractNonSystemIDs();
+
+    // ---- Names line ----
+    std::string ToLine() const;
+    // Throws FormatError with the reader's message; fields set before the failing step keep
+    // their new values.
+    void FromLine(std::string_view line);
+
+private:
+    friend class GaiaNameMap;
+    friend void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets);
+
+    struct Entry {
+        std::string catalog;
+        CatalogID id;
+    };
+
+    std::ptrdiff_t IndexOf(std::string_view catalog) const;
+    const CatalogID* FindID(std::string_view catalog) const;
+    // Appends id under catalog, replacing any identifier of that catalogue.
+    void Put(const std::string& catalog, CatalogID id, bool recordGaia);
+    void EraseAt(std::size_t index);
+    void RecordGaia(const CatalogID& id);
+
+    std::vector<Entry> ids_;
+    std::string properName_;
+    std::string designation_;
+    std::uint8_t superscript_ = 0;
+};
+
+}  // namespace zb
