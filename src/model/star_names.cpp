@@ -573,7 +573,7 @@ std::optional<StringList> StarNames::ExtractNonSystemIDs() {
 }
 
 std::string StarNames::ToLine() const {
-    std::string line = properName_ + ";" + designation_ + ";" + std::to_string(superscript_) + ";";
+    std::string line = properName_ + ";" + designation_ + ";" + FormatInt(superscript_) + ";";
     if (const auto list = IDList()) line += Join(*list, ',');
     return line;
 }
