@@ -1,9 +1,11 @@
 #include "startup.h"
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
 #include "constellation.h"
+#include "star_names.h"
 #include "utilities2.h"
 
 namespace zb {
@@ -32,8 +34,11 @@ std::string RequireDataFile(const std::string& name, const std::vector<std::stri
 }  // namespace
 
 void RunStartup(const std::vector<std::string>& dataFolders) {
+    InitGaiaDR2Globals();
     InitSkyFrameMatrices();
     LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
+    // Seeded once from the clock, so random identifier picks differ between runs.
+    SeedRandomIDGenerator(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace zb

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "constellation.h"
+#include "star_names.h"
 #include "utilities2.h"
 
 namespace {
@@ -56,6 +57,7 @@ TEST(Startup, MissingDataFileStopsWithAMessageNamingIt) {
 TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
     zb::RunStartup({ZORBET_DATA_DIR});
     ASSERT_TRUE(zb::ConstellationsLoaded());
+    EXPECT_TRUE(zb::GaiaDR2GlobalsReady());
     // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
     EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::kEquinoxJ2000), 84);
 }
