@@ -129,8 +129,13 @@ bool ReadNumbers(const LineFields& fields, std::size_t first, RowNumbers& n) {
     return ra >= 0.0 && ra < 360.0 && dec >= -90.0 && dec <= 90.0;
 }
 
-// Identifiers go back out unquoted into a comma-separated file: they may hold neither.
-bool UsableID(std::string_view id) { return id.find_first_of(",\"") == std::string_view::npos; }
+// Identifiers go back out unquoted, one row a line: no comma, quote or control character.
+bool UsableID(std::string_view id) {
+    for (const char c : id) {
+        if (c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return true;
+}
 
 double EclipticLatitude(double ra, double dec) {
     double longitude = 0.0;

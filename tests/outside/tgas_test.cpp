@@ -1,0 +1,1066 @@
+#include "tgas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ios>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "star_names.h"
+#include "test_support.h"
+#include "zb_errors.h"
+
+namespace {
+
+using zb::TGASAlterParams;
+using zb::TGASCollection;
+using zb::TGASData;
+
+// A scratch directory removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("zb_tgas_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const {
+        const std::string file = File(name);
+        std::ofstream out(file, std::ios::binary);
+        out << content;
+        return file;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fields a TGAS row is read from, as texts.
+struct RowSpec {
+    std::string hip;
+    std::string tycho = "55-28-1";
+    std::string ra = "10.5";
+    std::string raError = "0.25";
+    std::string dec = "20.25";
+    std::string decError = "0.2";
+    std::string parallax = "50.0";
+    std::string parallaxError = "0.3";
+    std::string pmra = "100.0";
+    std::string pmraError = "1.0";
+    std::string pmdec = "-50.0";
+    std::string pmdecError = "0.8";
+};
+
+const char* const kPublishedHeader =
+    "hip,tycho2_id,solution_id,source_id,random_index,ref_epoch,ra,ra_error,dec,dec_error,parallax,"
+    "parallax_error,pmra,pmra_error,pmdec,pmdec_error,ra_dec_corr,ra_parallax_corr,ra_pmra_corr,"
+    "ra_pmdec_corr,dec_parallax_corr,dec_pmra_corr,dec_pmdec_corr,parallax_pmra_corr,parallax_pmdec_corr,"
+    "pmra_pmdec_corr,astrometric_n_obs_al,astrometric_n_obs_ac,astrometric_n_good_obs_al,"
+    "astrometric_n_good_obs_ac,astrometric_n_bad_obs_al,astrometric_n_bad_obs_ac,astrometric_delta_q,"
+    "astrometric_excess_noise,astrometric_excess_noise_sig,astrometric_primary_flag,"
+    "astrometric_relegation_factor,astrometric_weight_al,astrometric_weight_ac,astrometric_priors_used,"
+    "matched_observations,duplicated_source,scan_direction_strength_k1,scan_direction_strength_k2,"
+    "scan_direction_strength_k3,scan_direction_strength_k4,scan_direction_mean_k1,scan_direction_mean_k2,"
+    "scan_direction_mean_k3,scan_direction_mean_k4,phot_g_n_obs,phot_g_mean_flux,phot_g_mean_flux_error,"
+    "phot_g_mean_mag,phot_variable_flag,l,b,ecl_lon,ecl_lat";
+
+// One line in the published layout with the given number of fields (at least 16).
+std::string PublishedLine(const RowSpec& r, std::size_t fieldCount = 59) {
+    std::vector<std::string> f(fieldCount, "0.125");
+    f[0] = r.hip;
+    f[1] = r.tycho;
+    f[2] = "1635378410781933568";
+    f[3] = "7627862074752";
+    f[4] = "243732";
+    f[5] = "2015.0";
+    f[6] = r.ra;
+    f[7] = r.raError;
+    f[8] = r.dec;
+    f[9] = r.decError;
+    f[10] = r.parallax;
+    f[11] = r.parallaxError;
+    f[12] = r.pmra;
+    f[13] = r.pmraError;
+    f[14] = r.pmdec;
+    f[15] = r.pmdecError;
+    if (fieldCount > 54) f[54] = "NOT_AVAILABLE";
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (i > 0) line += ',';
+        line += f[i];
+    }
+    return line;
+}
+
+std::string PublishedFile(const std::vector<RowSpec>& rows) {
+    std::string text = std::string(kPublishedHeader) + "\r\n";
+    for (const RowSpec& r : rows) text += PublishedLine(r) + "\r\n";
+    return text;
+}
+
+// A row at a J2000 position without motion or errors, so its window is the tolerance only.
+RowSpec StillRow(const std::string& tycho, const std::string& ra, const std::string& dec) {
+    RowSpec r;
+    r.tycho = tycho;
+    r.ra = ra;
+    r.dec = dec;
+    r.raError = r.decError = r.pmraError = r.pmdecError = "0";
+    r.pmra = r.pmdec = "0";
+    return r;
+}
+
+std::vector<std::string> TychoIDs(const std::vector<TGASData*>& rows) {
+    std::vector<std::string> ids;
+    for (const TGASData* row : rows) ids.push_back(row->GetTycho2ID());
+    return ids;
+}
+
+TGASAlterParams WideParams() {
+    TGASAlterParams p;
+    p.maxDistance = 1.0e9;
+    p.maxParallaxError = 1.0e9;
+    return p;
+}
+
+// ---- Published rows ----
+
+TEST(TGASLoaderTest, PublishedRowsAreKeptOrDroppedByFieldsRangesAndLimits) {
+    struct Case {
+        const char* name;
+        RowSpec row;
+        std::size_t fields;
+        bool kept;
+    };
+    auto with = [](auto change) {
+        RowSpec r;
+        change(r);
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {"plain Tycho-2 row", RowSpec{}, 59, true},
+        {"Hipparcos row", with([](RowSpec& r) { r.hip = "1234"; r.tycho = ""; }), 59, true},
+        {"58 fields", RowSpec{}, 58, false},
+        {"60 fields", RowSpec{}, 60, true},
+        {"ra 360", with([](RowSpec& r) { r.ra = "360.0"; }), 59, false},
+        {"ra just below 360", with([](RowSpec& r) { r.ra = "359.9999999"; }), 59, true},
+        {"ra 0", with([](RowSpec& r) { r.ra = "0"; }), 59, true},
+        {"negative ra", with([](RowSpec& r) { r.ra = "-0.5"; }), 59, false},
+        {"dec 90", with([](RowSpec& r) { r.dec = "90"; }), 59, true},
+        {"dec -90", with([](RowSpec& r) { r.dec = "-90"; }), 59, true},
+        {"dec beyond 90", with([](RowSpec& r) { r.dec = "90.0001"; }), 59, false},
+        {"dec beyond -90", with([](RowSpec& r) { r.dec = "-90.0001"; }), 59, false},
+        {"parallax not a number", with([](RowSpec& r) { r.parallax = "fifty"; }), 59, false},
+        {"empty pmra", with([](RowSpec& r) { r.pmra = ""; }), 59, false},
+        {"NaN pmdec error", with([](RowSpec& r) { r.pmdecError = "NaN"; }), 59, false},
+        {"infinite ra error", with([](RowSpec& r) { r.raError = "inf"; }), 59, false},
+        {"decimal comma shifts the columns", with([](RowSpec& r) { r.dec = "20,25"; }), 59, false},
+        {"parallax error at the limit", with([](RowSpec& r) { r.parallaxError = "5.0"; }), 59, true},
+        {"parallax error over the limit", with([](RowSpec& r) { r.parallaxError = "5.0001"; }), 59, false},
+        {"exactly 300 light years", with([](RowSpec& r) { r.parallax = "10.871879266666667"; }), 59, true},
+        {"just beyond 300 light years", with([](RowSpec& r) { r.parallax = "10.8718"; }), 59, false},
+        {"parallax 0", with([](RowSpec& r) { r.parallax = "0"; }), 59, false},
+        {"negative parallax", with([](RowSpec& r) { r.parallax = "-20"; }), 59, false},
+        {"blanks around fields", with([](RowSpec& r) { r.ra = "  10.5 "; r.tycho = " 55-28-1\t"; }), 59, true},
+        {"quoted identifier", with([](RowSpec& r) { r.tycho = "\"55-28-1\""; }), 59, true},
+        {"quoted number", with([](RowSpec& r) { r.parallax = "\"50.0\""; }), 59, true},
+        {"unterminated quote", with([](RowSpec& r) { r.tycho = "\"55-28-1"; }), 59, false},
+        {"identifier holding a comma", with([](RowSpec& r) { r.tycho = "\"55,28\""; }), 59, false},
+        {"identifier holding a quote", with([](RowSpec& r) { r.tycho = "55\"28"; }), 59, false},
+        {"identifier holding a line break", with([](RowSpec& r) { r.tycho = "55\n28"; }), 59, false},
+        {"text after a closing quote", with([](RowSpec& r) { r.tycho = "\"55-28-1\"x"; }), 59, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASData row;
+        EXPECT_EQ(zb::ParseTGASRow(PublishedLine(c.row, c.fields), TGASAlterParams(), row), c.kept);
+        EXPECT_EQ(row.IsValid(), c.kept);
+    }
+}
+
+TEST(TGASLoaderTest, QuotedFieldsHoldingCommasDoNotShiftTheColumns) {
+    // A quoted comma in an unused column before ra: the columns after it stay in place.
+    RowSpec r;
+    std::string line = PublishedLine(r);
+    const std::string solution = "1635378410781933568";
+    line.replace(line.find(solution), solution.size(), "\"16,35\"");
+    TGASData row;
+    ASSERT_TRUE(zb::ParseTGASRow(line, TGASAlterParams(), row));
+    EXPECT_DOUBLE_EQ(row.GetRA(), 10.5);
+    EXPECT_DOUBLE_EQ(row.GetParallax(), 50.0);
+
+    // A quoted comma makes one field of two: 58 real fields stay too few.
+    std::string short58 = PublishedLine(r, 59);
+    const std::string pair = ",NOT_AVAILABLE,0.125,";
+    short58.replace(short58.find(pair), pair.size(), ",\"NOT_AVAILABLE,0.125\",");
+    EXPECT_FALSE(zb::ParseTGASRow(short58, TGASAlterParams(), row));
+}
+
+TEST(TGASLoaderTest, KeptRowHoldsTheFieldTextsAndValues) {
+    RowSpec r;
+    r.hip = "1234";
+    r.tycho = "";
+    r.ra = " 45.03433035439128";
+    r.parallax = "98.7654321098765";
+    TGASData row;
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(r), TGASAlterParams(), row));
+    EXPECT_TRUE(row.IsValid());
+    EXPECT_FALSE(row.IsUsed());
+    EXPECT_EQ(row.GetHipID(), "1234");
+    EXPECT_EQ(row.GetTycho2ID(), "");
+    EXPECT_EQ(row.KeptText1(), "1234,,45.03433035439128,0.25,20.25,0.2,");
+    EXPECT_EQ(row.KeptText2(), ",0.3,100.0,1.0,-50.0,0.8");
+    EXPECT_DOUBLE_EQ(row.GetRA(), 45.03433035439128);
+    EXPECT_DOUBLE_EQ(row.GetRAError(), 0.25);
+    EXPECT_DOUBLE_EQ(row.GetDec(), 20.25);
+    EXPECT_DOUBLE_EQ(row.GetDecError(), 0.2);
+    EXPECT_DOUBLE_EQ(row.GetParallax(), 98.7654321098765);
+    EXPECT_DOUBLE_EQ(row.GetParallaxError(), 0.3);
+    EXPECT_DOUBLE_EQ(row.GetPMRA(), 100.0);
+    EXPECT_DOUBLE_EQ(row.GetPMRAError(), 1.0);
+    EXPECT_DOUBLE_EQ(row.GetPMDec(), -50.0);
+    EXPECT_DOUBLE_EQ(row.GetPMDecError(), 0.8);
+    EXPECT_NEAR(row.Distance(), 3261.56378 / 98.7654321098765, 1e-12);
+}
+
+TEST(TGASLoaderTest, FileLoadSkipsTheHeaderLineAndAcceptsEitherLineEnd) {
+    TempDir dir;
+    // The first line is skipped whatever it holds, even a good row.
+    const std::string first = PublishedLine(StillRow("1-1-1", "10", "10"));
+    const std::string second = PublishedLine(StillRow("2-2-2", "20", "20"));
+    const std::string third = PublishedLine(StillRow("3-3-3", "30", "30"));
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", first + "\r\n" + second + "\r\n" + third + "\r\n", {"2-2-2", "3-3-3"}},
+        {"LF, last line unterminated", first + "\n" + second + "\n" + third, {"2-2-2", "3-3-3"}},
+        {"blank lines", first + "\n\n" + second + "\n  \n" + third + "\n\n", {"2-2-2", "3-3-3"}},
+        {"header only", std::string(kPublishedHeader) + "\r\n", {}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASCollection tgas;
+        tgas.LoadTGASFile(dir.Write("rows.csv", c.content), TGASAlterParams());
+        std::vector<std::string> ids;
+        for (int i = 0; i < tgas.Count(); ++i) ids.push_back(tgas.At(i).GetTycho2ID());
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST(TGASLoaderTest, SampleFileKeepsTheRowsWithinTheLimits) {
+    TGASCollection tgas;
+    tgas.LoadTGASFile(zbtest::FixturePath("tgas_published_sample.csv"), TGASAlterParams());
+    ASSERT_EQ(tgas.Count(), 3);
+    EXPECT_EQ(tgas.At(0).GetHipID(), "1234");
+    EXPECT_DOUBLE_EQ(tgas.At(0).GetParallax(), 98.7654321098765);
+    EXPECT_EQ(tgas.At(1).GetTycho2ID(), "55-28-1");
+    EXPECT_EQ(tgas.At(2).GetTycho2ID(), "57-123-1");  // quoted in the file
+
+    // Wider limits take the distant row and the one with the large error too.
+    TGASAlterParams wide;
+    wide.maxDistance = 1000.0;
+    wide.maxParallaxError = 10.0;
+    TGASCollection all;
+    all.LoadTGASFile(zbtest::FixturePath("tgas_published_sample.csv"), wide);
+    EXPECT_EQ(all.Count(), 5);
+}
+
+TEST(TGASLoaderTest, VeryLongLinesAreDroppedAndReadingGoesOn) {
+    TempDir dir;
+    std::string content = std::string(kPublishedHeader) + "\n";
+    content += PublishedLine(StillRow("1-1-1", "10", "10")) + "\n";
+    content += std::string(3'000'000, '7') + "\n";
+    content += PublishedLine(StillRow("2-2-2", "20", "20")) + "\n";
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("long.csv", content), TGASAlterParams());
+    ASSERT_EQ(tgas.Count(), 2);
+    EXPECT_EQ(tgas.At(1).GetTycho2ID(), "2-2-2");
+}
+
+TEST(TGASLoaderTest, UnreadableFilesThrowAndLeaveTheCollection) {
+    TempDir dir;
+    TGASCollection tgas;
+    EXPECT_THROW(tgas.LoadTGASFile(dir.File("missing.csv"), TGASAlterParams()), std::ios_base::failure);
+    EXPECT_THROW(tgas.LoadReducedCSV(dir.File("missing.csv")), std::ios_base::failure);
+    std::filesystem::create_directories(dir.File("folder.csv"));
+    EXPECT_THROW(tgas.LoadTGASFile(dir.File("folder.csv"), TGASAlterParams()), std::ios_base::failure);
+    EXPECT_EQ(tgas.Count(), 0);
+}
+
+// ---- Parallax corrections ----
+
+TEST(TGASCorrectionTest, EachModeAddsItsOffset) {
+    struct Case {
+        const char* name;
+        int mode;
+        double offset;
+        std::string ra;
+        std::string dec;
+        double added;
+    };
+    const std::vector<Case> cases = {
+        {"none", 0, 0.24, "10", "20", 0.0},
+        {"negative mode corrects nothing", -1, 0.24, "10", "20", 0.0},
+        {"offset", 1, 0.24, "10", "20", 0.24},
+        {"other offset", 1, -0.5, "10", "20", -0.5},
+        {"Lindegren, equator at RA 90 (south of the ecliptic)", 2, 0.24, "90", "0", 0.053},
+        {"Lindegren, equator at RA 270 (north of the ecliptic)", 2, 0.24, "270", "0", 0.13},
+        {"Lindegren, on the ecliptic", 2, 0.24, "0", "0", 0.13},
+        {"Stassun and Torres, north ecliptic pole", 3, 0.24, "270", "66.5607191666667", 0.49},
+        {"Stassun and Torres, equator at RA 90", 3, 0.24, "90", "0", 0.003 * -23.4392808333333 + 0.22},
+        {"Jao, north", 4, 0.24, "270", "0", 0.17},
+        {"Jao, south", 4, 0.24, "90", "0", 0.32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASAlterParams params;
+        params.correctionMode = c.mode;
+        params.parallaxOffset = c.offset;
+        RowSpec r;
+        r.ra = c.ra;
+        r.dec = c.dec;
+        r.parallax = "40.0";
+        TGASData row;
+        ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(r), params, row));
+        EXPECT_NEAR(row.GetParallax() - 40.0, c.added, 1e-9);
+    }
+}
+
+TEST(TGASCorrectionTest, CorrectionComesBeforeTheDistanceLimit) {
+    // 10.8 mas is beyond 300 ly; the offset brings it within.
+    RowSpec r;
+    r.parallax = "10.8";
+    TGASAlterParams params;
+    TGASData row;
+    EXPECT_FALSE(zb::ParseTGASRow(PublishedLine(r), params, row));
+    params.correctionMode = 1;
+    EXPECT_TRUE(zb::ParseTGASRow(PublishedLine(r), params, row));
+}
+
+TEST(TGASCorrectionTest, ModeAboveFourIsAProgrammingError) {
+    TGASAlterParams params;
+    params.correctionMode = 5;
+    TGASData row;
+    EXPECT_THROW(zb::ParseTGASRow(PublishedLine(RowSpec{}), params, row), zb::AssertionFailure);
+    TempDir dir;
+    TGASCollection tgas;
+    EXPECT_THROW(tgas.LoadTGASFile(dir.Write("a.csv", PublishedFile({RowSpec{}})), params), zb::AssertionFailure);
+}
+
+TEST(TGASAlterParamsTest, SetFromTextParsesLocaleFree) {
+    struct Case {
+        const char* name;
+        const char* distance;
+        const char* error;
+        const char* offset;
+        bool ok;
+        double maxDistance;
+        double maxError;
+        double parallaxOffset;
+    };
+    const std::vector<Case> cases = {
+        {"dialog defaults", " 300.0", "15.0", "+0.240", true, 300.0, 15.0, 0.24},
+        {"negative offset", "50", "2.5", "-0.125", true, 50.0, 2.5, -0.125},
+        {"bad distance keeps everything", "abc", "15.0", "0.5", false, 300.0, 5.0, 0.24},
+        {"bad error keeps everything", "100", "1,5", "0.5", false, 300.0, 5.0, 0.24},
+        {"bad offset keeps the new limits", "100", "1.5", "+_.___", false, 100.0, 1.5, 0.24},
+        {"empty offset", "100", "1.5", "", false, 100.0, 1.5, 0.24},
+    };
+    zbtest::DecimalCommaLocale comma;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASAlterParams p;
+        EXPECT_EQ(p.SetFromText(c.distance, c.error, c.offset), c.ok);
+        EXPECT_DOUBLE_EQ(p.maxDistance, c.maxDistance);
+        EXPECT_DOUBLE_EQ(p.maxParallaxError, c.maxError);
+        EXPECT_DOUBLE_EQ(p.parallaxOffset, c.parallaxOffset);
+        EXPECT_EQ(p.correctionMode, 0);
+    }
+}
+
+// ---- Reduced CSV ----
+
+// Rows with varied values, written as a published file.
+std::vector<RowSpec> VariedRows(int count) {
+    std::vector<RowSpec> rows;
+    std::uint64_t state = 12345;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    };
+    auto text = [](double v, int digits) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s.precision(digits);
+        s << v;
+        return s.str();
+    };
+    for (int i = 0; i < count; ++i) {
+        RowSpec r;
+        if (i % 3 == 0) {
+            r.hip = std::to_string(1000 + i);
+            r.tycho = "";
+        } else {
+            r.tycho = std::to_string(100 + i) + "-" + std::to_string(7 * i + 1) + "-1";
+        }
+        r.ra = text(next() * 360.0, 16);
+        r.raError = text(0.1 + next(), 15);
+        r.dec = text(next() * 180.0 - 90.0, 16);
+        r.decError = text(0.1 + next(), 15);
+        r.parallax = text(1.0 + next() * 300.0, 16);  // some beyond 1000 ly
+        r.parallaxError = text(0.2 + next() * 0.5, 15);
+        r.pmra = text(next() * 4000.0 - 2000.0, 16);
+        r.pmraError = text(next() * 3.0, 15);
+        r.pmdec = text(next() * 4000.0 - 2000.0, 16);
+        r.pmdecError = text(next() * 3.0, 15);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void ExpectSameRow(const TGASData& a, const TGASData& b) {
+    EXPECT_EQ(a.IsValid(), b.IsValid());
+    EXPECT_EQ(a.GetHipID(), b.GetHipID());
+    EXPECT_EQ(a.GetTycho2ID(), b.GetTycho2ID());
+    EXPECT_EQ(a.KeptText1(), b.KeptText1());
+    EXPECT_EQ(a.KeptText2(), b.KeptText2());
+    EXPECT_EQ(a.GetRA(), b.GetRA());
+    EXPECT_EQ(a.GetRAError(), b.GetRAError());
+    EXPECT_EQ(a.GetDec(), b.GetDec());
+    EXPECT_EQ(a.GetDecError(), b.GetDecError());
+    EXPECT_EQ(a.GetParallax(), b.GetParallax());
+    EXPECT_EQ(a.GetParallaxError(), b.GetParallaxError());
+    EXPECT_EQ(a.GetPMRA(), b.GetPMRA());
+    EXPECT_EQ(a.GetPMRAError(), b.GetPMRAError());
+    EXPECT_EQ(a.GetPMDec(), b.GetPMDec());
+    EXPECT_EQ(a.GetPMDecError(), b.GetPMDecError());
+    EXPECT_EQ(a.J2000RA(), b.J2000RA());
+    EXPECT_EQ(a.J2000Dec(), b.J2000Dec());
+    EXPECT_EQ(a.J2000RAHalfWidth(), b.J2000RAHalfWidth());
+    EXPECT_EQ(a.J2000DecHalfWidth(), b.J2000DecHalfWidth());
+    EXPECT_EQ(a.IsUsed(), b.IsUsed());
+}
+
+TEST(TGASReducedTest, EveryKeptRowWritesAndReadsBackUnchanged) {
+    zbtest::DecimalCommaLocale comma;
+    TempDir dir;
+    TGASAlterParams params = WideParams();
+    params.correctionMode = 1;  // corrected once, stored corrected, not corrected again
+    params.parallaxOffset = 0.24;
+    TGASCollection original;
+    original.LoadTGASFile(dir.Write("published.csv", PublishedFile(VariedRows(300))), params);
+    ASSERT_EQ(original.Count(), 300);
+    for (int i = 0; i < original.Count(); i += 7) original.At(i).SetUsed(true);
+
+    const std::string first = dir.File("first.csv");
+    ASSERT_TRUE(original.SaveReducedCSV(first));
+    TGASCollection reloaded;
+    reloaded.LoadReducedCSV(first);
+    ASSERT_EQ(reloaded.Count(), original.Count());
+    for (int i = 0; i < original.Count(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameRow(original.At(i), reloaded.At(i));
+    }
+    const std::string second = dir.File("second.csv");
+    ASSERT_TRUE(reloaded.SaveReducedCSV(second));
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+}
+
+TEST(TGASReducedTest, LinesHaveTheStoredForm) {
+    TempDir dir;
+    RowSpec a;
+    a.hip = "1234";
+    a.tycho = "";
+    a.parallax = "50.0";
+    RowSpec b;
+    b.parallax = "20.123456789";  // the sum needs every digit to read back the same
+    TGASAlterParams params = WideParams();
+    params.correctionMode = 1;
+    params.parallaxOffset = 0.24;
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({a, b})), params);
+    ASSERT_EQ(tgas.Count(), 2);
+    ASSERT_TRUE(tgas.SetUsedByID("Hip 1234", true));
+    const std::string file = dir.File("r.csv");
+    ASSERT_TRUE(tgas.SaveReducedCSV(file));
+    EXPECT_EQ(ReadAll(file),
+              "ihip,tycho2_id,ra,ra_error,dec,dec_error,parallax,parallax_error,pmra,pmra_error,pmdec,pmdec_error,"
+              "matched\r\n"
+              "1234,,10.5,0.25,20.25,0.2,50.240000,0.3,100.0,1.0,-50.0,0.8,True\r\n"
+              ",55-28-1,10.5,0.25,20.25,0.2,20.363456788999997,0.3,100.0,1.0,-50.0,0.8,False\r\n");
+    EXPECT_EQ(tgas.At(0).ReducedLine(), "1234,,10.5,0.25,20.25,0.2,50.240000,0.3,100.0,1.0,-50.0,0.8,True");
+}
+
+TEST(TGASReducedTest, ReducedRowsAreReadWithoutLimitsOrCorrection) {
+    const std::string base = "1,,10.5,0.25,20.25,0.2,";
+    struct Case {
+        const char* name;
+        std::string line;
+        bool kept;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {"plain", base + "50.000000,0.3,100.0,1.0,-50.0,0.8,False", true, false},
+        {"used", base + "50.000000,0.3,100.0,1.0,-50.0,0.8,True", true, true},
+        {"used flag read strictly", base + "50.000000,0.3,100.0,1.0,-50.0,0.8,true", true, false},
+        {"extra field", base + "50.000000,0.3,100.0,1.0,-50.0,0.8,True,x", true, true},
+        {"12 fields", base + "50.000000,0.3,100.0,1.0,-50.0,0.8", false, false},
+        {"5000 light years", base + "0.6523127,0.3,100.0,1.0,-50.0,0.8,False", true, false},
+        {"large parallax error", base + "50.000000,12.5,100.0,1.0,-50.0,0.8,False", true, false},
+        {"parallax 0", base + "0.000000,0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"ra 360", "1,,360,0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"bad number", base + "50.000000,0.3,x,1.0,-50.0,0.8,False", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASData row;
+        EXPECT_EQ(zb::ParseReducedTGASRow(c.line, row), c.kept);
+        EXPECT_EQ(row.IsUsed(), c.used);
+    }
+    TGASData row;
+    ASSERT_TRUE(zb::ParseReducedTGASRow(base + "0.6523127,12.5,100.0,1.0,-50.0,0.8,False", row));
+    EXPECT_DOUBLE_EQ(row.GetParallax(), 0.6523127);  // no correction
+}
+
+TEST(TGASReducedTest, RowsAlreadyLoadedAreNotAddedAgain) {
+    TempDir dir;
+    const std::string header = std::string(zb::kReducedTGASHeader) + "\r\n";
+    const std::string file = dir.Write("r.csv", header +
+                                                    "1,,10.5,0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False\r\n"
+                                                    ",7-7-1,11.5,0.25,21.25,0.2,40.0,0.3,100.0,1.0,-50.0,0.8,False\r\n"
+                                                    "1,,12.5,0.25,22.25,0.2,30.0,0.3,100.0,1.0,-50.0,0.8,True\r\n"
+                                                    "2,,13.5,0.25,23.25,0.2,20.0,0.3,100.0,1.0,-50.0,0.8,False\r\n");
+    TGASCollection tgas;
+    tgas.LoadReducedCSV(file);
+    ASSERT_EQ(tgas.Count(), 3);  // the second row of Hip 1 is skipped
+    EXPECT_DOUBLE_EQ(tgas.FindByIDs(zb::StringList{"Hip 1"}).at(0)->GetParallax(), 50.0);
+    tgas.LoadReducedCSV(file);
+    EXPECT_EQ(tgas.Count(), 3);
+
+    // A published import puts a file's rows in again; the identifiers keep their first rows.
+    TGASCollection twice;
+    const std::string published = dir.Write("p.csv", PublishedFile({RowSpec{}}));
+    twice.LoadTGASFile(published, TGASAlterParams());
+    twice.LoadTGASFile(published, TGASAlterParams());
+    ASSERT_EQ(twice.Count(), 2);
+    const auto found = twice.FindByIDs(zb::StringList{"Tyc 55-28-1"});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &twice.At(0));
+}
+
+TEST(TGASReducedTest, SavingNeedsANameRowsAndAWritableFile) {
+    TempDir dir;
+    TGASCollection empty;
+    EXPECT_FALSE(empty.SaveReducedCSV(dir.File("empty.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("empty.csv")));
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({RowSpec{}})), TGASAlterParams());
+    ASSERT_EQ(tgas.Count(), 1);
+    EXPECT_FALSE(tgas.SaveReducedCSV(""));
+    EXPECT_FALSE(tgas.SaveReducedCSV(dir.File("no/such/folder/r.csv")));
+    EXPECT_FALSE(tgas.SaveReducedCSV("/dev/full"));
+    EXPECT_TRUE(tgas.SaveReducedCSV(dir.File("r.csv")));
+}
+
+// ---- J2000 window and position searches ----
+
+TEST(TGASWindowTest, MotionAndErrorsAreScaledByCosDec) {
+    RowSpec r;
+    r.ra = "10";
+    r.dec = "60";
+    r.pmra = "10000";  // includes cos(dec): 300 arcseconds of RA over 15 years at dec 60
+    r.pmdec = "2000";
+    r.raError = "1000";
+    r.pmraError = "100";
+    r.decError = "500";
+    r.pmdecError = "20";
+    TGASData row;
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(r), WideParams(), row));
+    EXPECT_NEAR(row.J2000RA(), 36000.0 - 300.0, 1e-6);
+    EXPECT_NEAR(row.J2000Dec(), 216000.0 - 30.0, 1e-6);
+    EXPECT_NEAR(row.J2000RAHalfWidth(), (3.0 + 2.0) / 0.5, 1e-9);
+    EXPECT_NEAR(row.J2000DecHalfWidth(), 0.6 + 1.0, 1e-9);
+
+    // Moving back across RA 0 wraps.
+    RowSpec w = StillRow("1-1-1", "0.001", "0");
+    w.pmra = "1000";
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(w), WideParams(), row));
+    EXPECT_NEAR(row.J2000RA(), 1296000.0 + 3.6 - 15.0, 1e-6);
+
+    // At the pole there is no RA to move along, and the window spans every RA.
+    RowSpec p = StillRow("2-2-1", "45", "90");
+    p.pmra = "500";
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(p), WideParams(), row));
+    EXPECT_NEAR(row.J2000RA(), 45.0 * 3600.0, 1e-9);
+    EXPECT_TRUE(std::isfinite(row.J2000RAHalfWidth()));
+    EXPECT_TRUE(row.InJ2000Window(1000.0, 324000.0 - 10.0, 120.0));
+
+    // A motion that carries the star back over the pole continues on the other side.
+    RowSpec over = StillRow("3-3-1", "10", "89.9999");
+    over.pmdec = "-100";  // 1.5 arcseconds north of the 2015 position, 0.36 from the pole
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(over), WideParams(), row));
+    EXPECT_LE(row.J2000Dec(), 324000.0);
+    EXPECT_NEAR(row.J2000Dec(), 324000.0 - 1.14, 1e-6);
+}
+
+TEST(TGASSearchTest, PositionSearchesWrapInRAAndReachThePoles) {
+    TGASCollection tgas;
+    TempDir dir;
+    RowSpec zeroWindow = StillRow("4-4-1", "0", "-30");
+    zeroWindow.pmraError = "1000";  // RA half-width 30 / cos(-30) arcseconds of RA
+    zeroWindow.pmdecError = "1000";  // Dec half-width 30 arcseconds
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({
+                                              StillRow("1-1-1", "359.99", "0"),
+                                              StillRow("2-2-1", "10", "80"),
+                                              StillRow("3-3-1", "0", "89.99"),
+                                              zeroWindow,
+                                              StillRow("5-5-1", "180", "-89.999"),
+                                          })),
+                      WideParams());
+    ASSERT_EQ(tgas.Count(), 5);
+    const double c30 = std::cos(30.0 * M_PI / 180.0);
+    struct Case {
+        const char* name;
+        double ra;
+        double dec;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"exact position", 1295964.0, 0.0, {"1-1-1"}},
+        {"across RA 0", 36.0, 0.0, {"1-1-1"}},
+        {"across RA 0, too far", 200.0, 0.0, {}},
+        {"119 arcseconds north", 1295964.0, 119.0, {"1-1-1"}},
+        {"121 arcseconds south", 1295964.0, -121.0, {}},
+        {"dec 80, 600 arcseconds of RA east (104 on the sky)", 36600.0, 288000.0, {"2-2-1"}},
+        {"dec 80, 600 arcseconds of RA west", 35400.0, 288000.0, {"2-2-1"}},
+        {"dec 80, 750 arcseconds of RA east (130 on the sky)", 36750.0, 288000.0, {}},
+        {"beyond the pole, 72 arcseconds", 648000.0, 323964.0, {"3-3-1"}},
+        {"the pole itself", 400000.0, 324000.0, {"3-3-1"}},
+        {"beyond the pole, 136 arcseconds", 648000.0, 323900.0, {}},
+        {"south pole", 0.0, -324000.0, {"5-5-1"}},
+        {"window -150 reached from 360", 1296000.0 - (30.0 + 120.0) / c30 + 0.5, -108000.0, {"4-4-1"}},
+        {"window -150 missed", 1296000.0 - (30.0 + 120.0) / c30 - 0.5, -108000.0, {}},
+        {"window +150 reached", (30.0 + 120.0) / c30 - 0.5, -108000.0, {"4-4-1"}},
+        {"dec window edge", 0.0, -108000.0 + 150.0, {"4-4-1"}},
+        {"dec window missed", 0.0, -108000.0 + 151.0, {}},
+        {"RA 1296000 is outside the range", 1296000.0, 0.0, {}},
+        {"negative RA", -1.0, 0.0, {}},
+        {"dec beyond the pole", 0.0, 324001.0, {}},
+        {"NaN", std::nan(""), 0.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TychoIDs(tgas.FindByPosition(c.ra, c.dec)), c.found);
+    }
+}
+
+TEST(TGASSearchTest, PositionSearchFindsTheMovedBackPosition) {
+    TGASCollection tgas;
+    TempDir dir;
+    RowSpec moving = StillRow("1-1-1", "10", "60");
+    moving.pmra = "10000";
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({moving})), WideParams());
+    ASSERT_EQ(tgas.Count(), 1);
+    // J2000 RA 35700; the tolerance is 240 arcseconds of RA at dec 60.
+    EXPECT_EQ(tgas.FindByPosition(35700.0 - 230.0, 216000.0).size(), 1u);
+    EXPECT_EQ(tgas.FindByPosition(35700.0 + 230.0, 216000.0).size(), 1u);
+    EXPECT_EQ(tgas.FindByPosition(36000.0, 216000.0).size(), 0u);
+}
+
+TEST(TGASSearchTest, PositionResultsAreInLoadOrder) {
+    TGASCollection tgas;
+    TempDir dir;
+    RowSpec wide = StillRow("2-2-1", "10", "85");
+    wide.raError = "1e9";  // a window around the whole sky in RA
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({StillRow("1-1-1", "10", "85"), wide,
+                                                        StillRow("3-3-1", "10.01", "85.01")})),
+                      WideParams());
+    ASSERT_EQ(tgas.Count(), 3);
+    EXPECT_EQ(TychoIDs(tgas.FindByPosition(36000.0, 306000.0)),
+              (std::vector<std::string>{"1-1-1", "2-2-1", "3-3-1"}));
+    EXPECT_EQ(TychoIDs(tgas.FindByPosition(36000.0 + 648000.0, 306000.0)), (std::vector<std::string>{"2-2-1"}));
+    // Loading again puts the rows in again, still in load order.
+    tgas.LoadTGASFile(dir.File("p.csv"), WideParams());
+    EXPECT_EQ(TychoIDs(tgas.FindByPosition(36000.0, 306000.0)),
+              (std::vector<std::string>{"1-1-1", "2-2-1", "3-3-1", "1-1-1", "2-2-1", "3-3-1"}));
+}
+
+TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
+    // Rows scattered over the sky, many near the poles and RA 0; every query's result must be
+    // exactly the rows whose window holds it.
+    TempDir dir;
+    std::vector<RowSpec> specs;
+    std::uint64_t state = 99;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    };
+    auto text = [](double v) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s.precision(17);
+        s << v;
+        return s.str();
+    };
+    for (int i = 0; i < 400; ++i) {
+        const double u = next();
+        const double dec = i % 2 == 0 ? 90.0 - 0.2 * u : (i % 4 == 1 ? -90.0 + 3.0 * u : 160.0 * u - 80.0);
+        double ra = next() * 360.0;
+        if (i % 5 == 0) ra = next() < 0.5 ? next() * 0.05 : 359.95 + next() * 0.05;
+        RowSpec r = StillRow(std::to_string(i) + "-1-1", text(ra), text(dec));
+        r.pmra = text(next() * 2000.0 - 1000.0);
+        r.pmdec = text(next() * 2000.0 - 1000.0);
+        r.pmraError = text(next() * 5.0);
+        r.raError = text(next() * 2.0);
+        specs.push_back(r);
+    }
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    ASSERT_EQ(tgas.Count(), 400);
+    int hits = 0;
+    for (int q = 0; q < 3000; ++q) {
+        const TGASData& near = tgas.At(static_cast<int>(next() * 400.0));
+        double ra = near.J2000RA() + (next() - 0.5) * 4000.0;
+        double dec = std::clamp(near.J2000Dec() + (next() - 0.5) * 400.0, -324000.0, 324000.0);
+        ra = std::fmod(ra + 1296000.0, 1296000.0);
+        std::vector<std::string> expected;
+        for (int i = 0; i < tgas.Count(); ++i) {
+            if (tgas.At(i).InJ2000Window(ra, dec, zb::kTGASMatchTolerance)) expected.push_back(tgas.At(i).GetTycho2ID());
+        }
+        hits += static_cast<int>(expected.size());
+        ASSERT_EQ(TychoIDs(tgas.FindByPosition(ra, dec)), expected) << "query " << ra << " " << dec;
+    }
+    EXPECT_GT(hits, 1000);
+}
+
+// ---- Identifiers ----
+
+TEST(TGASIdentifierTest, FindByIDsLooksUpHipparcosAndTycho2) {
+    TGASCollection tgas;
+    TempDir dir;
+    RowSpec hip = StillRow("", "10", "10");
+    hip.hip = "1234";
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({hip, StillRow("55-28-1", "20", "20"),
+                                                        StillRow("1234", "30", "30")})),
+                      TGASAlterParams());
+    ASSERT_EQ(tgas.Count(), 3);
+    TGASData* hipRow = &tgas.At(0);
+    TGASData* tycRow = &tgas.At(1);
+    TGASData* tycNumberRow = &tgas.At(2);
+    struct Case {
+        const char* name;
+        zb::StringList ids;
+        std::vector<TGASData*> found;
+    };
+    const std::vector<Case> cases = {
+        {"Hipparcos", {"Hip 1234"}, {hipRow}},
+        {"Tycho-2", {"Tyc 55-28-1"}, {tycRow}},
+        {"both, in list order", {"Tyc 55-28-1", "Hip 1234"}, {tycRow, hipRow}},
+        {"a number in the other catalogue", {"Tyc 1234"}, {tycNumberRow}},
+        {"not found", {"Hip 99999"}, {}},
+        {"one id of another catalogue spoils all", {"Hip 1234", "2MASS J00001234"}, {}},
+        {"upper case catalogue", {"HIP 1234"}, {}},
+        {"empty list", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tgas.FindByIDs(c.ids), c.found);
+    }
+    EXPECT_TRUE(tgas.FindByIDs(std::optional<zb::StringList>()).empty());
+    EXPECT_EQ(tgas.FindByIDs(std::optional<zb::StringList>(zb::StringList{"Hip 1234"})),
+              (std::vector<TGASData*>{hipRow}));
+    EXPECT_THROW(tgas.FindByIDs(zb::StringList{"Hip1234"}), zb::AssertionFailure);
+}
+
+TEST(TGASIdentifierTest, SetUsedByIDMarksTheRowOfTheIdentifier) {
+    TGASCollection tgas;
+    TempDir dir;
+    RowSpec hip = StillRow("", "10", "10");
+    hip.hip = "1234";
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({hip, StillRow("55-28-1", "20", "20")})), TGASAlterParams());
+    struct Case {
+        const char* id;
+        bool flag;
+        bool result;
+        bool hipUsed;
+        bool tycUsed;
+    };
+    const std::vector<Case> cases = {
+        {"Hip 1234", true, true, true, false},  {"Tyc 55-28-1", true, true, true, true},
+        {"Hip 1234", false, true, false, true}, {"HIP 1234", true, false, false, true},
+        {"Hip 999", true, false, false, true},  {"Hip1234", true, false, false, true},
+        {"2MASS 1234", true, false, false, true}, {"Tyc 55-28-1", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(tgas.SetUsedByID(c.id, c.flag), c.result);
+        EXPECT_EQ(tgas.At(0).IsUsed(), c.hipUsed);
+        EXPECT_EQ(tgas.At(1).IsUsed(), c.tycUsed);
+    }
+}
+
+TEST(TGASIdentifierTest, MatchesStarNamesByHipparcosElseTycho2) {
+    RowSpec hipSpec = StillRow("55-28-1", "10", "10");
+    hipSpec.hip = "1234";
+    TGASData hipRow;
+    TGASData tycRow;
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(hipSpec), TGASAlterParams(), hipRow));
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(StillRow("55-28-1", "10", "10")), TGASAlterParams(), tycRow));
+    struct Case {
+        const char* name;
+        std::vector<const char*> ids;
+        bool hipMatches;
+        bool tycMatches;
+    };
+    const std::vector<Case> cases = {
+        {"Hipparcos", {"Hip 1234"}, true, false},
+        {"Tycho-2", {"Tyc 55-28-1"}, false, true},
+        {"TYC spelling", {"TYC 55-28-1"}, false, true},
+        {"both", {"Hip 1234", "Tyc 55-28-1"}, true, true},
+        {"other Hipparcos number", {"Hip 1235", "Tyc 55-28-1"}, false, true},
+        {"other catalogue", {"Gl 551"}, false, false},
+        {"no identifiers", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::StarNames names;
+        for (const char* id : c.ids) ASSERT_TRUE(names.Add(id));
+        EXPECT_EQ(hipRow.MatchesStarNames(&names), c.hipMatches);
+        EXPECT_EQ(tycRow.MatchesStarNames(&names), c.tycMatches);
+    }
+    EXPECT_FALSE(hipRow.MatchesStarNames(nullptr));
+}
+
+// ---- Unmatched rows near the Sun ----
+
+TEST(TGASNearTest, NearListRunsByDescendingParallaxSkippingUsedRows) {
+    TempDir dir;
+    std::vector<RowSpec> specs;
+    const std::vector<std::string> parallaxes = {"50", "80", "50", "120", "10", "80", "20"};
+    for (std::size_t i = 0; i < parallaxes.size(); ++i) {
+        RowSpec r = StillRow(std::to_string(i) + "-1-1", "10", "10");
+        r.parallax = parallaxes[i];
+        specs.push_back(r);
+    }
+    TGASCollection tgas;
+    EXPECT_EQ(tgas.NextUnmatchedNear(), nullptr);
+    EXPECT_FALSE(tgas.StartUnmatchedNear(0.02));
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    ASSERT_EQ(tgas.Count(), 7);
+    ASSERT_TRUE(tgas.SetUsedByID("Tyc 5-1-1", true));
+
+    for (double bad : {0.0, -1.0, std::nan("")}) EXPECT_FALSE(tgas.StartUnmatchedNear(bad));
+    EXPECT_EQ(tgas.NextUnmatchedNear(), nullptr);
+    EXPECT_FALSE(tgas.StartUnmatchedNear(0.2));  // nothing at 200 mas
+
+    ASSERT_TRUE(tgas.StartUnmatchedNear(0.02));  // 20 mas and more: ties in load order
+    std::vector<std::string> order;
+    tgas.At(2).SetUsed(true);  // used after the list was built: skipped
+    while (TGASData* row = tgas.NextUnmatchedNear()) order.push_back(row->GetTycho2ID());
+    EXPECT_EQ(order, (std::vector<std::string>{"3-1-1", "1-1-1", "0-1-1", "6-1-1"}));
+    EXPECT_EQ(tgas.NextUnmatchedNear(), nullptr);
+
+    // Starting again resets the cursor and leaves out the rows used by now.
+    ASSERT_TRUE(tgas.StartUnmatchedNear(0.05));
+    order.clear();
+    while (TGASData* row = tgas.NextUnmatchedNear()) order.push_back(row->GetTycho2ID());
+    EXPECT_EQ(order, (std::vector<std::string>{"3-1-1", "1-1-1", "0-1-1"}));
+}
+
+TEST(TGASNearTest, SaveUnmatchedNearWritesTheListInItsOrder) {
+    TempDir dir;
+    std::vector<RowSpec> specs;
+    const std::vector<std::string> parallaxes = {"50", "80", "10"};
+    for (std::size_t i = 0; i < parallaxes.size(); ++i) {
+        RowSpec r = StillRow(std::to_string(i) + "-1-1", "10", "10");
+        r.parallax = parallaxes[i];
+        specs.push_back(r);
+    }
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    ASSERT_EQ(tgas.Count(), 3);
+    const std::string file = dir.File("near.csv");
+    EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, file), 2);
+    EXPECT_EQ(ReadAll(file), std::string(zb::kReducedTGASHeader) + "\r\n" + tgas.At(1).ReducedLine() + "\r\n" +
+                                 tgas.At(0).ReducedLine() + "\r\n");
+    EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.5, dir.File("none.csv")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.csv")));
+    EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, dir.File("no/folder/near.csv")), 0);
+    EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, ""), 0);
+
+    TGASCollection reloaded;
+    reloaded.LoadReducedCSV(file);
+    ASSERT_EQ(reloaded.Count(), 2);
+    ExpectSameRow(reloaded.At(0), tgas.At(1));
+}
+
+// ---- Row texts and derived values ----
+
+TEST(TGASRowTest, RAHoursMinutesSeconds) {
+    struct Case {
+        const char* ra;
+        int hours;
+        int minutes;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"0", 0, 0, 0.0},
+        {"188.73662083333333", 12, 34, 56.789},
+        {"359.99999", 23, 59, 59.9976},
+        {"15.0", 1, 0, 0.0},
+        {"0.0041666666666666667", 0, 0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ra);
+        TGASData row;
+        ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(StillRow("1-1-1", c.ra, "0")), TGASAlterParams(), row));
+        int h = -1;
+        int m = -1;
+        double s = -1.0;
+        row.GetRAHMS(h, m, s);
+        EXPECT_EQ(h, c.hours);
+        EXPECT_EQ(m, c.minutes);
+        EXPECT_NEAR(s, c.seconds, 1e-6);
+    }
+}
+
+TEST(TGASRowTest, ProperMotionTotalAndAngle) {
+    struct Case {
+        const char* pmra;
+        const char* pmdec;
+        double total;
+        double angle;
+    };
+    const double a = std::atan2(4.0, 3.0) * 180.0 / M_PI;  // 53.13
+    const std::vector<Case> cases = {
+        {"3", "4", 5.0, 90.0 - a},   {"-3", "4", 5.0, 270.0 + a}, {"3", "-4", 5.0, 90.0 + a},
+        {"-3", "-4", 5.0, 270.0 - a}, {"5", "0", 5.0, 90.0},      {"-5", "0", 5.0, 270.0},
+        {"0", "5", 5.0, 0.0},        {"0", "-5", 5.0, 180.0},     {"0", "0", 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pmra) + " " + c.pmdec);
+        RowSpec r = StillRow("1-1-1", "10", "10");
+        r.pmra = c.pmra;
+        r.pmdec = c.pmdec;
+        TGASData row;
+        ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(r), TGASAlterParams(), row));
+        double total = -1.0;
+        double angle = -1.0;
+        row.GetProperMotion(total, angle);
+        EXPECT_NEAR(total, c.total, 1e-12);
+        EXPECT_NEAR(angle, c.angle, 1e-9);
+    }
+}
+
+TEST(TGASRowTest, DescribeGivesIdentifierDistanceJ2000PositionAndParallax) {
+    struct Case {
+        const char* name;
+        RowSpec row;
+        std::string text;
+    };
+    RowSpec hip = StillRow("", "188.73662083333333", "-1.0342916666666667");
+    hip.hip = "1234";
+    hip.parallax = "100";
+    hip.parallaxError = "0.25";
+    RowSpec tyc = StillRow("55-28-1", "0.25", "45.5");  // 0 h 1 m 0 s, +45 30 0
+    tyc.parallax = "12.5";
+    tyc.parallaxError = "0.875";
+    RowSpec carry = StillRow("7-7-1", "0.24999999999", "0");  // seconds round up to 60
+    carry.parallax = "3261.56378";
+    carry.parallaxError = "1";
+    const std::vector<Case> cases = {
+        {"Hipparcos", hip, "HIP 1234 ( 32.62LY) ; RA: +12 34 56.7890 , Dec: -1 2  3.4500 Pllx: 100.000000 0.250000"},
+        {"Tycho-2", tyc, "Tyc 55-28-1 (260.93LY) ; RA: +0 1  0.0000 , Dec: +45 30  0.0000 Pllx: 12.500000 0.875000"},
+        {"carry", carry, "Tyc 7-7-1 (  1.00LY) ; RA: +0 1  0.0000 , Dec: +0 0  0.0000 Pllx: 3261.563780 1.000000"},
+    };
+    zbtest::DecimalCommaLocale comma;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGASData row;
+        ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(c.row), WideParams(), row));
+        EXPECT_EQ(row.Describe(), c.text);
+    }
+    EXPECT_EQ(TGASData().Describe(), "");
+}
+
+// ---- Arbitrary input ----
+
+TEST(TGASParserTest, ArbitraryBytesNeverBreakTheParsers) {
+    // Random and mutated lines: a refused line leaves the output alone; an accepted one is a
+    // sound row whose reduced line reads back as the same row.
+    std::uint64_t state = 7;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    };
+    const std::string alphabet = ",,,,\"0123456789.-+eE \t\rNaNinf";
+    const std::string good = PublishedLine(RowSpec{});
+    TGASData sentinel;
+    ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(StillRow("9-9-9", "1", "2")), TGASAlterParams(), sentinel));
+    const std::string sentinelLine = sentinel.ReducedLine();
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        if (i % 2 == 0) {
+            line = good;
+            const int edits = 1 + static_cast<int>(next() % 4);
+            for (int e = 0; e < edits; ++e) {
+                const std::size_t at = next() % line.size();
+                switch (next() % 3) {
+                    case 0: line[at] = alphabet[next() % alphabet.size()]; break;
+                    case 1: line.insert(at, 1, static_cast<char>(next() & 0xFF)); break;
+                    default: line.erase(at, 1 + next() % 3); break;
+                }
+            }
+            if (i % 4 == 0) line = line.substr(next() % line.size());
+        } else {
+            const std::size_t length = next() % 200;
+            for (std::size_t k = 0; k < length; ++k) {
+                line.push_back(next() % 3 == 0 ? static_cast<char>(next() & 0xFF) : alphabet[next() % alphabet.size()]);
+            }
+        }
+        for (int kind = 0; kind < 2; ++kind) {
+            TGASData row;
+            ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(StillRow("9-9-9", "1", "2")), TGASAlterParams(), row));
+            const bool ok = kind == 0 ? zb::ParseTGASRow(line, WideParams(), row) : zb::ParseReducedTGASRow(line, row);
+            if (!ok) {
+                ASSERT_EQ(row.ReducedLine(), sentinelLine) << line;
+                continue;
+            }
+            ++accepted;
+            ASSERT_TRUE(row.IsValid());
+            ASSERT_GE(row.J2000RA(), 0.0);
+            ASSERT_LT(row.J2000RA(), 1296000.0);
+            ASSERT_LE(std::fabs(row.J2000Dec()), 324000.0);
+            ASSERT_TRUE(std::isfinite(row.J2000RAHalfWidth()) && std::isfinite(row.J2000DecHalfWidth()));
+            TGASData back;
+            ASSERT_TRUE(zb::ParseReducedTGASRow(row.ReducedLine(), back)) << row.ReducedLine();
+            ExpectSameRow(row, back);
+        }
+    }
+    EXPECT_GT(accepted, 500);
+}
+
+}  // namespace
