@@ -1,0 +1,129 @@
+#pragma once
+// EstimationParser: a star's spectral type text, its absolute magnitudes and the physical
+// estimates derived from them. This unit holds the object's fields, construction, resets and
+// the spectral-type parser; the estimate chain works on the same fields.
+//
+// An object is owned by one star component and used from one thread at a time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zb_types.h"
+
+namespace zb {
+
+// Parse error codes.
+inline constexpr std::uint8_t kSptNoError = 0;
+inline constexpr std::uint8_t kSptEmpty = 1;             // empty text
+inline constexpr std::uint8_t kSptUnsupportedClass = 2;  // W, C, S, N or R types
+inline constexpr std::uint8_t kSptTooShort = 3;          // nothing (left) to parse, or a white dwarf without digits
+inline constexpr std::uint8_t kSptBadClass = 4;          // unknown prefix or class letter
+inline constexpr std::uint8_t kSptBadSubtype = 5;        // subtype missing, not a number or out of range
+inline constexpr std::uint8_t kSptBadLuminosityClass = 6;
+
+// Luminosity codes (0 .. 16); LumClassName gives the name of each.
+inline constexpr std::uint8_t kLumNone = 0;
+inline constexpr std::uint8_t kLumHypergiant = 1;  // "0"
+inline constexpr std::uint8_t kLumIa = 2;
+inline constexpr std::uint8_t kLumIab = 3;
+inline constexpr std::uint8_t kLumIb = 4;
+inline constexpr std::uint8_t kLumII = 5;
+inline constexpr std::uint8_t kLumIII = 6;
+inline constexpr std::uint8_t kLumIIIIV = 7;
+inline constexpr std::uint8_t kLumIV = 8;
+inline constexpr std::uint8_t kLumIVV = 9;
+inline constexpr std::uint8_t kLumV = 10;
+inline constexpr std::uint8_t kLumVVI = 11;
+inline constexpr std::uint8_t kLumVI = 12;
+inline constexpr std::uint8_t kLumWhiteDwarf = 13;
+inline constexpr std::uint8_t kLumExtremeSubdwarf = 14;
+inline constexpr std::uint8_t kLumUltraSubdwarf = 15;
+inline constexpr std::uint8_t kLumPreMainSequence = 16;
+inline constexpr int kLumCodeCount = 17;
+
+// "??", "0", "Ia", ... "PMS"; "??" for a code outside 0 .. 16.
+const char* LumClassName(int code);
+
+// The band that UsableMagnitudes checks besides V.
+enum class SecondBand { Ks, J };
+
+class EstimationParser {
+public:
+    static constexpr double kNoMagnitude = 999.0;  // an absolute magnitude above 90 is unknown
+    static constexpr double kNoValue = -1.0;       // unset estimate
+    static constexpr Fixed4 kUnknownFeH = 99900;   // 9.99
+    static constexpr Fixed4 kUnknownLogG = -99900; // -9.99
+
+    // All magnitudes unknown, all estimates unset, [Fe/H] and log g unknown, atmosphere from
+    // the type text, radius ratio 1, nothing parsed.
+    EstimationParser();
+
+    // Clears the result of the last parse: not parsed, error 0, class 'X', subtype -1,
+    // luminosity code 0, Teff A and its flux unset.
+    void ResetParse();
+    // Forgets the magnitudes and every estimate derived from them; Teff A, its flux and the
+    // radius ratio stay.
+    void ResetEstimates();
+
+    // Parses a spectral type text (it is not stored). True on success; on failure the error
+    // code tells why and class, subtype and luminosity code are as after ResetParse.
+    // The young flag turns a successful normal parse into luminosity code 16.
+    bool ParseSpectralType(std::string_view text, bool young);
+
+    // True when absolute V is known and so is the second band (Ks must also be reliable).
+    bool UsableMagnitudes(SecondBand second) const;
+
+    double AbsoluteV() const { return absV_; }
+    double VLuminosity() const { return vLuminosity_; }
+    std::uint8_t LumClassCode() const { return lumCode_; }
+    char SpectralClass() const { return classLetter_; }
+    double Subtype() const { return subtype_; }
+    bool Parsed() const { return parsed_; }
+    const std::string& SpectralTypeText() const { return spectralType_; }
+    std::uint8_t ParseErrorCode() const { return errorCode_; }
+
+private:
+    bool ParseWhiteDwarf(std::string_view text);
+    bool ParsePrefixAndClass(std::string& rest);
+    bool ParseSubtype(std::string& rest);
+    bool ParseLuminosityClass(const std::string& rest);
+    bool FailParse(std::uint8_t error);
+
+    double absV_ = kNoMagnitude;
+    double absKs_ = kNoMagnitude;
+    bool ksUnreliable_ = false;
+    double absJ_ = kNoMagnitude;
+    double absH_ = kNoMagnitude;
+    double absIc_ = kNoMagnitude;
+    double absB_ = kNoMagnitude;
+    std::string spectralType_;
+    Fixed4 feH_ = kUnknownFeH;
+    Fixed4 logG_ = kUnknownLogG;
+    std::uint8_t wdAtmosphere_ = 0;  // 0 from the type text, 1 hydrogen, 2 helium
+
+    double savedAbsV_ = kNoMagnitude;
+    double savedAbsKs_ = kNoMagnitude;
+    double savedAbsB_ = kNoMagnitude;
+    double savedAbsJ_ = kNoMagnitude;
+    std::string savedSpectralType_;
+    double savedTeffA_ = kNoValue;
+
+    bool parsed_ = false;
+    std::uint8_t errorCode_ = kSptNoError;
+    char classLetter_ = 'X';
+    double subtype_ = -1.0;
+    std::uint8_t lumCode_ = kLumNone;
+
+    double vLuminosity_ = kNoValue;
+    double teffA_ = kNoValue;       // from the type tables, or measured
+    double teffB_ = kNoValue;       // from colour calibrations
+    double sigmaTA4_ = kNoValue;
+    double sigmaTB4_ = kNoValue;
+    double bandIntegral_ = kNoValue;
+    double luminosity_ = kNoValue;
+    double radius_ = kNoValue;
+    double radiusRatio_ = 1.0;      // white-dwarf model radius factor
+    double mass_ = kNoValue;
+};
+
+}  // namespace zb
