@@ -55,7 +55,7 @@ std::string ReadAll(const std::string& file) {
 }
 
 // The fields a TGAS row is read from, as texts.
-struct RowSpec {
+struct RowFields {
     std::string hip;
     std::string tycho = "55-28-1";
     std::string ra = "10.5";
@@ -84,7 +84,7 @@ const char* const kPublishedHeader =
     "phot_g_mean_mag,phot_variable_flag,l,b,ecl_lon,ecl_lat";
 
 // One line in the published layout with the given number of fields (at least 16).
-std::string PublishedLine(const RowSpec& r, std::size_t fieldCount = 59) {
+std::string PublishedLine(const RowFields& r, std::size_t fieldCount = 59) {
     std::vector<std::string> f(fieldCount, "0.125");
     f[0] = r.hip;
     f[1] = r.tycho;
@@ -111,15 +111,15 @@ std::string PublishedLine(const RowSpec& r, std::size_t fieldCount = 59) {
     return line;
 }
 
-std::string PublishedFile(const std::vector<RowSpec>& rows) {
+std::string PublishedFile(const std::vector<RowFields>& rows) {
     std::string text = std::string(kPublishedHeader) + "\r\n";
-    for (const RowSpec& r : rows) text += PublishedLine(r) + "\r\n";
+    for (const RowFields& r : rows) text += PublishedLine(r) + "\r\n";
     return text;
 }
 
 // A row at a J2000 position without motion or errors, so its window is the tolerance only.
-RowSpec StillRow(const std::string& tycho, const std::string& ra, const std::string& dec) {
-    RowSpec r;
+RowFields StillRow(const std::string& tycho, const std::string& ra, const std::string& dec) {
+    RowFields r;
     r.tycho = tycho;
     r.ra = ra;
     r.dec = dec;
@@ -146,47 +146,47 @@ TGASAlterParams WideParams() {
 TEST(TGASLoaderTest, PublishedRowsAreKeptOrDroppedByFieldsRangesAndLimits) {
     struct Case {
         const char* name;
-        RowSpec row;
+        RowFields row;
         std::size_t fields;
         bool kept;
     };
     auto with = [](auto change) {
-        RowSpec r;
+        RowFields r;
         change(r);
         return r;
     };
     const std::vector<Case> cases = {
-        {"plain Tycho-2 row", RowSpec{}, 59, true},
-        {"Hipparcos row", with([](RowSpec& r) { r.hip = "1234"; r.tycho = ""; }), 59, true},
-        {"58 fields", RowSpec{}, 58, false},
-        {"60 fields", RowSpec{}, 60, true},
-        {"ra 360", with([](RowSpec& r) { r.ra = "360.0"; }), 59, false},
-        {"ra just below 360", with([](RowSpec& r) { r.ra = "359.9999999"; }), 59, true},
-        {"ra 0", with([](RowSpec& r) { r.ra = "0"; }), 59, true},
-        {"negative ra", with([](RowSpec& r) { r.ra = "-0.5"; }), 59, false},
-        {"dec 90", with([](RowSpec& r) { r.dec = "90"; }), 59, true},
-        {"dec -90", with([](RowSpec& r) { r.dec = "-90"; }), 59, true},
-        {"dec beyond 90", with([](RowSpec& r) { r.dec = "90.0001"; }), 59, false},
-        {"dec beyond -90", with([](RowSpec& r) { r.dec = "-90.0001"; }), 59, false},
-        {"parallax not a number", with([](RowSpec& r) { r.parallax = "fifty"; }), 59, false},
-        {"empty pmra", with([](RowSpec& r) { r.pmra = ""; }), 59, false},
-        {"NaN pmdec error", with([](RowSpec& r) { r.pmdecError = "NaN"; }), 59, false},
-        {"infinite ra error", with([](RowSpec& r) { r.raError = "inf"; }), 59, false},
-        {"decimal comma shifts the columns", with([](RowSpec& r) { r.dec = "20,25"; }), 59, false},
-        {"parallax error at the limit", with([](RowSpec& r) { r.parallaxError = "5.0"; }), 59, true},
-        {"parallax error over the limit", with([](RowSpec& r) { r.parallaxError = "5.0001"; }), 59, false},
-        {"exactly 300 light years", with([](RowSpec& r) { r.parallax = "10.871879266666667"; }), 59, true},
-        {"just beyond 300 light years", with([](RowSpec& r) { r.parallax = "10.8718"; }), 59, false},
-        {"parallax 0", with([](RowSpec& r) { r.parallax = "0"; }), 59, false},
-        {"negative parallax", with([](RowSpec& r) { r.parallax = "-20"; }), 59, false},
-        {"blanks around fields", with([](RowSpec& r) { r.ra = "  10.5 "; r.tycho = " 55-28-1\t"; }), 59, true},
-        {"quoted identifier", with([](RowSpec& r) { r.tycho = "\"55-28-1\""; }), 59, true},
-        {"quoted number", with([](RowSpec& r) { r.parallax = "\"50.0\""; }), 59, true},
-        {"unterminated quote", with([](RowSpec& r) { r.tycho = "\"55-28-1"; }), 59, false},
-        {"identifier holding a comma", with([](RowSpec& r) { r.tycho = "\"55,28\""; }), 59, false},
-        {"identifier holding a quote", with([](RowSpec& r) { r.tycho = "55\"28"; }), 59, false},
-        {"identifier holding a line break", with([](RowSpec& r) { r.tycho = "55\n28"; }), 59, false},
-        {"text after a closing quote", with([](RowSpec& r) { r.tycho = "\"55-28-1\"x"; }), 59, false},
+        {"plain Tycho-2 row", RowFields{}, 59, true},
+        {"Hipparcos row", with([](RowFields& r) { r.hip = "1234"; r.tycho = ""; }), 59, true},
+        {"58 fields", RowFields{}, 58, false},
+        {"60 fields", RowFields{}, 60, true},
+        {"ra 360", with([](RowFields& r) { r.ra = "360.0"; }), 59, false},
+        {"ra just below 360", with([](RowFields& r) { r.ra = "359.9999999"; }), 59, true},
+        {"ra 0", with([](RowFields& r) { r.ra = "0"; }), 59, true},
+        {"negative ra", with([](RowFields& r) { r.ra = "-0.5"; }), 59, false},
+        {"dec 90", with([](RowFields& r) { r.dec = "90"; }), 59, true},
+        {"dec -90", with([](RowFields& r) { r.dec = "-90"; }), 59, true},
+        {"dec beyond 90", with([](RowFields& r) { r.dec = "90.0001"; }), 59, false},
+        {"dec beyond -90", with([](RowFields& r) { r.dec = "-90.0001"; }), 59, false},
+        {"parallax not a number", with([](RowFields& r) { r.parallax = "fifty"; }), 59, false},
+        {"empty pmra", with([](RowFields& r) { r.pmra = ""; }), 59, false},
+        {"NaN pmdec error", with([](RowFields& r) { r.pmdecError = "NaN"; }), 59, false},
+        {"infinite ra error", with([](RowFields& r) { r.raError = "inf"; }), 59, false},
+        {"decimal comma shifts the columns", with([](RowFields& r) { r.dec = "20,25"; }), 59, false},
+        {"parallax error at the limit", with([](RowFields& r) { r.parallaxError = "5.0"; }), 59, true},
+        {"parallax error over the limit", with([](RowFields& r) { r.parallaxError = "5.0001"; }), 59, false},
+        {"exactly 300 light years", with([](RowFields& r) { r.parallax = "10.871879266666667"; }), 59, true},
+        {"just beyond 300 light years", with([](RowFields& r) { r.parallax = "10.8718"; }), 59, false},
+        {"parallax 0", with([](RowFields& r) { r.parallax = "0"; }), 59, false},
+        {"negative parallax", with([](RowFields& r) { r.parallax = "-20"; }), 59, false},
+        {"blanks around fields", with([](RowFields& r) { r.ra = "  10.5 "; r.tycho = " 55-28-1\t"; }), 59, true},
+        {"quoted identifier", with([](RowFields& r) { r.tycho = "\"55-28-1\""; }), 59, true},
+        {"quoted number", with([](RowFields& r) { r.parallax = "\"50.0\""; }), 59, true},
+        {"unterminated quote", with([](RowFields& r) { r.tycho = "\"55-28-1"; }), 59, false},
+        {"identifier holding a comma", with([](RowFields& r) { r.tycho = "\"55,28\""; }), 59, false},
+        {"identifier holding a quote", with([](RowFields& r) { r.tycho = "55\"28"; }), 59, false},
+        {"identifier holding a line break", with([](RowFields& r) { r.tycho = "55\n28"; }), 59, false},
+        {"text after a closing quote", with([](RowFields& r) { r.tycho = "\"55-28-1\"x"; }), 59, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +198,7 @@ TEST(TGASLoaderTest, PublishedRowsAreKeptOrDroppedByFieldsRangesAndLimits) {
 
 TEST(TGASLoaderTest, QuotedFieldsHoldingCommasDoNotShiftTheColumns) {
     // A quoted comma in an unused column before ra: the columns after it stay in place.
-    RowSpec r;
+    RowFields r;
     std::string line = PublishedLine(r);
     const std::string solution = "1635378410781933568";
     line.replace(line.find(solution), solution.size(), "\"16,35\"");
@@ -215,7 +215,7 @@ TEST(TGASLoaderTest, QuotedFieldsHoldingCommasDoNotShiftTheColumns) {
 }
 
 TEST(TGASLoaderTest, KeptRowHoldsTheFieldTextsAndValues) {
-    RowSpec r;
+    RowFields r;
     r.hip = "1234";
     r.tycho = "";
     r.ra = " 45.03433035439128";
@@ -338,7 +338,7 @@ TEST(TGASCorrectionTest, EachModeAddsItsOffset) {
         TGASAlterParams params;
         params.correctionMode = c.mode;
         params.parallaxOffset = c.offset;
-        RowSpec r;
+        RowFields r;
         r.ra = c.ra;
         r.dec = c.dec;
         r.parallax = "40.0";
@@ -350,7 +350,7 @@ TEST(TGASCorrectionTest, EachModeAddsItsOffset) {
 
 TEST(TGASCorrectionTest, CorrectionComesBeforeTheDistanceLimit) {
     // 10.8 mas is beyond 300 ly; the offset brings it within.
-    RowSpec r;
+    RowFields r;
     r.parallax = "10.8";
     TGASAlterParams params;
     TGASData row;
@@ -363,10 +363,10 @@ TEST(TGASCorrectionTest, ModeAboveFourIsAProgrammingError) {
     TGASAlterParams params;
     params.correctionMode = 5;
     TGASData row;
-    EXPECT_THROW(zb::ParseTGASRow(PublishedLine(RowSpec{}), params, row), zb::AssertionFailure);
+    EXPECT_THROW(zb::ParseTGASRow(PublishedLine(RowFields{}), params, row), zb::AssertionFailure);
     TempDir dir;
     TGASCollection tgas;
-    EXPECT_THROW(tgas.LoadTGASFile(dir.Write("a.csv", PublishedFile({RowSpec{}})), params), zb::AssertionFailure);
+    EXPECT_THROW(tgas.LoadTGASFile(dir.Write("a.csv", PublishedFile({RowFields{}})), params), zb::AssertionFailure);
 }
 
 TEST(TGASAlterParamsTest, SetFromTextParsesLocaleFree) {
@@ -403,8 +403,8 @@ TEST(TGASAlterParamsTest, SetFromTextParsesLocaleFree) {
 // ---- Reduced CSV ----
 
 // Rows with varied values, written as a published file.
-std::vector<RowSpec> VariedRows(int count) {
-    std::vector<RowSpec> rows;
+std::vector<RowFields> VariedRows(int count) {
+    std::vector<RowFields> rows;
     std::uint64_t state = 12345;
     auto next = [&state]() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -418,7 +418,7 @@ std::vector<RowSpec> VariedRows(int count) {
         return s.str();
     };
     for (int i = 0; i < count; ++i) {
-        RowSpec r;
+        RowFields r;
         if (i % 3 == 0) {
             r.hip = std::to_string(1000 + i);
             r.tycho = "";
@@ -490,11 +490,11 @@ TEST(TGASReducedTest, EveryKeptRowWritesAndReadsBackUnchanged) {
 
 TEST(TGASReducedTest, LinesHaveTheStoredForm) {
     TempDir dir;
-    RowSpec a;
+    RowFields a;
     a.hip = "1234";
     a.tycho = "";
     a.parallax = "50.0";
-    RowSpec b;
+    RowFields b;
     b.parallax = "20.123456789";  // the sum needs every digit to read back the same
     TGASAlterParams params = WideParams();
     params.correctionMode = 1;
@@ -561,7 +561,7 @@ TEST(TGASReducedTest, RowsAlreadyLoadedAreNotAddedAgain) {
 
     // A published import puts a file's rows in again; the identifiers keep their first rows.
     TGASCollection twice;
-    const std::string published = dir.Write("p.csv", PublishedFile({RowSpec{}}));
+    const std::string published = dir.Write("p.csv", PublishedFile({RowFields{}}));
     twice.LoadTGASFile(published, TGASAlterParams());
     twice.LoadTGASFile(published, TGASAlterParams());
     ASSERT_EQ(twice.Count(), 2);
@@ -576,7 +576,7 @@ TEST(TGASReducedTest, SavingNeedsANameRowsAndAWritableFile) {
     EXPECT_FALSE(empty.SaveReducedCSV(dir.File("empty.csv")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("empty.csv")));
     TGASCollection tgas;
-    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({RowSpec{}})), TGASAlterParams());
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({RowFields{}})), TGASAlterParams());
     ASSERT_EQ(tgas.Count(), 1);
     EXPECT_FALSE(tgas.SaveReducedCSV(""));
     EXPECT_FALSE(tgas.SaveReducedCSV(dir.File("no/such/folder/r.csv")));
@@ -587,7 +587,7 @@ TEST(TGASReducedTest, SavingNeedsANameRowsAndAWritableFile) {
 // ---- J2000 window and position searches ----
 
 TEST(TGASWindowTest, MotionAndErrorsAreScaledByCosDec) {
-    RowSpec r;
+    RowFields r;
     r.ra = "10";
     r.dec = "60";
     r.pmra = "10000";  // includes cos(dec): 300 arcseconds of RA over 15 years at dec 60
@@ -604,13 +604,13 @@ TEST(TGASWindowTest, MotionAndErrorsAreScaledByCosDec) {
     EXPECT_NEAR(row.J2000DecHalfWidth(), 0.6 + 1.0, 1e-9);
 
     // Moving back across RA 0 wraps.
-    RowSpec w = StillRow("1-1-1", "0.001", "0");
+    RowFields w = StillRow("1-1-1", "0.001", "0");
     w.pmra = "1000";
     ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(w), WideParams(), row));
     EXPECT_NEAR(row.J2000RA(), 1296000.0 + 3.6 - 15.0, 1e-6);
 
     // At the pole there is no RA to move along, and the window spans every RA.
-    RowSpec p = StillRow("2-2-1", "45", "90");
+    RowFields p = StillRow("2-2-1", "45", "90");
     p.pmra = "500";
     ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(p), WideParams(), row));
     EXPECT_NEAR(row.J2000RA(), 45.0 * 3600.0, 1e-9);
@@ -618,7 +618,7 @@ TEST(TGASWindowTest, MotionAndErrorsAreScaledByCosDec) {
     EXPECT_TRUE(row.InJ2000Window(1000.0, 324000.0 - 10.0, 120.0));
 
     // A motion that carries the star back over the pole continues on the other side.
-    RowSpec over = StillRow("3-3-1", "10", "89.9999");
+    RowFields over = StillRow("3-3-1", "10", "89.9999");
     over.pmdec = "-100";  // 1.5 arcseconds north of the 2015 position, 0.36 from the pole
     ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(over), WideParams(), row));
     EXPECT_LE(row.J2000Dec(), 324000.0);
@@ -628,7 +628,7 @@ TEST(TGASWindowTest, MotionAndErrorsAreScaledByCosDec) {
 TEST(TGASSearchTest, PositionSearchesWrapInRAAndReachThePoles) {
     TGASCollection tgas;
     TempDir dir;
-    RowSpec zeroWindow = StillRow("4-4-1", "0", "-30");
+    RowFields zeroWindow = StillRow("4-4-1", "0", "-30");
     zeroWindow.pmraError = "1000";  // RA half-width 30 / cos(-30) arcseconds of RA
     zeroWindow.pmdecError = "1000";  // Dec half-width 30 arcseconds
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({
@@ -679,7 +679,7 @@ TEST(TGASSearchTest, PositionSearchesWrapInRAAndReachThePoles) {
 TEST(TGASSearchTest, PositionSearchFindsTheMovedBackPosition) {
     TGASCollection tgas;
     TempDir dir;
-    RowSpec moving = StillRow("1-1-1", "10", "60");
+    RowFields moving = StillRow("1-1-1", "10", "60");
     moving.pmra = "10000";
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({moving})), WideParams());
     ASSERT_EQ(tgas.Count(), 1);
@@ -692,7 +692,7 @@ TEST(TGASSearchTest, PositionSearchFindsTheMovedBackPosition) {
 TEST(TGASSearchTest, PositionResultsAreInLoadOrder) {
     TGASCollection tgas;
     TempDir dir;
-    RowSpec wide = StillRow("2-2-1", "10", "85");
+    RowFields wide = StillRow("2-2-1", "10", "85");
     wide.raError = "1e9";  // a window around the whole sky in RA
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({StillRow("1-1-1", "10", "85"), wide,
                                                         StillRow("3-3-1", "10.01", "85.01")})),
@@ -711,7 +711,7 @@ TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
     // Rows scattered over the sky, many near the poles and RA 0; every query's result must be
     // exactly the rows whose window holds it.
     TempDir dir;
-    std::vector<RowSpec> specs;
+    std::vector<RowFields> specs;
     std::uint64_t state = 99;
     auto next = [&state]() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -729,7 +729,7 @@ TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
         const double dec = i % 2 == 0 ? 90.0 - 0.2 * u : (i % 4 == 1 ? -90.0 + 3.0 * u : 160.0 * u - 80.0);
         double ra = next() * 360.0;
         if (i % 5 == 0) ra = next() < 0.5 ? next() * 0.05 : 359.95 + next() * 0.05;
-        RowSpec r = StillRow(std::to_string(i) + "-1-1", text(ra), text(dec));
+        RowFields r = StillRow(std::to_string(i) + "-1-1", text(ra), text(dec));
         r.pmra = text(next() * 2000.0 - 1000.0);
         r.pmdec = text(next() * 2000.0 - 1000.0);
         r.pmraError = text(next() * 5.0);
@@ -760,7 +760,7 @@ TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
 TEST(TGASIdentifierTest, FindByIDsLooksUpHipparcosAndTycho2) {
     TGASCollection tgas;
     TempDir dir;
-    RowSpec hip = StillRow("", "10", "10");
+    RowFields hip = StillRow("", "10", "10");
     hip.hip = "1234";
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({hip, StillRow("55-28-1", "20", "20"),
                                                         StillRow("1234", "30", "30")})),
@@ -797,7 +797,7 @@ TEST(TGASIdentifierTest, FindByIDsLooksUpHipparcosAndTycho2) {
 TEST(TGASIdentifierTest, SetUsedByIDMarksTheRowOfTheIdentifier) {
     TGASCollection tgas;
     TempDir dir;
-    RowSpec hip = StillRow("", "10", "10");
+    RowFields hip = StillRow("", "10", "10");
     hip.hip = "1234";
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({hip, StillRow("55-28-1", "20", "20")})), TGASAlterParams());
     struct Case {
@@ -822,7 +822,7 @@ TEST(TGASIdentifierTest, SetUsedByIDMarksTheRowOfTheIdentifier) {
 }
 
 TEST(TGASIdentifierTest, MatchesStarNamesByHipparcosElseTycho2) {
-    RowSpec hipSpec = StillRow("55-28-1", "10", "10");
+    RowFields hipSpec = StillRow("55-28-1", "10", "10");
     hipSpec.hip = "1234";
     TGASData hipRow;
     TGASData tycRow;
@@ -857,10 +857,10 @@ TEST(TGASIdentifierTest, MatchesStarNamesByHipparcosElseTycho2) {
 
 TEST(TGASNearTest, NearListRunsByDescendingParallaxSkippingUsedRows) {
     TempDir dir;
-    std::vector<RowSpec> specs;
+    std::vector<RowFields> specs;
     const std::vector<std::string> parallaxes = {"50", "80", "50", "120", "10", "80", "20"};
     for (std::size_t i = 0; i < parallaxes.size(); ++i) {
-        RowSpec r = StillRow(std::to_string(i) + "-1-1", "10", "10");
+        RowFields r = StillRow(std::to_string(i) + "-1-1", "10", "10");
         r.parallax = parallaxes[i];
         specs.push_back(r);
     }
@@ -891,10 +891,10 @@ TEST(TGASNearTest, NearListRunsByDescendingParallaxSkippingUsedRows) {
 
 TEST(TGASNearTest, SaveUnmatchedNearWritesTheListInItsOrder) {
     TempDir dir;
-    std::vector<RowSpec> specs;
+    std::vector<RowFields> specs;
     const std::vector<std::string> parallaxes = {"50", "80", "10"};
     for (std::size_t i = 0; i < parallaxes.size(); ++i) {
-        RowSpec r = StillRow(std::to_string(i) + "-1-1", "10", "10");
+        RowFields r = StillRow(std::to_string(i) + "-1-1", "10", "10");
         r.parallax = parallaxes[i];
         specs.push_back(r);
     }
@@ -961,7 +961,7 @@ TEST(TGASRowTest, ProperMotionTotalAndAngle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pmra) + " " + c.pmdec);
-        RowSpec r = StillRow("1-1-1", "10", "10");
+        RowFields r = StillRow("1-1-1", "10", "10");
         r.pmra = c.pmra;
         r.pmdec = c.pmdec;
         TGASData row;
@@ -977,17 +977,17 @@ TEST(TGASRowTest, ProperMotionTotalAndAngle) {
 TEST(TGASRowTest, DescribeGivesIdentifierDistanceJ2000PositionAndParallax) {
     struct Case {
         const char* name;
-        RowSpec row;
+        RowFields row;
         std::string text;
     };
-    RowSpec hip = StillRow("", "188.73662083333333", "-1.0342916666666667");
+    RowFields hip = StillRow("", "188.73662083333333", "-1.0342916666666667");
     hip.hip = "1234";
     hip.parallax = "100";
     hip.parallaxError = "0.25";
-    RowSpec tyc = StillRow("55-28-1", "0.25", "45.5");  // 0 h 1 m 0 s, +45 30 0
+    RowFields tyc = StillRow("55-28-1", "0.25", "45.5");  // 0 h 1 m 0 s, +45 30 0
     tyc.parallax = "12.5";
     tyc.parallaxError = "0.875";
-    RowSpec carry = StillRow("7-7-1", "0.24999999999", "0");  // seconds round up to 60
+    RowFields carry = StillRow("7-7-1", "0.24999999999", "0");  // seconds round up to 60
     carry.parallax = "3261.56378";
     carry.parallaxError = "1";
     const std::vector<Case> cases = {
@@ -1016,7 +1016,7 @@ TEST(TGASParserTest, ArbitraryBytesNeverBreakTheParsers) {
         return static_cast<std::uint32_t>(state >> 33);
     };
     const std::string alphabet = ",,,,\"0123456789.-+eE \t\rNaNinf";
-    const std::string good = PublishedLine(RowSpec{});
+    const std::string good = PublishedLine(RowFields{});
     TGASData sentinel;
     ASSERT_TRUE(zb::ParseTGASRow(PublishedLine(StillRow("9-9-9", "1", "2")), TGASAlterParams(), sentinel));
     const std::string sentinelLine = sentinel.ReducedLine();
