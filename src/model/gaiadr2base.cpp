@@ -1,12 +1,17 @@
 #include "gaiadr2base.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "df_strings.h"
 #include "mathlib.h"
 #include "utilities.h"
+#include "zb_errors.h"
 
 namespace zb {
 
@@ -51,7 +56,7 @@ std::string ErrorText(Fixed4 error) {
     return out;
 }
 
-bool ReadMagnitudeField(const std::string& text, Fixed4& value) {
+bool ReadMagnitudeField(std::string_view text, Fixed4& value) {
     if (IsBlank(text)) {
         value = GaiaDR2Mags::kNone;
         return true;
@@ -60,7 +65,7 @@ bool ReadMagnitudeField(const std::string& text, Fixed4& value) {
     return ParseInt64(text, parsed) && NormaliseMagnitude(parsed, value);
 }
 
-bool ReadErrorField(const std::string& text, Fixed4& value) {
+bool ReadErrorField(std::string_view text, Fixed4& value) {
     if (IsBlank(text)) {
         value = 0;
         return true;
@@ -84,9 +89,27 @@ Fixed4 ErrorFromFluxOverError(double f) {
     return RealToFixed(std::fabs(2.5 * Log10(1.0 - 1.0 / f)));
 }
 
+// The list holds the fields start .. start + count - 1.
+bool FieldsInside(std::size_t listSize, int start, int count) {
+    return start >= 0 && static_cast<std::size_t>(start) + static_cast<std::size_t>(count) <= listSize;
+}
+
+// Views of the six magnitude fields of a string list; false when they do not lie inside it.
+bool SixViews(const StringList& list, int start, std::array<std::string_view, 6>& views) {
+    if (!FieldsInside(list.size(), start, 6)) return false;
+    for (std::size_t k = 0; k < 6; ++k) views[k] = list[static_cast<std::size_t>(start) + k];
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<GaiaDR2Mags> GaiaDR2Mags::CreateFromFields(const StringList& list, int start) {
+    auto mags = std::make_unique<GaiaDR2Mags>();
+    if (!mags->ReadFields(list, start)) return nullptr;
+    return mags;
+}
+
+std::unique_ptr<GaiaDR2Mags> GaiaDR2Mags::CreateFromFields(GaiaFields list, int start) {
     auto mags = std::make_unique<GaiaDR2Mags>();
     if (!mags->ReadFields(list, start)) return nullptr;
     return mags;
@@ -244,7 +267,12 @@ bool GaiaDR2Mags::FromLine(std::string_view line) {
 }
 
 bool GaiaDR2Mags::ReadFields(const StringList& list, int start) {
-    if (start < 0 || static_cast<std::size_t>(start) + 6 > list.size()) return false;
+    std::array<std::string_view, 6> views;
+    return SixViews(list, start, views) && ReadFields(GaiaFields(views), 0);
+}
+
+bool GaiaDR2Mags::ReadFields(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, 6)) return false;
     const std::size_t s = static_cast<std::size_t>(start);
     Fixed4 g = 0, gErr = 0, bp = 0, bpErr = 0, rp = 0, rpErr = 0;
     if (!ReadMagnitudeField(list[s], g) || !ReadErrorField(list[s + 1], gErr) ||
@@ -263,8 +291,13 @@ bool GaiaDR2Mags::ReadFields(const StringList& list, int start) {
 
 bool GaiaDR2Mags::ReadArchiveFields(const StringList& list, int start, double& bpFluxOverError,
                                     double& rpFluxOverError) {
+    std::array<std::string_view, 6> views;
+    return SixViews(list, start, views) && ReadArchiveFields(GaiaFields(views), 0, bpFluxOverError, rpFluxOverError);
+}
+
+bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOverError, double& rpFluxOverError) {
     // The six columns must lie inside the row.
-    if (start < 0 || static_cast<std::size_t>(start) + 6 > list.size()) return false;
+    if (!FieldsInside(list.size(), start, 6)) return false;
     const std::size_t s = static_cast<std::size_t>(start);
 
     double f = 0.0, magnitude = 0.0;
@@ -302,6 +335,647 @@ bool GaiaDR2Mags::ReadArchiveFields(const StringList& list, int start, double& b
     rpFluxOverError = rpFoe;
     Recompute();
     return true;
+}
+
+// ---- Gaia DR2 source record ------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kStoredHeader =
+    "Gaia DR2 id;Matched;Perma-Reject;SelA Fail;SelB Fail;SelC Fail;2MASS id;Hipparcos id;Tycho-2 id;"
+    "SDSS objID;GSC 2.3 id;PPM-XL id;AllWISE id;URAT-1 id;RAVE DR5 id;APASS id;Pan-STARRS 1 objID;"
+    "RA (deg);RA err (mas);Dec (deg);Dec err (mas);Parallax;Pllx Err;PM RA;PM RA err;PM Dec;PM Dec Err;"
+    "RV;RV err;Gal Long;Gal Lat;G;G err;BP;BP err;RP;RPerr;TEff;Ext AG;E(BP-RP);Luminosity;Radius;Var Type";
+
+// Start of each part in the stored line and in the archive row.
+constexpr int kStoredIDs = 6;
+constexpr int kStoredAstrometry = 17;
+constexpr int kStoredMagnitudes = 31;
+constexpr int kStoredExtra = 37;
+constexpr int kArchiveAstrometry = 1;
+constexpr int kArchiveMagnitudes = 15;
+constexpr int kArchiveExcess = 21;
+constexpr int kArchiveRV = 22;
+constexpr int kArchiveExtra = 24;
+constexpr int kArchiveIDs = 32;
+
+bool IsSpaceByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimmedView(std::string_view text) {
+    while (!text.empty() && IsSpaceByte(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpaceByte(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Optional sign and decimal digits only, after trimming.
+bool ParseWhole(std::string_view text, std::int64_t& value) {
+    std::string_view s = TrimmedView(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return false;
+    std::int64_t parsed = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), parsed);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseWhole32(std::string_view text, std::int32_t& value) {
+    std::int64_t parsed = 0;
+    if (!ParseWhole(text, parsed)) return false;
+    if (parsed < std::numeric_limits<std::int32_t>::min() || parsed > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(parsed);
+    return true;
+}
+
+// Empty text gives the none value; anything else must read.
+bool ReadRealOr(std::string_view text, double none, double& value) {
+    if (IsBlank(text)) {
+        value = none;
+        return true;
+    }
+    return ParseReal(text, value);
+}
+
+template <typename Int>
+bool ReadWholeOrZero(std::string_view text, Int& value) {
+    if (IsBlank(text)) {
+        value = 0;
+        return true;
+    }
+    if constexpr (sizeof(Int) == 4) {
+        return ParseWhole32(text, value);
+    } else {
+        return ParseWhole(text, value);
+    }
+}
+
+template <typename Int>
+std::string WholeOrEmpty(Int value) {
+    return value == 0 ? std::string() : FormatInt(value);
+}
+
+bool InRange(double value, double low, double high) { return value >= low && value <= high; }
+
+bool ValidLongitude(double value) { return InRange(value, 0.0, 360.0); }
+bool ValidLatitude(double value) { return InRange(value, -90.0, 90.0); }
+
+std::string LongitudeText(double value) { return FormatFixedWidthZeroPadded(value, 7, 3); }
+std::string LatitudeText(double value) { return FormatFixedWidth(value, 7, 2, true, true); }
+
+// Four decimals, or empty when the value as written would read back as none (at or below
+// noneFrom): such a field must not turn into a value on the next read.
+std::string FourDecimalsAbove(double value, double noneFrom) {
+    std::string text = FormatReal(value, 4);
+    double written = 0.0;
+    if (!ParseReal(text, written) || written <= noneFrom) return std::string();
+    return text;
+}
+
+// Splits as SplitDelimited does, keeping views into the text instead of copies. Only an item
+// with a doubled quote inside needs its own text; then the whole line goes through
+// SplitDelimited.
+class LineFields {
+public:
+    // At most wanted items; false when fewer result.
+    bool Split(std::string_view text, char delim, int wanted) {
+        count_ = 0;
+        const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(wanted), items_.size());
+        const std::size_t len = text.size();
+        std::size_t i = 0;
+        bool first = true;
+        while (i < len && count_ < limit) {
+            if (!first && text[i] == delim) ++i;
+            first = false;
+            if (i >= len) {
+                items_[count_++] = std::string_view();
+                break;
+            }
+            if (text[i] == '"') {
+                std::size_t j = i + 1;
+                while (j < len && text[j] != '"') ++j;
+                if (j + 1 < len && text[j + 1] == '"') return SplitWithCopies(text, delim, limit);
+                items_[count_++] = text.substr(i + 1, j - i - 1);
+                i = j + 1;
+            } else {
+                std::size_t j = i;
+                while (j < len && text[j] != delim) ++j;
+                items_[count_++] = text.substr(i, j - i);
+                i = j;
+            }
+        }
+        return count_ >= limit;
+    }
+
+    GaiaFields Items() const { return GaiaFields(items_.data(), count_); }
+
+private:
+    bool SplitWithCopies(std::string_view text, char delim, std::size_t limit) {
+        owned_ = SplitDelimited(text, delim, 0);
+        count_ = std::min(limit, owned_->size());
+        for (std::size_t k = 0; k < count_; ++k) items_[k] = (*owned_)[k];
+        return count_ >= limit;
+    }
+
+    std::array<std::string_view, GaiaDR2Star::kArchiveColumnCount> items_{};
+    std::size_t count_ = 0;
+    std::optional<StringList> owned_;
+};
+
+// Trailing line-break characters are dropped; false when one is left inside the line, since a
+// record holding it could not be stored as one line.
+bool StripLineEnd(std::string_view& line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    return line.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// A stored field: texts holding the delimiter or starting with a quote are quoted, so that
+// SplitDelimited gives them back unchanged.
+void AppendStoredField(std::string& line, std::string_view text) {
+    if (text.find(';') == std::string_view::npos && (text.empty() || text.front() != '"')) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+void AppendStoredFields(std::string& line, const StringList& fields) {
+    for (const std::string& field : fields) {
+        line += ';';
+        AppendStoredField(line, field);
+    }
+}
+
+const char* FlagText(bool value) { return value ? "T" : "F"; }
+
+}  // namespace
+
+std::string GaiaDR2StoredHeader() { return std::string(kStoredHeader); }
+
+// ---- GaiaDR2IDs ----
+
+StringList GaiaDR2IDs::ToFields() const {
+    return {twoMass, WholeOrEmpty(hipparcos), tycho2,  sdssObjID, gsc23,           WholeOrEmpty(ppmxl),
+            allWise, urat1,                   rave,    WholeOrEmpty(apass), WholeOrEmpty(panStarrs)};
+}
+
+bool GaiaDR2IDs::ReadFields(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, kFieldCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
+    GaiaDR2IDs read;
+    if (!ReadWholeOrZero(f[1], read.hipparcos) || !ReadWholeOrZero(f[5], read.ppmxl) ||
+        !ReadWholeOrZero(f[9], read.apass) || !ReadWholeOrZero(f[10], read.panStarrs))
+        return false;
+    read.twoMass = f[0];
+    read.tycho2 = f[2];
+    read.sdssObjID = f[3];
+    read.gsc23 = f[4];
+    read.allWise = f[6];
+    read.urat1 = f[7];
+    read.rave = f[8];
+    *this = std::move(read);
+    return true;
+}
+
+bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance) {
+    if (!(maxDistance >= 0.0f)) return false;
+    if (!FieldsInside(list.size(), start, kArchiveColumnCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kArchiveColumnCount);
+
+    // Each pair: the identifier (trimmed, empty = none) and whether it lies near enough.
+    bool refused = false;
+    auto pair = [&](int index, std::string_view& id) {
+        id = TrimmedView(f[static_cast<std::size_t>(2 * index)]);
+        if (id.empty()) return false;
+        double distance = 0.0;
+        if (!ParseReal(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
+            refused = true;
+            return false;
+        }
+        return static_cast<float>(distance) <= maxDistance;
+    };
+    auto text = [&](int index, std::string& out, std::string_view prefix) {
+        std::string_view id;
+        if (pair(index, id)) {
+            out.assign(prefix);
+            out += id;
+        }
+    };
+    auto number = [&](int index, auto& out) {
+        std::string_view id;
+        const bool keep = pair(index, id);
+        if (id.empty() || refused) return;
+        std::remove_reference_t<decltype(out)> value = 0;
+        bool ok = false;
+        if constexpr (sizeof(value) == 4) {
+            ok = ParseWhole32(id, value);
+        } else {
+            ok = ParseWhole(id, value);
+        }
+        if (!ok) {
+            refused = true;
+        } else if (keep) {
+            out = value;
+        }
+    };
+
+    GaiaDR2IDs read;
+    text(0, read.tycho2, "");
+    text(1, read.twoMass, "J");
+    number(2, read.hipparcos);
+    text(3, read.allWise, "");
+    number(4, read.apass);
+    text(5, read.gsc23, "");
+    number(6, read.panStarrs);
+    number(7, read.ppmxl);
+    text(8, read.rave, "");
+    text(9, read.sdssObjID, "");
+    std::string_view uratID;
+    const bool keepURAT = pair(10, uratID);
+    if (!uratID.empty() && !refused) {
+        std::string urat(uratID);
+        if (!NormaliseURAT1(urat)) {
+            refused = true;
+        } else if (keepURAT) {
+            read.urat1 = std::move(urat);
+        }
+    }
+    if (refused) return false;
+    *this = std::move(read);
+    return true;
+}
+
+std::string GaiaDR2IDs::NamesText(bool shortList) const {
+    std::string text;
+    auto add = [&text](std::string_view label, std::string_view value) {
+        if (value.empty()) return;
+        if (!text.empty()) text += ", ";
+        text += label;
+        text += ' ';
+        text += value;
+    };
+    add("Hip", WholeOrEmpty(hipparcos));
+    add("Tyc", tycho2);
+    add("2MASS", twoMass);
+    if (shortList) return text;
+    add("SDSSobjID", sdssObjID);
+    add("GSC2.3", gsc23);
+    add("PPMXL", WholeOrEmpty(ppmxl));
+    add("WISEA", allWise);
+    add("URAT1", urat1);
+    add("RAVE", rave);
+    add("APASS", WholeOrEmpty(apass));
+    add("PS1", WholeOrEmpty(panStarrs));
+    return text;
+}
+
+bool GaiaDR2IDs::NormaliseURAT1(std::string& text) {
+    constexpr std::string_view kPrefix = "URAT1-";
+    constexpr std::size_t kNumberLength = 6;
+    const std::string_view whole(text);
+    if (whole.substr(0, kPrefix.size()) != kPrefix) return false;
+    const std::string_view rest = whole.substr(kPrefix.size());
+    if (rest.size() <= kNumberLength) return false;
+    const std::string_view zone = rest.substr(0, rest.size() - kNumberLength);
+    std::string normalised;
+    if (zone.size() < 3) normalised.assign(3 - zone.size(), '0');
+    normalised += zone;
+    normalised += '-';
+    normalised += rest.substr(rest.size() - kNumberLength);
+    text = std::move(normalised);
+    return true;
+}
+
+// ---- GaiaDR2Astrometry ----
+
+StringList GaiaDR2Astrometry::ToFields() const {
+    return {LongitudeText(ra),
+            FormatReal(raError, 3),
+            LatitudeText(dec),
+            FormatReal(decError, 3),
+            FormatReal(parallax, 4),
+            FormatReal(parallaxError, 4),
+            FormatReal(pmRA, 3),
+            FormatReal(pmRAError, 3),
+            FormatReal(pmDec, 3),
+            FormatReal(pmDecError, 3),
+            hasRadialVelocity ? FormatReal(radialVelocity, 2) : std::string(),
+            hasRadialVelocity ? FormatReal(radialVelocityError, 2) : std::string(),
+            LongitudeText(galacticL),
+            LatitudeText(galacticB)};
+}
+
+bool GaiaDR2Astrometry::ReadFields(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, kFieldCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
+    GaiaDR2Astrometry read;
+    if (!ParseReal(f[0], read.ra) || !ParseReal(f[1], read.raError) || !ParseReal(f[2], read.dec) ||
+        !ParseReal(f[3], read.decError) || !ParseReal(f[4], read.parallax) ||
+        !ParseReal(f[5], read.parallaxError) || !ParseReal(f[6], read.pmRA) || !ParseReal(f[7], read.pmRAError) ||
+        !ParseReal(f[8], read.pmDec) || !ParseReal(f[9], read.pmDecError) || !ParseReal(f[12], read.galacticL) ||
+        !ParseReal(f[13], read.galacticB))
+        return false;
+    if (!IsBlank(f[10])) {
+        if (!ParseRealPair(f[10], f[11], read.radialVelocity, read.radialVelocityError)) return false;
+        read.hasRadialVelocity = true;
+    }
+    if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
+        !ValidLatitude(read.galacticB))
+        return false;
+    *this = read;
+    return true;
+}
+
+bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& unitWeightError) {
+    if (!FieldsInside(list.size(), start, kArchiveColumnCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kArchiveColumnCount);
+    GaiaDR2Astrometry read = *this;
+    if (!ParseRealPair(f[0], f[1], read.ra, read.raError) || !ParseRealPair(f[2], f[3], read.dec, read.decError) ||
+        !ParseRealPair(f[4], f[5], read.parallax, read.parallaxError) ||
+        !ParseRealPair(f[6], f[7], read.pmRA, read.pmRAError) ||
+        !ParseRealPair(f[8], f[9], read.pmDec, read.pmDecError) ||
+        !ParseRealPair(f[10], f[11], read.galacticL, read.galacticB))
+        return false;
+    if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
+        !ValidLatitude(read.galacticB))
+        return false;
+    std::int64_t goodObservations = 0;
+    double chiSquare = 0.0;
+    if (!ParseWhole(f[12], goodObservations) || goodObservations < 6) return false;
+    if (!ParseReal(f[13], chiSquare) || chiSquare < 0.0) return false;
+    *this = read;
+    unitWeightError = std::sqrt(chiSquare / static_cast<double>(goodObservations - 5));
+    return true;
+}
+
+bool GaiaDR2Astrometry::ReadArchiveRV(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, 2)) return false;
+    const std::size_t s = static_cast<std::size_t>(start);
+    if (IsBlank(list[s])) {
+        hasRadialVelocity = false;
+        radialVelocity = 0.0;
+        radialVelocityError = 0.0;
+        return true;
+    }
+    if (!ParseRealPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
+    hasRadialVelocity = true;
+    return true;
+}
+
+double GaiaDR2Astrometry::DistanceArcmin(double raDegrees, double decDegrees) const {
+    if (raDegrees == ra && decDegrees == dec) return 0.0;
+    // The cosine form loses all precision for nearby points and can step outside [-1, 1].
+    const double sinHalfDec = SinDeg((decDegrees - dec) / 2.0);
+    const double sinHalfRA = SinDeg((raDegrees - ra) / 2.0);
+    double h = sinHalfDec * sinHalfDec + CosDeg(dec) * CosDeg(decDegrees) * sinHalfRA * sinHalfRA;
+    h = std::clamp(h, 0.0, 1.0);
+    return 2.0 * ArcSinDeg(std::sqrt(h)) * 60.0;
+}
+
+std::string GaiaDR2Astrometry::FixedText(double value, int decimals) { return FormatReal(value, decimals); }
+
+std::string GaiaDR2Astrometry::PositionText() const {
+    return "RA: " + FixedText(ra, 4) + "\u00b0, Dec: " + FixedText(dec, 4) + "\u00b0";
+}
+
+std::string GaiaDR2Astrometry::ParallaxText() const {
+    return "Pllx: " + FixedText(parallax, 2) + "\u00b1" + FixedText(parallaxError, 2) + " mas";
+}
+
+std::string GaiaDR2Astrometry::ProperMotionText() const {
+    return "PM RA: " + FixedText(pmRA, 1) + ", PM Dec: " + FixedText(pmDec, 1);
+}
+
+std::string GaiaDR2Astrometry::GalacticText() const {
+    return "Gal Long: " + FixedText(galacticL, 2) + "\u00b0, Lat: " + FixedText(galacticB, 2) + "\u00b0";
+}
+
+// ---- GaiaDR2Extra ----
+
+bool GaiaDR2Extra::HasData() const {
+    return teff >= 1 || extinctionAG > 0.0 || reddening > 0.0 || luminosity > 0.0 || radius > 0.0 ||
+           !variabilityType.empty();
+}
+
+StringList GaiaDR2Extra::ToFields() const {
+    return {teff >= 1 ? FormatInt(teff) : std::string(),
+            FourDecimalsAbove(extinctionAG, -1.0),
+            FourDecimalsAbove(reddening, -1.0),
+            FourDecimalsAbove(luminosity, 0.0),
+            FourDecimalsAbove(radius, 0.0),
+            variabilityType};
+}
+
+bool GaiaDR2Extra::ReadFields(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, kFieldCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
+    GaiaDR2Extra read;
+    if (!ReadWholeOrZero(f[0], read.teff) || !ReadRealOr(f[1], -1.0, read.extinctionAG) ||
+        !ReadRealOr(f[2], -1.0, read.reddening) || !ReadRealOr(f[3], 0.0, read.luminosity) ||
+        !ReadRealOr(f[4], 0.0, read.radius))
+        return false;
+    read.variabilityType = f[5];
+    *this = std::move(read);
+    return true;
+}
+
+bool GaiaDR2Extra::ReadArchiveFields(GaiaFields list, int start) {
+    if (!FieldsInside(list.size(), start, kArchiveColumnCount)) return false;
+    const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kArchiveColumnCount);
+    GaiaDR2Extra read;
+    double teffValue = 0.0;
+    if (!ReadRealOr(f[3], 0.0, teffValue) || !ReadRealOr(f[4], -1.0, read.extinctionAG) ||
+        !ReadRealOr(f[5], -1.0, read.reddening) || !ReadRealOr(f[6], 0.0, read.radius) ||
+        !ReadRealOr(f[7], 0.0, read.luminosity))
+        return false;
+    const double rounded = std::round(teffValue);
+    if (!InRange(rounded, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+        return false;
+    read.teff = static_cast<std::int32_t>(rounded);
+    if (TrimmedView(f[0]) == "VARIABLE") {
+        const std::string_view varClass = TrimmedView(f[1]);
+        if (!varClass.empty()) {
+            read.variabilityType = varClass;
+        } else if (!TrimmedView(f[2]).empty()) {
+            read.variabilityType = "BYDra";
+        } else {
+            read.variabilityType = "Variable";
+        }
+    }
+    *this = std::move(read);
+    return true;
+}
+
+// ---- GaiaDR2Star ----
+
+void GaiaDR2Star::Clear() {
+    ids_.reset();
+    astrometry_.reset();
+    magnitudes_.reset();
+    extra_.reset();
+    loaded_ = false;
+    permaReject_ = false;
+    selectionAFailed_ = false;
+    selectionBFailed_ = false;
+    selectionCFailed_ = false;
+    sourceID_ = 0;
+    separation_ = 0.0f;
+}
+
+std::string GaiaDR2Star::IDText() const { return "Gaia DR2 " + FormatInt(sourceID_); }
+
+bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
+    LineFields split;
+    const bool whole = StripLineEnd(line);
+    if (!split.Split(line, ',', kArchiveColumnCount)) return false;
+    Clear();
+    if (!whole || !(maxDistance >= 0.0f)) return false;
+    const GaiaFields f = split.Items();
+
+    std::int64_t id = 0;
+    if (!ParseWhole(f[0], id)) return false;
+    auto astrometry = std::make_unique<GaiaDR2Astrometry>();
+    double unitWeightError = 0.0;
+    if (!astrometry->ReadArchiveFields(f, kArchiveAstrometry, unitWeightError)) return false;
+    auto magnitudes = std::make_unique<GaiaDR2Mags>();
+    double bpFlux = 0.0, rpFlux = 0.0;
+    if (!magnitudes->ReadArchiveFields(f, kArchiveMagnitudes, bpFlux, rpFlux)) return false;
+    if (!astrometry->ReadArchiveRV(f, kArchiveRV)) return false;
+    auto extra = std::make_unique<GaiaDR2Extra>();
+    if (!extra->ReadArchiveFields(f, kArchiveExtra)) return false;
+    auto ids = std::make_unique<GaiaDR2IDs>();
+    if (!ids->ReadArchiveFields(f, kArchiveIDs, maxDistance)) return false;
+    double excess = -1.0;
+    if (!ReadRealOr(f[kArchiveExcess], -1.0, excess)) return false;
+
+    sourceID_ = id;
+    ids_ = std::move(ids);
+    astrometry_ = std::move(astrometry);
+    magnitudes_ = std::move(magnitudes);
+    if (extra->HasData()) extra_ = std::move(extra);
+    loaded_ = true;
+    ComputeSelections(unitWeightError, bpFlux, rpFlux, excess);
+    return true;
+}
+
+void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,
+                                    double excessFactor) {
+    const GaiaDR2Astrometry& a = *astrometry_;
+    // A zero error leaves the parallax's significance unknown; a tiny one gives an infinite
+    // ratio, which passes as it should.
+    selectionAFailed_ = a.parallax <= 10.0 || !(a.parallaxError > 0.0) || a.parallax / a.parallaxError <= 10.0 ||
+                        bpFluxOverError < 10.0 || rpFluxOverError < 10.0;
+
+    const double g = FixedToReal(magnitudes_->G());
+    const float scale = std::max(1.0f, static_cast<float>(Exp(-0.2 * (g - 19.5))));
+    selectionBFailed_ = unitWeightError >= 1.2 * static_cast<double>(scale);
+
+    if (bpFluxOverError < 0.0 || rpFluxOverError < 0.0 || excessFactor < 0.0) {
+        selectionCFailed_ = true;
+    } else {
+        const double c = FixedToReal(magnitudes_->BPMinusRP());
+        const double c2 = c * c;
+        selectionCFailed_ = !(1.0 + 0.015 * c2 < excessFactor && excessFactor < 1.3 + 0.006 * c2);
+    }
+}
+
+std::string GaiaDR2Star::ToLine() const {
+    if (!loaded_) return std::string();
+    ZB_ASSERT(ids_ && astrometry_ && magnitudes_);
+    std::string line = FormatInt(sourceID_);
+    for (bool flag : {matched_, permaReject_, selectionAFailed_, selectionBFailed_, selectionCFailed_}) {
+        line += ';';
+        line += FlagText(flag);
+    }
+    AppendStoredFields(line, ids_->ToFields());
+    AppendStoredFields(line, astrometry_->ToFields());
+    line += ';';
+    line += magnitudes_->ToLine();
+
+    // An extra part whose written fields would read back as no data is written as none, so that
+    // the line reads back to a record that writes the same line.
+    StringList extra(GaiaDR2Extra::kFieldCount);
+    if (extra_) {
+        StringList fields = extra_->ToFields();
+        std::array<std::string_view, GaiaDR2Extra::kFieldCount> views;
+        std::copy(fields.begin(), fields.end(), views.begin());
+        GaiaDR2Extra readBack;
+        if (readBack.ReadFields(GaiaFields(views), 0) && readBack.HasData()) extra = std::move(fields);
+    }
+    AppendStoredFields(line, extra);
+    return line;
+}
+
+bool GaiaDR2Star::FromLine(std::string_view line) {
+    LineFields split;
+    const bool whole = StripLineEnd(line);
+    if (!split.Split(line, ';', kStoredFieldCount)) return false;
+    Clear();
+    if (!whole) return false;
+    const GaiaFields f = split.Items();
+
+    std::int64_t id = 0;
+    if (!ParseWhole(f[0], id)) return false;
+    auto ids = std::make_unique<GaiaDR2IDs>();
+    auto astrometry = std::make_unique<GaiaDR2Astrometry>();
+    auto extra = std::make_unique<GaiaDR2Extra>();
+    if (!ids->ReadFields(f, kStoredIDs) || !astrometry->ReadFields(f, kStoredAstrometry) ||
+        !extra->ReadFields(f, kStoredExtra))
+        return false;
+    auto magnitudes = GaiaDR2Mags::CreateFromFields(f, kStoredMagnitudes);
+    if (!magnitudes) return false;
+
+    sourceID_ = id;
+    matched_ = f[1] == "T";
+    permaReject_ = f[2] == "T";
+    selectionAFailed_ = f[3] == "T";
+    selectionBFailed_ = f[4] == "T";
+    selectionCFailed_ = f[5] == "T";
+    ids_ = std::move(ids);
+    astrometry_ = std::move(astrometry);
+    magnitudes_ = std::move(magnitudes);
+    if (extra->HasData()) extra_ = std::move(extra);
+    loaded_ = true;
+    return true;
+}
+
+std::string GaiaDR2Star::SummaryText() const {
+    if (!loaded_) return std::string();
+    ZB_ASSERT(ids_ && astrometry_ && magnitudes_);
+    std::string text;
+    if (separation_ > 0.0f) text = FormatReal(separation_, 3) + " | ";
+    text += IDText();
+    text += " | ";
+    text += magnitudes_->SummaryText();
+    double v = 0.0;
+    if (magnitudes_->EstimateV(v)) text += ", Vest: " + FormatReal(v, 2);
+    text += "\r\n";
+    text += matched_ ? "Matched" : "Unmatched";
+    text += " | ";
+    if (selectionAFailed_) text += "Fails Selection A | ";
+    if (selectionBFailed_) text += "Fails Selection B | ";
+    if (selectionCFailed_) text += "Fails Selection C";
+    text += "\r\n";
+    text += ids_->NamesText(true);
+    text += "\r\n";
+    text += astrometry_->PositionText() + " | " + astrometry_->ParallaxText();
+    text += "\r\n";
+    text += astrometry_->ProperMotionText() + " | " + astrometry_->GalacticText();
+    return text;
+}
+
+bool GaiaDR2Star::operator==(const GaiaDR2Star& other) const {
+    auto same = [](const auto& a, const auto& b) { return (!a && !b) || (a && b && *a == *b); };
+    return loaded_ == other.loaded_ && sourceID_ == other.sourceID_ && same(ids_, other.ids_) &&
+           same(astrometry_, other.astrometry_) && same(magnitudes_, other.magnitudes_) &&
+           same(extra_, other.extra_) && matched_ == other.matched_ && permaReject_ == other.permaReject_ &&
+           selectionAFailed_ == other.selectionAFailed_ && selectionBFailed_ == other.selectionBFailed_ &&
+           selectionCFailed_ == other.selectionCFailed_ && separation_ == other.separation_;
 }
 
 }  // namespace zb
