@@ -1,6 +1,5 @@
 #include "utilities.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,7 +11,6 @@ namespace zb {
 
 namespace {
 
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 [[noreturn]] void Overflow(const char* what) { throw ArithmeticError(std::string("Integer overflow in ") + what); }
