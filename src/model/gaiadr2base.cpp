@@ -486,7 +486,8 @@ private:
 // record holding it could not be stored as one line.
 bool StripLineEnd(std::string_view& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    return line.find_first_of("\r\n") == std::string_view::npos;
+    // A plain scan: find_first_of would call memchr once per character.
+    return std::none_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
 // A stored field: texts holding the delimiter or starting with a quote are quoted, so that
