@@ -3,6 +3,7 @@
 #include <array>
 
 #include "df_strings.h"
+#include "estbasics.h"
 
 namespace zb {
 
@@ -57,6 +58,27 @@ bool EstimationParser::UsableMagnitudes(SecondBand second) const {
     if (absV_ > 90.0) return false;
     if (second == SecondBand::Ks) return absKs_ <= 90.0 && !ksUnreliable_;
     return absJ_ <= 90.0;
+}
+
+void EstimationParser::SaveInputs() {
+    savedAbsV_ = absV_;
+    savedAbsKs_ = absKs_;
+    savedAbsB_ = absB_;
+    savedAbsJ_ = absJ_;
+    savedSpectralType_ = spectralType_;
+    savedTeffA_ = teffA_;
+}
+
+void EstimationParser::RestoreInputs() {
+    absV_ = savedAbsV_;
+    absKs_ = savedAbsKs_;
+    absB_ = savedAbsB_;
+    absJ_ = savedAbsJ_;
+    spectralType_ = savedSpectralType_;
+    teffA_ = savedTeffA_;
+    // Derived values follow the restored inputs, never the trial ones.
+    vLuminosity_ = absV_ <= 90.0 ? LuminosityFromAbsV(absV_) : kNoValue;
+    sigmaTA4_ = teffA_ > 0.0 ? SigmaT4(teffA_) : kNoValue;
 }
 
 // A failed parse leaves nothing half-parsed behind: only the error code tells what happened.

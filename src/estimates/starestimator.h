@@ -73,6 +73,14 @@ public:
     // True when absolute V is known and so is the second band (Ks must also be reliable).
     bool UsableMagnitudes(SecondBand second) const;
 
+    // Keeps absolute V, Ks, B and J, the type text and Teff A, so that a trial change of the
+    // inputs can be undone.
+    void SaveInputs();
+    // Puts the kept inputs back, with the V luminosity of the kept V (unset when that V is
+    // unknown) and the flux of the kept Teff A. The parse itself is not touched; re-running the
+    // estimate chain is up to the caller.
+    void RestoreInputs();
+
     double AbsoluteV() const { return absV_; }
     double VLuminosity() const { return vLuminosity_; }
     std::uint8_t LumClassCode() const { return lumCode_; }
@@ -83,6 +91,8 @@ public:
     std::uint8_t ParseErrorCode() const { return errorCode_; }
 
 private:
+    friend class EstimationParserTestPeer;
+
     bool ParseWhiteDwarf(std::string_view text);
     bool ParsePrefixAndClass(std::string& rest);
     bool ParseSubtype(std::string& rest);

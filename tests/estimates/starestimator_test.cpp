@@ -6,7 +6,40 @@
 
 #include <gtest/gtest.h>
 
+#include "estbasics.h"
+
+namespace zb {
+
+// Sets and reads the fields that the estimate entry points fill.
+class EstimationParserTestPeer {
+public:
+    struct Inputs {
+        double v, ks, b, j;
+        std::string type;
+        double teffA;
+    };
+    static void Set(EstimationParser& e, const Inputs& in) {
+        e.absV_ = in.v;
+        e.absKs_ = in.ks;
+        e.absB_ = in.b;
+        e.absJ_ = in.j;
+        e.spectralType_ = in.type;
+        e.teffA_ = in.teffA;
+        e.vLuminosity_ = in.v <= 90 ? LuminosityFromAbsV(in.v) : -1;
+        e.sigmaTA4_ = in.teffA > 0 ? SigmaT4(in.teffA) : -1;
+    }
+    static Inputs Get(const EstimationParser& e) {
+        return {e.absV_, e.absKs_, e.absB_, e.absJ_, e.spectralType_, e.teffA_};
+    }
+    static double SigmaTA4(const EstimationParser& e) { return e.sigmaTA4_; }
+    static void SetKsUnreliable(EstimationParser& e, bool unreliable) { e.ksUnreliable_ = unreliable; }
+};
+
+}  // namespace zb
+
 namespace {
+
+using Peer = zb::EstimationParserTestPeer;
 
 using zb::EstimationParser;
 
@@ -167,6 +200,84 @@ TEST(EstimationParserState, ResetParseClearsAParse) {
     EXPECT_EQ(e.SpectralClass(), 'X');
     EXPECT_EQ(e.Subtype(), -1.0);
     EXPECT_EQ(e.LumClassCode(), 0);
+}
+
+TEST(EstimationParserState, UsableMagnitudesNeedVAndTheSecondBand) {
+    struct Case {
+        double v, ks, j;
+        bool unreliable;
+        bool ksUsable, jUsable;
+    };
+    const std::vector<Case> cases = {
+        {5.0, 3.0, 3.5, false, true, true},
+        {5.0, 3.0, 3.5, true, false, true},
+        {90.0, 90.0, 90.0, false, true, true},
+        {90.0001, 3.0, 3.5, false, false, false},
+        {999, 3.0, 3.5, false, false, false},
+        {5.0, 999, 3.5, false, false, true},
+        {5.0, 3.0, 90.0001, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.v) + " " + std::to_string(c.ks) + " " + std::to_string(c.j) +
+                     (c.unreliable ? " unreliable" : ""));
+        EstimationParser e;
+        Peer::Set(e, {c.v, c.ks, 999, c.j, "", -1});
+        Peer::SetKsUnreliable(e, c.unreliable);
+        EXPECT_EQ(e.UsableMagnitudes(zb::SecondBand::Ks), c.ksUsable);
+        EXPECT_EQ(e.UsableMagnitudes(zb::SecondBand::J), c.jUsable);
+    }
+}
+
+TEST(EstimationParserState, ResetEstimatesForgetsMagnitudesButKeepsTeffA) {
+    EstimationParser e;
+    ASSERT_TRUE(e.ParseSpectralType("K5V", false));
+    Peer::Set(e, {7.0, 4.0, 8.1, 5.0, "K5V", 4410});
+    Peer::SetKsUnreliable(e, true);
+    e.ResetEstimates();
+    const Peer::Inputs after = Peer::Get(e);
+    EXPECT_EQ(after.v, 999);
+    EXPECT_EQ(after.ks, 999);
+    EXPECT_EQ(after.b, 999);
+    EXPECT_EQ(after.j, 999);
+    EXPECT_EQ(e.VLuminosity(), -1);
+    EXPECT_EQ(after.teffA, 4410);
+    EXPECT_EQ(Peer::SigmaTA4(e), zb::SigmaT4(4410));
+    EXPECT_TRUE(e.Parsed());
+    EXPECT_EQ(e.SpectralClass(), 'K');
+}
+
+// A trial change of the inputs is undone completely, derived V luminosity and flux included.
+TEST(EstimationParserState, RestoreInputsUndoesATrialChange) {
+    struct Case {
+        const char* name;
+        Peer::Inputs saved;
+        Peer::Inputs trial;
+    };
+    const std::vector<Case> cases = {
+        {"known V", {9.5, 5.1, 10.9, 6.0, "K7V", 4070}, {10.2, 5.8, 11.6, 6.7, "K7V?", 4070}},
+        {"unknown V", {999, 5.1, 999, 6.0, "M3V", -1}, {14.0, 5.8, 999, 6.7, "M3V?", 3400}},
+        {"unknown Ks", {4.8, 999, 5.5, 999, "G2VJ", 5770}, {5.2, 999, 5.9, 999, "G2V?", 5500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EstimationParser e;
+        ASSERT_TRUE(e.ParseSpectralType(c.saved.type, false));
+        Peer::Set(e, c.saved);
+        e.SaveInputs();
+        Peer::Set(e, c.trial);
+        e.RestoreInputs();
+        const Peer::Inputs r = Peer::Get(e);
+        EXPECT_EQ(r.v, c.saved.v);
+        EXPECT_EQ(r.ks, c.saved.ks);
+        EXPECT_EQ(r.b, c.saved.b);
+        EXPECT_EQ(r.j, c.saved.j);
+        EXPECT_EQ(e.SpectralTypeText(), c.saved.type);
+        EXPECT_EQ(r.teffA, c.saved.teffA);
+        EXPECT_EQ(e.AbsoluteV(), c.saved.v);
+        EXPECT_EQ(e.VLuminosity(), c.saved.v <= 90 ? zb::LuminosityFromAbsV(c.saved.v) : -1.0);
+        EXPECT_EQ(Peer::SigmaTA4(e), c.saved.teffA > 0 ? zb::SigmaT4(c.saved.teffA) : -1.0);
+        EXPECT_TRUE(e.Parsed());
+    }
 }
 
 TEST(EstimationParserNames, EveryCodeHasItsName) {
