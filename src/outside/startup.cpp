@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "calibrations.h"
 #include "constellation.h"
+#include "estbasics.h"
+#include "starconstants.h"
 #include "star_names.h"
 #include "utilities2.h"
 
@@ -36,6 +39,10 @@ std::string RequireDataFile(const std::string& name, const std::vector<std::stri
 void RunStartup(const std::vector<std::string>& dataFolders) {
     InitGaiaDR2Globals();
     InitSkyFrameMatrices();
+    InitSolarReferenceIntegrals();
+    InitAlonsoFluxReference();
+    InitSpectralClassSlopeTables();
+    InitCasagrandeLuminosityFactors();
     LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
     // Seeded once from the clock, so random identifier picks differ between runs.
     SeedRandomIDGenerator(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
