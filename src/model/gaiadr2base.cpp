@@ -415,6 +415,13 @@ std::string WholeOrEmpty(Int value) {
     return value == 0 ? std::string() : FormatInt(value);
 }
 
+// value <= limit compared in single precision; values beyond the float range compare as the
+// infinity they would round to, without the undefined narrowing conversion.
+bool AtMostInSingle(double value, float limit) {
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return value < 0.0;
+    return static_cast<float>(value) <= limit;
+}
+
 bool InRange(double value, double low, double high) { return value >= low && value <= high; }
 
 bool ValidLongitude(double value) { return InRange(value, 0.0, 360.0); }
@@ -558,7 +565,7 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
             refused = true;
             return false;
         }
-        return static_cast<float>(distance) <= maxDistance;
+        return AtMostInSingle(distance, maxDistance);
     };
     auto text = [&](int index, std::string& out, std::string_view prefix) {
         std::string_view id;

@@ -338,6 +338,8 @@ TEST(GaiaDR2StarArchive, IdentifierColumns) {
          [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, "J17574849+0441405"); }},
         {"distance compared in single precision", {{35, "0.50000001"}}, true,
          [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, "J17574849+0441405"); }},
+        {"distance beyond the single range left out", {{35, "1e300"}}, true,
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, ""); }},
         {"empty identifier with empty distance", {{36, ""}, {37, ""}}, true,
          [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->hipparcos, 0); }},
         {"identifier with empty distance refused", {{37, ""}}, false, nullptr},
