@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "df_strings.h"
+#include "gaiadr2base.h"
 #include "mathlib.h"
 #include "sexagesimal.h"
+#include "tgas.h"
+#include "utilities2.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -154,10 +158,14 @@ std::unique_ptr<Location> Location::CreateOffset(const Location* source, double 
 
 // ---- Position ----
 
-double Location::RADegrees() const { return raHours_ * 15.0 + raMinutes_ * 0.25 + raSeconds_ / 240.0; }
+double Location::RADegrees() const {
+    const double value = raHours_ * 15.0 + raMinutes_ * 0.25 + raSeconds_ / 240.0;
+    // Seconds a hair below 60 at 23 h 59 m add up to 360 itself.
+    return value >= 360.0 ? 0.0 : value;
+}
 
 double Location::DecDegrees() const {
-    const double value = decDegrees_ + decArcminutes_ / 60.0 + decArcseconds_ / 3600.0;
+    const double value = std::min(decDegrees_ + decArcminutes_ / 60.0 + decArcseconds_ / 3600.0, 90.0);
     return decNegative_ ? -value : value;
 }
 
@@ -498,6 +506,533 @@ bool Location::FromLine(std::string_view line) {
     if (read.parallaxSource_ == kGaiaDR2) read.uncertain_ = read.parallaxError_ > kGaiaDR2DoubtfulError;
     *this = read;
     return true;
+}
+
+// ---- Computations ----
+
+namespace {
+
+constexpr std::string_view kTGAS = "TGAS";
+
+// Year each epoch stands for, and the years from it to J2015.5.
+constexpr std::array<double, kEpochCount> kEpochYears = {1950.0, 1975.0, 2000.0, 2014.0, 2015.0, 2017.0, 2015.5, 1991.25};
+constexpr std::array<double, kEpochCount> kYearsToJ2015_5 = {65.5002175, 40.500752, 15.5, 1.5, 0.5, -1.5, 0.0, 24.25};
+constexpr double kBesselianYearFactor = 1.000000999621512;
+constexpr double kJulianYearFactor = 1.000020534302552;
+
+bool HasOlderEquinox(int epoch) { return epoch == kEpochB1950 || epoch == kEpochB1975; }
+
+// What a floating-point trap would have stopped.
+double Finite(double value) {
+    if (!std::isfinite(value)) throw ArithmeticError("newlocation: result is not finite");
+    return value;
+}
+
+// Degrees brought into 0 <= x < 360 (a tiny negative value plus 360 rounds to 360 itself).
+double NormalizedDegrees(double degrees) {
+    double value = std::fmod(degrees, 360.0);
+    if (value < 0.0) value += 360.0;
+    if (value >= 360.0) value = 0.0;
+    return value + 0.0;
+}
+
+std::string JoinedXYZ(double x, double y, double z, int decimals) {
+    return FormatReal(x, decimals) + "," + FormatReal(y, decimals) + "," + FormatReal(z, decimals);
+}
+
+// m x v for a 3 x 3 matrix.
+void Rotate(const RealMatrix& m, double& x, double& y, double& z) {
+    ZB_ASSERT(m.size() == 3 && m[0].size() == 3 && m[1].size() == 3 && m[2].size() == 3);
+    const double rx = m[0][0] * x + m[0][1] * y + m[0][2] * z;
+    const double ry = m[1][0] * x + m[1][1] * y + m[1][2] * z;
+    const double rz = m[2][0] * x + m[2][1] * y + m[2][2] * z;
+    x = rx;
+    y = ry;
+    z = rz;
+}
+
+// Angular distance in degrees; the arctangent form stays accurate for tiny and near-antipodal
+// separations and never leaves the domain of an inverse cosine.
+double AngularDistanceDegrees(double ra1, double dec1, double ra2, double dec2) {
+    const double dRA = ra2 - ra1;
+    const double c1 = CosDeg(dec1), s1 = SinDeg(dec1);
+    const double c2 = CosDeg(dec2), s2 = SinDeg(dec2);
+    const double cd = CosDeg(dRA), sd = SinDeg(dRA);
+    const double across = c2 * sd;
+    const double along = c1 * s2 - s1 * c2 * cd;
+    const double dot = s1 * s2 + c1 * c2 * cd;
+    return RadToDeg(ArcTan2(Hypot(across, along), dot));
+}
+
+}  // namespace
+
+void Location::RADecArcsec(bool inTimeSeconds, double& ra, double& dec) const {
+    const double seconds = raHours_ * 3600.0 + raMinutes_ * 60.0 + raSeconds_;
+    ra = inTimeSeconds ? seconds : seconds * 15.0;
+    const double arcsec = decDegrees_ * 3600.0 + decArcminutes_ * 60.0 + decArcseconds_;
+    dec = decNegative_ ? -arcsec : arcsec;
+}
+
+void Location::J2000EquinoxPosition(double& ra, double& dec) const {
+    double a = RADegrees();
+    double b = DecDegrees();
+    if (HasOlderEquinox(epoch_)) {
+        double lon = 0.0, lat = 0.0;
+        Require(ConvertCoordinates(a, b, ToJ2000MatrixFor(epoch_), lon, lat), epoch_ == kEpochB1950 ? 626 : 630);
+        a = NormalizedDegrees(lon);
+        b = std::clamp(lat, -90.0, 90.0);
+    }
+    ra = a;
+    dec = b;
+}
+
+void Location::PropagatedPosition(int targetEpoch, double& ra, double& dec) const {
+    double a = 0.0, b = 0.0;
+    J2000EquinoxPosition(a, b);
+    if (epoch_ == targetEpoch) {
+        ra = a;
+        dec = b;
+        return;
+    }
+    double years = kYearsToJ2015_5[epoch_];
+    if (targetEpoch == kEpochJ2000) years -= 15.5;
+    const double step = properMotion_ / 3600000.0;
+    double d = b + (CosDeg(pmAngle_) * step) * years;
+    if (d >= 90.0) {
+        d = 89.999999;
+    } else if (d <= -90.0) {
+        d = -89.999999;
+    }
+    // Near a pole the RA may turn by many full circles.
+    const double r = a + years * (SinDeg(pmAngle_) * step) / CosDeg((d + b) / 2.0);
+    ra = NormalizedDegrees(Finite(r));
+    dec = d;
+}
+
+void Location::PositionJ2015_5(double& ra, double& dec) const { PropagatedPosition(kEpochJ2015_5, ra, dec); }
+
+void Location::PositionJ2000(double& ra, double& dec) const { PropagatedPosition(kEpochJ2000, ra, dec); }
+
+std::string Location::J2000Text() const {
+    double ra = 0.0, dec = 0.0;
+    PositionJ2000(ra, dec);
+    std::uint8_t hours = 0, minutes = 0, degrees = 0, arcminutes = 0;
+    double seconds = 0.0, arcseconds = 0.0;
+    bool negative = false;
+    std::string raText, decText;
+    const bool built = DegreesToHMS(ra, hours, minutes, seconds) &&
+                       DegreesToDMS(dec, negative, degrees, arcminutes, arcseconds) &&
+                       FormatRAText(hours, minutes, seconds, 2, false, raText) &&
+                       FormatDecText(negative, degrees, arcminutes, arcseconds, 1, false, decText);
+    ZB_ASSERT(built);
+    return "RA  : " + raText + "\r\nDec : " + decText;
+}
+
+// ---- Distances ----
+
+double Location::Distance(bool inParsecs) const {
+    return Finite((inParsecs ? 1000.0 : kLightYearsPerMas) / parallax_);
+}
+
+double Location::DistanceAtYear(bool inParsecs, int year) const {
+    Require(year >= 0, 1054);
+    double x = 0.0, y = 0.0, z = 0.0;
+    PositionAtYear(year, x, y, z);
+    const double lightYears = Finite(Hypot3(x, y, z));
+    return inParsecs ? lightYears / kLightYearsPerParsec : lightYears;
+}
+
+std::string Location::DistanceText(int decimals, int year, bool inParsecs) const {
+    Require(decimals >= 0, 1064);
+    const double distance = year < 0 ? Distance(inParsecs) : DistanceAtYear(inParsecs, year);
+    return FormatReal(distance, decimals);
+}
+
+std::string Location::DistanceLimitText(bool nearLimit, bool twoSigma, int decimals) const {
+    Require(decimals >= 0, 1073);
+    const double error = twoSigma ? 2.0 * parallaxError_ : parallaxError_;
+    const double parallax = nearLimit ? parallax_ + error : parallax_ - error;
+    if (parallax > 0.0) {
+        const double distance = kLightYearsPerMas / parallax;
+        if (std::isfinite(distance)) return FormatReal(distance, decimals);
+    }
+    return "?Infinity?";
+}
+
+double Location::DistanceSpread(bool twoSigma) const {
+    const double spread = twoSigma ? 2.0 * parallaxError_ : parallaxError_;
+    const double nearParallax = parallax_ + spread;
+    const double farParallax = parallax_ - spread;
+    if (!(farParallax > 0.0)) return std::numeric_limits<double>::infinity();
+    const double value = std::fabs(1.0 / farParallax - 1.0 / nearParallax) * kLightYearsPerMas;
+    return std::isfinite(value) ? value : std::numeric_limits<double>::infinity();
+}
+
+double Location::DistanceTo(const Location* other, int year) const {
+    double x1 = 0.0, y1 = 0.0, z1 = 0.0, x2 = 0.0, y2 = 0.0, z2 = 0.0;
+    if (year < 0) {
+        EquatorialXYZ(x1, y1, z1);
+        if (other != nullptr) other->EquatorialXYZ(x2, y2, z2);
+    } else {
+        PositionAtYear(year, x1, y1, z1);
+        if (other != nullptr) other->PositionAtYear(year, x2, y2, z2);
+    }
+    return Finite(Hypot3(x1 - x2, y1 - y2, z1 - z2));
+}
+
+// ---- Rectangular coordinates ----
+
+void Location::EquatorialXYZ(double& x, double& y, double& z) const {
+    const double d = Distance(false);
+    double a = 0.0, b = 0.0;
+    J2000EquinoxPosition(a, b);
+    x = Finite(d * CosDeg(a) * CosDeg(b));
+    y = Finite(d * SinDeg(a) * CosDeg(b));
+    z = Finite(d * SinDeg(b));
+}
+
+std::string Location::EquatorialXYZText(int decimals) const {
+    Require(decimals >= 0, 1179);
+    double x = 0.0, y = 0.0, z = 0.0;
+    EquatorialXYZ(x, y, z);
+    return JoinedXYZ(x, y, z, decimals);
+}
+
+std::string Location::EquatorialXYZAtYearText(int year, int decimals) const {
+    Require(decimals >= 0, 1205);
+    double x = 0.0, y = 0.0, z = 0.0;
+    PositionAtYear(year, x, y, z);
+    return JoinedXYZ(x, y, z, decimals);
+}
+
+void Location::GalacticLatLong(double& latitude, double& longitude) const {
+    double lon = 0.0, lat = 0.0;
+    const bool converted = ConvertCoordinates(RADegrees(), DecDegrees(), GalacticMatrixFor(epoch_), lon, lat);
+    ZB_ASSERT(converted);
+    latitude = lat;
+    longitude = NormalizedDegrees(lon);
+}
+
+std::string Location::GalacticText() const {
+    double latitude = 0.0, longitude = 0.0;
+    GalacticLatLong(latitude, longitude);
+    return "Lat : " + FormatReal(latitude, 6) + "° , Long : " + FormatReal(longitude, 6);
+}
+
+void Location::GalacticXYZ(double& x, double& y, double& z) const {
+    const double d = Distance(false);
+    double latitude = 0.0, longitude = 0.0;
+    GalacticLatLong(latitude, longitude);
+    x = Finite(d * CosDeg(latitude) * CosDeg(longitude));
+    y = Finite(d * CosDeg(latitude) * SinDeg(longitude));
+    z = Finite(d * SinDeg(latitude));
+}
+
+void Location::GravimapXYZ(double& x, double& y, double& z) const {
+    double gx = 0.0, gy = 0.0, gz = 0.0;
+    GalacticXYZ(gx, gy, gz);
+    x = -gy + 0.0;
+    y = gz;
+    z = -gx + 0.0;
+}
+
+void Location::GravimapXYZAtYear(int year, double& x, double& y, double& z) const {
+    double px = 0.0, py = 0.0, pz = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    GravimapXYZ(px, py, pz);
+    VelocityLyPerYear(2, vx, vy, vz);
+    const double years = ElapsedYears(year);
+    x = Finite(px + vx * years);
+    y = Finite(py + vy * years);
+    z = Finite(pz + vz * years);
+}
+
+std::string Location::GravimapXYZText(int decimals) const {
+    Require(decimals >= 0, 1282);
+    double x = 0.0, y = 0.0, z = 0.0;
+    GravimapXYZ(x, y, z);
+    return JoinedXYZ(x, y, z, decimals);
+}
+
+std::string Location::GravimapXYZAtYearText(int year, int decimals) const {
+    Require(decimals >= 0, 1292);
+    double x = 0.0, y = 0.0, z = 0.0;
+    GravimapXYZAtYear(year, x, y, z);
+    return JoinedXYZ(x, y, z, decimals);
+}
+
+void Location::GravimapOffsetText(const Location* other, std::string& text, std::string& text2) const {
+    Require(other != nullptr, 1306);
+    double x1 = 0.0, y1 = 0.0, z1 = 0.0, x2 = 0.0, y2 = 0.0, z2 = 0.0;
+    GravimapXYZ(x1, y1, z1);
+    other->GravimapXYZ(x2, y2, z2);
+    const double dx = Finite((x2 - x1) * kAUPerLightYear);
+    const double dy = Finite((y2 - y1) * kAUPerLightYear);
+    const double dz = Finite((z2 - z1) * kAUPerLightYear);
+    const std::string rest = "," + FormatReal(dy, 1) + "," + FormatReal(dz, 1);
+    text = FormatReal(dx, 1) + rest;
+    text2 = FormatReal(dx + 2.0, 1) + rest;
+}
+
+// ---- Motion ----
+
+void Location::SpaceVelocity(const RealMatrix* matrix, double& vx, double& vy, double& vz) const {
+    const double tangential = Finite(kKmPerSecondPerMasPerYear * properMotion_ / parallax_);
+    const double radial = radialVelocity_;
+    const double east = tangential * SinDeg(pmAngle_);
+    const double north = tangential * CosDeg(pmAngle_);
+    // Columns of the pointing matrix: radial, east and north unit vectors.
+    const RealMatrix p = PointingMatrix(RADegrees(), DecDegrees());
+    double x = p[0][0] * radial + p[0][1] * east + p[0][2] * north;
+    double y = p[1][0] * radial + p[1][1] * east + p[1][2] * north;
+    double z = p[2][0] * radial + p[2][1] * east + p[2][2] * north;
+    if (matrix != nullptr) Rotate(*matrix, x, y, z);
+    vx = Finite(x);
+    vy = Finite(y);
+    vz = Finite(z);
+}
+
+void Location::VelocityLyPerYear(int kind, double& vx, double& vy, double& vz) const {
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (kind == 0) {
+        // In the frame of EquatorialXYZ, so that positions and motions add up.
+        SpaceVelocity(HasOlderEquinox(epoch_) ? &ToJ2000MatrixFor(epoch_) : nullptr, x, y, z);
+    } else if (kind == 1 || kind == 2) {
+        SpaceVelocity(&GalacticMatrixFor(epoch_), x, y, z);
+        if (kind == 2) {
+            const double gx = x, gy = y, gz = z;
+            x = -gy + 0.0;
+            y = gz;
+            z = -gx + 0.0;
+        }
+    } else {
+        Fail(580);
+    }
+    vx = x * kLightYearsPerYearPerKmS;
+    vy = y * kLightYearsPerYearPerKmS;
+    vz = z * kLightYearsPerYearPerKmS;
+}
+
+double Location::ElapsedYears(int year) const {
+    const double factor = HasOlderEquinox(epoch_) ? kBesselianYearFactor : kJulianYearFactor;
+    return Finite(year - (kEpochYears[epoch_] - Distance(false)) / factor);
+}
+
+void Location::PositionAtYear(int year, double& x, double& y, double& z) const {
+    double px = 0.0, py = 0.0, pz = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    EquatorialXYZ(px, py, pz);
+    VelocityLyPerYear(0, vx, vy, vz);
+    const double years = ElapsedYears(year);
+    x = Finite(px + vx * years);
+    y = Finite(py + vy * years);
+    z = Finite(pz + vz * years);
+}
+
+void Location::GalacticUVW(bool negateU, double& u, double& v, double& w) const {
+    SpaceVelocity(&GalacticMatrixFor(epoch_), u, v, w);
+    if (negateU) u = -u + 0.0;
+}
+
+std::string Location::UVWText(bool negateU) const {
+    double u = 0.0, v = 0.0, w = 0.0;
+    GalacticUVW(negateU, u, v, w);
+    return "U: " + FormatReal(u, 2) + " km/s , V: " + FormatReal(v, 2) + " km/s , W: " + FormatReal(w, 2) + " km/s";
+}
+
+// ---- Two locations ----
+
+double Location::Separation(const Location* other) const {
+    Require(other != nullptr, 1415);
+    double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
+    J2000EquinoxPosition(ra1, dec1);
+    other->J2000EquinoxPosition(ra2, dec2);
+    if (ra1 == ra2 && dec1 == dec2) return 0.0;
+    return AngularDistanceDegrees(ra1, dec1, ra2, dec2) * 3600.0;
+}
+
+bool Location::ProperMotionMatches(const Location* other, double maxSeparation, double maxAngleDifference,
+                                   double percentTolerance, double absoluteTolerance) const {
+    Require(other != nullptr, 1443);
+    Require(maxAngleDifference < 180.0, 1444);
+    double angleDifference = std::fabs(pmAngle_ - other->pmAngle_);
+    if (angleDifference > 180.0) angleDifference = 360.0 - angleDifference;
+    if (!(angleDifference < maxAngleDifference)) return false;
+    const double motionDifference = std::fabs(properMotion_ - other->properMotion_);
+    const bool agree = (properMotion_ > 0.0 && motionDifference / properMotion_ * 100.0 < percentTolerance) ||
+                       motionDifference < absoluteTolerance;
+    return agree && Separation(other) < maxSeparation;
+}
+
+bool Location::OffsetTo(const Location* other, double& dRA, double& dDec) const {
+    if (other == nullptr) return false;
+    const bool sameEquinox = epoch_ == other->epoch_ || (!HasOlderEquinox(epoch_) && !HasOlderEquinox(other->epoch_));
+    if (sameEquinox) {
+        double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
+        RADecArcsec(true, ra1, dec1);
+        other->RADecArcsec(true, ra2, dec2);
+        dRA = ra2 - ra1;
+        dDec = dec2 - dec1;
+    } else {
+        // Offsets between different equinoxes are taken in J2000.
+        double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
+        J2000EquinoxPosition(ra1, dec1);
+        other->J2000EquinoxPosition(ra2, dec2);
+        dRA = (ra2 - ra1) * 240.0;
+        dDec = (dec2 - dec1) * 3600.0;
+    }
+    return true;
+}
+
+bool Location::ShiftBy(double dRA, double dDec) {
+    if (!std::isfinite(dRA) || !std::isfinite(dDec)) return false;
+    constexpr double kDay = 86400.0;
+    constexpr double kQuarter = 324000.0;  // 90 degrees in arcseconds
+    double ra = 0.0, dec = 0.0;
+    RADecArcsec(true, ra, dec);
+
+    // Declination first: a move over a pole comes down on the other side of it.
+    double d = std::fmod(dec + dDec, 4.0 * kQuarter);
+    if (d >= 2.0 * kQuarter) {
+        d -= 4.0 * kQuarter;
+    } else if (d < -2.0 * kQuarter) {
+        d += 4.0 * kQuarter;
+    }
+    bool overPole = false;
+    if (d > kQuarter) {
+        d = 2.0 * kQuarter - d;
+        overPole = true;
+    } else if (d < -kQuarter) {
+        d = -2.0 * kQuarter - d;
+        overPole = true;
+    }
+
+    double r = std::fmod(ra + dRA + (overPole ? kDay / 2.0 : 0.0), kDay);
+    if (r < 0.0) r += kDay;
+    if (r >= kDay) r = 0.0;
+
+    // Whole minutes and the seconds left over; fmod is exact, so 0 <= seconds < 60.
+    const double raSeconds = std::fmod(r, 60.0);
+    const auto raWholeMinutes = static_cast<long long>((r - raSeconds) / 60.0);
+    const double absDec = std::fabs(d);
+    const double decSeconds = std::fmod(absDec, 60.0);
+    const auto decWholeMinutes = static_cast<long long>((absDec - decSeconds) / 60.0);
+
+    raHours_ = static_cast<std::uint8_t>(raWholeMinutes / 60);
+    raMinutes_ = static_cast<std::uint8_t>(raWholeMinutes % 60);
+    raSeconds_ = raSeconds + 0.0;
+    decDegrees_ = static_cast<std::uint8_t>(decWholeMinutes / 60);
+    decArcminutes_ = static_cast<std::uint8_t>(decWholeMinutes % 60);
+    decArcseconds_ = decSeconds + 0.0;
+    decNegative_ = d < 0.0;
+    RebuildTexts();
+    return true;
+}
+
+// ---- Outside astrometry ----
+
+bool Location::ApplyTGAS(const TGASData* row) {
+    if (row == nullptr || !row->IsValid()) return false;
+    int hours = 0, minutes = 0;
+    double seconds = 0.0;
+    row->GetRAHMS(hours, minutes, seconds);
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || !(seconds >= 0.0 && seconds < 60.0)) return false;
+
+    Location next(*this);
+    // The declination is split as SetRADecDegrees splits it; the RA is the row's own split.
+    if (!next.SetRADecDegrees(kEpochJ2015, 0.0, row->GetDec())) return false;
+    next.raHours_ = static_cast<std::uint8_t>(hours);
+    next.raMinutes_ = static_cast<std::uint8_t>(minutes);
+    next.raSeconds_ = seconds + 0.0;
+    next.RebuildTexts();
+
+    const double parallax = row->GetParallax();
+    const double error = row->GetParallaxError();
+    if (next.parallaxSource_.empty() || next.parallaxSource_ == kTGAS) {
+        if (!next.SetParallax(parallax, error)) return false;
+        next.uncertain_ = error >= 4.0;
+    } else if (!next.ReplaceParallax(parallax, error)) {
+        return false;
+    }
+    next.SetParallaxSource(kTGAS);
+    double motion = 0.0, angle = 0.0;
+    row->GetProperMotion(motion, angle);
+    if (!next.SetProperMotion(motion, angle)) return false;
+    *this = std::move(next);
+    return true;
+}
+
+bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter) {
+    if (astrometry == nullptr) return false;
+    Location next(*this);
+    // An RA of exactly 360 is the same direction as 0.
+    const double ra = astrometry->ra == 360.0 ? 0.0 : astrometry->ra;
+    if (!next.SetRADecDegrees(kEpochJ2015_5, ra, astrometry->dec)) return false;
+
+    const double parallax = astrometry->parallax;
+    const double error = astrometry->parallaxError;
+    if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
+        if (!next.SetParallax(parallax, error)) return false;
+        next.uncertain_ = error >= 4.0;
+    } else if (onlyIfBetter && error > next.parallaxError_) {
+        // Not better: only the position moves, and the parallax goes into the history.
+        next.AddOlderParallax(kGaiaDR2, parallax, error);
+        *this = std::move(next);
+        return false;
+    } else {
+        if (!next.ReplaceParallax(parallax, error)) return false;
+        if (error < 0.12) next.uncertain_ = false;
+    }
+    next.copiedFromSystem_ = false;
+    next.SetParallaxSource(kGaiaDR2);
+    double motion = 0.0, angle = 0.0;
+    ProperMotionToPolar(astrometry->pmDec, astrometry->pmRA, motion, angle);
+    if (!next.SetProperMotion(motion, angle)) return false;
+    if (astrometry->hasRadialVelocity && !next.SetRadialVelocity(astrometry->radialVelocity)) return false;
+    *this = std::move(next);
+    return true;
+}
+
+bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
+    if (astrometry == nullptr || copiedFromSystem_) return false;
+    if (!std::isfinite(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
+    AddOlderParallax(kGaiaDR2, astrometry->parallax, astrometry->parallaxError);
+    return true;
+}
+
+bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, int epoch, std::string_view defaultSource,
+                                       bool setPosition, bool useRowSource) {
+    if (row == nullptr) return false;
+    const double parallax = row->parallax;
+    const double error = row->parallaxError;
+    if (std::fabs(parallax_ - parallax) < 0.002 && std::fabs(parallaxError_ - error) < 0.002) return false;
+
+    std::string source(useRowSource && !row->rowSource.empty() ? std::string_view(row->rowSource) : defaultSource);
+    SanitizeFieldText(source);
+    const bool gaia = source == kGaiaDR2;
+    if (gaia) epoch = kEpochJ2015_5;
+    const bool better = gaia ? 4.0 * error < parallaxError_ : error < parallaxError_;
+
+    if (!(parallaxError_ == 0.0 || better)) {
+        AddOlderParallax(source, parallax, error);
+        return false;
+    }
+    Location next(*this);
+    if (next.parallaxSource_.empty() || next.parallaxSource_ == source) {
+        if (!next.SetParallax(parallax, error)) return false;
+        next.uncertain_ = error >= 4.0 || (gaia && error >= 0.7);
+    } else if (!next.ReplaceParallax(parallax, error)) {
+        return false;
+    }
+    next.parallaxSource_ = source;
+    if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle)) return false;
+    const bool positioned = !setPosition || next.SetRADecText(epoch, row->raText, row->decText);
+    *this = std::move(next);
+    return positioned;
+}
+
+
+double AbsoluteMagnitude(double magnitude, double parallax) {
+    Require(parallax > 0.0, 1868);
+    return Finite(magnitude - 5.0 * (Log10(1000.0 / parallax) - 1.0));
 }
 
 // ---- Free routines ----

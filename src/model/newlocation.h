@@ -4,13 +4,48 @@
 // parallax with its error, source and history, proper motion, radial velocity and two flags.
 // Setters return false and keep every field when they refuse a value; nothing stored is ever
 // NaN or infinite, and every value a setter accepts survives ToLine -> FromLine unchanged.
+//
+// The computations: positions propagated by proper motion, distances, rectangular coordinates
+// in light years, space velocities, relations of two locations, and the taking over of outside
+// astrometry (TGAS, Gaia DR2, imported catalogue rows). B1950 and B1975 positions are turned
+// to the J2000 equinox before they are combined with anything else. A result that would not be
+// finite throws ArithmeticError instead of being returned.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "utilities2.h"
+
 namespace zb {
+
+class TGASData;
+struct GaiaDR2Astrometry;
+
+// Light years per parsec-milliarcsecond: distance in light years = 3261.56378 / parallax (mas).
+inline constexpr double kLightYearsPerMas = 3261.56378;
+// Light years per parsec, for distances taken from rectangular coordinates.
+inline constexpr double kLightYearsPerParsec = 3.261563777;
+// km/s of tangential velocity per (mas/yr of proper motion / mas of parallax).
+inline constexpr double kKmPerSecondPerMasPerYear = 4.74057183;
+// Light years per year for one km/s (the reciprocal of the speed of light in km/s).
+inline constexpr double kLightYearsPerYearPerKmS = 3.3355724583274758e-6;
+// Astronomical units per light year.
+inline constexpr double kAUPerLightYear = 63239.7263;
+
+// The astrometry of one imported catalogue row that a location can take over: position texts
+// ("hh mm ss.ssss", "+dd mm ss.sss"), proper motion (mas/yr) and its angle (degrees; 0 means
+// that the row gives no direction), parallax and error (mas) and the row's own source name.
+struct ImportedAstrometry {
+    std::string raText;
+    std::string decText;
+    double pmMagnitude = 0.0;
+    double pmAngle = 0.0;
+    double parallax = 0.0;
+    double parallaxError = 0.0;
+    std::string rowSource;
+};
 
 // Epoch indexes of a location (the first two are also the B1950 and B1975 equinoxes).
 inline constexpr int kEpochB1950 = 0;
@@ -64,7 +99,7 @@ public:
     std::uint8_t DecArcminutes() const { return decArcminutes_; }
     double DecArcseconds() const { return decArcseconds_; }
 
-    // Position in degrees in the location's own equinox.
+    // Position in degrees in the location's own equinox; 0 <= RA < 360.
     double RADegrees() const;
     double DecDegrees() const;
 
@@ -127,10 +162,104 @@ public:
     // All or nothing: false leaves the location unchanged.
     bool FromLine(std::string_view line);
 
+    // ---- Positions ----
+    // RA in seconds of time (or, without inTimeSeconds, arcseconds) and Dec in arcseconds.
+    void RADecArcsec(bool inTimeSeconds, double& ra, double& dec) const;
+    // The J2000-equinox position moved linearly by the proper motion to epoch 2015.5 or 2000,
+    // degrees. RA in 0 <= RA < 360; the declination stops at +-89.999999.
+    void PositionJ2015_5(double& ra, double& dec) const;
+    void PositionJ2000(double& ra, double& dec) const;
+    // "RA  : hh mm ss.ss\r\nDec : +dd mm ss.s" of the J2000 position.
+    std::string J2000Text() const;
+
+    // ---- Distances (light years, or parsecs) ----
+    double Distance(bool inParsecs) const;
+    // Length of PositionAtYear; a negative year is a caller's error.
+    double DistanceAtYear(bool inParsecs, int year) const;
+    // Distance now (negative year) or at the year, with the given decimals.
+    std::string DistanceText(int decimals, int year, bool inParsecs) const;
+    // Light years for the parallax plus (near) or minus (far) one or two errors; "?Infinity?"
+    // when that parallax is not positive.
+    std::string DistanceLimitText(bool nearLimit, bool twoSigma, int decimals) const;
+    // |1/(p - ke) - 1/(p + ke)| x 3261.56378 ly, k = 1 or 2; +infinity (unbounded) when the
+    // parallax is at most k errors.
+    double DistanceSpread(bool twoSigma) const;
+    // Light years between the two positions now (negative year) or at the year; a null other
+    // is the Sun at the origin.
+    double DistanceTo(const Location* other, int year) const;
+
+    // ---- Rectangular coordinates (light years) ----
+    // J2000 equatorial, no proper motion applied.
+    void EquatorialXYZ(double& x, double& y, double& z) const;
+    std::string EquatorialXYZText(int decimals) const;
+    std::string EquatorialXYZAtYearText(int year, int decimals) const;
+    // Galactic latitude and longitude (0 <= longitude < 360), degrees.
+    void GalacticLatLong(double& latitude, double& longitude) const;
+    // "Lat : <lat>° , Long : <long>" with 6 decimals.
+    std::string GalacticText() const;
+    void GalacticXYZ(double& x, double& y, double& z) const;
+    // Galactic coordinates ordered for the Gravimap table: X = -y, Y = z, Z = -x.
+    void GravimapXYZ(double& x, double& y, double& z) const;
+    void GravimapXYZAtYear(int year, double& x, double& y, double& z) const;
+    std::string GravimapXYZText(int decimals) const;
+    std::string GravimapXYZAtYearText(int year, int decimals) const;
+    // Offset of the other location in astronomical units, Gravimap order, 1 decimal, joined
+    // by ","; text2 has 2 added to the first number. A null other is a caller's error.
+    void GravimapOffsetText(const Location* other, std::string& text, std::string& text2) const;
+
+    // ---- Motion ----
+    // Space velocity in km/s from radial velocity, proper motion and parallax, in the frame of
+    // the location's own equinox, then multiplied by the 3 x 3 matrix when one is given.
+    void SpaceVelocity(const RealMatrix* matrix, double& vx, double& vy, double& vz) const;
+    // Light years per year. Kind 0: J2000 equatorial (B1950 and B1975 velocities are turned to
+    // J2000 like their positions); 1: galactic; 2: galactic in Gravimap order. Another kind is a
+    // caller's error.
+    void VelocityLyPerYear(int kind, double& vx, double& vy, double& vz) const;
+    // Years from the moment the light seen at the epoch left the star to the given year.
+    double ElapsedYears(int year) const;
+    // EquatorialXYZ moved by the velocity over ElapsedYears(year).
+    void PositionAtYear(int year, double& x, double& y, double& z) const;
+    // Galactic U, V, W in km/s (U towards the galactic centre unless negated).
+    void GalacticUVW(bool negateU, double& u, double& v, double& w) const;
+    // "U: <u> km/s , V: <v> km/s , W: <w> km/s", 2 decimals.
+    std::string UVWText(bool negateU) const;
+
+    // ---- Two locations ----
+    // Angular distance in arcseconds (0 for exactly equal positions). Null: caller's error.
+    double Separation(const Location* other) const;
+    // Motions within the angle and size tolerances and positions within maxSeparation
+    // arcseconds. Null other or an angle tolerance of 180 or more: caller's error.
+    bool ProperMotionMatches(const Location* other, double maxSeparation, double maxAngleDifference,
+                             double percentTolerance, double absoluteTolerance) const;
+    // The other's RA minus this RA in seconds of time and Dec difference in arcseconds, not
+    // wrapped. False (outputs unchanged) for a null other.
+    bool OffsetTo(const Location* other, double& dRA, double& dDec) const;
+    // Moves the position by dRA seconds of time and dDec arcseconds; over a pole the
+    // declination is reflected and the RA turned by 12 h. False (no change) for non-finite input.
+    bool ShiftBy(double dRA, double dDec);
+
+    // ---- Outside astrometry (false: see each; a refused parallax changes nothing) ----
+    // Position at J2015, the TGAS parallax (replacing another source's), motion, source "TGAS".
+    bool ApplyTGAS(const TGASData* row);
+    // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
+    // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
+    // only recorded among the older ones, and the result is false.
+    bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
+    // Records the Gaia parallax among the older ones unless the location is a copy of its
+    // system's; true also when the history already names Gaia DR2.
+    bool AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry);
+    // Takes a better or first parallax (and motion, and with setPosition the position at the
+    // epoch; J2015.5 for Gaia DR2) from an imported row, or records it among the older ones.
+    bool ApplyImportedAstrometry(const ImportedAstrometry* row, int epoch, std::string_view defaultSource,
+                                 bool setPosition, bool useRowSource);
+
     bool operator==(const Location&) const = default;
 
 private:
     void RebuildTexts();
+    // Position in the J2000 equinox, degrees (0 <= RA < 360).
+    void J2000EquinoxPosition(double& ra, double& dec) const;
+    void PropagatedPosition(int targetEpoch, double& ra, double& dec) const;
     static void SanitizeFieldText(std::string& text);
 
     std::uint8_t epoch_ = kEpochJ2000;
@@ -161,5 +290,8 @@ bool ParseSeparationInput(const Location* source, std::string_view text, std::st
 
 // "<source words> <parallax> <error>" (at least three words). Outputs unchanged on failure.
 bool ParseParallaxText(std::string_view text, std::string& source, double& parallax, double& error);
+
+// m - 5 (log10(1000 / parallax) - 1). A parallax of 0 or less is a caller's error.
+double AbsoluteMagnitude(double magnitude, double parallax);
 
 }  // namespace zb
