@@ -17,19 +17,6 @@ std::string WhereText(const std::string& path, int line, const std::string& mess
     return path + ", line " + FormatInt(line) + ": " + message;
 }
 
-// Optional sign and decimal digits only.
-bool ParseWholeNumber(std::string_view text, int& value) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return false;
-    }
-    if (text.empty()) return false;
-    int parsed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
-    value = parsed;
-    return true;
-}
 
 class LineReader {
 public:
@@ -119,12 +106,12 @@ std::unique_ptr<AllSkyBounds> AllSkyBounds::Read(const std::string& path) {
             std::string minutesText;
             if (!SplitOffFirstWord(raText, hoursText)) fail(name + ":Constellation Data RA is bad! (1)");
             if (!SplitOffFirstWord(raText, minutesText)) fail(name + ":Constellation Data RA is bad! (2)");
-            int hours = 0;
-            if (!ParseWholeNumber(hoursText, hours) || hours < 0 || hours > 24) {
+            std::int32_t hours = 0;
+            if (!ParseInt32(hoursText, hours) || hours < 0 || hours > 24) {
                 fail(name + ":Constellation Data RA is bad! (3)");
             }
-            int minutes = 0;
-            if (!ParseWholeNumber(minutesText, minutes) || minutes < 0 || minutes > 59) {
+            std::int32_t minutes = 0;
+            if (!ParseInt32(minutesText, minutes) || minutes < 0 || minutes > 59) {
                 fail(name + ":Constellation Data RA is bad! (4)");
             }
             double seconds = 0;

@@ -499,6 +499,20 @@ bool ParseNonNegativeRealPair(std::string_view textA, std::string_view textB, do
     return true;
 }
 
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+    // from_chars takes a "-" but no "+"; "+-5" must still fail.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return false;
+    }
+    if (text.empty()) return false;
+    std::int32_t parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
+}
+
 bool ParseInt64(std::string_view text, Fixed4& value) {
     const std::string_view s = TrimView(text);
     DecimalText parts;

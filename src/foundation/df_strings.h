@@ -114,6 +114,8 @@ bool ParseReal(std::string_view text, double& value);
 bool ParseRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB);
 // As ParseRealPair, and both values must be >= 0.
 bool ParseNonNegativeRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB);
+// Whole number: an optional sign and decimal digits only, nothing trimmed; fails beyond Int32.
+bool ParseInt32(std::string_view text, std::int32_t& value);
 // Decimal text straight into ten-thousandths, further decimals rounded half away from zero on
 // the exact digits ("12.345" -> 123450, "2.03705" -> 20371). Fails beyond the Int64 range.
 bool ParseInt64(std::string_view text, Fixed4& value);

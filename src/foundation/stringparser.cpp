@@ -7,24 +7,6 @@
 
 namespace zb {
 
-namespace {
-
-// Optional sign and decimal digits, nothing else; the old value stays on failure.
-bool ParseInt32(std::string_view text, std::int32_t& value) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return false;
-    }
-    if (text.empty()) return false;
-    std::int32_t parsed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
-    value = parsed;
-    return true;
-}
-
-}  // namespace
-
 StringParsing::StringParsing(std::string text, bool caseSensitive) {
     ZB_ASSERT(!text.empty());
     SetText(std::move(text), caseSensitive);

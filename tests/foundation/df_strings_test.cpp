@@ -862,3 +862,24 @@ TEST(DfStringsUtf8ToLatin1, Cases) {
 }
 
 }  // namespace
+
+TEST(DfStringsParseInt32, SignAndDigitsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int32_t value;
+    };
+    const std::vector<Case> cases = {
+        {"0", true, 0},          {"+7", true, 7},           {"-12", true, -12},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0}, {"", false, 0},           {"+", false, 0},
+        {"+-5", false, 0},       {" 5", false, 0},          {"5 ", false, 0},
+        {"1.0", false, 0},       {"0x10", false, 0},        {"12a", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int32_t value = 99;
+        EXPECT_EQ(zb::ParseInt32(c.text, value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 99);
+    }
+}
