@@ -10,6 +10,7 @@
 #include "starconstants.h"
 #include "star_names.h"
 #include "utilities2.h"
+#include "whitedwarf.h"
 
 namespace zb {
 
@@ -43,6 +44,7 @@ void RunStartup(const std::vector<std::string>& dataFolders) {
     InitAlonsoFluxReference();
     InitSpectralClassSlopeTables();
     InitCasagrandeLuminosityFactors();
+    LoadWhiteDwarfModels(RequireDataFile(kWhiteDwarfFileName, dataFolders));
     LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
     // Seeded once from the clock, so random identifier picks differ between runs.
     SeedRandomIDGenerator(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -9,6 +9,7 @@
 
 #include "constellation.h"
 #include "star_names.h"
+#include "whitedwarf.h"
 #include "utilities2.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST(Startup, MissingDataFileStopsWithAMessageNamingIt) {
         FAIL() << "start-up went on without its data files";
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find("constellations.dat"), std::string::npos) << message;
+        // The white-dwarf tables come first in the start-up order.
+        EXPECT_NE(message.find("wdbc.dat"), std::string::npos) << message;
         EXPECT_NE(message.find(empty.Path()), std::string::npos) << message;
     }
 }
@@ -58,6 +60,7 @@ TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
     zb::RunStartup({ZORBET_DATA_DIR});
     ASSERT_TRUE(zb::ConstellationsLoaded());
     EXPECT_TRUE(zb::GaiaDR2GlobalsReady());
+    EXPECT_TRUE(zb::WhiteDwarfModelsLoaded());
     // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
     EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::kEquinoxJ2000), 84);
 }
