@@ -246,7 +246,7 @@ public:
     // only recorded among the older ones, and the result is false.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
     // Records the Gaia parallax among the older ones unless the location is a copy of its
-    // system's; true also when the history already names Gaia DR2.
+    // system's; true also when the history already names Gaia DR2. False for non-finite values.
     bool AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry);
     // Takes a better or first parallax (and motion, and with setPosition the position at the
     // epoch; J2015.5 for Gaia DR2) from an imported row, or records it among the older ones.

@@ -9,6 +9,7 @@
 #include "gaiadr2base.h"
 #include "mathlib.h"
 #include "newlocation.h"
+#include "test_support.h"
 #include "tgas.h"
 #include "utilities2.h"
 #include "zb_errors.h"
@@ -151,6 +152,9 @@ TEST(LocationPosition, PropagationToTheStandardEpochs) {
          -1.0, 89.999999, 0.0},
         {"south past the pole stops short of it", zb::kEpochJ2000, "05 00 00.000", "-89 54 00.00", 99000.0, 180.0, true,
          -1.0, -89.999999, 0.0},
+        // The RA step is divided by the cosine of the mean of the old and new declinations.
+        {"fast motion far north", zb::kEpochJ2000, "00 00 00.000", "+80 00 00.00", 99000.0, 45.0, true,
+         1.762007709707396, 80.30140426548077, 1e-9},
         {"J2014 is 1.5 years from J2015.5", zb::kEpochJ2014, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
          1.5 * 1000.0 / 3600000.0, 1e-12},
         {"J2017 goes back 1.5 years", zb::kEpochJ2017, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
@@ -492,6 +496,19 @@ TEST(LocationMotion, ResultsThatCannotBeFiniteThrow) {
     EXPECT_THROW(loc.SpaceVelocity(nullptr, x, y, z), zb::ArithmeticError);
     EXPECT_THROW(loc.Distance(false), zb::ArithmeticError);
     EXPECT_EQ(loc.DistanceLimitText(false, false, 2), "?Infinity?");
+}
+
+TEST(LocationMotion, TextsDoNotDependOnTheProcessLocale) {
+    const Location loc = Barnard();
+    const std::string texts[] = {loc.UVWText(false), loc.GalacticText(), loc.J2000Text(), loc.DistanceText(3, 2100, false),
+                                 loc.GravimapXYZAtYearText(2100, 4), loc.DistanceLimitText(true, true, 2)};
+    zbtest::DecimalCommaLocale comma;
+    if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale on this machine";
+    const std::string again[] = {loc.UVWText(false), loc.GalacticText(), loc.J2000Text(), loc.DistanceText(3, 2100, false),
+                                 loc.GravimapXYZAtYearText(2100, 4), loc.DistanceLimitText(true, true, 2)};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(again[i], texts[i]);
+    EXPECT_EQ(loc.DistanceText(3, -1, false), "5.948");
+    EXPECT_EQ(loc.DistanceLimitText(true, true, 2), "5.92");
 }
 
 // ---- Rectangular coordinates ----
