@@ -31,21 +31,6 @@ constexpr double kGaiaDR2DoubtfulError = 0.9;
 
 bool ValidEpoch(int epoch) { return epoch >= 0 && epoch < kEpochCount; }
 
-// Optional sign and decimal digits, nothing else.
-bool ParseWholeNumber(std::string_view text, int& value) {
-    std::string_view s = text;
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    long long parsed = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), parsed);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || parsed > 1000000) return false;
-    value = static_cast<int>(negative ? -parsed : parsed);
-    return true;
-}
 
 // Every pair of spaces becomes one (a single pass, so three spaces become two), then the text
 // is cut at each space; exactly three items are wanted.
@@ -64,9 +49,9 @@ bool SplitSexagesimalText(std::string_view text, StringList& items) {
 
 // Minutes (or arcminutes) 0..59 and seconds 0 <= s < 60 of a split text.
 bool ParseMinutesSeconds(const StringList& items, int& minutes, double& seconds) {
-    int m = 0;
+    std::int32_t m = 0;
     double s = 0.0;
-    if (!ParseWholeNumber(Trim(items[1]), m) || m < 0 || m > 59) return false;
+    if (!ParseInt32(Trim(items[1]), m) || m < 0 || m > 59) return false;
     if (!ParseReal(Trim(items[2]), s) || !(s >= 0.0 && s < 60.0)) return false;
     minutes = m;
     seconds = s + 0.0;  // no negative zero
@@ -180,13 +165,13 @@ bool Location::SetRADecText(int epoch, std::string_view raText, std::string_view
     if (!ValidEpoch(epoch)) return false;
     StringList ra, dec;
     if (!SplitSexagesimalText(raText, ra) || !SplitSexagesimalText(decText, dec)) return false;
-    int hours = 0, raMinutes = 0;
+    std::int32_t hours = 0, raMinutes = 0;
     double raSeconds = 0.0;
-    if (!ParseWholeNumber(ra[0], hours) || hours < 0 || hours > 23) return false;
+    if (!ParseInt32(ra[0], hours) || hours < 0 || hours > 23) return false;
     if (!ParseMinutesSeconds(ra, raMinutes, raSeconds)) return false;
-    int degrees = 0, decMinutes = 0;
+    std::int32_t degrees = 0, decMinutes = 0;
     double decSeconds = 0.0;
-    if (!ParseWholeNumber(dec[0], degrees) || degrees < -90 || degrees > 90) return false;
+    if (!ParseInt32(dec[0], degrees) || degrees < -90 || degrees > 90) return false;
     if (!ParseMinutesSeconds(dec, decMinutes, decSeconds)) return false;
     const int absDegrees = degrees < 0 ? -degrees : degrees;
     if (absDegrees == 90 && (decMinutes != 0 || decSeconds != 0.0)) return false;
