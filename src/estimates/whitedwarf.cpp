@@ -24,10 +24,6 @@ constexpr double kTwoThirds = 2.0 / 3.0;
 constexpr double kWDRadiusStep = 0.01;
 constexpr double kWDRadiusFirstMass = 0.005;
 
-std::string WhereText(const std::string& path, int line, const std::string& message) {
-    if (line <= 0) return path + ": " + message;
-    return path + ", line " + FormatInt(line) + ": " + message;
-}
 
 // Trimmed, optional sign, decimal digits only.
 template <typename Int>
@@ -61,21 +57,6 @@ int FirstLineOfBlock(bool hydrogen, int block) {
     return kHeaderLines + kWDBlockCount * kWDHydrogenLines + kHeaderLines + 1 + block * kWDHeliumLines;
 }
 
-class LineReader {
-public:
-    explicit LineReader(std::ifstream& in) : in_(in) {}
-    bool Next(std::string& line) {
-        if (!std::getline(in_, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ++number_;
-        return true;
-    }
-    int Number() const { return number_; }
-
-private:
-    std::ifstream& in_;
-    int number_ = 0;
-};
 
 std::unique_ptr<const WDBoloData> g_modelsOwner;
 std::unique_ptr<const std::array<double, kWDRadiusTableSize>> g_radiusOwner;
@@ -85,8 +66,6 @@ std::mutex g_loadMutex;
 
 }  // namespace
 
-WhiteDwarfFileError::WhiteDwarfFileError(std::string path, int line, std::string message)
-    : FormatError(WhereText(path, line, message)), path_(std::move(path)), line_(line), message_(std::move(message)) {}
 
 // ---- WDBoloEntry ---------------------------------------------------------------------------
 
@@ -151,7 +130,7 @@ bool WDBoloData::LoadFromFile(const std::string& path) {
 bool WDBoloData::ReadGrids(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(0, "The white-dwarf model file cannot be opened.");
-    LineReader reader(in);
+    DataFileLineReader reader(in);
     std::string line;
     for (bool hydrogen : {true, false}) {
         for (int i = 0; i < kHeaderLines; ++i) {

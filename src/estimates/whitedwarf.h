@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile.h"
 #include "zb_errors.h"
 #include "zb_types.h"
 
@@ -30,17 +31,9 @@ inline constexpr double kWDChandrasekharMass = 1.44;
 
 // A fault of the model file. what() is "path, line N: message"; line 0 means no line (the file
 // could not be opened).
-class WhiteDwarfFileError : public FormatError {
+class WhiteDwarfFileError : public DataFileError {
 public:
-    WhiteDwarfFileError(std::string path, int line, std::string message);
-    const std::string& Path() const { return path_; }
-    int Line() const { return line_; }
-    const std::string& Message() const { return message_; }
-
-private:
-    std::string path_;
-    int line_;
-    std::string message_;
+    using DataFileError::DataFileError;
 };
 
 // One model line: Teff, log g, mass, M_V, BC_V, Mbol, age, and the values derived from them.

@@ -12,27 +12,8 @@ namespace zb {
 
 namespace {
 
-std::string WhereText(const std::string& path, int line, const std::string& message) {
-    if (line <= 0) return path + ": " + message;
-    return path + ", line " + FormatInt(line) + ": " + message;
-}
 
 
-class LineReader {
-public:
-    explicit LineReader(std::ifstream& in) : in_(in) {}
-    bool Next(std::string& line) {
-        if (!std::getline(in_, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ++number_;
-        return true;
-    }
-    int Number() const { return number_; }
-
-private:
-    std::ifstream& in_;
-    int number_ = 0;
-};
 
 std::unique_ptr<const AllSkyBounds> g_owner;
 std::atomic<const AllSkyBounds*> g_bounds{nullptr};
@@ -40,8 +21,6 @@ std::mutex g_loadMutex;
 
 }  // namespace
 
-ConstellationFileError::ConstellationFileError(std::string path, int line, std::string message)
-    : FormatError(WhereText(path, line, message)), path_(std::move(path)), line_(line), message_(std::move(message)) {}
 
 void ConstellationBounds::AddPoint(double raDeg, double decDeg) {
     if (wrapsRA && raDeg < 180) raDeg += 360;
@@ -79,7 +58,7 @@ std::unique_ptr<AllSkyBounds> AllSkyBounds::Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ConstellationFileError(path, 0, "The constellation boundary file could not be opened");
     std::unique_ptr<AllSkyBounds> table(new AllSkyBounds());
-    LineReader reader(in);
+    DataFileLineReader reader(in);
     std::string line;
     auto fail = [&](const std::string& message) { throw ConstellationFileError(path, reader.Number(), message); };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -21,17 +22,9 @@ inline constexpr const char* kConstellationFileName = "constellations.dat";
 // A fault of the boundary file. Message() is the fault's own text; what() adds the file and
 // line ("path, line 12: Constellation does not start with ###!"). Line 0: no line (the file
 // could not be opened).
-class ConstellationFileError : public FormatError {
+class ConstellationFileError : public DataFileError {
 public:
-    ConstellationFileError(std::string path, int line, std::string message);
-    const std::string& Path() const { return path_; }
-    int Line() const { return line_; }
-    const std::string& Message() const { return message_; }
-
-private:
-    std::string path_;
-    int line_;
-    std::string message_;
+    using DataFileError::DataFileError;
 };
 
 // One boundary polygon.
