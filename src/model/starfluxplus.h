@@ -160,7 +160,10 @@ public:
     // the none value and gives false.
     static bool CheckedMagnitude(Fixed4 value, Fixed4& field);
 
-    // The fluxes line: 16 fields separated by ";".
+    // The fluxes line: 16 fields separated by ";". A field held outside what the reader takes
+    // (written directly) goes out as its none value, and an error goes only with a known
+    // magnitude, so the line always loads. In the notes ";" is written as "," and line breaks
+    // as spaces.
     std::string ToLine() const;
     // Reads a fluxes line of 13 to 16 (or more) fields into this record; false on a bad field
     // (fields read before it keep their new values). Never throws.
