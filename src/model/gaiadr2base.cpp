@@ -125,50 +125,27 @@ bool GaiaDR2Mags::HasBPRP() const { return Known(bp_) && Known(rp_); }
 
 Fixed4 GaiaDR2Mags::BPMinusRP() const { return CheckedSub(bp_, rp_); }
 
-bool GaiaDR2Mags::SetG(Fixed4 value, Fixed4 error) {
+bool GaiaDR2Mags::SetBand(Fixed4& band, Fixed4& bandError, Fixed4 value, Fixed4 error) {
     Fixed4 stored = 0;
     if (!NormaliseMagnitude(value, stored) || !ValidError(error)) return false;
-    g_ = stored;
-    gError_ = error;
+    band = stored;
+    bandError = error;
     Recompute();
     return true;
 }
 
-bool GaiaDR2Mags::SetBP(Fixed4 value, Fixed4 error) {
-    Fixed4 stored = 0;
-    if (!NormaliseMagnitude(value, stored) || !ValidError(error)) return false;
-    bp_ = stored;
-    bpError_ = error;
-    Recompute();
-    return true;
-}
-
-bool GaiaDR2Mags::SetRP(Fixed4 value, Fixed4 error) {
-    Fixed4 stored = 0;
-    if (!NormaliseMagnitude(value, stored) || !ValidError(error)) return false;
-    rp_ = stored;
-    rpError_ = error;
-    Recompute();
-    return true;
-}
-
-void GaiaDR2Mags::ClearG() {
-    g_ = kNone;
-    gError_ = 0;
+void GaiaDR2Mags::ClearBand(Fixed4& band, Fixed4& bandError) {
+    band = kNone;
+    bandError = 0;
     Recompute();
 }
 
-void GaiaDR2Mags::ClearBP() {
-    bp_ = kNone;
-    bpError_ = 0;
-    Recompute();
-}
-
-void GaiaDR2Mags::ClearRP() {
-    rp_ = kNone;
-    rpError_ = 0;
-    Recompute();
-}
+bool GaiaDR2Mags::SetG(Fixed4 value, Fixed4 error) { return SetBand(g_, gError_, value, error); }
+bool GaiaDR2Mags::SetBP(Fixed4 value, Fixed4 error) { return SetBand(bp_, bpError_, value, error); }
+bool GaiaDR2Mags::SetRP(Fixed4 value, Fixed4 error) { return SetBand(rp_, rpError_, value, error); }
+void GaiaDR2Mags::ClearG() { ClearBand(g_, gError_); }
+void GaiaDR2Mags::ClearBP() { ClearBand(bp_, bpError_); }
+void GaiaDR2Mags::ClearRP() { ClearBand(rp_, rpError_); }
 
 void GaiaDR2Mags::Recompute() {
     UpdateQuality();

@@ -98,6 +98,8 @@ public:
 private:
     void UpdateQuality();
     void UpdateColourRatio();
+    bool SetBand(Fixed4& band, Fixed4& bandError, Fixed4 value, Fixed4 error);
+    void ClearBand(Fixed4& band, Fixed4& bandError);
     void Recompute();
 
     double expectedColourRatio_ = 0.0;
