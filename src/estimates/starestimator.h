@@ -1,7 +1,8 @@
 #pragma once
 // EstimationParser: a star's spectral type text, its absolute magnitudes and the physical
 // estimates derived from them. This unit holds the object's fields, construction, resets and
-// the spectral-type parser; the estimate chain works on the same fields.
+// the spectral-type parser; the estimate chain (entry points, temperatures, luminosity, radius,
+// mass and their texts) is defined in physestimates.cpp on the same fields.
 //
 // An object is owned by one star component and used from one thread at a time.
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "zb_types.h"
 
 namespace zb {
+
+class StarFluxPlus;
 
 // Parse error codes.
 inline constexpr std::uint8_t kSptNoError = 0;
@@ -90,6 +93,72 @@ public:
     const std::string& SpectralTypeText() const { return spectralType_; }
     std::uint8_t ParseErrorCode() const { return errorCode_; }
 
+    // ---- Entry points (physestimates.cpp) ----
+    // Each returns true when the type parsed and the luminosity, radius and mass were all
+    // estimated. An apparent or absolute V of 90 or more counts as unknown; the parallax is in
+    // mas. atmosphere: 0 from the type text, 1 hydrogen, 2 helium.
+
+    // New parse of typeText, its type temperature, V (when known) and the estimates.
+    bool SetFromAbsoluteV(double absV, std::string_view typeText, bool young, std::uint8_t atmosphere);
+    // As SetFromAbsoluteV with V made absolute by the parallax; false for a parallax <= 0.
+    bool SetFromApparentV(double v, double parallaxMas, std::string_view typeText, bool young,
+                          std::uint8_t atmosphere);
+    // New V for the kept parse: the other magnitudes and the estimates are forgotten.
+    bool SetApparentV(double v, double parallaxMas);
+    // New parse, its type temperature (its failure does not matter), then SetMagnitudes.
+    bool SetFromStarData(double v, double parallaxMas, std::string_view typeText, bool young,
+                         std::uint8_t atmosphere, const StarFluxPlus* photometry);
+    // V and the record's magnitudes made absolute, the record's Teff (as Teff A), [Fe/H] and
+    // log g, the colour temperature, then the estimates. False without a record.
+    bool SetMagnitudes(double v, double parallaxMas, const StarFluxPlus* photometry);
+
+    // Luminosity, and only when it succeeds radius and mass; true when all three succeed. The
+    // three start unset.
+    bool Estimate();
+    bool EstimateLuminosity();
+    bool EstimateRadius();
+    bool EstimateMass();
+
+    // Class K, M, L, T or Y; for K also V-J >= 2.6 when V and J are usable, else subtype > 6.5.
+    bool LateDwarfTest() const;
+    // The late-dwarf temperature from V-J (with J-H or [Fe/H]); when Ks is known, J-Ks must lie
+    // in [0.45, 1.02]. False, teff untouched, when it gives nothing.
+    bool LateDwarfTeffVJ(double& teff) const;
+
+    // ---- Texts ----
+    // Three significant digits and " × Sun", or "Unknown" while the value is unset.
+    std::string VLuminosityText() const;
+    std::string LuminosityText() const;
+    std::string RadiusText() const;
+    std::string MassText() const;
+    // Three significant digits, or "1" while the value is unset.
+    std::string LuminosityValueText() const;
+    std::string RadiusValueText() const;
+    std::string MassValueText() const;
+    // Teff B, else Teff A, rounded, with "K"; "??" when neither is known.
+    std::string TeffText() const;
+    // "mass,radius,luminosity" of the value texts.
+    std::string MassRadiusLuminosityCSV() const;
+
+    double AbsoluteKs() const { return absKs_; }
+    double AbsoluteJ() const { return absJ_; }
+    double AbsoluteH() const { return absH_; }
+    double AbsoluteIc() const { return absIc_; }
+    double AbsoluteB() const { return absB_; }
+    bool KsUnreliable() const { return ksUnreliable_; }
+    Fixed4 FeH() const { return feH_; }
+    Fixed4 LogG() const { return logG_; }
+    std::uint8_t WDAtmosphere() const { return wdAtmosphere_; }
+    double TeffA() const { return teffA_; }
+    double TeffB() const { return teffB_; }
+    double SigmaTA4() const { return sigmaTA4_; }
+    double SigmaTB4() const { return sigmaTB4_; }
+    double BandIntegral() const { return bandIntegral_; }
+    double Luminosity() const { return luminosity_; }
+    double Radius() const { return radius_; }
+    double RadiusRatio() const { return radiusRatio_; }
+    double Mass() const { return mass_; }
+
 private:
     friend class EstimationParserTestPeer;
 
@@ -98,6 +167,21 @@ private:
     bool ParseSubtype(std::string& rest);
     bool ParseLuminosityClass(const std::string& rest);
     bool FailParse(std::uint8_t error);
+
+    // The estimate chain (physestimates.cpp).
+    bool ComputeTypeTemperature();
+    void StoreAbsoluteV(double absV);
+    void ComputeColourTemperature();
+    bool UsableForCalibration() const;
+    bool StoreLuminosity(double luminosity);
+    bool LuminosityFromMbolValue(double mbol);
+    bool LuminosityFromVAndBC(double bc);
+    bool BlackBodyLuminosity();
+    bool WhiteDwarfLuminosity();
+    bool YoungLuminosity();
+    bool LateDwarfLuminosity();
+    bool DwarfLuminosity();
+    bool GiantLuminosity();
 
     double absV_ = kNoMagnitude;
     double absKs_ = kNoMagnitude;
