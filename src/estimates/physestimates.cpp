@@ -82,7 +82,8 @@ bool TypeTemperatureOf(char spectralClass, double subtype, int lumCode, double& 
     if (lumCode == kLumWhiteDwarf) {
         if (!(subtype >= 0.0)) return false;
         t = subtype == 0.0 ? 110000.0 : 50400.0 / subtype;
-        if (!Finite(t)) return false;
+        // A tiny index must not give a temperature whose flux cannot be represented.
+        if (!Finite(t) || !Finite(kStefanBoltzmann * t * t * t * t)) return false;
         teff = t;
         return true;
     }
@@ -408,7 +409,12 @@ bool EstimationParser::StoreLuminosity(double luminosity) {
     return true;
 }
 
-bool EstimationParser::LuminosityFromMbolValue(double mbol) { return StoreLuminosity(LuminosityFromMbol(mbol)); }
+// Corrections extrapolated far outside their tables can give magnitudes whose luminosity would
+// overflow: that is no estimate rather than an arithmetic error.
+bool EstimationParser::LuminosityFromMbolValue(double mbol) {
+    if (!(std::fabs(mbol) < 700.0)) return false;
+    return StoreLuminosity(LuminosityFromMbol(mbol));
+}
 
 // An unknown V gives no luminosity, never a luminosity of 0.
 bool EstimationParser::LuminosityFromVAndBC(double bc) {
@@ -597,7 +603,7 @@ std::string EstimationParser::MassValueText() const { return ValueText(mass_); }
 std::string EstimationParser::TeffText() const {
     const double t = teffB_ > 0.0 ? teffB_ : teffA_;
     if (!(t > 0.0)) return "??";
-    return FormatInt(static_cast<long long>(RoundHalfEven(t))) + "K";
+    return FormatReal(RoundHalfEven(t), 0) + "K";
 }
 
 std::string EstimationParser::MassRadiusLuminosityCSV() const {

@@ -128,7 +128,10 @@ TEST_F(PhysEstimates, TypeTemperatureRefusesCodeZeroAndSubtypesOutOfRange) {
     EXPECT_FALSE(zb::TypeTemperatureOf('G', 10.0, zb::kLumV, t));
     EXPECT_FALSE(zb::TypeTemperatureOf('G', -0.5, zb::kLumV, t));
     EXPECT_FALSE(zb::TypeTemperatureOf('A', -1.0, zb::kLumWhiteDwarf, t));
+    EXPECT_FALSE(zb::TypeTemperatureOf('A', 1e-80, zb::kLumWhiteDwarf, t));  // sigma T^4 would overflow
     EXPECT_EQ(t, 123.0);
+    EXPECT_TRUE(zb::TypeTemperatureOf('A', 1e-15, zb::kLumWhiteDwarf, t));
+    EXPECT_EQ(t, 5.04e19);
     EXPECT_TRUE(zb::TypeTemperatureOf('G', 9.99, zb::kLumV, t));
     EXPECT_NEAR(t, 5340 + (5280 - 5340) * 0.99, 1e-6);
 }
@@ -806,6 +809,10 @@ TEST_F(PhysEstimates, TextsOfUnsetValues) {
     EXPECT_NE(e.VLuminosityText(), "Unknown");
     EXPECT_EQ(e.MassRadiusLuminosityCSV(), "1,1,1");
     EXPECT_EQ(e.TeffText(), "5770K");
+    // Far beyond the range of whole-number types.
+    EstimationParser hot;
+    hot.SetFromAbsoluteV(10.0, "DA0.000000000000001", false, 0);
+    EXPECT_EQ(hot.TeffText(), zb::FormatReal(5.04e19, 0) + "K");
     EstimationParser blank;
     EXPECT_EQ(blank.VLuminosityText(), "Unknown");
     EXPECT_EQ(blank.TeffText(), "??");
@@ -950,8 +957,9 @@ TEST_F(PhysEstimates, EstimateStartsFromUnsetValues) {
 
 TEST_F(PhysEstimates, NoValueIsEverNotANumber) {
     // Extreme but accepted inputs: every estimate is either unset or a finite positive number.
-    const std::vector<std::string> types = {"O0V", "B0Ia", "K0III", "M9.5III", "M9.9V", "L9.9V", "DA0", "DA0.01",
-                                            "DC99", "F0IV", "K5V"};
+    const std::vector<std::string> types = {"O0V",    "B0Ia",  "K0III", "M9.5III", "M9.9V",
+                                            "L9.9V",  "DA0",   "DA0.01", "DA0.000000000000001",
+                                            "DC99",   "F0IV",  "K5V"};
     for (const auto& type : types) {
         for (double v : {-45.0, 0.0, 40.0}) {
             for (double ks : {-45.0, 10.0, 40.0, 999.0}) {
