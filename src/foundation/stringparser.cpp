@@ -61,46 +61,33 @@ bool StringParsing::SkipPast(std::string_view marker) {
     return true;
 }
 
-bool StringParsing::SkipPastTwice(std::string_view marker) {
+bool StringParsing::SkipPastInTurn(std::initializer_list<std::string_view> markers, int rounds) {
+    // All or nothing: a failed step puts cursor and mark back; the mark ends where the walk began.
     const std::size_t oldCursor = cursor_;
     const std::size_t oldMark = mark_;
-    if (!SkipPast(marker)) return false;
-    if (!SkipPast(marker)) {
-        cursor_ = oldCursor;
-        mark_ = oldMark;
-        return false;
-    }
-    mark_ = oldCursor;
-    return true;
-}
-
-bool StringParsing::SkipPastNth(std::string_view marker, int n) {
-    if (n <= 2) return false;
-    const std::size_t oldCursor = cursor_;
-    const std::size_t oldMark = mark_;
-    for (int i = 0; i < n; ++i) {
-        if (!SkipPast(marker)) {
-            cursor_ = oldCursor;
-            mark_ = oldMark;
-            return false;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::string_view marker : markers) {
+            if (!SkipPast(marker)) {
+                cursor_ = oldCursor;
+                mark_ = oldMark;
+                return false;
+            }
         }
     }
     mark_ = oldCursor;
     return true;
 }
 
+bool StringParsing::SkipPastTwice(std::string_view marker) { return SkipPastInTurn({marker}, 2); }
+
+bool StringParsing::SkipPastNth(std::string_view marker, int n) {
+    if (n <= 2) return false;
+    return SkipPastInTurn({marker}, n);
+}
+
 bool StringParsing::SkipPastBoth(std::string_view markerA, std::string_view markerB) {
     if (markerA.empty() || markerB.empty() || CursorPastEnd()) return false;
-    const std::size_t oldCursor = cursor_;
-    const std::size_t oldMark = mark_;
-    if (!SkipPast(markerA)) return false;
-    if (!SkipPast(markerB)) {
-        cursor_ = oldCursor;
-        mark_ = oldMark;
-        return false;
-    }
-    mark_ = oldCursor;
-    return true;
+    return SkipPastInTurn({markerA, markerB}, 1);
 }
 
 bool StringParsing::ExtractUpTo(std::string_view marker, std::string& result) {

@@ -9,6 +9,7 @@
 // output unchanged on failure. An object belongs to one thread.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,7 @@ public:
     std::size_t Limit() const { return limit_ + 1; }
 
 private:
+    bool SkipPastInTurn(std::initializer_list<std::string_view> markers, int rounds);
     // 0-based position of the marker at or after from, before the limit; npos when absent.
     std::size_t Find(std::string_view marker, std::size_t from) const;
     bool CursorPastEnd() const { return cursor_ >= text_.size(); }
