@@ -16,6 +16,11 @@ inline constexpr Fixed4 kFixedNone = 999990;
 // An ordered list of texts (the run-time library's string list).
 using StringList = std::vector<std::string>;
 
+// Stable key of a star system: given when the system joins a list, never reused, and kept
+// through renumbering, sorting and filtering. Views, bookmarks, clusters and workers hold keys,
+// never pointers or view positions.
+enum class SystemKey : std::uint64_t { None = 0 };
+
 // A dynamic array of doubles (parsed number lists, coefficient sets).
 using RealArray = std::vector<double>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <random>
 
 #include "df_strings.h"
@@ -12,14 +13,9 @@ namespace zb {
 
 namespace {
 
-constexpr std::size_t kGaiaInitialCapacity = 15000;
-
 constexpr std::array<std::string_view, 19> kPreferredCatalogs{
     "LHS", "2MASS", "Tyc", "LTT", "NLTT", "Gl", "GJ", "Hip", "HR", "HD",
     "UCAC4", "LP", "LSPM", "SCR", "WISE", "WISEA", "ULAS", "Gaia DR2", "APMPM"};
-
-std::unique_ptr<AdHocStringSet> gGaiaIDSet;
-std::unique_ptr<GaiaNameMap> gGaiaNameMap;
 
 std::mutex gRandomMutex;
 std::optional<std::mt19937> gRandom;
@@ -193,123 +189,12 @@ std::string ShortenLongCatalogName(std::string_view text) {
     return Trim(text.substr(open + 1, close - open - 1)) + " " + Trim(text.substr(close + 1));
 }
 
-// ---- Gaia DR2 globals -----------------------------------------------------------------------
-
-AdHocStringSet::AdHocStringSet(std::size_t capacity) { keys_.reserve(capacity); }
-
-bool AdHocStringSet::Contains(std::string_view key) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return keys_.find(std::string(key)) != keys_.end();
-}
-
-bool AdHocStringSet::Add(std::string_view key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return keys_.insert(std::string(key)).second;
-}
-
-void AdHocStringSet::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    keys_.clear();
-}
-
-std::size_t AdHocStringSet::Count() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return keys_.size();
-}
-
-GaiaNameMap::GaiaNameMap(std::size_t capacity) { map_.reserve(capacity); }
-
-bool GaiaNameMap::Contains(std::string_view id) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return map_.find(std::string(id)) != map_.end();
-}
-
-bool GaiaNameMap::Add(std::string_view id, StarNames* names) {
-    // Only a set that holds the identifier may be entered: that is what lets its destructor
-    // and its removals find and drop the entry.
-    const CatalogID* held = names == nullptr ? nullptr : names->FindID(kGaiaDR2Catalog);
-    if (held == nullptr || held->IDPart() != id) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    return map_.emplace(std::string(id), names).second;
-}
-
-bool GaiaNameMap::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName) {
-    StarNames* names = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = map_.find(std::string(gaiaId));
-        if (it == map_.end()) return false;
-        names = it->second;
-    }
-    // Not under the lock: adding may itself touch this map.
-    names->Add("NLTT " + std::string(nlttNumber));
-    if (!secondName.empty()) names->Add(secondName);
-    return true;
-}
-
-void GaiaNameMap::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    map_.clear();
-}
-
-std::size_t GaiaNameMap::Count() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return map_.size();
-}
-
-void GaiaNameMap::RemoveIfMappedTo(std::string_view id, const StarNames* names) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = map_.find(std::string(id));
-    if (it != map_.end() && it->second == names) map_.erase(it);
-}
-
-void InitGaiaDR2Globals() {
-    if (gGaiaIDSet && gGaiaNameMap) {
-        gGaiaIDSet->Clear();
-        gGaiaNameMap->Clear();
-        return;
-    }
-    gGaiaIDSet = std::make_unique<AdHocStringSet>(kGaiaInitialCapacity);
-    gGaiaNameMap = std::make_unique<GaiaNameMap>(kGaiaInitialCapacity);
-}
-
-bool GaiaDR2GlobalsReady() { return gGaiaIDSet && gGaiaNameMap; }
-
-AdHocStringSet& GaiaDR2IDSet() {
-    ZB_ASSERT(gGaiaIDSet);
-    return *gGaiaIDSet;
-}
-
-GaiaNameMap& GaiaDR2NameMap() {
-    ZB_ASSERT(gGaiaNameMap);
-    return *gGaiaNameMap;
-}
-
-void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets) {
-    AdHocStringSet& idSet = GaiaDR2IDSet();
-    GaiaNameMap& nameMap = GaiaDR2NameMap();
-    idSet.Clear();
-    nameMap.Clear();
-    for (StarNames* names : allNameSets) {
-        const CatalogID* held = names == nullptr ? nullptr : names->FindID(kGaiaDR2Catalog);
-        if (held == nullptr) continue;
-        idSet.Add(held->IDPart());
-        nameMap.Add(held->IDPart(), names);
-    }
-}
-
 void SeedRandomIDGenerator(std::uint32_t seed) {
     std::lock_guard<std::mutex> lock(gRandomMutex);
     gRandom.emplace(seed);
 }
 
 // ---- StarNames ------------------------------------------------------------------------------
-
-StarNames::~StarNames() {
-    const std::ptrdiff_t gaia = IndexOf(kGaiaDR2Catalog);
-    if (gaia >= 0 && GaiaDR2GlobalsReady())
-        gGaiaNameMap->RemoveIfMappedTo(ids_[static_cast<std::size_t>(gaia)].id.IDPart(), this);
-}
 
 std::unique_ptr<StarNames> StarNames::CreateCopy(const StarNames* source) {
     if (source == nullptr) return nullptr;
@@ -463,31 +348,14 @@ bool StarNames::SharesIDWith(const StarNames* other) const {
     return false;
 }
 
-void StarNames::RecordGaia(const CatalogID& id) {
-    if (!GaiaDR2GlobalsReady()) return;
-    gGaiaIDSet->Add(id.IDPart());
-    gGaiaNameMap->Add(id.IDPart(), this);
-}
-
 void StarNames::EraseAt(std::size_t index) {
-    const Entry& e = ids_[index];
-    if (e.catalog == kGaiaDR2Catalog && GaiaDR2GlobalsReady()) gGaiaNameMap->RemoveIfMappedTo(e.id.IDPart(), this);
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void StarNames::Put(const std::string& catalog, CatalogID id, bool recordGaia) {
+void StarNames::Put(const std::string& catalog, CatalogID id) {
     const std::ptrdiff_t old = IndexOf(catalog);
-    if (old >= 0) {
-        const std::size_t at = static_cast<std::size_t>(old);
-        if (catalog == kGaiaDR2Catalog && ids_[at].id.IDPart() == id.IDPart()) {
-            // Same Gaia source, other component: the set still holds the identifier.
-            ids_.erase(ids_.begin() + old);
-        } else {
-            EraseAt(at);
-        }
-    }
+    if (old >= 0) EraseAt(static_cast<std::size_t>(old));
     ids_.push_back(Entry{catalog, std::move(id)});
-    if (recordGaia && catalog == kGaiaDR2Catalog) RecordGaia(ids_.back().id);
 }
 
 bool StarNames::Add(std::string_view text) {
@@ -497,7 +365,7 @@ bool StarNames::Add(std::string_view text) {
     std::string catalog;
     if (!CatalogID::Parse(normal, id, catalog)) return false;
     if (!ReadsBack(catalog, id)) return false;
-    Put(catalog, std::move(id), true);
+    Put(catalog, std::move(id));
     return true;
 }
 
@@ -545,7 +413,7 @@ int StarNames::RenameCatalogs(const StringList& pairs) {
         CatalogID renamed(newName, held.IDPart(), held.Component());
         if (!ReadsBack(newName, renamed)) continue;
         EraseAt(static_cast<std::size_t>(at));
-        Put(newName, std::move(renamed), true);
+        Put(newName, std::move(renamed));
         ++count;
     }
     return count;
@@ -556,7 +424,7 @@ void StarNames::CopyIDsTo(StarNames* other, std::string_view suffix) const {
     for (const Entry& e : ids_) {
         CatalogID copy = suffix.empty() ? e.id.Clone() : CatalogID(e.catalog, e.id.IDPart(), suffix);
         if (!ReadsBack(e.catalog, copy)) continue;
-        other->Put(e.catalog, std::move(copy), false);
+        other->Put(e.catalog, std::move(copy));
     }
 }
 

@@ -10,19 +10,15 @@
 // A name set never holds text that its names line cannot read back: the setters and the adding
 // and renaming operations refuse such text and report it by their result.
 //
-// Two globals describe the Gaia DR2 identifiers that name sets hold: GaiaDR2IDSet (identifier
-// parts) and GaiaDR2NameMap (identifier part -> the name set holding it). InitGaiaDR2Globals
-// creates them at start-up; RebuildGaiaDR2Globals recomputes them from a whole list.
+// A name set is a plain value. Which name set holds which Gaia DR2 identifier is kept by the
+// catalogue (catalogue.h), told by whoever changes the list.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "zb_types.h"
@@ -76,70 +72,14 @@ bool ComponentsCompatible(std::string_view catalog, std::string_view a, std::str
 // returned unchanged.
 std::string ShortenLongCatalogName(std::string_view text);
 
-// A set of texts, safe to use from several threads.
-class AdHocStringSet {
-public:
-    explicit AdHocStringSet(std::size_t capacity);
-    bool Contains(std::string_view key) const;
-    // True when added; false (and no change) when already present.
-    bool Add(std::string_view key);
-    void Clear();
-    std::size_t Count() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::unordered_set<std::string> keys_;
-};
-
-// Gaia DR2 identifier part -> the name set that holds that identifier. An entry only ever points
-// at a live name set that holds the identifier: entries go when their name set loses the
-// identifier or is destroyed.
-class GaiaNameMap {
-public:
-    explicit GaiaNameMap(std::size_t capacity);
-    bool Contains(std::string_view id) const;
-    // True when added. False (and no change) when the id is already mapped, or when names is
-    // null or does not hold "Gaia DR2" with this identifier part.
-    bool Add(std::string_view id, StarNames* names);
-    // Adds "NLTT <number>" and, when not empty, secondName to the name set mapped to gaiaId.
-    // False when the id is not mapped; otherwise true, whether or not the texts parsed.
-    bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName);
-    void Clear();
-    std::size_t Count() const;
-
-private:
-    friend class StarNames;
-    // Removes the entry of id when it points at names.
-    void RemoveIfMappedTo(std::string_view id, const StarNames* names);
-
-    mutable std::mutex mutex_;
-    std::unordered_map<std::string, StarNames*> map_;
-};
-
-// Creates both Gaia DR2 globals (initial capacity 15000). Called once from start-up; a later
-// call empties them.
-void InitGaiaDR2Globals();
-bool GaiaDR2GlobalsReady();
-// Both require InitGaiaDR2Globals to have run (assertion otherwise).
-AdHocStringSet& GaiaDR2IDSet();
-GaiaNameMap& GaiaDR2NameMap();
-// Empties both globals, then records the "Gaia DR2" identifier of each name set in order (null
-// entries are skipped); an identifier held by several sets maps to the first. Call after the
-// list changes as a whole (New, Open, deletion, merge).
-void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets);
-
 // Seeds the generator behind StarNames::RandomIDText; called once from start-up.
 void SeedRandomIDGenerator(std::uint32_t seed);
 
 class StarNames {
 public:
     StarNames() = default;
-    ~StarNames();
-    StarNames(const StarNames&) = delete;
-    StarNames& operator=(const StarNames&) = delete;
 
-    // Proper name, designation, superscript and every identifier; null gives null. The copy is
-    // not entered in the Gaia DR2 globals.
+    // Proper name, designation, superscript and every identifier; null gives null.
     static std::unique_ptr<StarNames> CreateCopy(const StarNames* source);
 
     // ---- Fields ----
@@ -160,6 +100,8 @@ public:
     std::string IDText(int i) const;
     std::string GetIDText(std::string_view catalog) const;
     bool HasCatalog(std::string_view catalog) const;
+    // The identifier held for the catalogue; null when none.
+    const CatalogID* FindID(std::string_view catalog) const;
     // Identifier part, plus a space and the component when there is one.
     bool GetIDPart(std::string_view catalog, std::string& idPart) const;
     std::string PreferredIDText() const;
@@ -204,20 +146,15 @@ public:
     void FromLine(std::string_view line);
 
 private:
-    friend class GaiaNameMap;
-    friend void RebuildGaiaDR2Globals(const std::vector<StarNames*>& allNameSets);
-
     struct Entry {
         std::string catalog;
         CatalogID id;
     };
 
     std::ptrdiff_t IndexOf(std::string_view catalog) const;
-    const CatalogID* FindID(std::string_view catalog) const;
     // Appends id under catalog, replacing any identifier of that catalogue.
-    void Put(const std::string& catalog, CatalogID id, bool recordGaia);
+    void Put(const std::string& catalog, CatalogID id);
     void EraseAt(std::size_t index);
-    void RecordGaia(const CatalogID& id);
 
     std::vector<Entry> ids_;
     std::string properName_;

@@ -39,7 +39,6 @@ std::string RequireDataFile(const std::string& name, const std::vector<std::stri
 }  // namespace
 
 void RunStartup(const std::vector<std::string>& dataFolders) {
-    InitGaiaDR2Globals();
     InitSkyFrameMatrices();
     InitSolarReferenceIntegrals();
     InitAlonsoFluxReference();

@@ -756,9 +756,4 @@ int TGASCollection::SaveUnmatchedNearCSV(double minParallaxArcsec, const std::st
     return static_cast<int>(near_->size());
 }
 
-std::unique_ptr<TGASCollection>& GlobalTGASCollection() {
-    static std::unique_ptr<TGASCollection> collection;
-    return collection;
-}
-
 }  // namespace zb

@@ -205,7 +205,4 @@ private:
     std::size_t cursor_ = 0;
 };
 
-// The program's collection: none until the first import or reduced-CSV load. Main thread.
-std::unique_ptr<TGASCollection>& GlobalTGASCollection();
-
 }  // namespace zb

@@ -1,6 +1,10 @@
 #include "zorbetmain.h"
 
-TZorbetMainForm::TZorbetMainForm(QWidget* parent) : QMainWindow(parent) {
+#include "session.h"
+
+TZorbetMainForm::TZorbetMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_unique<zb::Session>()) {
     setWindowTitle(QStringLiteral("Zorbet"));
     resize(851, 557);
 }
+
+TZorbetMainForm::~TZorbetMainForm() = default;

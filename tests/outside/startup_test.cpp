@@ -59,7 +59,6 @@ TEST(Startup, MissingDataFileStopsWithAMessageNamingIt) {
 TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
     zb::RunStartup({ZORBET_DATA_DIR});
     ASSERT_TRUE(zb::ConstellationsLoaded());
-    EXPECT_TRUE(zb::GaiaDR2GlobalsReady());
     EXPECT_TRUE(zb::WhiteDwarfModelsLoaded());
     // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
     EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::kEquinoxJ2000), 84);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session.h"
 #include "zorbetmain.h"
 
 TEST(MainWindow, OpensWithTitleZorbet) {
@@ -11,6 +12,9 @@ TEST(MainWindow, OpensWithTitleZorbet) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Zorbet"));
     EXPECT_TRUE(form.isVisible());
+    // A new window starts with an empty session.
+    EXPECT_EQ(form.GetSession().TGAS().Count(), 0);
+    EXPECT_EQ(form.GetSession().GetCatalogue().GaiaDR2IDSet().Count(), 0u);
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,110 @@
+#pragma once
+// The owner of what the program holds at run time on the model side: the Gaia DR2 identifier
+// set and the map from those identifiers to the name sets that hold them (the star list and its
+// clusters join it later).
+//
+// Thread rule: a Catalogue, the name sets of its list and its map are used on the main thread
+// only; workers hold system keys and copies and reach the catalogue through a main-thread
+// runner. The one structure a worker reads while the list changes is the identifier set,
+// which locks each operation.
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "zb_types.h"
+
+namespace zb {
+
+class StarNames;
+
+// Who holds a name set: a system and the number of its component (0 for the system's own names).
+struct NameHolder {
+    SystemKey system = SystemKey::None;
+    int component = 0;
+    bool operator==(const NameHolder&) const = default;
+};
+
+// The name sets of a list, found by holder. The star list implements it.
+class NameSetDirectory {
+public:
+    virtual ~NameSetDirectory() = default;
+    // Null when the holder no longer exists or has no name set.
+    virtual StarNames* NamesAt(const NameHolder& holder) = 0;
+    // Every name set in list order.
+    virtual void ForEachNameSet(const std::function<void(const NameHolder&, const StarNames&)>& visit) const = 0;
+};
+
+// A set of texts; every operation takes a lock, so a worker may ask it while the main thread
+// adds to it.
+class AdHocStringSet {
+public:
+    explicit AdHocStringSet(std::size_t capacity);
+    bool Contains(std::string_view key) const;
+    // True when added; false (and no change) when already present.
+    bool Add(std::string_view key);
+    void Clear();
+    std::size_t Count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<std::string> keys_;
+};
+
+// Gaia DR2 identifier part -> the holder of the first name set that received it.
+class GaiaNameMap {
+public:
+    explicit GaiaNameMap(std::size_t capacity);
+    bool Contains(std::string_view id) const;
+    // True when added; false (and no change) when the id is already mapped.
+    bool Add(std::string_view id, const NameHolder& holder);
+    std::optional<NameHolder> Find(std::string_view id) const;
+    void Remove(std::string_view id);
+    void Clear();
+    std::size_t Count() const;
+
+private:
+    std::unordered_map<std::string, NameHolder> map_;
+};
+
+class Catalogue {
+public:
+    static constexpr std::size_t kGaiaInitialCapacity = 15000;
+
+    Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // The identifier part of every "Gaia DR2" identifier recorded since the last rebuild.
+    AdHocStringSet& GaiaDR2IDSet() { return gaiaIDSet_; }
+    const AdHocStringSet& GaiaDR2IDSet() const { return gaiaIDSet_; }
+    const GaiaNameMap& GaiaDR2NameMap() const { return gaiaNameMap_; }
+
+    // Call after a name set may have gained a "Gaia DR2" identifier: its identifier part goes
+    // into the set and is mapped to holder unless it is mapped already.
+    void NoteNameSet(const NameHolder& holder, const StarNames& names);
+    // Empties the set and the map and records every name set of the list in order, so an
+    // identifier held by several sets maps to the first. For changes of the list as a whole
+    // (New, Open, deletion, merge).
+    void RebuildGaiaDR2(const NameSetDirectory& list);
+
+    // The name set that holds the Gaia DR2 identifier part, checked against the list: a map
+    // entry whose holder is gone or no longer holds the identifier makes the map be rebuilt
+    // from the list first. Null when no name set of the list holds it.
+    StarNames* GaiaDR2Holder(NameSetDirectory& list, std::string_view gaiaId);
+    // Adds "NLTT " + nlttNumber and, when not empty, secondName to the name set holding the
+    // Gaia DR2 identifier. False when no name set holds it; otherwise true, whether or not
+    // the texts parsed.
+    bool AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
+                      std::string_view secondName);
+
+private:
+    AdHocStringSet gaiaIDSet_;
+    GaiaNameMap gaiaNameMap_;
+};
+
+}  // namespace zb
