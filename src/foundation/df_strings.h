@@ -137,11 +137,23 @@ std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth)
 // "+09.5400" / "+09.540": sign, two integer digits, four or three decimals. Values whose text
 // would not fit in two integer digits are written as the none value "+99.9999" / "+99.999".
 std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals);
-// Fixed notation, rounded half away from zero on the decimal value, '.' as decimal point.
-// A value that rounds to zero is written without a minus sign ("0.00", never "-0.00").
+// Fixed notation, '.' as decimal point, rounded on the exact binary value of the double: a
+// decimal literal that looks like a tie is usually a little below or above it in binary, so
+// 1.005 (binary 1.00499999...) gives "1.00" and 1.015 gives "1.01", while exact binary ties go
+// away from zero (0.125 gives "0.13"). A value that rounds to zero is written without a minus
+// sign ("0.00", never "-0.00").
 // decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatReal(double value, int decimals);
 std::string FormatInt(long long value);
+
+// ---- Quoting outside text in messages ---------------------------------------------------
+
+// Maximum number of characters of an outside text that a message quotes.
+inline constexpr std::size_t kQuotedTextMaxChars = 80;
+// Text from a data file, an input line or a service, cut for a message: at most maxChars
+// UTF-8 characters, followed by "..." when it was cut. The cut never splits a character;
+// invalid bytes count as one character each.
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars = kQuotedTextMaxChars);
 
 // ---- Web and character set -------------------------------------------------------------
 
