@@ -108,7 +108,9 @@ bool ParseYesNo(std::string_view text, bool& value);
 // ---- Numbers from text (locale-free; the text is trimmed first) ------------------------
 
 // The whole text must be a decimal number: optional sign (+ or -), digits with at most one
-// ".", optional exponent. No infinity or NaN spellings; values beyond the double range fail.
+// ".", optional exponent. No infinity or NaN spellings. Any number of digits, leading zeros
+// and exponent digits: the result is the correctly rounded double of the exact value, and a
+// value beyond the double range (too large, or not zero but rounding to zero) fails.
 bool ParseReal(std::string_view text, double& value);
 // Both or neither: a failure leaves both values unchanged.
 bool ParseRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB);
@@ -118,6 +120,8 @@ bool ParseNonNegativeRealPair(std::string_view textA, std::string_view textB, do
 bool ParseInt32(std::string_view text, std::int32_t& value);
 // Decimal text straight into ten-thousandths, further decimals rounded half away from zero on
 // the exact digits ("12.345" -> 123450, "2.03705" -> 20371). Fails beyond the Int64 range.
+// However long the digits or the exponent, the value is decided exactly ("0.000...01e100012"
+// with 100 010 zeros is 10).
 bool ParseInt64(std::string_view text, Fixed4& value);
 bool ParseInt64Pair(std::string_view textA, std::string_view textB, Fixed4& valueA, Fixed4& valueB);
 // Field of a fixed-column line: 1-based start column and width, read as ParseInt64 reads it.
