@@ -24,6 +24,26 @@ constexpr double kTwoThirds = 2.0 / 3.0;
 constexpr double kWDRadiusStep = 0.01;
 constexpr double kWDRadiusFirstMass = 0.005;
 
+// What a model line may hold. White dwarfs have log g 6.5 .. 9.5 and published grids span
+// about 5 .. 10; 0 .. 20 admits any real grid (a neutron star has about 14) while keeping the
+// look-up's fixed-point sums far from overflow. The hottest known (pre-)white dwarfs reach
+// about 250 000 K and grids stop at 150 000 K; below 100 K there is no black-body BC. BC_V of
+// the shipped grids spans -7.9 .. +1.2 and a 10^6 K black body has about -14, so +-20 is
+// beyond any model.
+constexpr Fixed4 kMinModelLogG = 0;
+constexpr Fixed4 kMaxModelLogG = 200000;
+constexpr std::int32_t kMaxModelTeff = 1000000;
+constexpr double kMaxModelBC = 20.0;
+
+// Empty when the parsed line's log g, Teff and BC_V are possible; otherwise the fault.
+std::string ModelRangeFault(const WDBoloEntry& e) {
+    if (e.logG < kMinModelLogG || e.logG > kMaxModelLogG) return "The log g must lie between 0 and 20 (0 .. 200000).";
+    if (e.teff < static_cast<std::int32_t>(kLowestTeff) || e.teff > kMaxModelTeff)
+        return "The temperature must lie between 100 K and 1000000 K.";
+    if (!(e.bc >= -kMaxModelBC && e.bc <= kMaxModelBC)) return "The bolometric correction must lie between -20 and 20.";
+    return {};
+}
+
 
 // Trimmed, optional sign, decimal digits only.
 template <typename Int>
@@ -148,6 +168,7 @@ bool WDBoloData::ReadGrids(const std::string& path) {
                 if (!entry.ParseLine(line))
                     return Fail(reader.Number(),
                                 "Not a model line (Teff, log g, mass, M_V, BC_V, Mbol, age separated by \",\").");
+                if (std::string fault = ModelRangeFault(entry); !fault.empty()) return Fail(reader.Number(), std::move(fault));
             }
         }
     }

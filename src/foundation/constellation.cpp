@@ -70,7 +70,8 @@ std::unique_ptr<AllSkyBounds> AllSkyBounds::Read(const std::string& path) {
         ConstellationBounds polygon;
         polygon.name = header[0];
         polygon.wrapsRA = header[1] == "Y";
-        const std::string& name = polygon.name;
+        // The name prefixes the messages below; a name of megabytes must not make them huge.
+        const std::string name = QuoteForMessage(polygon.name);
 
         bool closed = false;
         while (reader.Next(line)) {

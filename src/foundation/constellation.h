@@ -56,8 +56,9 @@ public:
     static std::unique_ptr<AllSkyBounds> Read(const std::string& path);
 
     // The constellation number 1 .. 88 of the position (degrees), or -1 when no polygon holds
-    // it (the exact north pole is in none). Equinox 0 (B1950) and 1 (B1975) positions are
-    // converted to J2000 first; any other code means J2000.
+    // it (with the shipped boundaries every position is in one, the poles included).
+    // Equinox 0 (B1950) and 1 (B1975) positions are converted to J2000 first; any other code
+    // means J2000.
     int FindConstellation(double ra, double dec, int equinox) const;
 
     int SectionCount() const { return static_cast<int>(polygons_.size()); }

@@ -373,11 +373,19 @@ int FindFirstNotInSet(std::string_view text, std::string_view set, int start) {
 
 void ReplaceUnicodeMinus(std::string& text) {
     static constexpr std::string_view kMinus = "\xE2\x88\x92";
-    std::size_t pos = 0;
-    while ((pos = text.find(kMinus, pos)) != std::string::npos) {
-        text.replace(pos, kMinus.size(), "-");
-        ++pos;
+    std::size_t pos = text.find(kMinus);
+    if (pos == std::string::npos) return;
+    // Compacts in place in one pass: replacing one at a time moves the tail each time.
+    std::size_t out = pos;
+    while (pos < text.size()) {
+        if (text.compare(pos, kMinus.size(), kMinus) == 0) {
+            text[out++] = '-';
+            pos += kMinus.size();
+        } else {
+            text[out++] = text[pos++];
+        }
     }
+    text.resize(out);
 }
 
 void AppendWithComma(std::string& list, std::string_view item) {
@@ -529,8 +537,10 @@ bool ParseInt64(std::string_view text, Fixed4& value) {
     }
     digits.erase(0, firstNonZero);
 
-    // Exponent, clamped: anything this large is far outside the range either way.
-    constexpr long long kExpLimit = 100000;
+    // Exponent, saturated far beyond any text length: the fraction digits are subtracted from it
+    // below, so a saturated exponent must still outweigh them ("0.000...01e100012" is 10). No
+    // text in memory has 10^17 digits, so the result is decided exactly either way.
+    constexpr long long kExpLimit = 100'000'000'000'000'000LL;
     long long exponent = 0;
     for (char c : parts.expDigits) {
         exponent = exponent * 10 + (c - '0');
@@ -677,6 +687,22 @@ std::string FormatInt(long long value) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
+}
+
+// ---- Quoting outside text ----
+
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
+    std::size_t end = 0;
+    std::size_t chars = 0;
+    while (end < text.size() && chars < maxChars) {
+        char32_t cp;
+        end += DecodeUtf8(text, end, cp);
+        ++chars;
+    }
+    if (end >= text.size()) return std::string(text);
+    std::string out(text.substr(0, end));
+    out += "...";
+    return out;
 }
 
 // ---- Web and character set ----

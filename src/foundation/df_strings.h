@@ -108,7 +108,9 @@ bool ParseYesNo(std::string_view text, bool& value);
 // ---- Numbers from text (locale-free; the text is trimmed first) ------------------------
 
 // The whole text must be a decimal number: optional sign (+ or -), digits with at most one
-// ".", optional exponent. No infinity or NaN spellings; values beyond the double range fail.
+// ".", optional exponent. No infinity or NaN spellings. Any number of digits, leading zeros
+// and exponent digits: the result is the correctly rounded double of the exact value, and a
+// value beyond the double range (too large, or not zero but rounding to zero) fails.
 bool ParseReal(std::string_view text, double& value);
 // Both or neither: a failure leaves both values unchanged.
 bool ParseRealPair(std::string_view textA, std::string_view textB, double& valueA, double& valueB);
@@ -118,6 +120,8 @@ bool ParseNonNegativeRealPair(std::string_view textA, std::string_view textB, do
 bool ParseInt32(std::string_view text, std::int32_t& value);
 // Decimal text straight into ten-thousandths, further decimals rounded half away from zero on
 // the exact digits ("12.345" -> 123450, "2.03705" -> 20371). Fails beyond the Int64 range.
+// However long the digits or the exponent, the value is decided exactly ("0.000...01e100012"
+// with 100 010 zeros is 10).
 bool ParseInt64(std::string_view text, Fixed4& value);
 bool ParseInt64Pair(std::string_view textA, std::string_view textB, Fixed4& valueA, Fixed4& valueB);
 // Field of a fixed-column line: 1-based start column and width, read as ParseInt64 reads it.
@@ -137,11 +141,23 @@ std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth)
 // "+09.5400" / "+09.540": sign, two integer digits, four or three decimals. Values whose text
 // would not fit in two integer digits are written as the none value "+99.9999" / "+99.999".
 std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals);
-// Fixed notation, rounded half away from zero on the decimal value, '.' as decimal point.
-// A value that rounds to zero is written without a minus sign ("0.00", never "-0.00").
+// Fixed notation, '.' as decimal point, rounded on the exact binary value of the double: a
+// decimal literal that looks like a tie is usually a little below or above it in binary, so
+// 1.005 (binary 1.00499999...) gives "1.00" and 1.015 gives "1.01", while exact binary ties go
+// away from zero (0.125 gives "0.13"). A value that rounds to zero is written without a minus
+// sign ("0.00", never "-0.00").
 // decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatReal(double value, int decimals);
 std::string FormatInt(long long value);
+
+// ---- Quoting outside text in messages ---------------------------------------------------
+
+// Maximum number of characters of an outside text that a message quotes.
+inline constexpr std::size_t kQuotedTextMaxChars = 80;
+// Text from a data file, an input line or a service, cut for a message: at most maxChars
+// UTF-8 characters, followed by "..." when it was cut. The cut never splits a character;
+// invalid bytes count as one character each.
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars = kQuotedTextMaxChars);
 
 // ---- Web and character set -------------------------------------------------------------
 

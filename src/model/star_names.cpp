@@ -34,19 +34,35 @@ std::size_t FindDelimiter(std::string_view text, std::size_t from) {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-// A name field of the names line: ";" would split it, a line break would end the record and a
-// trailing backslash would hide the following ";" from the reader.
-bool IsNameFieldText(std::string_view text) {
-    return !Contains(text, ';') && !Contains(text, '\r') && !Contains(text, '\n') &&
-           !(!text.empty() && text.back() == '\\');
+constexpr std::string_view kNameWithSemicolon = "A name cannot hold \";\": it separates the fields of the names line.";
+constexpr std::string_view kNameWithLineBreak = "A name cannot hold a line break.";
+constexpr std::string_view kNameEndsWithBackslash =
+    "A name cannot end with \"\\\": the names line would read the \";\" after it as part of the name.";
+constexpr std::string_view kIDNotParsed = "The text is not a catalogue identifier.";
+constexpr std::string_view kIDWithSeparator =
+    "An identifier cannot hold \";\", \",\" or a line break: they separate the names line.";
+constexpr std::string_view kIDEndsWithBackslash =
+    "An identifier cannot end with \"\\\": a typed list would read the \",\" after it as part of it.";
+constexpr std::string_view kIDChangesOnReading = "The identifier would read back as a different one.";
+
+// The names line splits its fields on ";" unless a backslash comes right before it, and its
+// identifiers on every ",". A field the reader split off holds no other ";"; a typed name holds
+// none at all.
+bool SemicolonsEscaped(std::string_view text) {
+    for (std::size_t p = text.find(';'); p != std::string_view::npos; p = text.find(';', p + 1))
+        if (p == 0 || text[p - 1] != '\\') return false;
+    return true;
 }
 
-// Whether an identifier held under catalog comes back unchanged from the names line, where the
-// identifiers are joined by "," and each is read again through Add.
-bool ReadsBack(const std::string& catalog, const CatalogID& id) {
+// A name field read from a line: written back it must split off the same. Only trimming can
+// leave it ending with a backslash ("a\\ ;"), which would then hide the following ";".
+bool NameFieldReadsBack(std::string_view text) {
+    return !Contains(text, '\r') && !Contains(text, '\n') && (text.empty() || text.back() != '\\');
+}
+
+// Whether the identifier parses back from its own full designation to itself.
+bool ParsesBackToItself(const std::string& catalog, const CatalogID& id) {
     const std::string& full = id.FullDesignation();
-    if (full.find_first_of(";,\r\n") != std::string::npos) return false;
-    if (!full.empty() && full.back() == '\\') return false;
     std::string text = full;
     NormalizeSpaces(text);
     if (text != full) return false;
@@ -55,6 +71,26 @@ bool ReadsBack(const std::string& catalog, const CatalogID& id) {
     if (!CatalogID::Parse(text, again, againCatalog)) return false;
     return againCatalog == catalog && again == id;
 }
+
+// An identifier read from a names line: it comes back from its own written form. Identifiers
+// are split off on every "," and the field on unescaped ";".
+bool ReadsBackFromLine(const std::string& catalog, const CatalogID& id) {
+    const std::string& full = id.FullDesignation();
+    if (full.find_first_of(",\r\n") != std::string::npos || !SemicolonsEscaped(full)) return false;
+    return ParsesBackToItself(catalog, id);
+}
+
+// Why an identifier held under catalog cannot be taken from typed text; empty when it can.
+// Stricter than the line: typed lists split on "," unless a backslash comes before it.
+std::string_view TypedIDFault(const std::string& catalog, const CatalogID& id) {
+    const std::string& full = id.FullDesignation();
+    if (full.find_first_of(";,\r\n") != std::string::npos) return kIDWithSeparator;
+    if (!full.empty() && full.back() == '\\') return kIDEndsWithBackslash;
+    if (!ParsesBackToItself(catalog, id)) return kIDChangesOnReading;
+    return {};
+}
+
+bool ReadsBack(const std::string& catalog, const CatalogID& id) { return TypedIDFault(catalog, id).empty(); }
 
 bool NameLess(const std::string& a, const std::string& b) {
     const int c = CompareTextUtf8(a, b);
@@ -203,20 +239,36 @@ std::unique_ptr<StarNames> StarNames::CreateCopy(const StarNames* source) {
     copy->designation_ = source->designation_;
     copy->superscript_ = source->superscript_;
     copy->ids_ = source->ids_;
+    copy->index_ = source->index_;
     return copy;
 }
 
+std::string_view StarNames::NameTextFault(std::string_view text) {
+    const std::string trimmed = Trim(text);
+    if (Contains(trimmed, ';')) return kNameWithSemicolon;
+    if (Contains(trimmed, '\r') || Contains(trimmed, '\n')) return kNameWithLineBreak;
+    if (!trimmed.empty() && trimmed.back() == '\\') return kNameEndsWithBackslash;
+    return {};
+}
+
+std::string_view StarNames::IDTextFault(std::string_view text) {
+    std::string normal(text);
+    NormalizeSpaces(normal);
+    CatalogID id;
+    std::string catalog;
+    if (!CatalogID::Parse(normal, id, catalog)) return kIDNotParsed;
+    return TypedIDFault(catalog, id);
+}
+
 bool StarNames::SetProperName(std::string_view name) {
-    std::string text = Trim(name);
-    if (!IsNameFieldText(text)) return false;
-    properName_ = std::move(text);
+    if (!NameTextFault(name).empty()) return false;
+    properName_ = Trim(name);
     return true;
 }
 
 bool StarNames::SetDesignation(std::string_view designation) {
-    std::string text = Trim(designation);
-    if (!IsNameFieldText(text)) return false;
-    designation_ = std::move(text);
+    if (!NameTextFault(designation).empty()) return false;
+    designation_ = Trim(designation);
     return true;
 }
 
@@ -231,6 +283,10 @@ bool StarNames::IsEmpty() const {
 }
 
 std::ptrdiff_t StarNames::IndexOf(std::string_view catalog) const {
+    if (!index_.empty()) {
+        const auto it = index_.find(catalog);
+        return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
     for (std::size_t i = 0; i < ids_.size(); ++i)
         if (ids_[i].catalog == catalog) return static_cast<std::ptrdiff_t>(i);
     return -1;
@@ -349,13 +405,26 @@ bool StarNames::SharesIDWith(const StarNames* other) const {
 }
 
 void StarNames::EraseAt(std::size_t index) {
+    if (!index_.empty()) {
+        index_.erase(ids_[index].catalog);
+        for (std::size_t i = index + 1; i < ids_.size(); ++i) --index_.find(ids_[i].catalog)->second;
+    }
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void StarNames::AppendEntry(const std::string& catalog, CatalogID id) {
+    ids_.push_back(Entry{catalog, std::move(id)});
+    if (!index_.empty()) {
+        index_.emplace(catalog, ids_.size() - 1);
+    } else if (ids_.size() > kIndexFrom) {
+        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i].catalog, i);
+    }
 }
 
 void StarNames::Put(const std::string& catalog, CatalogID id) {
     const std::ptrdiff_t old = IndexOf(catalog);
     if (old >= 0) EraseAt(static_cast<std::size_t>(old));
-    ids_.push_back(Entry{catalog, std::move(id)});
+    AppendEntry(catalog, std::move(id));
 }
 
 bool StarNames::Add(std::string_view text) {
@@ -367,6 +436,43 @@ bool StarNames::Add(std::string_view text) {
     if (!ReadsBack(catalog, id)) return false;
     Put(catalog, std::move(id));
     return true;
+}
+
+bool StarNames::AddLineIDs(std::string_view field) {
+    // Split on every "," as ToLine joins them: an identifier read from a line may end with a
+    // backslash. Items are trimmed and empty ones skipped, as in a typed list.
+    struct Parsed {
+        std::string catalog;
+        CatalogID id;
+    };
+    const StringList items = SplitStrict(field, ',');
+    std::vector<Parsed> parsed;
+    parsed.reserve(items.size());
+    bool refused = false;
+    std::size_t itemCount = 0;
+    for (const std::string& raw : items) {
+        std::string item = Trim(raw);
+        if (item.empty()) continue;
+        ++itemCount;
+        NormalizeSpaces(item);
+        Parsed p;
+        if (!CatalogID::Parse(item, p.id, p.catalog) || !ReadsBackFromLine(p.catalog, p.id)) {
+            refused = true;
+            break;
+        }
+        parsed.push_back(std::move(p));
+    }
+    // Adding in order replaces a catalogue's identifier by its later one, so only the last of
+    // each catalogue needs adding (every replacement would shift the list).
+    std::unordered_map<std::string_view, std::size_t> last;
+    last.reserve(parsed.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) last[parsed[i].catalog] = i;
+    ids_.reserve(ids_.size() + last.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        if (last[parsed[i].catalog] != i) continue;
+        Put(parsed[i].catalog, std::move(parsed[i].id));
+    }
+    return itemCount > 0 && !refused;
 }
 
 bool StarNames::AddList(std::string_view text) {
@@ -450,8 +556,12 @@ void StarNames::FromLine(std::string_view line) {
     static constexpr const char* kFieldCount = "There must be 4 fields in the name input!";
     const StringList items = SplitOnChar(line, ';', true, true);
     if (items.size() != 4) throw FormatError(kFieldCount);
+    // The fields are taken as split, "\\;" included, so that they are written back unchanged.
     // A line break inside means the text was not one line.
-    if (!SetProperName(items[0]) || !SetDesignation(items[1])) throw FormatError(kFieldCount);
+    if (!NameFieldReadsBack(items[0])) throw FormatError(kFieldCount);
+    properName_ = items[0];
+    if (!NameFieldReadsBack(items[1])) throw FormatError(kFieldCount);
+    designation_ = items[1];
 
     const bool allEmpty = items[0].empty() && items[1].empty() && items[2].empty() && items[3].empty();
     int superscript = 0;
@@ -465,7 +575,7 @@ void StarNames::FromLine(std::string_view line) {
     superscript_ = static_cast<std::uint8_t>(superscript);
 
     while (!ids_.empty()) EraseAt(ids_.size() - 1);
-    if (!items[3].empty() && !AddList(items[3])) throw FormatError("There are problems with the catalog names");
+    if (!items[3].empty() && !AddLineIDs(items[3])) throw FormatError("There are problems with the catalog names");
 }
 
 }  // namespace zb

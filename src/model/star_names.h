@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,11 +87,15 @@ public:
     const std::string& ProperName() const { return properName_; }
     const std::string& Designation() const { return designation_; }
     int Superscript() const { return superscript_; }
-    // The text is trimmed; false (old value kept) when it holds ";", CR or LF or ends with "\".
+    // The text is trimmed; false (old value kept) when it holds ";", CR or LF or ends with "\"
+    // (NameTextFault says which). A names line read from a file may hold "\;" in a name.
     bool SetProperName(std::string_view name);
     bool SetDesignation(std::string_view designation);
     // 0 (none) to 9.
     bool SetSuperscript(int value);
+    // Why the setters refuse a typed name, or Add a typed identifier; empty when accepted.
+    static std::string_view NameTextFault(std::string_view text);
+    static std::string_view IDTextFault(std::string_view text);
 
     // ---- Queries ----
     int IDCount() const { return static_cast<int>(ids_.size()); }
@@ -142,7 +147,9 @@ public:
     // ---- Names line ----
     std::string ToLine() const;
     // Throws FormatError with the reader's message; fields set before the failing step keep
-    // their new values.
+    // their new values. Whatever it accepts, ToLine writes back the same way: names may hold
+    // "\;" (the field split skips a ";" after a backslash) and identifiers are split on every
+    // ",", so they may end with a backslash.
     void FromLine(std::string_view line);
 
 private:
@@ -150,13 +157,26 @@ private:
         std::string catalog;
         CatalogID id;
     };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Sets with more identifiers than this keep index_.
+    static constexpr std::size_t kIndexFrom = 8;
 
     std::ptrdiff_t IndexOf(std::string_view catalog) const;
     // Appends id under catalog, replacing any identifier of that catalogue.
     void Put(const std::string& catalog, CatalogID id);
     void EraseAt(std::size_t index);
+    void AppendEntry(const std::string& catalog, CatalogID id);
+    // The identifiers field of a names line, added in order; false when it holds none or at the
+    // first that is refused (the earlier ones stay added).
+    bool AddLineIDs(std::string_view field);
 
     std::vector<Entry> ids_;
+    // Catalogue -> position in ids_, once the set is large (a names line may hold thousands of
+    // catalogues): finding a catalogue must not scan the list. Empty for small sets.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
     std::string properName_;
     std::string designation_;
     std::uint8_t superscript_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,24 @@ TEST(WhiteDwarfLoad, MalformedFilesNameFileAndLine) {
                  s.replace(s.find(",80000,"), 7, ",75000,");
              }
          }},
+        // Values no model can have: refused at their line, before any look-up adds to them.
+        {"logg_huge", LineOf(true, 0, 0),
+         [](auto& l) {
+             for (int j = 0; j < zb::kWDHydrogenLines; ++j) {
+                 std::string& s = At(l, LineOf(true, 0, j));
+                 s.replace(s.find(",70000,"), 7, ",9223372036854775807,");
+             }
+         }},
+        {"logg_above_20", LineOf(false, 4, 3),
+         [](auto& l) { At(l, LineOf(false, 4, 3)) = "5000,200001,1.050,12,0.25,15,1"; }},
+        {"logg_negative", LineOf(true, 1, 0),
+         [](auto& l) { At(l, LineOf(true, 1, 0)) = "2000,-1,0.450,12,0.25,15,1"; }},
+        {"teff_above_a_million", LineOf(false, 0, 71),
+         [](auto& l) { At(l, LineOf(false, 0, 71)) = "1000001,70000,0.300,12,0.25,15,1"; }},
+        {"bc_above_20", LineOf(true, 2, 8),
+         [](auto& l) { At(l, LineOf(true, 2, 8)) = "10000,80000,0.600,12,20.001,15,1"; }},
+        {"bc_below_minus_20", LineOf(false, 3, 0),
+         [](auto& l) { At(l, LineOf(false, 3, 0)) = "2000,85000,0.750,12,-20.5,15,1"; }},
         {"teff_below_100", LineOf(true, 0, 0),
          [](auto& l) {
              for (int b = 0; b < 5; ++b) At(l, LineOf(true, b, 0)).replace(0, 4, "0050");
@@ -165,6 +184,49 @@ TEST(WhiteDwarfLoad, MalformedFilesNameFileAndLine) {
             EXPECT_NE(what.find(", line " + std::to_string(c.line) + ": "), std::string::npos) << what;
         }
     }
+}
+
+// The extremes of the accepted ranges load, and look-ups on such a grid stay defined.
+TEST(WhiteDwarfLoad, GridsAtTheEdgesOfThePossibleRangesLoad) {
+    std::vector<std::string> lines = GeneratedLines();
+    // log g 0, 5, 10, 15, 20 instead of 7 .. 9.
+    const char* from[5] = {",70000,", ",75000,", ",80000,", ",85000,", ",90000,"};
+    const char* to[5] = {",0,", ",50000,", ",100000,", ",150000,", ",200000,"};
+    for (bool hydrogen : {true, false}) {
+        const int count = hydrogen ? zb::kWDHydrogenLines : zb::kWDHeliumLines;
+        for (int b = 0; b < 5; ++b) {
+            for (int j = 0; j < count; ++j) {
+                std::string& s = At(lines, LineOf(hydrogen, b, j));
+                s.replace(s.find(from[b]), std::string(from[b]).size(), to[b]);
+            }
+            // The hottest line at 10^6 K, the first at 100 K; in the middle block their BCs
+            // are -20 and +20.
+            std::string& hot = At(lines, LineOf(hydrogen, b, count - 1));
+            hot = "1000000" + hot.substr(hot.find(','));
+            std::string& cold = At(lines, LineOf(hydrogen, b, 0));
+            cold = "100" + cold.substr(cold.find(','));
+        }
+    }
+    for (bool hydrogen : {true, false}) {
+        const int count = hydrogen ? zb::kWDHydrogenLines : zb::kWDHeliumLines;
+        At(lines, LineOf(hydrogen, 2, count - 1)) = "1000000,100000,0.600,35,-20,15,1";
+        At(lines, LineOf(hydrogen, 2, 0)) = "100,100000,0.600,20,20,40,1";
+    }
+    TempFile file("edges");
+    WDBoloData data;
+    ASSERT_TRUE(data.LoadFromFile(file.Write(lines))) << data.LastFault().line << " " << data.LastFault().message;
+    EXPECT_EQ(data.Grid(true).blocks[4].front().logG, 200000);
+    EXPECT_EQ(data.Grid(false).teffColumn.back(), 1000000);
+    EXPECT_DOUBLE_EQ(data.Grid(true).blocks[2].front().bc, 20.0);
+    bool between = true;
+    // 10.0 is the middle block exactly; 10.5 is within a sixth of a 5-dex step of it.
+    EXPECT_EQ(data.FindLogGRow(true, 100000, between), 2);
+    EXPECT_FALSE(between);
+    double bc = 0;
+    double ratio = 0;
+    EXPECT_TRUE(data.Lookup(true, 100000, 12000, bc, ratio));
+    EXPECT_FALSE(data.Lookup(true, std::numeric_limits<Fixed4>::max(), 12000, bc, ratio));
+    EXPECT_FALSE(data.Lookup(false, std::numeric_limits<Fixed4>::min(), 12000, bc, ratio));
 }
 
 TEST(WhiteDwarfLoad, MissingFileIsNamed) {

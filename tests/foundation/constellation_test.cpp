@@ -139,6 +139,27 @@ TEST(ConstellationLoader, EveryFaultStopsWithItsMessageFileAndLine) {
          atPoint(2, 2)},
         {"seconds two words", replace(2, 2, "00 04 1 2|+1.0|X"), "S2:Constellation Data RA is bad! (5)",
          atPoint(2, 2)},
+        // A name quoted in a message is cut to 80 characters and "..." (5 MB of two-byte
+        // characters here: the cut must fall between characters).
+        {"name of megabytes",
+         [](Fixture& f) {
+             std::string name;
+             for (int i = 0; i < 5'000'000; ++i) name += "\xC3\xA9";
+             f.lines[f.PointLine(2, 0) - 1] = "###" + name + "|N";
+             f.lines[f.PointLine(2, 2) - 1] = "00 04 00.00|+1.0";
+         },
+         [] {
+             std::string cut;
+             for (int i = 0; i < 80; ++i) cut += "\xC3\xA9";
+             return cut + "...: Constellation line is malformed! (1)";
+         }(),
+         atPoint(2, 2)},
+        {"name of exactly 80 characters is quoted whole",
+         [](Fixture& f) {
+             f.lines[f.PointLine(2, 0) - 1] = "###" + std::string(80, 'n') + "|N";
+             f.lines[f.PointLine(2, 2) - 1] = "00 04 00.00|+1.0";
+         },
+         std::string(80, 'n') + ": Constellation line is malformed! (1)", atPoint(2, 2)},
         {"file ends inside a section", [](Fixture& f) { f.lines.pop_back(); }, "Unexpected end of file!",
          at(lastLine - 1)},
         {"88 sections",
@@ -298,9 +319,14 @@ const std::vector<Star> kStars = {
     {"Thuban", Hms(14, 4, 23.3), Dms(64, 22, 33), 34},
     {"Spica", Hms(13, 25, 11.6), Dms(-11, 9, 41), 86},
     {"Antares", Hms(16, 29, 24.5), Dms(-26, 25, 55), 73},
+    // SIMBAD: alf Cen A at 14 39 36.494 -60 50 02.37.
+    {"Alpha Centauri", Hms(14, 39, 36.494), Dms(-60, 50, 2.37), 19},
+    // The IAU boundaries put the north pole in Ursa Minor and the south pole in Octans.
     {"south celestial pole", 0, -90, 58},
-    {"north celestial pole", 0, 90, -1},
-    {"north celestial pole, other RA", 200, 90, -1},
+    {"south celestial pole, other RA", 137.5, -90, 58},
+    {"north celestial pole", 0, 90, 84},
+    {"north celestial pole, other RA", 200, 90, 84},
+    {"north celestial pole, RA just below 360", 359.9999999, 90, 84},
 };
 
 TEST(ConstellationLookup, WellKnownStarsInTheRealTable) {
@@ -312,6 +338,24 @@ TEST(ConstellationLookup, WellKnownStarsInTheRealTable) {
         SCOPED_TRACE(s.name);
         EXPECT_EQ(table->FindConstellation(s.ra, s.dec, zb::kEquinoxJ2000), s.constellation);
     }
+}
+
+// The boundaries tile the whole sky: every position, the poles and RA 0h included, lies in
+// exactly one of the 88 constellations.
+TEST(ConstellationLookup, EveryPositionOfTheRealTableHasAConstellation) {
+    const auto table = AllSkyBounds::Read(kRealFile);
+    int misses = 0;
+    for (int d = -180; d <= 180; ++d) {
+        const double dec = d * 0.5;
+        for (int r = 0; r <= 720; ++r) {
+            const double ra = r == 720 ? 359.9999999 : r * 0.5 + 0.0001 * ((d + 300) % 3);
+            const int c = table->FindConstellation(ra, dec, zb::kEquinoxJ2000);
+            if (c < 1 || c > 88) {
+                if (++misses <= 5) ADD_FAILURE() << "no constellation at RA " << ra << " Dec " << dec;
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0);
 }
 
 TEST(ConstellationLookup, OlderEquinoxesAreConvertedToJ2000First) {

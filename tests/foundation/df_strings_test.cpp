@@ -282,6 +282,11 @@ TEST(DfStringsTidy, ReplaceUnicodeMinusTrimBlankAndAppend) {
     zb::ReplaceUnicodeMinus(other);
     EXPECT_EQ(other, "\xE2\x88\x93");
 
+    // Partial sequences, neighbours and a run at the end.
+    std::string mixed = "\xE2\x88" "a\xE2\x88\x92\xE2\x88\x92" "b\x88\x92\xE2\x88\x92";
+    zb::ReplaceUnicodeMinus(mixed);
+    EXPECT_EQ(mixed, "\xE2\x88" "a--b\x88\x92-");
+
     EXPECT_EQ(zb::Trim(" \t\r\n x y \r\n"), "x y");
     EXPECT_EQ(zb::Trim("\xC2\xA0x"), "\xC2\xA0x");  // only ASCII space and controls
     EXPECT_TRUE(zb::IsBlank(" \t\r\n"));
@@ -563,6 +568,69 @@ TEST(DfStringsParseInt64, ExactDecimalToTenThousandths) {
     }
 }
 
+// Long spellings: however many digits and zeros a number has and however its exponent is
+// written, it reads exactly or is refused. Expected values are the numbers the texts spell.
+TEST(DfStringsNumbers, AnySpellingReadsExactlyOrIsRefused) {
+    const std::string z = std::string(100'010, '0');
+    const std::string nines(30, '9');
+    struct Case {
+        std::string text;
+        bool fixedOk;
+        Fixed4 fixed;
+        bool realOk;
+        double real;
+    };
+    const std::vector<Case> cases = {
+        // 10^-100011 * 10^100012 = 10
+        {"0." + z + "1e100012", true, 100000, true, 10.0},
+        {"0." + z + "1e100011", true, 10000, true, 1.0},
+        {"-0." + z + "5e100007", true, -5, true, -0.0005},
+        // 0.00005 is half a ten-thousandth: away from zero
+        {"0." + z + "5e100006", true, 1, true, 0.00005},
+        // 10^14 is 10^18 ten-thousandths, 10^15 is past the Int64 range
+        {"0." + z + "1e100025", true, 1'000'000'000'000'000'000, true, 1e14},
+        {"0." + z + "1e100026", false, 0, true, 1e15},
+        // 10^799999: beyond either range
+        {"0." + z + "1e900010", false, 0, false, 0},
+        {"0." + z + "1e100319", false, 0, true, 1e308},
+        {"0." + z + "1e100320", false, 0, false, 0},
+        {"1" + z + "e-100010", true, 10000, true, 1.0},
+        {"1" + z + "e-100000", true, 100'000'000'000'000, true, 1e10},
+        {"1" + z + "e-99990", false, 0, true, 1e20},
+        {std::string(1'000'000, '0') + "1.5", true, 15000, true, 1.5},
+        {"-" + std::string(1'000'000, '0') + "." + std::string(1'000'000, '0'), true, 0, true, -0.0},
+        {"1e" + std::string(100'000, '0') + "2", true, 1'000'000, true, 100.0},
+        {"5e-" + std::string(100'000, '0') + "5", true, 1, true, 5e-5},
+        {"1e" + nines, false, 0, false, 0},
+        {"-1e" + nines, false, 0, false, 0},
+        // far below a ten-thousandth: 0; far below the smallest double: refused
+        {"1e-" + nines, true, 0, false, 0},
+        {"0.0e" + nines, true, 0, true, 0.0},
+        // 1 + 2^-53 is halfway between 1 and the next double; ties go to even (1), anything
+        // above goes up, however far down the deciding digit is.
+        {"1.00000000000000011102230246251565404236316680908203125", true, 10000, true, 1.0},
+        {"1.00000000000000011102230246251565404236316680908203125" + z + "1", true, 10000, true,
+         1.0 + std::ldexp(1.0, -52)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size() > 60 ? c.text.substr(0, 30) + "..." + c.text.substr(c.text.size() - 30) : c.text);
+        Fixed4 fixed = 4242;
+        EXPECT_EQ(zb::ParseInt64(c.text, fixed), c.fixedOk);
+        EXPECT_EQ(fixed, c.fixedOk ? c.fixed : 4242);
+        double real = 42.0;
+        EXPECT_EQ(zb::ParseReal(c.text, real), c.realOk);
+        EXPECT_EQ(real, c.realOk ? c.real : 42.0);
+        if (c.realOk) {
+            EXPECT_EQ(std::signbit(real), std::signbit(c.real));
+        }
+    }
+    std::int32_t whole = 7;
+    EXPECT_TRUE(zb::ParseInt32(std::string(1'000'000, '0') + "42", whole));
+    EXPECT_EQ(whole, 42);
+    EXPECT_FALSE(zb::ParseInt32("1" + std::string(1'000, '0'), whole));
+    EXPECT_EQ(whole, 42);
+}
+
 TEST(DfStringsParseInt64, PairAndField) {
     Fixed4 a = 1;
     Fixed4 b = 2;
@@ -735,6 +803,68 @@ TEST(DfStringsFormat, SignedFixedPointRoundTrip) {
             ASSERT_EQ(back, rounded) << three;
             ASSERT_EQ(zb::FormatSignedFixedPoint(back, false), three);
         }
+    }
+}
+
+// 2 MB of minus signs: replacing them one at a time moves the rest of the text each time
+// (hundreds of gigabyte moves); one pass is instant.
+TEST(DfStringsTidy, ReplaceUnicodeMinusOnMegabytesIsOnePass) {
+    std::string text;
+    for (int i = 0; i < 700'000; ++i) text += "\xE2\x88\x92";
+    text += "5";
+    zb::ReplaceUnicodeMinus(text);
+    EXPECT_EQ(text, std::string(700'000, '-') + "5");
+}
+
+TEST(DfStringsQuote, LongTextsAreCutOnCharacterBoundaries) {
+    const std::string e80 = [] {
+        std::string s;
+        for (int i = 0; i < 80; ++i) s += "\xC3\xA9";  // U+00E9, two bytes
+        return s;
+    }();
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"Andromeda", "Andromeda"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+        {std::string(10'000'000, 'x'), std::string(80, 'x') + "..."},
+        {e80, e80},
+        {e80 + "\xC3\xA9", e80 + "..."},
+        // 79 ASCII characters and then a three-byte character: the 80th is kept whole.
+        {std::string(79, 'a') + "\xE2\x88\x92" + "tail", std::string(79, 'a') + "\xE2\x88\x92..."},
+        // A stray continuation byte counts as one character.
+        {"\x88" + std::string(80, 'b'), "\x88" + std::string(79, 'b') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 100));
+        EXPECT_EQ(zb::QuoteForMessage(c.text), c.quoted);
+    }
+    EXPECT_EQ(zb::QuoteForMessage("abcdef", 3), "abc...");
+}
+
+// The exact binary value decides, not the decimal literal: worked out from the exact
+// expansions of the doubles (Python's decimal.Decimal(1.005) is
+// 1.00499999999999989341858963598497211933135986328125, Decimal(2.675) is
+// 2.67499999999999982236..., Decimal(1.015) is 1.01499999999999990230..., Decimal(1.045) is
+// 1.04499999999999992894...), while 0.125, 0.375, 0.0625 and 2.5 are exact binary ties.
+TEST(DfStringsFormat, RealRoundsTheExactBinaryValue) {
+    struct Case {
+        double value;
+        int decimals;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1.005, 2, "1.00"},   {-1.005, 2, "-1.00"}, {2.675, 2, "2.67"},  {1.015, 2, "1.01"},
+        {1.045, 2, "1.04"},   {0.125, 2, "0.13"},   {-0.125, 2, "-0.13"}, {0.375, 2, "0.38"},
+        {0.0625, 3, "0.063"}, {2.5, 0, "3"},        {-2.5, 0, "-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(zb::FormatReal(c.value, c.decimals), c.expected);
     }
 }
 

@@ -582,7 +582,10 @@ TEST(NamesLine, RefusedLines) {
         {"a;b;0;;x", kFields},
         {"", kFields},
         {"a\nb;c;0;", kFields},
-        {"a\\;b;c;0;", kFields},
+        // Trimming would leave the name ending with a backslash, which would hide the ";" after
+        // it when written back.
+        {"a\\ ;b;0;", kFields},
+        {"a;b\\\t;0;", kFields},
         {"a;b;10;", kSuper},
         {"a;b;;Gl 1", kSuper},
         {"a;b;x;", kSuper},
@@ -590,6 +593,9 @@ TEST(NamesLine, RefusedLines) {
         {"a;b;1.5;", kSuper},
         {"a;b;0;Barnard Star", kIDs},
         {"a;b;0;Gl 1,Gaia 5", kIDs},
+        // Split on every ",": "5" alone is no identifier.
+        {"a;b;0;Gl 1\\,5", kIDs},
+        {"a;b;0; , ", kIDs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -601,6 +607,140 @@ TEST(NamesLine, RefusedLines) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+// What the reader splits is taken as it stands and written back byte for byte: a ";" after a
+// backslash stays inside its field, and identifiers are cut at every "," as they were joined.
+TEST(NamesLine, BackslashesBeforeSeparatorsReadAndWriteBack) {
+    struct Case {
+        std::string line;
+        std::string properName;
+        std::string designation;
+        int superscript;
+        StringList ids;  // in list order
+    };
+    const std::vector<Case> cases = {
+        {"a\\;b;;0;", "a\\;b", "", 0, {}},
+        {"a\\;b;c;0;", "a\\;b", "c", 0, {}},
+        {";;0;A 1\\,B 2", "", "", 0, {"A 1\\", "B 2"}},
+        {"x;\\;y;3;Gl 551,Hip 5\\", "x", "\\;y", 3, {"Gl 551", "Hip 5\\"}},
+        {";;0;X\\;Y 5", "", "", 0, {"X\\;Y 5"}},
+        {"\\;;\\;\\;;9;", "\\;", "\\;\\;", 9, {}},
+        {"Proxima\\;Cen;V645\\;;2;Gl 551,Hip 70890", "Proxima\\;Cen", "V645\\;", 2, {"Gl 551", "Hip 70890"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        StarNames names;
+        ASSERT_NO_THROW(names.FromLine(c.line));
+        EXPECT_EQ(names.ProperName(), c.properName);
+        EXPECT_EQ(names.Designation(), c.designation);
+        EXPECT_EQ(names.Superscript(), c.superscript);
+        EXPECT_EQ(ListOf(names), c.ids);
+        EXPECT_EQ(names.ToLine(), c.line);
+        // Typed in, the same names are refused, and the reason is given.
+        if (c.properName.find(';') != std::string::npos) {
+            EXPECT_FALSE(names.SetProperName(c.properName));
+            EXPECT_NE(StarNames::NameTextFault(c.properName), "");
+        }
+        for (const std::string& id : c.ids) {
+            if (id.find_first_of(";\\") == std::string::npos) continue;
+            StarNames typed;
+            EXPECT_FALSE(typed.Add(id));
+            EXPECT_NE(StarNames::IDTextFault(id), "");
+        }
+    }
+}
+
+TEST(StarNames, TypedTextFaultsSayWhy) {
+    struct Case {
+        std::string text;
+        std::string nameFaultHas;  // empty: accepted
+        std::string idFaultHas;
+    };
+    const std::vector<Case> cases = {
+        {"Gl 551", "", ""},
+        {"  GJ\t15A ", "", ""},
+        {"a;b", "\";\"", "not a catalogue identifier"},
+        {"Gl 5;6", "\";\"", "\";\""},
+        {"Gl 5,6", "", "\",\""},
+        {"Gl 5\n6B", "line break", "line break"},
+        {"Gl 5\\", "end with", "end with"},
+        {"Gl 5\\  ", "end with", "end with"},
+        {"Barnard Star", "", "not a catalogue identifier"},
+        {"", "", "not a catalogue identifier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string nameFault(StarNames::NameTextFault(c.text));
+        const std::string idFault(StarNames::IDTextFault(c.text));
+        if (c.nameFaultHas.empty()) {
+            EXPECT_EQ(nameFault, "");
+        } else {
+            EXPECT_NE(nameFault.find(c.nameFaultHas), std::string::npos) << nameFault;
+        }
+        if (c.idFaultHas.empty()) {
+            EXPECT_EQ(idFault, "");
+        } else {
+            EXPECT_NE(idFault.find(c.idFaultHas), std::string::npos) << idFault;
+        }
+        StarNames names;
+        EXPECT_EQ(names.SetProperName(c.text), nameFault.empty());
+        EXPECT_EQ(names.Add(c.text), idFault.empty());
+    }
+}
+
+// 2 MB lines. A catalogue scan per identifier (or a tail move per minus sign) makes these take
+// minutes; one pass takes a fraction of a second.
+TEST(NamesLine, MegabyteLinesReadInOnePass) {
+    constexpr int kCount = 220'000;
+    std::string distinct = ";;0;";
+    for (int i = 0; i < kCount; ++i) distinct += (i ? ",C" : "C") + std::to_string(i) + " 1";
+    ASSERT_GT(distinct.size(), 2'000'000u);
+    StarNames names;
+    ASSERT_NO_THROW(names.FromLine(distinct));
+    ASSERT_EQ(names.IDCount(), kCount);
+    EXPECT_EQ(names.IDText(0), "C0 1");
+    EXPECT_EQ(names.IDText(kCount - 1), "C219999 1");
+    EXPECT_EQ(names.GetIDText("C123456"), "C123456 1");
+    EXPECT_FALSE(names.HasCatalog("C220000"));
+    // Changes keep the look-up in step with the list order.
+    EXPECT_TRUE(names.Add("C5 2"));
+    EXPECT_TRUE(names.RemoveCatalog("C7"));
+    EXPECT_EQ(names.IDText(5), "C6 1");
+    EXPECT_EQ(names.IDText(6), "C8 1");
+    EXPECT_EQ(names.IDText(kCount - 2), "C5 2");
+    EXPECT_EQ(names.GetIDText("C219999"), "C219999 1");
+    EXPECT_EQ(names.GetIDText("C5"), "C5 2");
+}
+
+TEST(NamesLine, MegabyteLinesOfRepeatedCataloguesReadInOnePass) {
+    constexpr int kCount = 220'000;
+    // Every catalogue twice: the later identifier replaces the earlier one and goes to the end.
+    // Replacing one at a time would shift the whole list each time.
+    std::string twice = ";;0;";
+    for (int round = 1; round <= 2; ++round)
+        for (int i = 0; i < kCount / 2; ++i)
+            twice += (round == 1 && i == 0 ? "D" : ",D") + std::to_string(i) + " " + std::to_string(round);
+    twice += ",Gaia DR2 1,D3 3,Gaia DR2 2";
+    StarNames replaced;
+    ASSERT_NO_THROW(replaced.FromLine(twice));
+    ASSERT_EQ(replaced.IDCount(), kCount / 2 + 1);
+    EXPECT_EQ(replaced.IDText(0), "D0 2");
+    EXPECT_EQ(replaced.IDText(2), "D2 2");
+    EXPECT_EQ(replaced.IDText(3), "D4 2");
+    EXPECT_EQ(replaced.IDText(kCount / 2 - 2), "D109999 2");
+    EXPECT_EQ(replaced.IDText(kCount / 2 - 1), "D3 3");
+    EXPECT_EQ(replaced.IDText(kCount / 2), "Gaia DR2 2");
+}
+
+TEST(NamesLine, MegabyteOfMinusSignsReadsInOnePass) {
+    // 700 000 minus signs (2.1 MB) in one identifier.
+    std::string minus;
+    for (int i = 0; i < 700'000; ++i) minus += kMinus;
+    StarNames signs;
+    ASSERT_NO_THROW(signs.FromLine(";;0;CD" + minus + "39 141"));
+    ASSERT_EQ(signs.IDCount(), 1);
+    EXPECT_EQ(signs.IDText(0), "CD " + std::string(700'000, '-') + "39 141");
 }
 
 TEST(NamesLine, FieldsBeforeTheFailingStepKeepTheirNewValues) {
@@ -682,6 +822,56 @@ TEST(NamesLine, EveryAcceptedValueReadsBack) {
     EXPECT_GT(acceptedIDs, 100);
     EXPECT_GT(refusedIDs, 100);
     EXPECT_GT(renamed, 100);
+}
+
+// Random lines, backslashes before separators among them: whatever the reader accepts it
+// writes back, and that line reads back to the same set and the same bytes.
+TEST(NamesLine, EveryAcceptedLineWritesBackTheSame) {
+    const std::vector<std::string> pieces = {
+        "a", "Z", " ", ";", ";", ";", ",", ",", "\\", "\\;", "\\;", "\\,", "\\,", "Gl", "Hip", "GJ", "Gaia DR2",
+        "LHS", " 1", " 551", "2", "A", "B", "0", "9", "-", "+", "\t", kMinus, "\xC3\xB6", "\r"};
+    std::mt19937 rng(77);
+    auto pick = [&] { return pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)]; };
+    int accepted = 0, withEscapedSemicolon = 0, withBackslashComma = 0, refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        // Mostly four fields, so that the field split passes often.
+        std::string line;
+        for (int f = 0; f < 4; ++f) {
+            if (f > 0) line += ";";
+            if (f == 2) {
+                line += std::to_string(std::uniform_int_distribution<int>(0, 9)(rng));
+                continue;
+            }
+            const int n = std::uniform_int_distribution<int>(0, f == 3 ? 10 : 4)(rng);
+            for (int i = 0; i < n; ++i) line += pick();
+        }
+        StarNames names;
+        try {
+            names.FromLine(line);
+        } catch (const zb::FormatError&) {
+            ++refused;
+            continue;
+        }
+        ++accepted;
+        const std::string written = names.ToLine();
+        SCOPED_TRACE(line);
+        SCOPED_TRACE(written);
+        if (names.ProperName().find("\\;") != std::string::npos || names.Designation().find("\\;") != std::string::npos)
+            ++withEscapedSemicolon;
+        if (written.find("\\,") != std::string::npos) ++withBackslashComma;
+        StarNames back;
+        ASSERT_NO_THROW(back.FromLine(written));
+        EXPECT_EQ(back.ProperName(), names.ProperName());
+        EXPECT_EQ(back.Designation(), names.Designation());
+        EXPECT_EQ(back.Superscript(), names.Superscript());
+        EXPECT_EQ(back.IDList(), names.IDList());
+        EXPECT_EQ(back.ToLine(), written);
+    }
+    // The generator must reach both sides and the escaped cases.
+    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(withEscapedSemicolon, 100);
+    EXPECT_GT(withBackslashComma, 100);
 }
 
 }  // namespace
