@@ -41,8 +41,8 @@ namespace {
 // turned to the J2000 equinox first.
 zb::Location MovingStar(bool b1950 = false) {
     zb::Location loc;
-    const bool placed = b1950 ? loc.SetRADecText(zb::kEpochB1950, "17 55 22.700", "+04 33 00.00")
-                              : loc.SetRADecText(zb::kEpochJ2000, "17 57 48.500", "+04 41 36.20");
+    const bool placed = b1950 ? loc.SetRADecText(zb::Epoch::B1950, "17 55 22.700", "+04 33 00.00")
+                              : loc.SetRADecText(zb::Epoch::J2000, "17 57 48.500", "+04 41 36.20");
     if (!placed || !loc.SetParallax(548.31, 1.51) ||
         !loc.SetProperMotion(10358.0, 355.6)) {
         std::abort();
@@ -52,7 +52,7 @@ zb::Location MovingStar(bool b1950 = false) {
 
 zb::Location Neighbour() {
     zb::Location loc;
-    if (!loc.SetRADecText(zb::kEpochJ2000, "18 05 27.300", "+02 30 00.00") || !loc.SetParallax(196.6, 0.5)) {
+    if (!loc.SetRADecText(zb::Epoch::J2000, "18 05 27.300", "+02 30 00.00") || !loc.SetParallax(196.6, 0.5)) {
         std::abort();
     }
     return loc;
@@ -75,10 +75,7 @@ void BM_J2000ToGalactic(benchmark::State& state) {
     const zb::Location loc = MovingStar();
     const AllocationCounter counter;
     for (auto _ : state) {
-        double latitude = 0.0, longitude = 0.0;
-        loc.GalacticLatLong(latitude, longitude);
-        benchmark::DoNotOptimize(latitude);
-        benchmark::DoNotOptimize(longitude);
+        benchmark::DoNotOptimize(loc.GalacticLatLong());
     }
     counter.Report(state);
 }
@@ -88,10 +85,7 @@ void BM_PositionJ2015_5(benchmark::State& state) {
     const zb::Location loc = MovingStar(state.range(0) != 0);
     const AllocationCounter counter;
     for (auto _ : state) {
-        double ra = 0.0, dec = 0.0;
-        loc.PositionJ2015_5(ra, dec);
-        benchmark::DoNotOptimize(ra);
-        benchmark::DoNotOptimize(dec);
+        benchmark::DoNotOptimize(loc.PositionJ2015_5());
     }
     counter.Report(state);
 }

@@ -729,7 +729,11 @@ void Location::GravimapOffsetText(const Location* other, std::string& text, std:
     const double dx = Finite((p2.X() - p1.X()) * kAUPerLightYear);
     const double dy = Finite((p2.Y() - p1.Y()) * kAUPerLightYear);
     const double dz = Finite((p2.Z() - p1.Z()) * kAUPerLightYear);
-    const std::string rest = "," + FormatReal(dy, 1) + "," + FormatReal(dz, 1);
+    // Appended rather than "," + text: g++ 12 at -O3 reports a false overlap for the latter.
+    std::string rest(1, ',');
+    rest += FormatReal(dy, 1);
+    rest += ',';
+    rest += FormatReal(dz, 1);
     text = FormatReal(dx, 1) + rest;
     text2 = FormatReal(dx + 2.0, 1) + rest;
 }
