@@ -110,11 +110,11 @@ std::unique_ptr<AllSkyBounds> AllSkyBounds::Read(const std::string& path) {
     return table;
 }
 
-int AllSkyBounds::FindConstellation(double ra, double dec, int equinox) const {
-    if (equinox == kEquinoxB1950 || equinox == kEquinoxB1975) {
-        double lon = 0;
-        double lat = 0;
-        ConvertCoordinatesUnchecked(ra, dec, ToJ2000MatrixFor(equinox), lon, lat);
+int AllSkyBounds::FindConstellation(double ra, double dec, Epoch equinox) const {
+    if (HasOlderEquinox(equinox)) {
+        const LonLat j2000 = ConvertCoordinatesUnchecked(ra, dec, ToJ2000MatrixFor(equinox));
+        double lon = j2000.longitude;
+        const double lat = j2000.latitude;
         if (lon < 0) lon += 360;
         if (lon >= 360) lon = 0;  // a tiny negative longitude plus 360 rounds to 360
         ra = lon;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafile.h"
+#include "utilities2.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -57,9 +58,9 @@ public:
 
     // The constellation number 1 .. 88 of the position (degrees), or -1 when no polygon holds
     // it (with the shipped boundaries every position is in one, the poles included).
-    // Equinox 0 (B1950) and 1 (B1975) positions are converted to J2000 first; any other code
-    // means J2000.
-    int FindConstellation(double ra, double dec, int equinox) const;
+    // B1950 and B1975 positions are converted to J2000 first; every other epoch is in the
+    // J2000 equinox.
+    int FindConstellation(double ra, double dec, Epoch equinox) const;
 
     int SectionCount() const { return static_cast<int>(polygons_.size()); }
     // slot 1 .. SectionCount() (asserted).

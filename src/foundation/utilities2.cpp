@@ -22,36 +22,22 @@ bool IsRectangular(const RealMatrix& m) {
     return std::all_of(m.begin(), m.end(), [width](const auto& row) { return row.size() == width; });
 }
 
-bool Is3x3(const RealMatrix& m) {
-    return m.size() == 3 && m[0].size() == 3 && m[1].size() == 3 && m[2].size() == 3;
-}
-
 struct SkyFrames {
-    RealMatrix b1950ToJ2000;
-    RealMatrix b1950ToGalactic;
-    RealMatrix j2000ToGalactic;
-    RealMatrix j2000ToB1975;
-    RealMatrix b1975ToJ2000;
-    RealMatrix b1975ToGalactic;
-    RealMatrix j2000ToEcliptic;
-
-    SkyFrames() {
-        b1950ToJ2000 = {{0.9999256794956877, -0.0111814832204662, -0.0048590038153592},
-                        {0.0111814832391717, 0.9999374848933135, -0.0000271625947142},
-                        {0.0048590037723143, -0.000027170293744, 0.9999881946023742}};
-        b1950ToGalactic = {{-0.06698873941, -0.87275576585, -0.483538914637},
-                           {0.492728466081, -0.45034695802, 0.744584633279},
-                           {-0.867600811149, -0.188374601732, 0.460199784785}};
-        j2000ToGalactic = {{-0.05487553939, -0.873437104725, -0.483834991775},
-                           {0.494109453633, -0.444829594298, 0.746982248696},
-                           {-0.867666135681, -0.198076389622, 0.455983794523}};
-        // B1975.0 lies 25.0007446954141 Julian years before J2000.
-        j2000ToB1975 = PrecessionMatrix(-25.0007446954141);
-        b1975ToJ2000 = TransposeMatrix(j2000ToB1975);
-        b1975ToGalactic = MatrixMultiply(j2000ToGalactic, b1975ToJ2000);
-        // Mean obliquity of the ecliptic at J2000.
-        j2000ToEcliptic = RotationAboutX(23.4392808333333);
-    }
+    Mat3 b1950ToJ2000{{Vec3{0.9999256794956877, -0.0111814832204662, -0.0048590038153592},
+                       Vec3{0.0111814832391717, 0.9999374848933135, -0.0000271625947142},
+                       Vec3{0.0048590037723143, -0.000027170293744, 0.9999881946023742}}};
+    Mat3 b1950ToGalactic{{Vec3{-0.06698873941, -0.87275576585, -0.483538914637},
+                          Vec3{0.492728466081, -0.45034695802, 0.744584633279},
+                          Vec3{-0.867600811149, -0.188374601732, 0.460199784785}}};
+    Mat3 j2000ToGalactic{{Vec3{-0.05487553939, -0.873437104725, -0.483834991775},
+                          Vec3{0.494109453633, -0.444829594298, 0.746982248696},
+                          Vec3{-0.867666135681, -0.198076389622, 0.455983794523}}};
+    // B1975.0 lies 25.0007446954141 Julian years before J2000.
+    Mat3 j2000ToB1975 = PrecessionMatrix(-25.0007446954141);
+    Mat3 b1975ToJ2000 = Transpose(j2000ToB1975);
+    Mat3 b1975ToGalactic = j2000ToGalactic * b1975ToJ2000;
+    // Mean obliquity of the ecliptic at J2000.
+    Mat3 j2000ToEcliptic = RotationAboutX(23.4392808333333);
 };
 
 const SkyFrames& Frames() {
@@ -123,126 +109,105 @@ RealMatrix TransposeMatrix(const RealMatrix& m) {
 
 // ---------------------------------------------------------------- sky frames
 
-RealMatrix UnitVectorFromRADec(double ra, double dec) {
+Vec3 UnitVectorFromRADec(double ra, double dec) {
     const double cosDec = CosDeg(dec);
-    return {{CosDeg(ra) * cosDec}, {SinDeg(ra) * cosDec}, {SinDeg(dec)}};
+    return Vec3{CosDeg(ra) * cosDec, SinDeg(ra) * cosDec, SinDeg(dec)};
 }
 
-RealMatrix PointingMatrix(double ra, double dec) {
+Mat3 PointingMatrix(double ra, double dec) {
     Require(ra >= 0.0, 243);
     Require(ra < 360.0, 244);
     Require(dec >= -90.0, 245);
     Require(dec <= 90.0, 246);
     const double sinRA = SinDeg(ra), cosRA = CosDeg(ra);
     const double sinDec = SinDeg(dec), cosDec = CosDeg(dec);
-    return {{cosRA * cosDec, -sinRA, -cosRA * sinDec},
-            {sinRA * cosDec, cosRA, -sinRA * sinDec},
-            {sinDec, 0.0, cosDec}};
+    return Mat3{{Vec3{cosRA * cosDec, -sinRA, -cosRA * sinDec},
+                 Vec3{sinRA * cosDec, cosRA, -sinRA * sinDec},
+                 Vec3{sinDec, 0.0, cosDec}}};
 }
 
-bool VectorToLonLat(const RealMatrix& v, double& longitude, double& latitude) {
-    if (v.size() != 3 || v[0].size() != 1 || v[1].empty() || v[2].empty()) return false;
-    const double x = v[0][0], y = v[1][0], z = v[2][0];
+LonLat VectorToLonLat(const Vec3& v) {
+    const double x = v.X(), y = v.Y(), z = v.Z();
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         throw ArithmeticError("Invalid floating point operation");
     // A rotation by rounded matrix values can leave |z| a hair above 1 near the poles.
-    latitude = ArcSinDeg(std::clamp(z, -1.0, 1.0));
+    const double latitude = ArcSinDeg(std::clamp(z, -1.0, 1.0));
     double lon = RadToDeg(ArcTan2(y, x));
     if (lon <= -180.0) lon = 180.0;
-    longitude = lon;
-    return true;
+    return LonLat{lon, latitude};
 }
 
-RealMatrix RotationAboutX(double angle) {
+Mat3 RotationAboutX(double angle) {
     const double s = SinDeg(angle), c = CosDeg(angle);
-    return {{1.0, 0.0, 0.0}, {0.0, c, s}, {0.0, -s, c}};
+    return Mat3{{Vec3{1.0, 0.0, 0.0}, Vec3{0.0, c, s}, Vec3{0.0, -s, c}}};
 }
 
-bool ConvertCoordinates(double ra, double dec, const RealMatrix& m, double& longitude,
-                        double& latitude) {
-    if (!(ra >= 0.0 && ra < 360.0) || !(dec >= -90.0 && dec <= 90.0) || !Is3x3(m)) return false;
-    double lon = 0.0, lat = 0.0;
-    if (!VectorToLonLat(MatrixMultiply(m, UnitVectorFromRADec(ra, dec)), lon, lat)) return false;
-    if (lon < 0.0) lon += 360.0;
+std::optional<LonLat> ConvertCoordinates(double ra, double dec, const Mat3& m) {
+    if (!(ra >= 0.0 && ra < 360.0) || !(dec >= -90.0 && dec <= 90.0)) return std::nullopt;
+    LonLat result = VectorToLonLat(m * UnitVectorFromRADec(ra, dec));
+    if (result.longitude < 0.0) result.longitude += 360.0;
     // A tiny negative longitude plus 360 rounds to 360 itself.
-    if (lon >= 360.0) lon = 0.0;
-    longitude = lon;
-    latitude = lat;
-    return true;
+    if (result.longitude >= 360.0) result.longitude = 0.0;
+    return result;
 }
 
-void ConvertCoordinatesUnchecked(double ra, double dec, const RealMatrix& m, double& longitude,
-                                 double& latitude) {
-    VectorToLonLat(MatrixMultiply(m, UnitVectorFromRADec(ra, dec)), longitude, latitude);
+LonLat ConvertCoordinatesUnchecked(double ra, double dec, const Mat3& m) {
+    return VectorToLonLat(m * UnitVectorFromRADec(ra, dec));
 }
 
 void InitSkyFrameMatrices() { Frames(); }
 
-const RealMatrix& B1950ToJ2000Matrix() { return Frames().b1950ToJ2000; }
-const RealMatrix& B1950ToGalacticMatrix() { return Frames().b1950ToGalactic; }
-const RealMatrix& J2000ToGalacticMatrix() { return Frames().j2000ToGalactic; }
-const RealMatrix& J2000ToB1975Matrix() { return Frames().j2000ToB1975; }
-const RealMatrix& B1975ToJ2000Matrix() { return Frames().b1975ToJ2000; }
-const RealMatrix& B1975ToGalacticMatrix() { return Frames().b1975ToGalactic; }
-const RealMatrix& J2000ToEclipticMatrix() { return Frames().j2000ToEcliptic; }
+const Mat3& B1950ToJ2000Matrix() { return Frames().b1950ToJ2000; }
+const Mat3& B1950ToGalacticMatrix() { return Frames().b1950ToGalactic; }
+const Mat3& J2000ToGalacticMatrix() { return Frames().j2000ToGalactic; }
+const Mat3& J2000ToB1975Matrix() { return Frames().j2000ToB1975; }
+const Mat3& B1975ToJ2000Matrix() { return Frames().b1975ToJ2000; }
+const Mat3& B1975ToGalacticMatrix() { return Frames().b1975ToGalactic; }
+const Mat3& J2000ToEclipticMatrix() { return Frames().j2000ToEcliptic; }
 
-const RealMatrix& GalacticMatrixFor(int equinox) {
-    if (equinox == kEquinoxB1950) return Frames().b1950ToGalactic;
-    if (equinox == kEquinoxB1975) return Frames().b1975ToGalactic;
+const Mat3& GalacticMatrixFor(Epoch epoch) {
+    if (epoch == Epoch::B1950) return Frames().b1950ToGalactic;
+    if (epoch == Epoch::B1975) return Frames().b1975ToGalactic;
     return Frames().j2000ToGalactic;
 }
 
-const RealMatrix& ToJ2000MatrixFor(int equinox) {
-    if (equinox == kEquinoxB1950) return Frames().b1950ToJ2000;
-    Require(equinox == kEquinoxB1975, 456);
+const Mat3& ToJ2000MatrixFor(Epoch epoch) {
+    if (epoch == Epoch::B1950) return Frames().b1950ToJ2000;
+    Require(epoch == Epoch::B1975, 456);
     return Frames().b1975ToJ2000;
 }
 
 // ---------------------------------------------------------------- precession
 
-void PrecessionAngles(double years, double& zeta, double& z, double& theta) {
+PrecessionAngleSet PrecessionAngles(double years) {
     static constexpr double kZeta[4] = {0.0, 2306.2181, 0.30188, 0.017998};
     static constexpr double kZ[4] = {0.0, 2306.2181, 1.09468, 0.018203};
     static constexpr double kTheta[4] = {0.0, 2004.3109, -0.42665, -0.041833};
     const double t = years / 100.0;
-    zeta = PolyEval(t, kZeta, 4) / 3600.0;
-    z = PolyEval(t, kZ, 4) / 3600.0;
-    theta = PolyEval(t, kTheta, 4) / 3600.0;
+    return PrecessionAngleSet{PolyEval(t, kZeta, 4) / 3600.0, PolyEval(t, kZ, 4) / 3600.0,
+                              PolyEval(t, kTheta, 4) / 3600.0};
 }
 
-RealMatrix PrecessionMatrixFromAngles(double zeta, double z, double theta) {
-    const double sinZeta = SinDeg(zeta), cosZeta = CosDeg(zeta);
-    const double sinZ = SinDeg(z), cosZ = CosDeg(z);
-    const double sinTheta = SinDeg(theta), cosTheta = CosDeg(theta);
-    return {{cosZ * cosTheta * cosZeta - sinZ * sinZeta, -cosZ * cosTheta * sinZeta - sinZ * cosZeta,
-             -cosZ * sinTheta},
-            {sinZ * cosTheta * cosZeta + cosZ * sinZeta, cosZ * cosZeta - sinZ * cosTheta * sinZeta,
-             -sinZ * sinTheta},
-            {sinTheta * cosZeta, -sinTheta * sinZeta, cosTheta}};
+Mat3 PrecessionMatrixFromAngles(const PrecessionAngleSet& angles) {
+    const double sinZeta = SinDeg(angles.zeta), cosZeta = CosDeg(angles.zeta);
+    const double sinZ = SinDeg(angles.z), cosZ = CosDeg(angles.z);
+    const double sinTheta = SinDeg(angles.theta), cosTheta = CosDeg(angles.theta);
+    return Mat3{{Vec3{cosZ * cosTheta * cosZeta - sinZ * sinZeta, -cosZ * cosTheta * sinZeta - sinZ * cosZeta,
+                      -cosZ * sinTheta},
+                 Vec3{sinZ * cosTheta * cosZeta + cosZ * sinZeta, cosZ * cosZeta - sinZ * cosTheta * sinZeta,
+                      -sinZ * sinTheta},
+                 Vec3{sinTheta * cosZeta, -sinTheta * sinZeta, cosTheta}}};
 }
 
-RealMatrix PrecessionMatrix(double years) {
-    double zeta = 0.0, z = 0.0, theta = 0.0;
-    PrecessionAngles(years, zeta, z, theta);
-    return PrecessionMatrixFromAngles(zeta, z, theta);
-}
+Mat3 PrecessionMatrix(double years) { return PrecessionMatrixFromAngles(PrecessionAngles(years)); }
 
 // ---------------------------------------------------------------- proper motion
 
-void ProperMotionToPolar(double north, double east, double& total, double& positionAngle) {
-    if (east == 0.0) {
-        total = std::fabs(north);
-        positionAngle = north >= 0.0 ? 0.0 : 180.0;
-        return;
-    }
-    if (north == 0.0) {
-        total = std::fabs(east);
-        positionAngle = east > 0.0 ? 90.0 : 270.0;
-        return;
-    }
-    total = Hypot(north, east);
+PolarMotion ProperMotionToPolar(double north, double east) {
+    if (east == 0.0) return PolarMotion{std::fabs(north), north >= 0.0 ? 0.0 : 180.0};
+    if (north == 0.0) return PolarMotion{std::fabs(east), east > 0.0 ? 90.0 : 270.0};
     const double d = ArcTanDeg(north / east);
-    positionAngle = east > 0.0 ? 90.0 - d : 270.0 - d;
+    return PolarMotion{Hypot(north, east), east > 0.0 ? 90.0 - d : 270.0 - d};
 }
 
 }  // namespace zb

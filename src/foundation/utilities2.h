@@ -1,9 +1,13 @@
 #pragma once
-// Small dense matrices of doubles and the rotations between the sky frames: B1950 (FK4) and
-// B1975 equatorial to J2000, equatorial to galactic, J2000 equatorial to ecliptic; IAU 1976
-// precession; proper motion components to total and position angle. Angles in degrees.
+// Small dense matrices of doubles (general shapes); epochs; the rotations between the sky
+// frames as fixed 3x3 values: B1950 (FK4) and B1975 equatorial to J2000, equatorial to
+// galactic, J2000 equatorial to ecliptic; IAU 1976 precession; proper motion components to
+// total and position angle. Angles in degrees.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "vecmat.h"
 #include "zb_types.h"
 
 namespace zb {
@@ -12,10 +16,25 @@ namespace zb {
 // has n rows of one element.
 using RealMatrix = std::vector<std::vector<double>>;
 
-// Equinox codes, shared with the location's epoch index: any code other than these is J2000.
-inline constexpr int kEquinoxB1950 = 0;
-inline constexpr int kEquinoxB1975 = 1;
-inline constexpr int kEquinoxJ2000 = 2;
+// Epochs of a position; B1950 and B1975 are also the equinoxes of their positions, every later
+// epoch is in the J2000 equinox. The numbers are the location's epoch index (the order of the
+// epoch names on the location line), so they must not change.
+enum class Epoch : std::uint8_t {
+    B1950 = 0,
+    B1975 = 1,
+    J2000 = 2,
+    J2014 = 3,
+    J2015 = 4,
+    J2017 = 5,
+    J2015_5 = 6,
+    J1991_25 = 7,
+};
+inline constexpr int kEpochCount = 8;
+
+constexpr int EpochIndex(Epoch epoch) { return static_cast<int>(epoch); }
+constexpr bool IsKnownEpoch(Epoch epoch) { return EpochIndex(epoch) < kEpochCount; }
+// B1950 and B1975 positions must be turned to the J2000 equinox before they are combined.
+constexpr bool HasOlderEquinox(Epoch epoch) { return epoch == Epoch::B1950 || epoch == Epoch::B1975; }
 
 // ---- Matrices ----
 // rows x columns, new cells 0; both counts >= 1 (asserted).
@@ -33,46 +52,55 @@ bool MultiplyMatrices(const RealMatrix& a, const RealMatrix& b, RealMatrix& prod
 RealMatrix TransposeMatrix(const RealMatrix& m);
 
 // ---- Sky frames ----
-// Column vector (cos RA cos Dec, sin RA cos Dec, sin Dec).
-RealMatrix UnitVectorFromRADec(double ra, double dec);
-// Asserts 0 <= RA < 360 and -90 <= Dec <= 90; the first column is the unit vector of (RA, Dec).
-RealMatrix PointingMatrix(double ra, double dec);
-// False unless v is a 3 x 1 column. Longitude in -180 < lon <= 180, latitude -90 .. 90.
-bool VectorToLonLat(const RealMatrix& v, double& longitude, double& latitude);
+// (cos RA cos Dec, sin RA cos Dec, sin Dec).
+Vec3 UnitVectorFromRADec(double ra, double dec);
+// Asserts 0 <= RA < 360 and -90 <= Dec <= 90; the first column is the unit vector of (RA, Dec),
+// the second points east and the third north.
+Mat3 PointingMatrix(double ra, double dec);
+// Longitude in -180 < lon <= 180, latitude -90 .. 90. A non-finite component throws
+// ArithmeticError.
+LonLat VectorToLonLat(const Vec3& v);
 // Rows (1, 0, 0), (0, cos a, sin a), (0, -sin a, cos a).
-RealMatrix RotationAboutX(double angle);
-// Rotates (RA, Dec) by the 3x3 matrix m; longitude in 0 <= lon < 360. False (outputs untouched)
-// unless 0 <= RA < 360, -90 <= Dec <= 90 and m is 3x3.
-bool ConvertCoordinates(double ra, double dec, const RealMatrix& m, double& longitude,
-                        double& latitude);
+Mat3 RotationAboutX(double angle);
+// Rotates (RA, Dec) by m; longitude in 0 <= lon < 360. Nothing unless 0 <= RA < 360 and
+// -90 <= Dec <= 90.
+std::optional<LonLat> ConvertCoordinates(double ra, double dec, const Mat3& m);
 // The same rotation without checks; longitude in -180 < lon <= 180.
-void ConvertCoordinatesUnchecked(double ra, double dec, const RealMatrix& m, double& longitude,
-                                 double& latitude);
+LonLat ConvertCoordinatesUnchecked(double ra, double dec, const Mat3& m);
 
 // Builds the fixed frame matrices; called once at start-up (later calls do nothing). The
 // accessors below build them too if start-up has not yet done so.
 void InitSkyFrameMatrices();
-const RealMatrix& B1950ToJ2000Matrix();
-const RealMatrix& B1950ToGalacticMatrix();
-const RealMatrix& J2000ToGalacticMatrix();
-const RealMatrix& J2000ToB1975Matrix();
-const RealMatrix& B1975ToJ2000Matrix();
-const RealMatrix& B1975ToGalacticMatrix();
-const RealMatrix& J2000ToEclipticMatrix();
-// 0: B1950, 1: B1975, other: J2000 to galactic.
-const RealMatrix& GalacticMatrixFor(int equinox);
-// 0: B1950, 1: B1975 to J2000; any other code is asserted against (J2000 needs no rotation).
-const RealMatrix& ToJ2000MatrixFor(int equinox);
+const Mat3& B1950ToJ2000Matrix();
+const Mat3& B1950ToGalacticMatrix();
+const Mat3& J2000ToGalacticMatrix();
+const Mat3& J2000ToB1975Matrix();
+const Mat3& B1975ToJ2000Matrix();
+const Mat3& B1975ToGalacticMatrix();
+const Mat3& J2000ToEclipticMatrix();
+// Galactic rotation of a position of that epoch: B1950 and B1975 have their own, every other
+// epoch is in the J2000 equinox.
+const Mat3& GalacticMatrixFor(Epoch epoch);
+// B1950 or B1975 to J2000; any other epoch is asserted against (J2000 needs no rotation).
+const Mat3& ToJ2000MatrixFor(Epoch epoch);
 
 // ---- Precession (IAU 1976) ----
+struct PrecessionAngleSet {
+    double zeta = 0.0;
+    double z = 0.0;
+    double theta = 0.0;
+};
 // Angles in degrees for the given number of Julian years from J2000 (negative to the past).
-void PrecessionAngles(double years, double& zeta, double& z, double& theta);
-RealMatrix PrecessionMatrixFromAngles(double zeta, double z, double theta);
+PrecessionAngleSet PrecessionAngles(double years);
+Mat3 PrecessionMatrixFromAngles(const PrecessionAngleSet& angles);
 // Rotation from J2000 to the mean equinox that many Julian years later.
-RealMatrix PrecessionMatrix(double years);
+Mat3 PrecessionMatrix(double years);
 
 // ---- Proper motion ----
-// Total motion and position angle (from north through east, 0 <= angle < 360).
-void ProperMotionToPolar(double north, double east, double& total, double& positionAngle);
+struct PolarMotion {
+    double total = 0.0;
+    double positionAngle = 0.0;  // degrees from north through east, 0 <= angle < 360
+};
+PolarMotion ProperMotionToPolar(double north, double east);
 
 }  // namespace zb

@@ -11,7 +11,6 @@
 #include "gaiadr2base.h"
 #include "mathlib.h"
 #include "sexagesimal.h"
-#include "tgas.h"
 #include "utilities2.h"
 #include "zb_errors.h"
 
@@ -29,7 +28,6 @@ void Require(bool condition, int line) {
 constexpr std::string_view kGaiaDR2 = "Gaia DR2";
 constexpr double kGaiaDR2DoubtfulError = 0.9;
 
-bool ValidEpoch(int epoch) { return epoch >= 0 && epoch < kEpochCount; }
 
 
 // Every pair of spaces becomes one (a single pass, so three spaces become two), then the text
@@ -105,6 +103,10 @@ std::string HistoryEntry(double parallax, double error) {
 
 }  // namespace
 
+bool IsUsableParallax(double parallax) {
+    return parallax > 0.0 && std::isfinite(parallax) && std::isfinite(kLightYearsPerMas / parallax);
+}
+
 // ---- Construction ----
 
 Location::Location() = default;
@@ -161,8 +163,8 @@ void Location::RebuildTexts() {
     ZB_ASSERT(raBuilt && decBuilt);
 }
 
-bool Location::SetRADecText(int epoch, std::string_view raText, std::string_view decText) {
-    if (!ValidEpoch(epoch)) return false;
+bool Location::SetRADecText(Epoch epoch, std::string_view raText, std::string_view decText) {
+    if (!IsKnownEpoch(epoch)) return false;
     StringList ra, dec;
     if (!SplitSexagesimalText(raText, ra) || !SplitSexagesimalText(decText, dec)) return false;
     std::int32_t hours = 0, raMinutes = 0;
@@ -184,13 +186,13 @@ bool Location::SetRADecText(int epoch, std::string_view raText, std::string_view
     decArcseconds_ = decSeconds;
     const bool zero = absDegrees == 0 && decMinutes == 0 && decSeconds == 0.0;
     decNegative_ = !zero && (degrees < 0 || dec[0].front() == '-');
-    epoch_ = static_cast<std::uint8_t>(epoch);
+    epoch_ = epoch;
     RebuildTexts();
     return true;
 }
 
-bool Location::SetRADecDegrees(int epoch, double raDegrees, double decDegrees) {
-    if (!ValidEpoch(epoch)) return false;
+bool Location::SetRADecDegrees(Epoch epoch, double raDegrees, double decDegrees) {
+    if (!IsKnownEpoch(epoch)) return false;
     if (!(raDegrees >= 0.0 && raDegrees < 360.0) || !(decDegrees >= -90.0 && decDegrees <= 90.0)) return false;
     std::uint8_t hours = 0, raMinutes = 0, degrees = 0, decMinutes = 0;
     double raSeconds = 0.0, decSeconds = 0.0;
@@ -209,12 +211,12 @@ bool Location::SetRADecDegrees(int epoch, double raDegrees, double decDegrees) {
     decDegrees_ = degrees;
     decArcminutes_ = decMinutes;
     decArcseconds_ = decSeconds + 0.0;
-    epoch_ = static_cast<std::uint8_t>(epoch);
+    epoch_ = epoch;
     RebuildTexts();
     return true;
 }
 
-bool Location::SetRADecDegreesText(int epoch, std::string_view raText, std::string_view decText) {
+bool Location::SetRADecDegreesText(Epoch epoch, std::string_view raText, std::string_view decText) {
     double ra = 0.0, dec = 0.0;
     if (!ParseRealPair(raText, decText, ra, dec)) return false;
     return SetRADecDegrees(epoch, ra, dec);
@@ -222,7 +224,8 @@ bool Location::SetRADecDegreesText(int epoch, std::string_view raText, std::stri
 
 bool Location::SetParallax(double parallax, double error) {
     if (!std::isfinite(parallax) || !std::isfinite(error)) return false;
-    if (!(parallax > 0.0) || !(error >= 0.0)) return false;
+    // A parallax whose distance overflows could be stored but not used.
+    if (!IsUsableParallax(parallax) || !(error >= 0.0)) return false;
     // The written form must read back as a parallax.
     double reread = 0.0;
     if (!ParseReal(ParallaxLineText(parallax), reread) || !(reread > 0.0)) return false;
@@ -340,13 +343,13 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
     return true;
 }
 
-bool Location::SwapWithOlderParallax(bool useLast) {
+bool Location::SwapWithOlderParallax(OlderEntry which) {
     const std::string history = Trim(olderParallaxes_);
     if (history.empty()) return false;
     // Strict split: a quote in a source must not change the entries.
     StringList entries = SplitStrict(history, ',');
     if (entries.empty()) return false;
-    const std::size_t index = (useLast && entries.size() > 1) ? entries.size() - 1 : 0;
+    const std::size_t index = (which == OlderEntry::Last && entries.size() > 1) ? entries.size() - 1 : 0;
     const std::string& entry = entries[index];
 
     const std::size_t plusMinus = entry.find("±");
@@ -443,7 +446,7 @@ std::string Location::RadialVelocityText(int decimals) const {
 std::string Location::ToLine() const {
     std::string line;
     line.reserve(128 + parallaxSource_.size() + olderParallaxes_.size());
-    line += EpochNames[epoch_];
+    line += EpochNames[static_cast<std::size_t>(EpochIndex(epoch_))];
     line += ';';
     line += raText_;
     line += ';';
@@ -477,7 +480,7 @@ bool Location::FromLine(std::string_view line) {
     Location read(*this);
     const auto name = std::find(EpochNames.begin(), EpochNames.end(), fields[0]);
     if (name == EpochNames.end()) return false;
-    const int epoch = static_cast<int>(name - EpochNames.begin());
+    const auto epoch = static_cast<Epoch>(name - EpochNames.begin());
     if (!read.SetRADecText(epoch, fields[1], fields[2])) return false;
     if (!read.SetParallaxText(fields[3], fields[4])) return false;
     if (!ParseYesNo(fields[5], read.copiedFromSystem_)) return false;
@@ -500,12 +503,13 @@ namespace {
 constexpr std::string_view kTGAS = "TGAS";
 
 // Year each epoch stands for, and the years from it to J2015.5.
-constexpr std::array<double, kEpochCount> kEpochYears = {1950.0, 1975.0, 2000.0, 2014.0, 2015.0, 2017.0, 2015.5, 1991.25};
+constexpr std::array<double, kEpochCount> kEpochYearTable = {1950.0, 1975.0, 2000.0, 2014.0, 2015.0, 2017.0, 2015.5, 1991.25};
 constexpr std::array<double, kEpochCount> kYearsToJ2015_5 = {65.5002175, 40.500752, 15.5, 1.5, 0.5, -1.5, 0.0, 24.25};
 constexpr double kBesselianYearFactor = 1.000000999621512;
 constexpr double kJulianYearFactor = 1.000020534302552;
 
-bool HasOlderEquinox(int epoch) { return epoch == kEpochB1950 || epoch == kEpochB1975; }
+double EpochYear(Epoch epoch) { return kEpochYearTable[static_cast<std::size_t>(EpochIndex(epoch))]; }
+double YearsToJ2015_5(Epoch epoch) { return kYearsToJ2015_5[static_cast<std::size_t>(EpochIndex(epoch))]; }
 
 // What a floating-point trap would have stopped.
 double Finite(double value) {
@@ -525,16 +529,19 @@ std::string JoinedXYZ(double x, double y, double z, int decimals) {
     return FormatReal(x, decimals) + "," + FormatReal(y, decimals) + "," + FormatReal(z, decimals);
 }
 
-// m x v for a 3 x 3 matrix.
-void Rotate(const RealMatrix& m, double& x, double& y, double& z) {
-    ZB_ASSERT(m.size() == 3 && m[0].size() == 3 && m[1].size() == 3 && m[2].size() == 3);
-    const double rx = m[0][0] * x + m[0][1] * y + m[0][2] * z;
-    const double ry = m[1][0] * x + m[1][1] * y + m[1][2] * z;
-    const double rz = m[2][0] * x + m[2][1] * y + m[2][2] * z;
-    x = rx;
-    y = ry;
-    z = rz;
+// m x v summed as a0 x + a1 y + a2 z (no leading 0.0, so a velocity keeps the sign of a zero).
+Vec3 Rotated(const Mat3& m, const Vec3& v) {
+    Vec3 r;
+    for (std::size_t i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    return r;
 }
+
+// Galactic coordinates ordered for the Gravimap table.
+Vec3 GravimapOrder(const Vec3& g) { return Vec3{-g.Y() + 0.0, g.Z(), -g.X() + 0.0}; }
+
+Vec3 Finite(const Vec3& v) { return Vec3{Finite(v.X()), Finite(v.Y()), Finite(v.Z())}; }
+
+std::string JoinedXYZ(const Vec3& v, int decimals) { return JoinedXYZ(v.X(), v.Y(), v.Z(), decimals); }
 
 // Angular distance in degrees; the arctangent form stays accurate for tiny and near-antipodal
 // separations and never leaves the domain of an inverse cosine.
@@ -551,36 +558,30 @@ double AngularDistanceDegrees(double ra1, double dec1, double ra2, double dec2) 
 
 }  // namespace
 
-void Location::RADecArcsec(bool inTimeSeconds, double& ra, double& dec) const {
+RaDec Location::RADecArcsec(RAUnit raUnit) const {
     const double seconds = raHours_ * 3600.0 + raMinutes_ * 60.0 + raSeconds_;
-    ra = inTimeSeconds ? seconds : seconds * 15.0;
     const double arcsec = decDegrees_ * 3600.0 + decArcminutes_ * 60.0 + decArcseconds_;
-    dec = decNegative_ ? -arcsec : arcsec;
+    return RaDec{raUnit == RAUnit::TimeSeconds ? seconds : seconds * 15.0, decNegative_ ? -arcsec : arcsec};
 }
 
-void Location::J2000EquinoxPosition(double& ra, double& dec) const {
+RaDec Location::J2000EquinoxPosition() const {
     double a = RADegrees();
     double b = DecDegrees();
     if (HasOlderEquinox(epoch_)) {
-        double lon = 0.0, lat = 0.0;
-        Require(ConvertCoordinates(a, b, ToJ2000MatrixFor(epoch_), lon, lat), epoch_ == kEpochB1950 ? 626 : 630);
-        a = NormalizedDegrees(lon);
-        b = std::clamp(lat, -90.0, 90.0);
+        const std::optional<LonLat> j2000 = ConvertCoordinates(a, b, ToJ2000MatrixFor(epoch_));
+        Require(j2000.has_value(), epoch_ == Epoch::B1950 ? 626 : 630);
+        a = NormalizedDegrees(j2000->longitude);
+        b = std::clamp(j2000->latitude, -90.0, 90.0);
     }
-    ra = a;
-    dec = b;
+    return RaDec{a, b};
 }
 
-void Location::PropagatedPosition(int targetEpoch, double& ra, double& dec) const {
-    double a = 0.0, b = 0.0;
-    J2000EquinoxPosition(a, b);
-    if (epoch_ == targetEpoch) {
-        ra = a;
-        dec = b;
-        return;
-    }
-    double years = kYearsToJ2015_5[epoch_];
-    if (targetEpoch == kEpochJ2000) years -= 15.5;
+RaDec Location::PropagatedPosition(Epoch targetEpoch) const {
+    const RaDec start = J2000EquinoxPosition();
+    if (epoch_ == targetEpoch) return start;
+    const double a = start.ra, b = start.dec;
+    double years = YearsToJ2015_5(epoch_);
+    if (targetEpoch == Epoch::J2000) years -= 15.5;
     const double step = properMotion_ / 3600000.0;
     double d = b + (CosDeg(pmAngle_) * step) * years;
     if (d >= 90.0) {
@@ -590,17 +591,15 @@ void Location::PropagatedPosition(int targetEpoch, double& ra, double& dec) cons
     }
     // Near a pole the RA may turn by many full circles.
     const double r = a + years * (SinDeg(pmAngle_) * step) / CosDeg((d + b) / 2.0);
-    ra = NormalizedDegrees(Finite(r));
-    dec = d;
+    return RaDec{NormalizedDegrees(Finite(r)), d};
 }
 
-void Location::PositionJ2015_5(double& ra, double& dec) const { PropagatedPosition(kEpochJ2015_5, ra, dec); }
+RaDec Location::PositionJ2015_5() const { return PropagatedPosition(Epoch::J2015_5); }
 
-void Location::PositionJ2000(double& ra, double& dec) const { PropagatedPosition(kEpochJ2000, ra, dec); }
+RaDec Location::PositionJ2000() const { return PropagatedPosition(Epoch::J2000); }
 
 std::string Location::J2000Text() const {
-    double ra = 0.0, dec = 0.0;
-    PositionJ2000(ra, dec);
+    const auto [ra, dec] = PositionJ2000();
     std::uint8_t hours = 0, minutes = 0, degrees = 0, arcminutes = 0;
     double seconds = 0.0, arcseconds = 0.0;
     bool negative = false;
@@ -615,28 +614,31 @@ std::string Location::J2000Text() const {
 
 // ---- Distances ----
 
-double Location::Distance(bool inParsecs) const {
-    return Finite((inParsecs ? 1000.0 : kLightYearsPerMas) / parallax_);
+double Location::DistanceLy() const { return Finite(kLightYearsPerMas / parallax_); }
+
+double Location::DistanceParsecs() const { return Finite(1000.0 / parallax_); }
+
+double Location::Distance(DistanceUnit unit) const {
+    return unit == DistanceUnit::Parsecs ? DistanceParsecs() : DistanceLy();
 }
 
-double Location::DistanceAtYear(bool inParsecs, int year) const {
+double Location::DistanceAtYear(DistanceUnit unit, int year) const {
     Require(year >= 0, 1054);
-    double x = 0.0, y = 0.0, z = 0.0;
-    PositionAtYear(year, x, y, z);
-    const double lightYears = Finite(Hypot3(x, y, z));
-    return inParsecs ? lightYears / kLightYearsPerParsec : lightYears;
+    const Vec3 p = PositionAtYear(year);
+    const double lightYears = Finite(Hypot3(p.X(), p.Y(), p.Z()));
+    return unit == DistanceUnit::Parsecs ? lightYears / kLightYearsPerParsec : lightYears;
 }
 
-std::string Location::DistanceText(int decimals, int year, bool inParsecs) const {
+std::string Location::DistanceText(int decimals, int year, DistanceUnit unit) const {
     Require(decimals >= 0, 1064);
-    const double distance = year < 0 ? Distance(inParsecs) : DistanceAtYear(inParsecs, year);
+    const double distance = year < 0 ? Distance(unit) : DistanceAtYear(unit, year);
     return FormatReal(distance, decimals);
 }
 
-std::string Location::DistanceLimitText(bool nearLimit, bool twoSigma, int decimals) const {
+std::string Location::DistanceLimitText(DistanceLimit limit, Sigma sigma, int decimals) const {
     Require(decimals >= 0, 1073);
-    const double error = twoSigma ? 2.0 * parallaxError_ : parallaxError_;
-    const double parallax = nearLimit ? parallax_ + error : parallax_ - error;
+    const double error = sigma == Sigma::Two ? 2.0 * parallaxError_ : parallaxError_;
+    const double parallax = limit == DistanceLimit::Near ? parallax_ + error : parallax_ - error;
     if (parallax > 0.0) {
         const double distance = kLightYearsPerMas / parallax;
         if (std::isfinite(distance)) return FormatReal(distance, decimals);
@@ -644,8 +646,8 @@ std::string Location::DistanceLimitText(bool nearLimit, bool twoSigma, int decim
     return "?Infinity?";
 }
 
-double Location::DistanceSpread(bool twoSigma) const {
-    const double spread = twoSigma ? 2.0 * parallaxError_ : parallaxError_;
+double Location::DistanceSpread(Sigma sigma) const {
+    const double spread = sigma == Sigma::Two ? 2.0 * parallaxError_ : parallaxError_;
     const double nearParallax = parallax_ + spread;
     const double farParallax = parallax_ - spread;
     if (!(farParallax > 0.0)) return std::numeric_limits<double>::infinity();
@@ -654,184 +656,156 @@ double Location::DistanceSpread(bool twoSigma) const {
 }
 
 double Location::DistanceTo(const Location* other, int year) const {
-    double x1 = 0.0, y1 = 0.0, z1 = 0.0, x2 = 0.0, y2 = 0.0, z2 = 0.0;
+    Vec3 p1, p2;
     if (year < 0) {
-        EquatorialXYZ(x1, y1, z1);
-        if (other != nullptr) other->EquatorialXYZ(x2, y2, z2);
+        p1 = EquatorialXYZ();
+        if (other != nullptr) p2 = other->EquatorialXYZ();
     } else {
-        PositionAtYear(year, x1, y1, z1);
-        if (other != nullptr) other->PositionAtYear(year, x2, y2, z2);
+        p1 = PositionAtYear(year);
+        if (other != nullptr) p2 = other->PositionAtYear(year);
     }
-    return Finite(Hypot3(x1 - x2, y1 - y2, z1 - z2));
+    return Finite(Hypot3(p1.X() - p2.X(), p1.Y() - p2.Y(), p1.Z() - p2.Z()));
 }
 
 // ---- Rectangular coordinates ----
 
-void Location::EquatorialXYZ(double& x, double& y, double& z) const {
-    const double d = Distance(false);
-    double a = 0.0, b = 0.0;
-    J2000EquinoxPosition(a, b);
-    x = Finite(d * CosDeg(a) * CosDeg(b));
-    y = Finite(d * SinDeg(a) * CosDeg(b));
-    z = Finite(d * SinDeg(b));
+Vec3 Location::EquatorialXYZ() const {
+    const double d = DistanceLy();
+    const auto [a, b] = J2000EquinoxPosition();
+    return Vec3{Finite(d * CosDeg(a) * CosDeg(b)), Finite(d * SinDeg(a) * CosDeg(b)), Finite(d * SinDeg(b))};
 }
 
 std::string Location::EquatorialXYZText(int decimals) const {
     Require(decimals >= 0, 1179);
-    double x = 0.0, y = 0.0, z = 0.0;
-    EquatorialXYZ(x, y, z);
-    return JoinedXYZ(x, y, z, decimals);
+    return JoinedXYZ(EquatorialXYZ(), decimals);
 }
 
 std::string Location::EquatorialXYZAtYearText(int year, int decimals) const {
     Require(decimals >= 0, 1205);
-    double x = 0.0, y = 0.0, z = 0.0;
-    PositionAtYear(year, x, y, z);
-    return JoinedXYZ(x, y, z, decimals);
+    return JoinedXYZ(PositionAtYear(year), decimals);
 }
 
-void Location::GalacticLatLong(double& latitude, double& longitude) const {
-    double lon = 0.0, lat = 0.0;
-    const bool converted = ConvertCoordinates(RADegrees(), DecDegrees(), GalacticMatrixFor(epoch_), lon, lat);
-    ZB_ASSERT(converted);
-    latitude = lat;
-    longitude = NormalizedDegrees(lon);
+LonLat Location::GalacticLatLong() const {
+    const std::optional<LonLat> galactic = ConvertCoordinates(RADegrees(), DecDegrees(), GalacticMatrixFor(epoch_));
+    ZB_ASSERT(galactic.has_value());
+    return LonLat{NormalizedDegrees(galactic->longitude), galactic->latitude};
 }
 
 std::string Location::GalacticText() const {
-    double latitude = 0.0, longitude = 0.0;
-    GalacticLatLong(latitude, longitude);
-    return "Lat : " + FormatReal(latitude, 6) + "° , Long : " + FormatReal(longitude, 6);
+    const LonLat g = GalacticLatLong();
+    return "Lat : " + FormatReal(g.latitude, 6) + "° , Long : " + FormatReal(g.longitude, 6);
 }
 
-void Location::GalacticXYZ(double& x, double& y, double& z) const {
-    const double d = Distance(false);
-    double latitude = 0.0, longitude = 0.0;
-    GalacticLatLong(latitude, longitude);
-    x = Finite(d * CosDeg(latitude) * CosDeg(longitude));
-    y = Finite(d * CosDeg(latitude) * SinDeg(longitude));
-    z = Finite(d * SinDeg(latitude));
+Vec3 Location::GalacticXYZ() const {
+    const double d = DistanceLy();
+    const auto [longitude, latitude] = GalacticLatLong();
+    return Vec3{Finite(d * CosDeg(latitude) * CosDeg(longitude)), Finite(d * CosDeg(latitude) * SinDeg(longitude)),
+                Finite(d * SinDeg(latitude))};
 }
 
-void Location::GravimapXYZ(double& x, double& y, double& z) const {
-    double gx = 0.0, gy = 0.0, gz = 0.0;
-    GalacticXYZ(gx, gy, gz);
-    x = -gy + 0.0;
-    y = gz;
-    z = -gx + 0.0;
-}
+Vec3 Location::GravimapXYZ() const { return GravimapOrder(GalacticXYZ()); }
 
-void Location::GravimapXYZAtYear(int year, double& x, double& y, double& z) const {
-    double px = 0.0, py = 0.0, pz = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-    GravimapXYZ(px, py, pz);
-    VelocityLyPerYear(2, vx, vy, vz);
+Vec3 Location::GravimapXYZAtYear(int year) const {
+    const Vec3 p = GravimapXYZ();
+    const Vec3 v = VelocityLyPerYear(VelocityFrame::Gravimap);
     const double years = ElapsedYears(year);
-    x = Finite(px + vx * years);
-    y = Finite(py + vy * years);
-    z = Finite(pz + vz * years);
+    return Vec3{Finite(p.X() + v.X() * years), Finite(p.Y() + v.Y() * years), Finite(p.Z() + v.Z() * years)};
 }
 
 std::string Location::GravimapXYZText(int decimals) const {
     Require(decimals >= 0, 1282);
-    double x = 0.0, y = 0.0, z = 0.0;
-    GravimapXYZ(x, y, z);
-    return JoinedXYZ(x, y, z, decimals);
+    return JoinedXYZ(GravimapXYZ(), decimals);
 }
 
 std::string Location::GravimapXYZAtYearText(int year, int decimals) const {
     Require(decimals >= 0, 1292);
-    double x = 0.0, y = 0.0, z = 0.0;
-    GravimapXYZAtYear(year, x, y, z);
-    return JoinedXYZ(x, y, z, decimals);
+    return JoinedXYZ(GravimapXYZAtYear(year), decimals);
 }
 
 void Location::GravimapOffsetText(const Location* other, std::string& text, std::string& text2) const {
     Require(other != nullptr, 1306);
-    double x1 = 0.0, y1 = 0.0, z1 = 0.0, x2 = 0.0, y2 = 0.0, z2 = 0.0;
-    GravimapXYZ(x1, y1, z1);
-    other->GravimapXYZ(x2, y2, z2);
-    const double dx = Finite((x2 - x1) * kAUPerLightYear);
-    const double dy = Finite((y2 - y1) * kAUPerLightYear);
-    const double dz = Finite((z2 - z1) * kAUPerLightYear);
-    const std::string rest = "," + FormatReal(dy, 1) + "," + FormatReal(dz, 1);
+    const Vec3 p1 = GravimapXYZ();
+    const Vec3 p2 = other->GravimapXYZ();
+    const double dx = Finite((p2.X() - p1.X()) * kAUPerLightYear);
+    const double dy = Finite((p2.Y() - p1.Y()) * kAUPerLightYear);
+    const double dz = Finite((p2.Z() - p1.Z()) * kAUPerLightYear);
+    // Appended rather than "," + text: g++ 12 at -O3 reports a false overlap for the latter.
+    std::string rest(1, ',');
+    rest += FormatReal(dy, 1);
+    rest += ',';
+    rest += FormatReal(dz, 1);
     text = FormatReal(dx, 1) + rest;
     text2 = FormatReal(dx + 2.0, 1) + rest;
 }
 
 // ---- Motion ----
 
-void Location::SpaceVelocity(const RealMatrix* matrix, double& vx, double& vy, double& vz) const {
+Vec3 Location::RotatedSpaceVelocity(const Mat3* rotation) const {
     const double tangential = Finite(kKmPerSecondPerMasPerYear * properMotion_ / parallax_);
     const double radial = radialVelocity_;
     const double east = tangential * SinDeg(pmAngle_);
     const double north = tangential * CosDeg(pmAngle_);
     // Columns of the pointing matrix: radial, east and north unit vectors.
-    const RealMatrix p = PointingMatrix(RADegrees(), DecDegrees());
-    double x = p[0][0] * radial + p[0][1] * east + p[0][2] * north;
-    double y = p[1][0] * radial + p[1][1] * east + p[1][2] * north;
-    double z = p[2][0] * radial + p[2][1] * east + p[2][2] * north;
-    if (matrix != nullptr) Rotate(*matrix, x, y, z);
-    vx = Finite(x);
-    vy = Finite(y);
-    vz = Finite(z);
+    Vec3 v = Rotated(PointingMatrix(RADegrees(), DecDegrees()), Vec3{radial, east, north});
+    if (rotation != nullptr) v = Rotated(*rotation, v);
+    return Finite(v);
 }
 
-void Location::VelocityLyPerYear(int kind, double& vx, double& vy, double& vz) const {
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (kind == 0) {
-        // In the frame of EquatorialXYZ, so that positions and motions add up.
-        SpaceVelocity(HasOlderEquinox(epoch_) ? &ToJ2000MatrixFor(epoch_) : nullptr, x, y, z);
-    } else if (kind == 1 || kind == 2) {
-        SpaceVelocity(&GalacticMatrixFor(epoch_), x, y, z);
-        if (kind == 2) {
-            const double gx = x, gy = y, gz = z;
-            x = -gy + 0.0;
-            y = gz;
-            z = -gx + 0.0;
-        }
-    } else {
-        Fail(580);
+Vec3 Location::SpaceVelocity() const { return RotatedSpaceVelocity(nullptr); }
+
+Vec3 Location::SpaceVelocity(const Mat3& rotation) const { return RotatedSpaceVelocity(&rotation); }
+
+Vec3 Location::VelocityLyPerYear(VelocityFrame frame) const {
+    Vec3 v;
+    switch (frame) {
+        case VelocityFrame::EquatorialJ2000:
+            // In the frame of EquatorialXYZ, so that positions and motions add up.
+            v = HasOlderEquinox(epoch_) ? SpaceVelocity(ToJ2000MatrixFor(epoch_)) : SpaceVelocity();
+            break;
+        case VelocityFrame::Galactic:
+            v = SpaceVelocity(GalacticMatrixFor(epoch_));
+            break;
+        case VelocityFrame::Gravimap:
+            v = GravimapOrder(SpaceVelocity(GalacticMatrixFor(epoch_)));
+            break;
+        default:
+            Fail(580);
     }
-    vx = x * kLightYearsPerYearPerKmS;
-    vy = y * kLightYearsPerYearPerKmS;
-    vz = z * kLightYearsPerYearPerKmS;
+    return Vec3{v.X() * kLightYearsPerYearPerKmS, v.Y() * kLightYearsPerYearPerKmS, v.Z() * kLightYearsPerYearPerKmS};
 }
 
 double Location::ElapsedYears(int year) const {
     const double factor = HasOlderEquinox(epoch_) ? kBesselianYearFactor : kJulianYearFactor;
-    return Finite(year - (kEpochYears[epoch_] - Distance(false)) / factor);
+    return Finite(year - (EpochYear(epoch_) - DistanceLy()) / factor);
 }
 
-void Location::PositionAtYear(int year, double& x, double& y, double& z) const {
-    double px = 0.0, py = 0.0, pz = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-    EquatorialXYZ(px, py, pz);
-    VelocityLyPerYear(0, vx, vy, vz);
+Vec3 Location::PositionAtYear(int year) const {
+    const Vec3 p = EquatorialXYZ();
+    const Vec3 v = VelocityLyPerYear(VelocityFrame::EquatorialJ2000);
     const double years = ElapsedYears(year);
-    x = Finite(px + vx * years);
-    y = Finite(py + vy * years);
-    z = Finite(pz + vz * years);
+    return Vec3{Finite(p.X() + v.X() * years), Finite(p.Y() + v.Y() * years), Finite(p.Z() + v.Z() * years)};
 }
 
-void Location::GalacticUVW(bool negateU, double& u, double& v, double& w) const {
-    SpaceVelocity(&GalacticMatrixFor(epoch_), u, v, w);
-    if (negateU) u = -u + 0.0;
+Vec3 Location::GalacticUVW(UAxis uAxis) const {
+    Vec3 uvw = SpaceVelocity(GalacticMatrixFor(epoch_));
+    if (uAxis == UAxis::AwayFromGalacticCentre) uvw[0] = -uvw[0] + 0.0;
+    return uvw;
 }
 
-std::string Location::UVWText(bool negateU) const {
-    double u = 0.0, v = 0.0, w = 0.0;
-    GalacticUVW(negateU, u, v, w);
-    return "U: " + FormatReal(u, 2) + " km/s , V: " + FormatReal(v, 2) + " km/s , W: " + FormatReal(w, 2) + " km/s";
+std::string Location::UVWText(UAxis uAxis) const {
+    const Vec3 uvw = GalacticUVW(uAxis);
+    return "U: " + FormatReal(uvw.X(), 2) + " km/s , V: " + FormatReal(uvw.Y(), 2) + " km/s , W: " +
+           FormatReal(uvw.Z(), 2) + " km/s";
 }
 
 // ---- Two locations ----
 
 double Location::Separation(const Location* other) const {
     Require(other != nullptr, 1415);
-    double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
-    J2000EquinoxPosition(ra1, dec1);
-    other->J2000EquinoxPosition(ra2, dec2);
-    if (ra1 == ra2 && dec1 == dec2) return 0.0;
-    return AngularDistanceDegrees(ra1, dec1, ra2, dec2) * 3600.0;
+    const RaDec p1 = J2000EquinoxPosition();
+    const RaDec p2 = other->J2000EquinoxPosition();
+    if (p1 == p2) return 0.0;
+    return AngularDistanceDegrees(p1.ra, p1.dec, p2.ra, p2.dec) * 3600.0;
 }
 
 bool Location::ProperMotionMatches(const Location* other, double maxSeparation, double maxAngleDifference,
@@ -851,18 +825,16 @@ bool Location::OffsetTo(const Location* other, double& dRA, double& dDec) const 
     if (other == nullptr) return false;
     const bool sameEquinox = epoch_ == other->epoch_ || (!HasOlderEquinox(epoch_) && !HasOlderEquinox(other->epoch_));
     if (sameEquinox) {
-        double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
-        RADecArcsec(true, ra1, dec1);
-        other->RADecArcsec(true, ra2, dec2);
-        dRA = ra2 - ra1;
-        dDec = dec2 - dec1;
+        const RaDec p1 = RADecArcsec(RAUnit::TimeSeconds);
+        const RaDec p2 = other->RADecArcsec(RAUnit::TimeSeconds);
+        dRA = p2.ra - p1.ra;
+        dDec = p2.dec - p1.dec;
     } else {
         // Offsets between different equinoxes are taken in J2000.
-        double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
-        J2000EquinoxPosition(ra1, dec1);
-        other->J2000EquinoxPosition(ra2, dec2);
-        dRA = (ra2 - ra1) * 240.0;
-        dDec = (dec2 - dec1) * 3600.0;
+        const RaDec p1 = J2000EquinoxPosition();
+        const RaDec p2 = other->J2000EquinoxPosition();
+        dRA = (p2.ra - p1.ra) * 240.0;
+        dDec = (p2.dec - p1.dec) * 3600.0;
     }
     return true;
 }
@@ -871,8 +843,7 @@ bool Location::ShiftBy(double dRA, double dDec) {
     if (!std::isfinite(dRA) || !std::isfinite(dDec)) return false;
     constexpr double kDay = 86400.0;
     constexpr double kQuarter = 324000.0;  // 90 degrees in arcseconds
-    double ra = 0.0, dec = 0.0;
-    RADecArcsec(true, ra, dec);
+    const auto [ra, dec] = RADecArcsec(RAUnit::TimeSeconds);
 
     // Declination first: a move over a pole comes down on the other side of it.
     double d = std::fmod(dec + dDec, 4.0 * kQuarter);
@@ -914,23 +885,23 @@ bool Location::ShiftBy(double dRA, double dDec) {
 
 // ---- Outside astrometry ----
 
-bool Location::ApplyTGAS(const TGASData* row) {
-    if (row == nullptr || !row->IsValid()) return false;
-    int hours = 0, minutes = 0;
-    double seconds = 0.0;
-    row->GetRAHMS(hours, minutes, seconds);
+bool Location::ApplyTGAS(const TGASAstrometry* row) {
+    if (row == nullptr) return false;
+    const int hours = row->raHours;
+    const int minutes = row->raMinutes;
+    const double seconds = row->raSeconds;
     if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || !(seconds >= 0.0 && seconds < 60.0)) return false;
 
     Location next(*this);
     // The declination is split as SetRADecDegrees splits it; the RA is the row's own split.
-    if (!next.SetRADecDegrees(kEpochJ2015, 0.0, row->GetDec())) return false;
+    if (!next.SetRADecDegrees(Epoch::J2015, 0.0, row->dec)) return false;
     next.raHours_ = static_cast<std::uint8_t>(hours);
     next.raMinutes_ = static_cast<std::uint8_t>(minutes);
     next.raSeconds_ = seconds + 0.0;
     next.RebuildTexts();
 
-    const double parallax = row->GetParallax();
-    const double error = row->GetParallaxError();
+    const double parallax = row->parallax;
+    const double error = row->parallaxError;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kTGAS) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
@@ -938,9 +909,7 @@ bool Location::ApplyTGAS(const TGASData* row) {
         return false;
     }
     next.SetParallaxSource(kTGAS);
-    double motion = 0.0, angle = 0.0;
-    row->GetProperMotion(motion, angle);
-    if (!next.SetProperMotion(motion, angle)) return false;
+    if (!next.SetProperMotion(row->properMotion, row->pmAngle)) return false;
     *this = std::move(next);
     return true;
 }
@@ -950,7 +919,7 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
     Location next(*this);
     // An RA of exactly 360 is the same direction as 0.
     const double ra = astrometry->ra == 360.0 ? 0.0 : astrometry->ra;
-    if (!next.SetRADecDegrees(kEpochJ2015_5, ra, astrometry->dec)) return false;
+    if (!next.SetRADecDegrees(Epoch::J2015_5, ra, astrometry->dec)) return false;
 
     const double parallax = astrometry->parallax;
     const double error = astrometry->parallaxError;
@@ -968,9 +937,8 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
     }
     next.copiedFromSystem_ = false;
     next.SetParallaxSource(kGaiaDR2);
-    double motion = 0.0, angle = 0.0;
-    ProperMotionToPolar(astrometry->pmDec, astrometry->pmRA, motion, angle);
-    if (!next.SetProperMotion(motion, angle)) return false;
+    const PolarMotion motion = ProperMotionToPolar(astrometry->pmDec, astrometry->pmRA);
+    if (!next.SetProperMotion(motion.total, motion.positionAngle)) return false;
     if (astrometry->hasRadialVelocity && !next.SetRadialVelocity(astrometry->radialVelocity)) return false;
     *this = std::move(next);
     return true;
@@ -983,7 +951,7 @@ bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
     return true;
 }
 
-bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, int epoch, std::string_view defaultSource,
+bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
                                        bool setPosition, bool useRowSource) {
     if (row == nullptr) return false;
     const double parallax = row->parallax;
@@ -993,7 +961,7 @@ bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, int epoch,
     std::string source(useRowSource && !row->rowSource.empty() ? std::string_view(row->rowSource) : defaultSource);
     SanitizeFieldText(source);
     const bool gaia = source == kGaiaDR2;
-    if (gaia) epoch = kEpochJ2015_5;
+    if (gaia) epoch = Epoch::J2015_5;
     const bool better = gaia ? 4.0 * error < parallaxError_ : error < parallaxError_;
 
     if (!(parallaxError_ == 0.0 || better)) {

@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "utilities2.h"
+#include "vecmat.h"
 
 namespace zb {
 
-class TGASData;
 struct GaiaDR2Astrometry;
 
 // Light years per parsec-milliarcsecond: distance in light years = 3261.56378 / parallax (mas).
@@ -47,19 +47,43 @@ struct ImportedAstrometry {
     std::string rowSource;
 };
 
-// Epoch indexes of a location (the first two are also the B1950 and B1975 equinoxes).
-inline constexpr int kEpochB1950 = 0;
-inline constexpr int kEpochB1975 = 1;
-inline constexpr int kEpochJ2000 = 2;
-inline constexpr int kEpochJ2014 = 3;
-inline constexpr int kEpochJ2015 = 4;
-inline constexpr int kEpochJ2017 = 5;
-inline constexpr int kEpochJ2015_5 = 6;
-inline constexpr int kEpochJ1991_25 = 7;
-inline constexpr int kEpochCount = 8;
+// The astrometry of one TGAS row that a location takes over: the RA of epoch 2015.0 split as
+// the row splits it (hours, minutes, seconds of time), the declination (degrees), parallax and
+// error (mas), and the total proper motion (mas/yr) with its position angle (degrees from north
+// through east).
+struct TGASAstrometry {
+    int raHours = 0;
+    int raMinutes = 0;
+    double raSeconds = 0.0;
+    double dec = 0.0;
+    double parallax = 0.0;
+    double parallaxError = 0.0;
+    double properMotion = 0.0;
+    double pmAngle = 0.0;
+};
 
+// The epoch names of the location line, in the order of the Epoch numbers.
 inline constexpr std::array<std::string_view, kEpochCount> EpochNames = {
     "B1950", "B1975", "J2000", "J2014", "J2015", "J2017", "J2015.5", "J1991.25"};
+
+enum class DistanceUnit { LightYears, Parsecs };
+// How many parallax errors a distance range spans.
+enum class Sigma { One, Two };
+// The nearer (parallax plus errors) or farther (parallax minus errors) end of a distance range.
+enum class DistanceLimit { Near, Far };
+// RA of a position in seconds of time or in arcseconds.
+enum class RAUnit { TimeSeconds, Arcseconds };
+// Frame of a velocity in light years per year: J2000 equatorial (the frame of EquatorialXYZ),
+// galactic, or galactic in Gravimap order (X = -y, Y = z, Z = -x).
+enum class VelocityFrame { EquatorialJ2000, Galactic, Gravimap };
+// Sign convention of the galactic U velocity.
+enum class UAxis { TowardsGalacticCentre, AwayFromGalacticCentre };
+// Which entry of the older parallaxes.
+enum class OlderEntry { First, Last };
+
+// A parallax (mas) is usable when it is positive, finite and its distance in light years,
+// kLightYearsPerMas / parallax, is finite: about 1.8e-305 mas and up.
+bool IsUsableParallax(double parallax);
 
 class Location {
 public:
@@ -79,7 +103,7 @@ public:
                                                   double positionAngle);
 
     // ---- Getters ----
-    int GetEpoch() const { return epoch_; }
+    Epoch GetEpoch() const { return epoch_; }
     const std::string& GetRAText() const { return raText_; }
     const std::string& GetDecText() const { return decText_; }
     double GetParallax() const { return parallax_; }
@@ -114,12 +138,12 @@ public:
     void SetOlderParallaxes(std::string_view text);
 
     // ---- Setters (false: refused, nothing changed) ----
-    // Epoch 0..7; RA "hh mm ss.sss" (0..23, 0..59, 0 <= s < 60); Dec "+dd mm ss.ss" (-90..90).
-    bool SetRADecText(int epoch, std::string_view raText, std::string_view decText);
+    // A known epoch; RA "hh mm ss.sss" (0..23, 0..59, 0 <= s < 60); Dec "+dd mm ss.ss" (-90..90).
+    bool SetRADecText(Epoch epoch, std::string_view raText, std::string_view decText);
     // 0 <= RA < 360, -90 <= Dec <= 90.
-    bool SetRADecDegrees(int epoch, double raDegrees, double decDegrees);
-    bool SetRADecDegreesText(int epoch, std::string_view raText, std::string_view decText);
-    // Parallax > 0 and error >= 0; clears copied-from-system.
+    bool SetRADecDegrees(Epoch epoch, double raDegrees, double decDegrees);
+    bool SetRADecDegreesText(Epoch epoch, std::string_view raText, std::string_view decText);
+    // A usable parallax (IsUsableParallax) and error >= 0; clears copied-from-system.
     bool SetParallax(double parallax, double error);
     bool SetParallaxText(std::string_view parallaxText, std::string_view errorText);
     // 0 <= motion <= 99000 mas/yr and 0 <= angle < 360.
@@ -140,8 +164,8 @@ public:
     // "<source words> <parallax> <error>": ReplaceParallax, then the source is taken over.
     // sourceText gets the parsed source and a space whenever the text parses.
     bool ReplaceParallaxFromText(std::string_view text, std::string& sourceText);
-    // Makes the first (or, with useLast, the last) older parallax current again.
-    bool SwapWithOlderParallax(bool useLast);
+    // Makes the first or the last older parallax current again.
+    bool SwapWithOlderParallax(OlderEntry which);
     // For a location copied from its system: takes the other's parallax, error, radial
     // velocity, uncertain flag and source. False (no change) otherwise or for null.
     bool CopyParallaxFrom(const Location* other);
@@ -163,44 +187,46 @@ public:
     bool FromLine(std::string_view line);
 
     // ---- Positions ----
-    // RA in seconds of time (or, without inTimeSeconds, arcseconds) and Dec in arcseconds.
-    void RADecArcsec(bool inTimeSeconds, double& ra, double& dec) const;
+    // RA in seconds of time or arcseconds, Dec in arcseconds.
+    RaDec RADecArcsec(RAUnit raUnit) const;
     // The J2000-equinox position moved linearly by the proper motion to epoch 2015.5 or 2000,
     // degrees. RA in 0 <= RA < 360; the declination stops at +-89.999999.
-    void PositionJ2015_5(double& ra, double& dec) const;
-    void PositionJ2000(double& ra, double& dec) const;
+    RaDec PositionJ2015_5() const;
+    RaDec PositionJ2000() const;
     // "RA  : hh mm ss.ss\r\nDec : +dd mm ss.s" of the J2000 position.
     std::string J2000Text() const;
 
-    // ---- Distances (light years, or parsecs) ----
-    double Distance(bool inParsecs) const;
+    // ---- Distances ----
+    double DistanceLy() const;
+    double DistanceParsecs() const;
+    double Distance(DistanceUnit unit) const;
     // Length of PositionAtYear; a negative year is a caller's error.
-    double DistanceAtYear(bool inParsecs, int year) const;
+    double DistanceAtYear(DistanceUnit unit, int year) const;
     // Distance now (negative year) or at the year, with the given decimals.
-    std::string DistanceText(int decimals, int year, bool inParsecs) const;
+    std::string DistanceText(int decimals, int year, DistanceUnit unit) const;
     // Light years for the parallax plus (near) or minus (far) one or two errors; "?Infinity?"
     // when that parallax is not positive.
-    std::string DistanceLimitText(bool nearLimit, bool twoSigma, int decimals) const;
+    std::string DistanceLimitText(DistanceLimit limit, Sigma sigma, int decimals) const;
     // |1/(p - ke) - 1/(p + ke)| x 3261.56378 ly, k = 1 or 2; +infinity (unbounded) when the
     // parallax is at most k errors.
-    double DistanceSpread(bool twoSigma) const;
+    double DistanceSpread(Sigma sigma) const;
     // Light years between the two positions now (negative year) or at the year; a null other
     // is the Sun at the origin.
     double DistanceTo(const Location* other, int year) const;
 
     // ---- Rectangular coordinates (light years) ----
     // J2000 equatorial, no proper motion applied.
-    void EquatorialXYZ(double& x, double& y, double& z) const;
+    Vec3 EquatorialXYZ() const;
     std::string EquatorialXYZText(int decimals) const;
     std::string EquatorialXYZAtYearText(int year, int decimals) const;
-    // Galactic latitude and longitude (0 <= longitude < 360), degrees.
-    void GalacticLatLong(double& latitude, double& longitude) const;
+    // Galactic longitude (0 <= longitude < 360) and latitude, degrees.
+    LonLat GalacticLatLong() const;
     // "Lat : <lat>° , Long : <long>" with 6 decimals.
     std::string GalacticText() const;
-    void GalacticXYZ(double& x, double& y, double& z) const;
+    Vec3 GalacticXYZ() const;
     // Galactic coordinates ordered for the Gravimap table: X = -y, Y = z, Z = -x.
-    void GravimapXYZ(double& x, double& y, double& z) const;
-    void GravimapXYZAtYear(int year, double& x, double& y, double& z) const;
+    Vec3 GravimapXYZ() const;
+    Vec3 GravimapXYZAtYear(int year) const;
     std::string GravimapXYZText(int decimals) const;
     std::string GravimapXYZAtYearText(int year, int decimals) const;
     // Offset of the other location in astronomical units, Gravimap order, 1 decimal, joined
@@ -209,20 +235,20 @@ public:
 
     // ---- Motion ----
     // Space velocity in km/s from radial velocity, proper motion and parallax, in the frame of
-    // the location's own equinox, then multiplied by the 3 x 3 matrix when one is given.
-    void SpaceVelocity(const RealMatrix* matrix, double& vx, double& vy, double& vz) const;
-    // Light years per year. Kind 0: J2000 equatorial (B1950 and B1975 velocities are turned to
-    // J2000 like their positions); 1: galactic; 2: galactic in Gravimap order. Another kind is a
-    // caller's error.
-    void VelocityLyPerYear(int kind, double& vx, double& vy, double& vz) const;
+    // the location's own equinox, or turned by the given rotation.
+    Vec3 SpaceVelocity() const;
+    Vec3 SpaceVelocity(const Mat3& rotation) const;
+    // Light years per year. In the J2000 equatorial frame B1950 and B1975 velocities are turned
+    // to J2000 like their positions.
+    Vec3 VelocityLyPerYear(VelocityFrame frame) const;
     // Years from the moment the light seen at the epoch left the star to the given year.
     double ElapsedYears(int year) const;
     // EquatorialXYZ moved by the velocity over ElapsedYears(year).
-    void PositionAtYear(int year, double& x, double& y, double& z) const;
-    // Galactic U, V, W in km/s (U towards the galactic centre unless negated).
-    void GalacticUVW(bool negateU, double& u, double& v, double& w) const;
+    Vec3 PositionAtYear(int year) const;
+    // Galactic U, V, W in km/s.
+    Vec3 GalacticUVW(UAxis uAxis) const;
     // "U: <u> km/s , V: <v> km/s , W: <w> km/s", 2 decimals.
-    std::string UVWText(bool negateU) const;
+    std::string UVWText(UAxis uAxis) const;
 
     // ---- Two locations ----
     // Angular distance in arcseconds (0 for exactly equal positions). Null: caller's error.
@@ -240,7 +266,8 @@ public:
 
     // ---- Outside astrometry (false: see each; a refused parallax changes nothing) ----
     // Position at J2015, the TGAS parallax (replacing another source's), motion, source "TGAS".
-    bool ApplyTGAS(const TGASData* row);
+    // False for null.
+    bool ApplyTGAS(const TGASAstrometry* row);
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
     // only recorded among the older ones, and the result is false.
@@ -250,7 +277,7 @@ public:
     bool AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry);
     // Takes a better or first parallax (and motion, and with setPosition the position at the
     // epoch; J2015.5 for Gaia DR2) from an imported row, or records it among the older ones.
-    bool ApplyImportedAstrometry(const ImportedAstrometry* row, int epoch, std::string_view defaultSource,
+    bool ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
                                  bool setPosition, bool useRowSource);
 
     bool operator==(const Location&) const = default;
@@ -258,11 +285,12 @@ public:
 private:
     void RebuildTexts();
     // Position in the J2000 equinox, degrees (0 <= RA < 360).
-    void J2000EquinoxPosition(double& ra, double& dec) const;
-    void PropagatedPosition(int targetEpoch, double& ra, double& dec) const;
+    RaDec J2000EquinoxPosition() const;
+    RaDec PropagatedPosition(Epoch targetEpoch) const;
+    Vec3 RotatedSpaceVelocity(const Mat3* rotation) const;
     static void SanitizeFieldText(std::string& text);
 
-    std::uint8_t epoch_ = kEpochJ2000;
+    Epoch epoch_ = Epoch::J2000;
     std::string raText_ = "00 00 00.000";
     std::uint8_t raHours_ = 0;
     std::uint8_t raMinutes_ = 0;

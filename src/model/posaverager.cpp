@@ -86,9 +86,10 @@ bool LocatAverager::Compute() {
     }
 
     const double parallax = sumWP / sumW;
-    double motion = 0;
-    double angle = 0;
-    if (sumH > 0) ProperMotionToPolar(sumHN / sumH, sumHE / sumH, motion, angle);
+    PolarMotion polar;
+    if (sumH > 0) polar = ProperMotionToPolar(sumHN / sumH, sumHE / sumH);
+    const double motion = polar.total;
+    const double angle = polar.positionAngle;
     const double velocity = sumHRV != 0 ? sumHRV / sumHV : 0;
 
     for (double v : {parallax, worst, motion, angle, velocity}) {

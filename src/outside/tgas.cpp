@@ -138,11 +138,9 @@ bool UsableID(std::string_view id) {
 }
 
 double EclipticLatitude(double ra, double dec) {
-    double longitude = 0.0;
-    double latitude = 0.0;
-    const bool converted = ConvertCoordinates(ra, dec, J2000ToEclipticMatrix(), longitude, latitude);
-    ZB_ASSERT(converted);
-    return latitude;
+    const std::optional<LonLat> ecliptic = ConvertCoordinates(ra, dec, J2000ToEclipticMatrix());
+    ZB_ASSERT(ecliptic.has_value());
+    return ecliptic->latitude;
 }
 
 double ParallaxCorrection(const TGASAlterParams& params, double ra, double dec) {
@@ -441,6 +439,17 @@ void TGASData::GetRAHMS(int& hours, int& minutes, double& seconds) const {
     hours = ts / 3600;
     minutes = (ts / 60) % 60;
     seconds = (ts % 60) + (s - whole);
+}
+
+std::optional<TGASAstrometry> TGASData::Astrometry() const {
+    if (!parsed_) return std::nullopt;
+    TGASAstrometry a;
+    GetRAHMS(a.raHours, a.raMinutes, a.raSeconds);
+    a.dec = dec_;
+    a.parallax = parallax_;
+    a.parallaxError = parallaxError_;
+    GetProperMotion(a.properMotion, a.pmAngle);
+    return a;
 }
 
 void TGASData::GetProperMotion(double& total, double& angle) const {

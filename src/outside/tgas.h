@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "newlocation.h"
 #include "zb_types.h"
 
 namespace zb {
@@ -74,6 +75,8 @@ public:
     // Total motion (mas/yr) and position angle from north through east (0 <= angle < 360).
     // Without an RA motion the angle is 0 for a northward (or no) motion and 180 otherwise.
     void GetProperMotion(double& total, double& angle) const;
+    // What a location takes over from this row; nothing for a row that was never read.
+    std::optional<TGASAstrometry> Astrometry() const;
     // One-line summary: identifier, distance, J2000 position, parallax and error.
     std::string Describe() const;
     // True when the names hold this row's Hipparcos identifier, or, for a row without one,

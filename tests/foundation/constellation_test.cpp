@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,8 +281,8 @@ TEST(ConstellationLookup, FixtureShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ra) + " " + std::to_string(c.dec));
-        EXPECT_EQ(table->FindConstellation(c.ra, c.dec, zb::kEquinoxJ2000), c.expected);
-        EXPECT_EQ(table->FindConstellation(c.ra, c.dec, 5), c.expected);  // J2015 is used as given
+        EXPECT_EQ(table->FindConstellation(c.ra, c.dec, zb::Epoch::J2000), c.expected);
+        EXPECT_EQ(table->FindConstellation(c.ra, c.dec, zb::Epoch::J2015), c.expected);  // J2015 is used as given
     }
 }
 
@@ -336,7 +337,7 @@ TEST(ConstellationLookup, WellKnownStarsInTheRealTable) {
     EXPECT_EQ(table->Polygon(89).name, "Serpens");
     for (const Star& s : kStars) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ(table->FindConstellation(s.ra, s.dec, zb::kEquinoxJ2000), s.constellation);
+        EXPECT_EQ(table->FindConstellation(s.ra, s.dec, zb::Epoch::J2000), s.constellation);
     }
 }
 
@@ -349,7 +350,7 @@ TEST(ConstellationLookup, EveryPositionOfTheRealTableHasAConstellation) {
         const double dec = d * 0.5;
         for (int r = 0; r <= 720; ++r) {
             const double ra = r == 720 ? 359.9999999 : r * 0.5 + 0.0001 * ((d + 300) % 3);
-            const int c = table->FindConstellation(ra, dec, zb::kEquinoxJ2000);
+            const int c = table->FindConstellation(ra, dec, zb::Epoch::J2000);
             if (c < 1 || c > 88) {
                 if (++misses <= 5) ADD_FAILURE() << "no constellation at RA " << ra << " Dec " << dec;
             }
@@ -370,16 +371,18 @@ TEST(ConstellationLookup, OlderEquinoxesAreConvertedToJ2000First) {
         }
     }
     int differ = 0;
-    for (int equinox : {zb::kEquinoxB1950, zb::kEquinoxB1975}) {
-        const zb::RealMatrix back = zb::TransposeMatrix(zb::ToJ2000MatrixFor(equinox));
+    for (zb::Epoch equinox : {zb::Epoch::B1950, zb::Epoch::B1975}) {
+        const zb::Mat3 back = zb::Transpose(zb::ToJ2000MatrixFor(equinox));
         for (const Star& p : points) {
-            SCOPED_TRACE(std::string(p.name) + " equinox " + std::to_string(equinox) + " ra " + std::to_string(p.ra));
-            double ra = 0;
-            double dec = 0;
-            ASSERT_TRUE(zb::ConvertCoordinates(p.ra, p.dec, back, ra, dec));
-            const int j2000 = table->FindConstellation(p.ra, p.dec, zb::kEquinoxJ2000);
+            SCOPED_TRACE(std::string(p.name) + " equinox " + std::to_string(zb::EpochIndex(equinox)) + " ra " +
+                         std::to_string(p.ra));
+            const std::optional<zb::LonLat> converted = zb::ConvertCoordinates(p.ra, p.dec, back);
+            ASSERT_TRUE(converted.has_value());
+            const double ra = converted->longitude;
+            const double dec = converted->latitude;
+            const int j2000 = table->FindConstellation(p.ra, p.dec, zb::Epoch::J2000);
             EXPECT_EQ(table->FindConstellation(ra, dec, equinox), j2000);
-            if (table->FindConstellation(ra, dec, zb::kEquinoxJ2000) != j2000) ++differ;
+            if (table->FindConstellation(ra, dec, zb::Epoch::J2000) != j2000) ++differ;
         }
     }
     EXPECT_GT(differ, 0);  // the conversion mattered for some of them
@@ -388,7 +391,7 @@ TEST(ConstellationLookup, OlderEquinoxesAreConvertedToJ2000First) {
 TEST(ConstellationLookup, GlobalTableLoadsOnceAtStartUp) {
     zb::LoadConstellations(kRealFile);
     ASSERT_TRUE(zb::ConstellationsLoaded());
-    EXPECT_EQ(zb::SkyBounds().FindConstellation(Hms(6, 45, 8.9), Dms(-16, 42, 58), zb::kEquinoxJ2000), 14);
+    EXPECT_EQ(zb::SkyBounds().FindConstellation(Hms(6, 45, 8.9), Dms(-16, 42, 58), zb::Epoch::J2000), 14);
     EXPECT_NO_THROW(zb::LoadConstellations("/nonexistent/constellations.dat"));  // no reload
     EXPECT_EQ(zb::SkyBounds().SectionCount(), 89);
 }

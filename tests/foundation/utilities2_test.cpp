@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "zb_errors.h"
@@ -25,17 +26,6 @@ int AssertionLine(const std::function<void()>& call) {
     }
     return -1;
 }
-
-void ExpectMatrixNear(const RealMatrix& actual, const RealMatrix& expected, double tolerance) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i].size(), expected[i].size()) << "row " << i;
-        for (std::size_t j = 0; j < expected[i].size(); ++j)
-            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "cell " << i << "," << j;
-    }
-}
-
-const RealMatrix kIdentity = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 // ---------------------------------------------------------------- matrices
 
@@ -120,15 +110,65 @@ TEST(Utilities2Matrix, TransposeAssertions) {
     EXPECT_EQ(AssertionLine([] { zb::TransposeMatrix(RealMatrix{{1, 2}, {3}}); }), 162);
 }
 
+// ---------------------------------------------------------------- fixed 3x3 values
+
+void ExpectMat3Near(const zb::Mat3& actual, const zb::Mat3& expected, double tolerance) {
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "cell " << i << "," << j;
+}
+
+constexpr zb::Mat3 kIdentity3 = zb::Mat3::Identity();
+
+TEST(Utilities2Mat3, ProductsAndTranspose) {
+    // Worked by hand: rows of a times columns of b.
+    const zb::Mat3 a{{zb::Vec3{1, 2, 3}, zb::Vec3{4, 5, 6}, zb::Vec3{7, 8, 10}}};
+    const zb::Mat3 b{{zb::Vec3{2, 0, 1}, zb::Vec3{1, 3, 0}, zb::Vec3{0, 1, 4}}};
+    EXPECT_EQ(a * b, (zb::Mat3{{zb::Vec3{4, 9, 13}, zb::Vec3{13, 21, 28}, zb::Vec3{22, 34, 47}}}));
+    EXPECT_EQ((a * zb::Vec3{1, -1, 2}), (zb::Vec3{5, 11, 19}));
+    EXPECT_EQ(zb::Transpose(a), (zb::Mat3{{zb::Vec3{1, 4, 7}, zb::Vec3{2, 5, 8}, zb::Vec3{3, 6, 10}}}));
+    EXPECT_EQ(a * kIdentity3, a);
+    EXPECT_EQ(kIdentity3 * a, a);
+    // A zero is +0 whatever the signs of the products, as in the general matrix product.
+    EXPECT_FALSE(std::signbit((kIdentity3 * zb::Vec3{-0.0, 0.0, 0.0})[0]));
+}
+
+TEST(Utilities2Mat3, SameBitsAsTheGeneralProduct) {
+    // The fixed product and the general one must agree exactly, so that a rotation gives the
+    // same position whichever way it is computed.
+    const zb::Mat3& g = zb::J2000ToGalacticMatrix();
+    const zb::Mat3& p = zb::B1975ToJ2000Matrix();
+    RealMatrix gr(3, std::vector<double>(3)), pr(3, std::vector<double>(3));
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            gr[i][j] = g[i][j];
+            pr[i][j] = p[i][j];
+        }
+    const RealMatrix general = zb::MatrixMultiply(gr, pr);
+    const zb::Mat3 fixed = g * p;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(fixed[i][j], general[i][j]) << i << "," << j;
+    EXPECT_EQ(zb::B1975ToGalacticMatrix(), fixed);
+}
+
 // ---------------------------------------------------------------- vectors and rotations
+
+// The sky-frame routines take fixed 3-vectors and 3x3 matrices only: a wrongly shaped
+// argument cannot be passed at all.
+template <class M>
+constexpr bool kConvertTakes = requires(const M& m) { zb::ConvertCoordinates(1.0, 2.0, m); };
+template <class V>
+constexpr bool kToLonLatTakes = requires(const V& v) { zb::VectorToLonLat(v); };
+static_assert(kConvertTakes<zb::Mat3> && !kConvertTakes<RealMatrix>);
+static_assert(kToLonLatTakes<zb::Vec3> && !kToLonLatTakes<RealMatrix>);
 
 TEST(Utilities2Frames, PointingMatrixIsARotationWhoseFirstColumnIsThePosition) {
     for (auto [ra, dec] : {std::pair{0.0, 0.0}, {123.4, -56.7}, {359.9, 89.0}, {90.0, 90.0}, {270.0, -90.0}}) {
         SCOPED_TRACE(testing::Message() << ra << " " << dec);
-        const RealMatrix p = zb::PointingMatrix(ra, dec);
-        const RealMatrix u = zb::UnitVectorFromRADec(ra, dec);
-        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(p[i][0], u[i][0]);
-        ExpectMatrixNear(zb::MatrixMultiply(p, zb::TransposeMatrix(p)), kIdentity, 1e-15);
+        const zb::Mat3 p = zb::PointingMatrix(ra, dec);
+        const zb::Vec3 u = zb::UnitVectorFromRADec(ra, dec);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(p[i][0], u[i]);
+        ExpectMat3Near(p * zb::Transpose(p), kIdentity3, 1e-15);
     }
 }
 
@@ -145,20 +185,13 @@ TEST(Utilities2Frames, PointingMatrixAssertions) {
 }
 
 TEST(Utilities2Frames, UnitVectorIsExactOnTheAxes) {
-    EXPECT_EQ(zb::UnitVectorFromRADec(90, 0), (RealMatrix{{0}, {1}, {0}}));
-    EXPECT_EQ(zb::UnitVectorFromRADec(180, 0), (RealMatrix{{-1}, {0}, {0}}));
-    EXPECT_EQ(zb::UnitVectorFromRADec(0, 90), (RealMatrix{{0}, {0}, {1}}));
-    EXPECT_EQ(zb::RotationAboutX(90), (RealMatrix{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}));
+    EXPECT_EQ(zb::UnitVectorFromRADec(90, 0), (zb::Vec3{0, 1, 0}));
+    EXPECT_EQ(zb::UnitVectorFromRADec(180, 0), (zb::Vec3{-1, 0, 0}));
+    EXPECT_EQ(zb::UnitVectorFromRADec(0, 90), (zb::Vec3{0, 0, 1}));
+    EXPECT_EQ(zb::RotationAboutX(90), (zb::Mat3{{zb::Vec3{1, 0, 0}, zb::Vec3{0, 0, 1}, zb::Vec3{0, -1, 0}}}));
 }
 
 TEST(Utilities2Frames, VectorToLonLat) {
-    double lon = 7, lat = 8;
-    EXPECT_FALSE(zb::VectorToLonLat(RealMatrix{{1}, {0}}, lon, lat));
-    EXPECT_FALSE(zb::VectorToLonLat(RealMatrix{{1, 0}, {0}, {0}}, lon, lat));
-    EXPECT_FALSE(zb::VectorToLonLat(RealMatrix{{1}, {}, {}}, lon, lat));
-    EXPECT_EQ(lon, 7);
-    EXPECT_EQ(lat, 8);
-
     struct Case {
         double x, y, z, lon, lat;
     };
@@ -171,10 +204,13 @@ TEST(Utilities2Frames, VectorToLonLat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
-        ASSERT_TRUE(zb::VectorToLonLat(RealMatrix{{c.x}, {c.y}, {c.z}}, lon, lat));
-        EXPECT_NEAR(lon, c.lon, 1e-12);
-        EXPECT_EQ(lat, c.lat);
+        const zb::LonLat r = zb::VectorToLonLat(zb::Vec3{c.x, c.y, c.z});
+        EXPECT_NEAR(r.longitude, c.lon, 1e-12);
+        EXPECT_EQ(r.latitude, c.lat);
     }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(zb::VectorToLonLat(zb::Vec3{nan, 0, 1}), zb::ArithmeticError);
+    EXPECT_THROW(zb::VectorToLonLat(zb::Vec3{0, 0, std::numeric_limits<double>::infinity()}), zb::ArithmeticError);
 }
 
 TEST(Utilities2Frames, ConvertCoordinatesRefusesOutOfRangeInput) {
@@ -182,40 +218,33 @@ TEST(Utilities2Frames, ConvertCoordinatesRefusesOutOfRangeInput) {
     struct Case {
         const char* name;
         double ra, dec;
-        RealMatrix m;
     };
     const std::vector<Case> cases = {
-        {"RA 360", 360, 0, kIdentity},       {"RA negative", -1e-9, 0, kIdentity},
-        {"Dec 90.5", 10, 90.5, kIdentity},   {"Dec -90.5", 10, -90.5, kIdentity},
-        {"RA NaN", nan, 0, kIdentity},       {"Dec NaN", 10, nan, kIdentity},
-        {"2x3", 10, 0, {{1, 0, 0}, {0, 1, 0}}},
-        {"3x2", 10, 0, {{1, 0}, {0, 1}, {0, 0}}},
-        {"ragged", 10, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0}}},
+        {"RA 360", 360, 0},     {"RA negative", -1e-9, 0}, {"Dec 90.5", 10, 90.5},
+        {"Dec -90.5", 10, -90.5}, {"RA NaN", nan, 0},      {"Dec NaN", 10, nan},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        double lon = 7, lat = 8;
-        EXPECT_FALSE(zb::ConvertCoordinates(c.ra, c.dec, c.m, lon, lat));
-        EXPECT_EQ(lon, 7);
-        EXPECT_EQ(lat, 8);
+        EXPECT_FALSE(zb::ConvertCoordinates(c.ra, c.dec, kIdentity3).has_value());
     }
 }
 
 TEST(Utilities2Frames, ConvertCoordinatesLongitudeRange) {
-    double lon = 0, lat = 0;
-    ASSERT_TRUE(zb::ConvertCoordinates(350, 20, kIdentity, lon, lat));
-    EXPECT_NEAR(lon, 350, 1e-12);
-    EXPECT_NEAR(lat, 20, 1e-12);
+    std::optional<zb::LonLat> r = zb::ConvertCoordinates(350, 20, kIdentity3);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->longitude, 350, 1e-12);
+    EXPECT_NEAR(r->latitude, 20, 1e-12);
 
     // A longitude a hair below 0 would become 360 itself when 360 is added.
     const double e = 1e-17;
-    const RealMatrix tilt = {{1, e, 0}, {-e, 1, 0}, {0, 0, 1}};
-    ASSERT_TRUE(zb::ConvertCoordinates(0, 0, tilt, lon, lat));
-    EXPECT_EQ(lon, 0.0);
+    const zb::Mat3 tilt{{zb::Vec3{1, e, 0}, zb::Vec3{-e, 1, 0}, zb::Vec3{0, 0, 1}}};
+    r = zb::ConvertCoordinates(0, 0, tilt);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->longitude, 0.0);
 
-    zb::ConvertCoordinatesUnchecked(350, 20, kIdentity, lon, lat);
-    EXPECT_NEAR(lon, -10, 1e-12);
-    EXPECT_NEAR(lat, 20, 1e-12);
+    const zb::LonLat unchecked = zb::ConvertCoordinatesUnchecked(350, 20, kIdentity3);
+    EXPECT_NEAR(unchecked.longitude, -10, 1e-12);
+    EXPECT_NEAR(unchecked.latitude, 20, 1e-12);
 }
 
 // ---------------------------------------------------------------- galactic and ecliptic frames
@@ -223,13 +252,13 @@ TEST(Utilities2Frames, ConvertCoordinatesLongitudeRange) {
 TEST(Utilities2Frames, GalacticReferencePoints) {
     // The J2000 matrix's third row, taken as a position: this direction is the pole of the
     // matrix itself, yet its rounded cells make the rotated z about 1 + 4e-13.
-    const RealMatrix& g = zb::J2000ToGalacticMatrix();
+    const zb::Mat3& g = zb::J2000ToGalacticMatrix();
     const double poleRA = std::atan2(-0.198076389622, -0.867666135681) * 180 / M_PI + 360;
     const double poleDec = std::asin(0.455983794523) * 180 / M_PI;
 
     struct Case {
         const char* name;
-        const RealMatrix& m;
+        const zb::Mat3& m;
         double ra, dec, l, b, tolerance;
     };
     const std::vector<Case> cases = {
@@ -241,8 +270,9 @@ TEST(Utilities2Frames, GalacticReferencePoints) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        double l = -1, b = -1;
-        ASSERT_TRUE(zb::ConvertCoordinates(c.ra, c.dec, c.m, l, b));
+        const std::optional<zb::LonLat> r = zb::ConvertCoordinates(c.ra, c.dec, c.m);
+        ASSERT_TRUE(r.has_value());
+        const double l = r->longitude, b = r->latitude;
         EXPECT_NEAR(b, c.b, c.tolerance);
         EXPECT_GE(l, 0.0);
         EXPECT_LT(l, 360.0);
@@ -252,19 +282,29 @@ TEST(Utilities2Frames, GalacticReferencePoints) {
     }
 }
 
-TEST(Utilities2Frames, EquinoxCodesChooseMatrices) {
-    EXPECT_EQ(&zb::GalacticMatrixFor(0), &zb::B1950ToGalacticMatrix());
-    EXPECT_EQ(&zb::GalacticMatrixFor(1), &zb::B1975ToGalacticMatrix());
-    for (int code : {2, 3, 7, -1}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(&zb::GalacticMatrixFor(code), &zb::J2000ToGalacticMatrix());
+TEST(Utilities2Frames, EpochsChooseMatrices) {
+    EXPECT_EQ(&zb::GalacticMatrixFor(zb::Epoch::B1950), &zb::B1950ToGalacticMatrix());
+    EXPECT_EQ(&zb::GalacticMatrixFor(zb::Epoch::B1975), &zb::B1975ToGalacticMatrix());
+    for (zb::Epoch epoch : {zb::Epoch::J2000, zb::Epoch::J2014, zb::Epoch::J1991_25, static_cast<zb::Epoch>(255)}) {
+        SCOPED_TRACE(zb::EpochIndex(epoch));
+        EXPECT_EQ(&zb::GalacticMatrixFor(epoch), &zb::J2000ToGalacticMatrix());
     }
-    EXPECT_EQ(&zb::ToJ2000MatrixFor(0), &zb::B1950ToJ2000Matrix());
-    EXPECT_EQ(&zb::ToJ2000MatrixFor(1), &zb::B1975ToJ2000Matrix());
-    for (int code : {2, 5, -1}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(AssertionLine([&] { zb::ToJ2000MatrixFor(code); }), 456);
+    EXPECT_EQ(&zb::ToJ2000MatrixFor(zb::Epoch::B1950), &zb::B1950ToJ2000Matrix());
+    EXPECT_EQ(&zb::ToJ2000MatrixFor(zb::Epoch::B1975), &zb::B1975ToJ2000Matrix());
+    for (zb::Epoch epoch : {zb::Epoch::J2000, zb::Epoch::J2017, static_cast<zb::Epoch>(255)}) {
+        SCOPED_TRACE(zb::EpochIndex(epoch));
+        EXPECT_EQ(AssertionLine([&] { zb::ToJ2000MatrixFor(epoch); }), 456);
     }
+}
+
+TEST(Utilities2Frames, OnlyB1950AndB1975HaveOlderEquinoxes) {
+    for (int i = 0; i < zb::kEpochCount; ++i) {
+        const auto epoch = static_cast<zb::Epoch>(i);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(zb::IsKnownEpoch(epoch));
+        EXPECT_EQ(zb::HasOlderEquinox(epoch), epoch == zb::Epoch::B1950 || epoch == zb::Epoch::B1975);
+    }
+    EXPECT_FALSE(zb::IsKnownEpoch(static_cast<zb::Epoch>(zb::kEpochCount)));
 }
 
 TEST(Utilities2Frames, B1975GalacticAgreesWithJ2000Galactic) {
@@ -272,15 +312,16 @@ TEST(Utilities2Frames, B1975GalacticAgreesWithJ2000Galactic) {
     zb::InitSkyFrameMatrices();
     for (auto [ra, dec] : {std::pair{10.0, 20.0}, {200.5, -45.25}, {300.0, 80.0}}) {
         SCOPED_TRACE(testing::Message() << ra << " " << dec);
-        double ra1975 = 0, dec1975 = 0, l1 = 0, b1 = 0, l2 = 0, b2 = 0;
-        ASSERT_TRUE(zb::ConvertCoordinates(ra, dec, zb::J2000ToB1975Matrix(), ra1975, dec1975));
-        ASSERT_TRUE(zb::ConvertCoordinates(ra, dec, zb::J2000ToGalacticMatrix(), l1, b1));
-        ASSERT_TRUE(zb::ConvertCoordinates(ra1975, dec1975, zb::GalacticMatrixFor(1), l2, b2));
-        EXPECT_NEAR(l1, l2, 1e-9);
-        EXPECT_NEAR(b1, b2, 1e-9);
+        const std::optional<zb::LonLat> p1975 = zb::ConvertCoordinates(ra, dec, zb::J2000ToB1975Matrix());
+        ASSERT_TRUE(p1975.has_value());
+        const std::optional<zb::LonLat> g1 = zb::ConvertCoordinates(ra, dec, zb::J2000ToGalacticMatrix());
+        const std::optional<zb::LonLat> g2 =
+            zb::ConvertCoordinates(p1975->longitude, p1975->latitude, zb::GalacticMatrixFor(zb::Epoch::B1975));
+        ASSERT_TRUE(g1.has_value() && g2.has_value());
+        EXPECT_NEAR(g1->longitude, g2->longitude, 1e-9);
+        EXPECT_NEAR(g1->latitude, g2->latitude, 1e-9);
     }
-    ExpectMatrixNear(zb::MatrixMultiply(zb::B1975ToJ2000Matrix(), zb::J2000ToB1975Matrix()), kIdentity,
-                     1e-15);
+    ExpectMat3Near(zb::B1975ToJ2000Matrix() * zb::J2000ToB1975Matrix(), kIdentity3, 1e-15);
 }
 
 TEST(Utilities2Frames, EclipticCoordinates) {
@@ -298,11 +339,11 @@ TEST(Utilities2Frames, EclipticCoordinates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ra << " " << c.dec);
-        double lambda = -1, beta = -1;
-        ASSERT_TRUE(zb::ConvertCoordinates(c.ra, c.dec, zb::J2000ToEclipticMatrix(), lambda, beta));
-        EXPECT_NEAR(beta, c.beta, c.tolerance);
+        const std::optional<zb::LonLat> r = zb::ConvertCoordinates(c.ra, c.dec, zb::J2000ToEclipticMatrix());
+        ASSERT_TRUE(r.has_value());
+        EXPECT_NEAR(r->latitude, c.beta, c.tolerance);
         if (c.lambda >= 0) {
-            EXPECT_NEAR(std::remainder(lambda - c.lambda, 360.0), 0.0, c.tolerance);
+            EXPECT_NEAR(std::remainder(r->longitude - c.lambda, 360.0), 0.0, c.tolerance);
         }
     }
 }
@@ -316,35 +357,35 @@ TEST(Utilities2Precession, B1950ToJ2000) {
     //   A = sin zeta, B = cos theta cos zeta, C = sin theta cos zeta for RA 0, Dec 0,
     //   RA = atan2(A, B) + z = 0.6405268757 deg (0h 02m 33.726s), Dec = asin C = 0.2784015076 deg
     //   (+0 16' 42.25"). The fixed B1950 matrix also carries the 0.525" FK5 equinox shift.
-    double ra = 0, dec = 0;
-    ASSERT_TRUE(zb::ConvertCoordinates(0, 0, zb::ToJ2000MatrixFor(0), ra, dec));
-    EXPECT_NEAR(ra, 0.6405268757, 1 * kArcsecond);
-    EXPECT_NEAR(dec, 0.2784015076, 1 * kArcsecond);
+    std::optional<zb::LonLat> r = zb::ConvertCoordinates(0, 0, zb::ToJ2000MatrixFor(zb::Epoch::B1950));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->longitude, 0.6405268757, 1 * kArcsecond);
+    EXPECT_NEAR(r->latitude, 0.2784015076, 1 * kArcsecond);
 
     // The precession of this unit, run backwards over the same 50.00020945 Julian years, gives
     // the same rigorous position.
-    const RealMatrix back = zb::TransposeMatrix(zb::PrecessionMatrix(-50.00020944558512));
-    ASSERT_TRUE(zb::ConvertCoordinates(0, 0, back, ra, dec));
-    EXPECT_NEAR(ra, 0.6405268757, 0.001 * kArcsecond);
-    EXPECT_NEAR(dec, 0.2784015076, 0.001 * kArcsecond);
+    const zb::Mat3 back = zb::Transpose(zb::PrecessionMatrix(-50.00020944558512));
+    r = zb::ConvertCoordinates(0, 0, back);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->longitude, 0.6405268757, 0.001 * kArcsecond);
+    EXPECT_NEAR(r->latitude, 0.2784015076, 0.001 * kArcsecond);
 }
 
 TEST(Utilities2Precession, PublishedWorkedExample) {
     // Theta Persei, mean place J2000 (proper motion applied) RA 41.054063, Dec +49.227750,
     // precessed to 2028 Nov 13.19 TD (28.86705 Julian years): RA 41.547214, Dec +49.348483.
-    double zeta = 0, z = 0, theta = 0;
     const double years = 28.867049965776715;
-    zb::PrecessionAngles(years, zeta, z, theta);
-    EXPECT_NEAR(zeta * 3600, 665.76272, 1e-4);
-    EXPECT_NEAR(z * 3600, 665.82879, 1e-4);
-    EXPECT_NEAR(theta * 3600, 578.54887, 1e-4);
+    const zb::PrecessionAngleSet angles = zb::PrecessionAngles(years);
+    EXPECT_NEAR(angles.zeta * 3600, 665.76272, 1e-4);
+    EXPECT_NEAR(angles.z * 3600, 665.82879, 1e-4);
+    EXPECT_NEAR(angles.theta * 3600, 578.54887, 1e-4);
 
-    double ra = 0, dec = 0;
-    ASSERT_TRUE(zb::ConvertCoordinates(41.054063, 49.227750, zb::PrecessionMatrix(years), ra, dec));
-    EXPECT_NEAR(ra, 41.547214, 2e-6);
-    EXPECT_NEAR(dec, 49.348483, 2e-6);
+    const std::optional<zb::LonLat> r = zb::ConvertCoordinates(41.054063, 49.227750, zb::PrecessionMatrix(years));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->longitude, 41.547214, 2e-6);
+    EXPECT_NEAR(r->latitude, 49.348483, 2e-6);
 
-    EXPECT_EQ(zb::PrecessionMatrix(0), kIdentity);
+    EXPECT_EQ(zb::PrecessionMatrix(0), kIdentity3);
 }
 
 // ---------------------------------------------------------------- proper motion
@@ -361,12 +402,11 @@ TEST(Utilities2ProperMotion, TotalAndPositionAngle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.north << " " << c.east);
-        double total = -1, angle = -1;
-        zb::ProperMotionToPolar(c.north, c.east, total, angle);
-        EXPECT_NEAR(total, c.total, 1e-14);
-        EXPECT_NEAR(angle, c.angle, 1e-12);
-        EXPECT_GE(angle, 0.0);
-        EXPECT_LT(angle, 360.0);
+        const zb::PolarMotion m = zb::ProperMotionToPolar(c.north, c.east);
+        EXPECT_NEAR(m.total, c.total, 1e-14);
+        EXPECT_NEAR(m.positionAngle, c.angle, 1e-12);
+        EXPECT_GE(m.positionAngle, 0.0);
+        EXPECT_LT(m.positionAngle, 360.0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "mathlib.h"
 #include "newlocation.h"
 #include "test_support.h"
-#include "tgas.h"
 #include "utilities2.h"
 #include "zb_errors.h"
 
@@ -34,7 +34,7 @@ int AssertionLine(const std::function<void()>& action) {
 }
 
 struct Params {
-    int epoch = zb::kEpochJ2000;
+    zb::Epoch epoch = zb::Epoch::J2000;
     std::string ra = "00 00 00.000";
     std::string dec = "+00 00 00.00";
     double parallax = 100.0;
@@ -53,7 +53,7 @@ Location Make(const Params& s) {
     return loc;
 }
 
-Location MakeAt(int epoch, const std::string& ra, const std::string& dec, double parallax = 100.0) {
+Location MakeAt(zb::Epoch epoch, const std::string& ra, const std::string& dec, double parallax = 100.0) {
     Params s;
     s.epoch = epoch;
     s.ra = ra;
@@ -71,7 +71,9 @@ Location Barnard() {
     s.dec = "+04 41 36.2072";
     s.parallax = 548.31;
     s.error = 1.51;
-    zb::ProperMotionToPolar(10328.12, -798.58, s.motion, s.angle);
+    const zb::PolarMotion motion = zb::ProperMotionToPolar(10328.12, -798.58);
+    s.motion = motion.total;
+    s.angle = motion.positionAngle;
     s.velocity = -110.51;
     return Make(s);
 }
@@ -107,33 +109,30 @@ TEST(LocationPosition, ArcsecondsOfTheStoredParts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ra + " " + c.dec);
-        const Location loc = MakeAt(zb::kEpochJ2000, c.ra, c.dec);
-        double ra = 0.0, dec = 0.0;
-        loc.RADecArcsec(true, ra, dec);
-        EXPECT_NEAR(ra, c.raTime, 1e-9);
-        EXPECT_NEAR(dec, c.decArc, 1e-9);
-        loc.RADecArcsec(false, ra, dec);
-        EXPECT_NEAR(ra, c.raArc, 1e-8);
+        const Location loc = MakeAt(zb::Epoch::J2000, c.ra, c.dec);
+        const zb::RaDec time = loc.RADecArcsec(zb::RAUnit::TimeSeconds);
+        EXPECT_NEAR(time.ra, c.raTime, 1e-9);
+        EXPECT_NEAR(time.dec, c.decArc, 1e-9);
+        const zb::RaDec arc = loc.RADecArcsec(zb::RAUnit::Arcseconds);
+        EXPECT_NEAR(arc.ra, c.raArc, 1e-8);
+        EXPECT_NEAR(arc.dec, c.decArc, 1e-9);
     }
 }
 
 TEST(LocationPosition, RightAscensionJustBelow24HoursStaysBelow360Degrees) {
     // Seconds a hair below 60 at 23 h 59 m add up to 360 in doubles.
-    const Location loc = MakeAt(zb::kEpochJ2000, "23 59 59.99999999999999", "+10 00 00.00");
+    const Location loc = MakeAt(zb::Epoch::J2000, "23 59 59.99999999999999", "+10 00 00.00");
     EXPECT_GE(loc.RADegrees(), 0.0);
     EXPECT_LT(loc.RADegrees(), 360.0);
-    double ra = 0.0, dec = 0.0;
-    loc.PositionJ2015_5(ra, dec);
-    EXPECT_LT(ra, 360.0);
-    double u = 0.0, v = 0.0, w = 0.0;
-    EXPECT_NO_THROW(loc.GalacticUVW(false, u, v, w));
+    EXPECT_LT(loc.PositionJ2015_5().ra, 360.0);
+    EXPECT_NO_THROW(loc.GalacticUVW(zb::UAxis::TowardsGalacticCentre));
     EXPECT_FALSE(loc.J2000Text().empty());
 }
 
 TEST(LocationPosition, PropagationToTheStandardEpochs) {
     struct Case {
         const char* what;
-        int epoch;
+        zb::Epoch epoch;
         std::string ra, dec;
         double motion, angle;
         bool toJ2015_5;
@@ -141,25 +140,25 @@ TEST(LocationPosition, PropagationToTheStandardEpochs) {
     };
     const double step = 15.5 * 1000.0 / 3600000.0;
     const std::vector<Case> cases = {
-        {"already at J2015.5", zb::kEpochJ2015_5, "10 00 00.000", "+20 00 00.00", 5000.0, 45.0, true, 150.0, 20.0, 0.0},
-        {"already at J2000", zb::kEpochJ2000, "10 00 00.000", "+20 00 00.00", 5000.0, 45.0, false, 150.0, 20.0, 0.0},
-        {"east along the equator", zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00", 1000.0, 90.0, true, step, 0.0, 1e-12},
-        {"north along RA 0", zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0, step, 1e-12},
-        {"back from J2015.5 to J2000", zb::kEpochJ2015_5, "00 00 00.000", "+00 00 00.00", 1000.0, 90.0, false, 360.0 - step, 0.0, 1e-9},
-        {"east past 24 h comes round to a small RA", zb::kEpochJ2000, "23 59 59.990", "+00 00 00.00", 1000.0, 90.0, true,
+        {"already at J2015.5", zb::Epoch::J2015_5, "10 00 00.000", "+20 00 00.00", 5000.0, 45.0, true, 150.0, 20.0, 0.0},
+        {"already at J2000", zb::Epoch::J2000, "10 00 00.000", "+20 00 00.00", 5000.0, 45.0, false, 150.0, 20.0, 0.0},
+        {"east along the equator", zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00", 1000.0, 90.0, true, step, 0.0, 1e-12},
+        {"north along RA 0", zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0, step, 1e-12},
+        {"back from J2015.5 to J2000", zb::Epoch::J2015_5, "00 00 00.000", "+00 00 00.00", 1000.0, 90.0, false, 360.0 - step, 0.0, 1e-9},
+        {"east past 24 h comes round to a small RA", zb::Epoch::J2000, "23 59 59.990", "+00 00 00.00", 1000.0, 90.0, true,
          step - 0.01 / 240.0, 0.0, 1e-9},
-        {"north past the pole stops short of it", zb::kEpochJ2015_5, "05 00 00.000", "+89 54 00.00", 99000.0, 180.0, false,
+        {"north past the pole stops short of it", zb::Epoch::J2015_5, "05 00 00.000", "+89 54 00.00", 99000.0, 180.0, false,
          -1.0, 89.999999, 0.0},
-        {"south past the pole stops short of it", zb::kEpochJ2000, "05 00 00.000", "-89 54 00.00", 99000.0, 180.0, true,
+        {"south past the pole stops short of it", zb::Epoch::J2000, "05 00 00.000", "-89 54 00.00", 99000.0, 180.0, true,
          -1.0, -89.999999, 0.0},
         // The RA step is divided by the cosine of the mean of the old and new declinations.
-        {"fast motion far north", zb::kEpochJ2000, "00 00 00.000", "+80 00 00.00", 99000.0, 45.0, true,
+        {"fast motion far north", zb::Epoch::J2000, "00 00 00.000", "+80 00 00.00", 99000.0, 45.0, true,
          1.762007709707396, 80.30140426548077, 1e-9},
-        {"J2014 is 1.5 years from J2015.5", zb::kEpochJ2014, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
+        {"J2014 is 1.5 years from J2015.5", zb::Epoch::J2014, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
          1.5 * 1000.0 / 3600000.0, 1e-12},
-        {"J2017 goes back 1.5 years", zb::kEpochJ2017, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
+        {"J2017 goes back 1.5 years", zb::Epoch::J2017, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, true, 0.0,
          -1.5 * 1000.0 / 3600000.0, 1e-12},
-        {"J1991.25 to J2000 is 8.75 years", zb::kEpochJ1991_25, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, false, 0.0,
+        {"J1991.25 to J2000 is 8.75 years", zb::Epoch::J1991_25, "00 00 00.000", "+00 00 00.00", 1000.0, 0.0, false, 0.0,
          8.75 * 1000.0 / 3600000.0, 1e-12},
     };
     for (const Case& c : cases) {
@@ -171,12 +170,7 @@ TEST(LocationPosition, PropagationToTheStandardEpochs) {
         s.motion = c.motion;
         s.angle = c.angle;
         const Location loc = Make(s);
-        double ra = -1.0, dec = -100.0;
-        if (c.toJ2015_5) {
-            loc.PositionJ2015_5(ra, dec);
-        } else {
-            loc.PositionJ2000(ra, dec);
-        }
+        const auto [ra, dec] = c.toJ2015_5 ? loc.PositionJ2015_5() : loc.PositionJ2000();
         EXPECT_GE(ra, 0.0);
         EXPECT_LT(ra, 360.0);
         if (c.raExpected >= 0.0) {
@@ -193,8 +187,7 @@ TEST(LocationPosition, NearThePoleTheRightAscensionIsReducedIntoOneTurn) {
     s.motion = 99000.0;
     s.angle = 90.0;
     const Location loc = Make(s);
-    double ra = -1.0, dec = 0.0;
-    loc.PositionJ2015_5(ra, dec);
+    const auto [ra, dec] = loc.PositionJ2015_5();
     EXPECT_GE(ra, 0.0);
     EXPECT_LT(ra, 360.0);
     EXPECT_LE(dec, 89.999999);
@@ -206,13 +199,14 @@ TEST(LocationPosition, BarnardsStarFromHipparcosToJ2000) {
     // 8.75 years it must give the J2000 position above, which was derived from it by the same
     // linear motion.
     Params s;
-    s.epoch = zb::kEpochJ1991_25;
+    s.epoch = zb::Epoch::J1991_25;
     s.parallax = 548.31;
-    zb::ProperMotionToPolar(10328.12, -798.58, s.motion, s.angle);
+    const zb::PolarMotion motion = zb::ProperMotionToPolar(10328.12, -798.58);
+    s.motion = motion.total;
+    s.angle = motion.positionAngle;
     Location loc = Make(s);
-    ASSERT_TRUE(loc.SetRADecDegrees(zb::kEpochJ1991_25, 269.45402305, 4.66828815));
-    double ra = 0.0, dec = 0.0;
-    loc.PositionJ2000(ra, dec);
+    ASSERT_TRUE(loc.SetRADecDegrees(zb::Epoch::J1991_25, 269.45402305, 4.66828815));
+    const auto [ra, dec] = loc.PositionJ2000();
     const double raJ2000 = (17.0 + 57.0 / 60.0 + 48.49803 / 3600.0) * 15.0;
     const double decJ2000 = 4.0 + 41.0 / 60.0 + 36.2072 / 3600.0;
     EXPECT_NEAR((ra - raJ2000) * std::cos(decJ2000 * zb::kPiOver180) * 3600.0, 0.0, 0.01);
@@ -226,28 +220,26 @@ TEST(LocationPosition, BarnardsStarAtJ2015_5) {
     // these 15.5 years for this fast, close star), hence the tolerance of 1 arcsec.
     const double refDec = 4.73942032 - 0.5 * 10328.12 / 3600000.0;
     const double refRA = 269.44850252 + 0.5 * 798.58 / 3600000.0 / std::cos(refDec * zb::kPiOver180);
-    double ra = 0.0, dec = 0.0;
-    Barnard().PositionJ2015_5(ra, dec);
+    const auto [ra, dec] = Barnard().PositionJ2015_5();
     EXPECT_NEAR((ra - refRA) * std::cos(refDec * zb::kPiOver180) * 3600.0, 0.0, 1.0);
     EXPECT_NEAR((dec - refDec) * 3600.0, 0.0, 1.0);
 }
 
 TEST(LocationPosition, OlderEquinoxesAreTurnedToJ2000First) {
     struct Case {
-        int epoch;
-        const zb::RealMatrix& toJ2000;
+        zb::Epoch epoch;
+        const zb::Mat3& toJ2000;
     };
-    const std::vector<Case> cases = {{zb::kEpochB1950, zb::B1950ToJ2000Matrix()},
-                                     {zb::kEpochB1975, zb::B1975ToJ2000Matrix()}};
+    const std::vector<Case> cases = {{zb::Epoch::B1950, zb::B1950ToJ2000Matrix()},
+                                     {zb::Epoch::B1975, zb::B1975ToJ2000Matrix()}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.epoch);
+        SCOPED_TRACE(zb::EpochIndex(c.epoch));
         const Location loc = MakeAt(c.epoch, "05 30 00.000", "+40 00 00.00");
-        double lon = 0.0, lat = 0.0;
-        ASSERT_TRUE(zb::ConvertCoordinates(loc.RADegrees(), loc.DecDegrees(), c.toJ2000, lon, lat));
-        double ra = 0.0, dec = 0.0;
-        loc.PositionJ2000(ra, dec);
-        EXPECT_NEAR(ra, lon, 1e-12);
-        EXPECT_NEAR(dec, lat, 1e-12);
+        const std::optional<zb::LonLat> j2000 = zb::ConvertCoordinates(loc.RADegrees(), loc.DecDegrees(), c.toJ2000);
+        ASSERT_TRUE(j2000.has_value());
+        const auto [ra, dec] = loc.PositionJ2000();
+        EXPECT_NEAR(ra, j2000->longitude, 1e-12);
+        EXPECT_NEAR(dec, j2000->latitude, 1e-12);
         // The equator of J2000 is not that of the older equinox.
         EXPECT_GT(std::fabs(ra - loc.RADegrees()), 0.1);
     }
@@ -255,26 +247,29 @@ TEST(LocationPosition, OlderEquinoxesAreTurnedToJ2000First) {
 
 TEST(LocationPosition, J2000Text) {
     EXPECT_EQ(Barnard().J2000Text(), "RA  : 17 57 48.50\r\nDec : +04 41 36.2");
-    const Location south = MakeAt(zb::kEpochJ2015_5, "05 03 07.250", "-00 30 00.00");
+    const Location south = MakeAt(zb::Epoch::J2015_5, "05 03 07.250", "-00 30 00.00");
     EXPECT_EQ(south.J2000Text(), "RA  : 05 03 07.25\r\nDec : -00 30 00.0");
 }
 
 // ---- Distances ----
 
 TEST(LocationDistance, DistanceInLightYearsAndParsecs) {
-    const Location loc = MakeAt(zb::kEpochJ2000, "01 00 00.000", "+10 00 00.00", 100.0);
-    EXPECT_DOUBLE_EQ(loc.Distance(false), 3261.56378 / 100.0);
-    EXPECT_EQ(loc.Distance(true), 10.0);
-    EXPECT_EQ(loc.DistanceText(3, -1, false), "32.616");
-    EXPECT_EQ(loc.DistanceText(2, -1, true), "10.00");
-    EXPECT_EQ(loc.DistanceText(0, -5, true), "10");
+    const Location loc = MakeAt(zb::Epoch::J2000, "01 00 00.000", "+10 00 00.00", 100.0);
+    using zb::DistanceUnit;
+    EXPECT_DOUBLE_EQ(loc.DistanceLy(), 3261.56378 / 100.0);
+    EXPECT_EQ(loc.DistanceParsecs(), 10.0);
+    EXPECT_EQ(loc.Distance(DistanceUnit::LightYears), loc.DistanceLy());
+    EXPECT_EQ(loc.Distance(DistanceUnit::Parsecs), 10.0);
+    EXPECT_EQ(loc.DistanceText(3, -1, DistanceUnit::LightYears), "32.616");
+    EXPECT_EQ(loc.DistanceText(2, -1, DistanceUnit::Parsecs), "10.00");
+    EXPECT_EQ(loc.DistanceText(0, -5, DistanceUnit::Parsecs), "10");
     // Without motion the distance at a year is the distance now (rectangular form in parsecs).
-    EXPECT_NEAR(loc.DistanceAtYear(false, 2500), 32.6156378, 1e-9);
-    EXPECT_NEAR(loc.DistanceAtYear(true, 2500), 10.0, 1e-7);
-    EXPECT_EQ(loc.DistanceText(4, 2500, true), "10.0000");
-    EXPECT_EQ(AssertionLine([&] { loc.DistanceAtYear(false, -1); }), 1054);
-    EXPECT_EQ(AssertionLine([&] { loc.DistanceText(-1, -1, false); }), 1064);
-    EXPECT_EQ(AssertionLine([&] { loc.DistanceLimitText(true, true, -1); }), 1073);
+    EXPECT_NEAR(loc.DistanceAtYear(DistanceUnit::LightYears, 2500), 32.6156378, 1e-9);
+    EXPECT_NEAR(loc.DistanceAtYear(DistanceUnit::Parsecs, 2500), 10.0, 1e-7);
+    EXPECT_EQ(loc.DistanceText(4, 2500, DistanceUnit::Parsecs), "10.0000");
+    EXPECT_EQ(AssertionLine([&] { loc.DistanceAtYear(DistanceUnit::LightYears, -1); }), 1054);
+    EXPECT_EQ(AssertionLine([&] { loc.DistanceText(-1, -1, DistanceUnit::LightYears); }), 1064);
+    EXPECT_EQ(AssertionLine([&] { loc.DistanceLimitText(zb::DistanceLimit::Near, zb::Sigma::Two, -1); }), 1073);
 }
 
 TEST(LocationDistance, LimitTexts) {
@@ -296,7 +291,9 @@ TEST(LocationDistance, LimitTexts) {
         SCOPED_TRACE(c.expected);
         Location loc;
         ASSERT_TRUE(loc.SetParallax(c.parallax, c.error));
-        EXPECT_EQ(loc.DistanceLimitText(c.nearLimit, c.twoSigma, c.decimals), c.expected);
+        EXPECT_EQ(loc.DistanceLimitText(c.nearLimit ? zb::DistanceLimit::Near : zb::DistanceLimit::Far,
+                                        c.twoSigma ? zb::Sigma::Two : zb::Sigma::One, c.decimals),
+                  c.expected);
     }
 }
 
@@ -318,7 +315,7 @@ TEST(LocationDistance, SpreadIsUnboundedAtAndBelowTheSigmaLimit) {
         SCOPED_TRACE(testing::Message() << c.parallax << " +- " << c.error << (c.twoSigma ? " 2 sigma" : " 1 sigma"));
         Location loc;
         ASSERT_TRUE(loc.SetParallax(c.parallax, c.error));
-        const double spread = loc.DistanceSpread(c.twoSigma);
+        const double spread = loc.DistanceSpread(c.twoSigma ? zb::Sigma::Two : zb::Sigma::One);
         EXPECT_FALSE(std::isnan(spread));
         if (std::isinf(c.expected)) {
             EXPECT_EQ(spread, kInf);
@@ -329,8 +326,8 @@ TEST(LocationDistance, SpreadIsUnboundedAtAndBelowTheSigmaLimit) {
 }
 
 TEST(LocationDistance, DistanceBetweenLocations) {
-    const Location a = MakeAt(zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00", kOneLightYear);
-    const Location b = MakeAt(zb::kEpochJ2000, "06 00 00.000", "+00 00 00.00", kOneLightYear / 2.0);
+    const Location a = MakeAt(zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00", kOneLightYear);
+    const Location b = MakeAt(zb::Epoch::J2000, "06 00 00.000", "+00 00 00.00", kOneLightYear / 2.0);
     EXPECT_NEAR(a.DistanceTo(&b, -1), std::sqrt(5.0), 1e-12);
     EXPECT_NEAR(b.DistanceTo(&a, -1), std::sqrt(5.0), 1e-12);
     EXPECT_NEAR(a.DistanceTo(nullptr, -1), 1.0, 1e-12);  // the Sun at the origin
@@ -342,16 +339,16 @@ TEST(LocationDistance, DistanceBetweenLocations) {
 
 TEST(LocationMotion, ElapsedYearsStartWhenTheLightLeft) {
     // The epoch year less the light time, counted in the year length of the epoch's kind.
-    const Location julian = MakeAt(zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00", kOneLightYear);
+    const Location julian = MakeAt(zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00", kOneLightYear);
     EXPECT_NEAR(julian.ElapsedYears(2000), 1.0410472279254464, 1e-9);
-    const Location besselian = MakeAt(zb::kEpochB1950, "00 00 00.000", "+00 00 00.00", kOneLightYear / 10.0);
+    const Location besselian = MakeAt(zb::Epoch::B1950, "00 00 00.000", "+00 00 00.00", kOneLightYear / 10.0);
     EXPECT_NEAR(besselian.ElapsedYears(1950), 10.001939263794839, 1e-9);
     EXPECT_NEAR(julian.ElapsedYears(2100) - julian.ElapsedYears(2000), 100.0, 1e-12);
 }
 
 TEST(LocationMotion, RadialMotionChangesOnlyTheDistance) {
-    for (int epoch : {zb::kEpochJ2000, zb::kEpochB1950, zb::kEpochB1975, zb::kEpochJ2015_5}) {
-        SCOPED_TRACE(epoch);
+    for (zb::Epoch epoch : {zb::Epoch::J2000, zb::Epoch::B1950, zb::Epoch::B1975, zb::Epoch::J2015_5}) {
+        SCOPED_TRACE(zb::EpochIndex(epoch));
         Params s;
         s.epoch = epoch;
         s.ra = "05 00 00.000";
@@ -359,29 +356,27 @@ TEST(LocationMotion, RadialMotionChangesOnlyTheDistance) {
         s.parallax = kOneLightYear;
         s.velocity = 9999.9;
         const Location loc = Make(s);
-        double x0 = 0.0, y0 = 0.0, z0 = 0.0, x = 0.0, y = 0.0, z = 0.0;
-        loc.EquatorialXYZ(x0, y0, z0);
-        loc.PositionAtYear(3000, x, y, z);
+        const auto [x0, y0, z0] = loc.EquatorialXYZ().e;
+        const auto [x, y, z] = loc.PositionAtYear(3000).e;
         const double dx = x - x0, dy = y - y0, dz = z - z0;
         // Along the line of sight (for B1950 and B1975 the motion is turned to J2000 as well).
         const double cross = zb::Hypot3(y0 * dz - z0 * dy, z0 * dx - x0 * dz, x0 * dy - y0 * dx);
         EXPECT_LT(cross / zb::Hypot3(dx, dy, dz), 1e-12);
         const double moved = 9999.9 * zb::kLightYearsPerYearPerKmS * loc.ElapsedYears(3000);
-        EXPECT_NEAR(loc.DistanceAtYear(false, 3000), 1.0 + moved, 1e-9);
+        EXPECT_NEAR(loc.DistanceAtYear(zb::DistanceUnit::LightYears, 3000), 1.0 + moved, 1e-9);
         EXPECT_NEAR(loc.DistanceTo(nullptr, 3000), 1.0 + moved, 1e-9);
     }
 }
 
 TEST(LocationMotion, EquatorialAndGalacticPathsAgree) {
     // The Gravimap position at a year is the equatorial one turned: same distance from the Sun.
-    for (int epoch : {zb::kEpochJ2000, zb::kEpochB1950, zb::kEpochB1975}) {
-        SCOPED_TRACE(epoch);
+    for (zb::Epoch epoch : {zb::Epoch::J2000, zb::Epoch::B1950, zb::Epoch::B1975}) {
+        SCOPED_TRACE(zb::EpochIndex(epoch));
         Location loc = Barnard();
         ASSERT_TRUE(loc.SetRADecText(epoch, loc.GetRAText(), loc.GetDecText()));
         for (int year : {1000, 2000, 10000}) {
-            double x = 0.0, y = 0.0, z = 0.0;
-            loc.GravimapXYZAtYear(year, x, y, z);
-            EXPECT_NEAR(zb::Hypot3(x, y, z), loc.DistanceAtYear(false, year), 1e-9);
+            const auto [x, y, z] = loc.GravimapXYZAtYear(year).e;
+            EXPECT_NEAR(zb::Hypot3(x, y, z), loc.DistanceAtYear(zb::DistanceUnit::LightYears, year), 1e-9);
         }
     }
 }
@@ -389,17 +384,16 @@ TEST(LocationMotion, EquatorialAndGalacticPathsAgree) {
 TEST(LocationMotion, BarnardsStarUVW) {
     // Independent computation with astropy 5.2 (Galactic frame, heliocentric, U towards the
     // galactic centre) from the same inputs: U = -141.00, V = +4.60, W = +18.20 km/s.
-    double u = 0.0, v = 0.0, w = 0.0;
     const Location loc = Barnard();
-    loc.GalacticUVW(false, u, v, w);
+    const auto [u, v, w] = loc.GalacticUVW(zb::UAxis::TowardsGalacticCentre).e;
     EXPECT_NEAR(u, -141.00, 0.01);
     EXPECT_NEAR(v, 4.60, 0.01);
     EXPECT_NEAR(w, 18.20, 0.01);
     // The speed is that of the radial and tangential parts, 4.74057183 x 10358.95 / 548.31.
     const double tangential = 4.74057183 * loc.GetProperMotion() / 548.31;
     EXPECT_NEAR(zb::Hypot3(u, v, w), std::hypot(110.51, tangential), 1e-9);
-    EXPECT_EQ(loc.UVWText(false), "U: -141.00 km/s , V: 4.60 km/s , W: 18.20 km/s");
-    EXPECT_EQ(loc.UVWText(true), "U: 141.00 km/s , V: 4.60 km/s , W: 18.20 km/s");
+    EXPECT_EQ(loc.UVWText(zb::UAxis::TowardsGalacticCentre), "U: -141.00 km/s , V: 4.60 km/s , W: 18.20 km/s");
+    EXPECT_EQ(loc.UVWText(zb::UAxis::AwayFromGalacticCentre), "U: 141.00 km/s , V: 4.60 km/s , W: 18.20 km/s");
 }
 
 TEST(LocationMotion, UVWAxesByDirection) {
@@ -407,14 +401,14 @@ TEST(LocationMotion, UVWAxesByDirection) {
     // Dec -28 56 10.23 (l = 0, b = 0); the north galactic pole, J2000 RA 12h51m26.2755s,
     // Dec +27 07 41.704; and the same pole in B1950 (RA 12h49m, Dec +27.4, IAU 1958).
     struct Case {
-        int epoch;
+        zb::Epoch epoch;
         std::string ra, dec;
         double u, v, w;
     };
     const std::vector<Case> cases = {
-        {zb::kEpochJ2000, "17 45 37.224", "-28 56 10.23", 20.0, 0.0, 0.0},
-        {zb::kEpochJ2000, "12 51 26.2755", "+27 07 41.704", 0.0, 0.0, 20.0},
-        {zb::kEpochB1950, "12 49 00.000", "+27 24 00.00", 0.0, 0.0, 20.0},
+        {zb::Epoch::J2000, "17 45 37.224", "-28 56 10.23", 20.0, 0.0, 0.0},
+        {zb::Epoch::J2000, "12 51 26.2755", "+27 07 41.704", 0.0, 0.0, 20.0},
+        {zb::Epoch::B1950, "12 49 00.000", "+27 24 00.00", 0.0, 0.0, 20.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ra);
@@ -424,13 +418,11 @@ TEST(LocationMotion, UVWAxesByDirection) {
         s.dec = c.dec;
         s.velocity = 20.0;
         const Location loc = Make(s);
-        double u = 0.0, v = 0.0, w = 0.0;
-        loc.GalacticUVW(false, u, v, w);
+        const auto [u, v, w] = loc.GalacticUVW(zb::UAxis::TowardsGalacticCentre).e;
         EXPECT_NEAR(u, c.u, 1e-3);
         EXPECT_NEAR(v, c.v, 1e-3);
         EXPECT_NEAR(w, c.w, 1e-3);
-        loc.GalacticUVW(true, u, v, w);
-        EXPECT_NEAR(u, -c.u, 1e-3);
+        EXPECT_NEAR(loc.GalacticUVW(zb::UAxis::AwayFromGalacticCentre).X(), -c.u, 1e-3);
     }
 }
 
@@ -456,59 +448,62 @@ TEST(LocationMotion, SpaceVelocityAndItsUnits) {
         s.angle = c.angle;
         s.velocity = c.velocity;
         const Location loc = Make(s);
-        double x = 0.0, y = 0.0, z = 0.0;
-        loc.SpaceVelocity(nullptr, x, y, z);
-        EXPECT_NEAR(x, c.x, 1e-12);
-        EXPECT_NEAR(y, c.y, 1e-12);
-        EXPECT_NEAR(z, c.z, 1e-12);
-        loc.VelocityLyPerYear(0, x, y, z);
-        EXPECT_NEAR(x, c.x * 3.3355724583274758e-6, 1e-18);
-        EXPECT_NEAR(y, c.y * 3.3355724583274758e-6, 1e-18);
-        EXPECT_NEAR(z, c.z * 3.3355724583274758e-6, 1e-18);
+        const zb::Vec3 kms = loc.SpaceVelocity();
+        EXPECT_NEAR(kms.X(), c.x, 1e-12);
+        EXPECT_NEAR(kms.Y(), c.y, 1e-12);
+        EXPECT_NEAR(kms.Z(), c.z, 1e-12);
+        const zb::Vec3 lyPerYear = loc.VelocityLyPerYear(zb::VelocityFrame::EquatorialJ2000);
+        EXPECT_NEAR(lyPerYear.X(), c.x * 3.3355724583274758e-6, 1e-18);
+        EXPECT_NEAR(lyPerYear.Y(), c.y * 3.3355724583274758e-6, 1e-18);
+        EXPECT_NEAR(lyPerYear.Z(), c.z * 3.3355724583274758e-6, 1e-18);
     }
 }
 
 TEST(LocationMotion, VelocityKinds) {
     const Location loc = Barnard();
-    double u = 0.0, v = 0.0, w = 0.0, x = 0.0, y = 0.0, z = 0.0;
-    loc.GalacticUVW(false, u, v, w);
+    const auto [u, v, w] = loc.GalacticUVW(zb::UAxis::TowardsGalacticCentre).e;
     const double k = zb::kLightYearsPerYearPerKmS;
-    loc.VelocityLyPerYear(1, x, y, z);
-    EXPECT_NEAR(x, u * k, 1e-15);
-    EXPECT_NEAR(y, v * k, 1e-15);
-    EXPECT_NEAR(z, w * k, 1e-15);
-    loc.VelocityLyPerYear(2, x, y, z);
-    EXPECT_NEAR(x, -v * k, 1e-15);
-    EXPECT_NEAR(y, w * k, 1e-15);
-    EXPECT_NEAR(z, -u * k, 1e-15);
-    loc.SpaceVelocity(&zb::J2000ToGalacticMatrix(), x, y, z);
-    EXPECT_NEAR(x, u, 1e-12);
-    EXPECT_EQ(AssertionLine([&] { loc.VelocityLyPerYear(3, x, y, z); }), 580);
-    EXPECT_EQ(AssertionLine([&] { loc.VelocityLyPerYear(-1, x, y, z); }), 580);
+    zb::Vec3 p = loc.VelocityLyPerYear(zb::VelocityFrame::Galactic);
+    EXPECT_NEAR(p.X(), u * k, 1e-15);
+    EXPECT_NEAR(p.Y(), v * k, 1e-15);
+    EXPECT_NEAR(p.Z(), w * k, 1e-15);
+    p = loc.VelocityLyPerYear(zb::VelocityFrame::Gravimap);
+    EXPECT_NEAR(p.X(), -v * k, 1e-15);
+    EXPECT_NEAR(p.Y(), w * k, 1e-15);
+    EXPECT_NEAR(p.Z(), -u * k, 1e-15);
+    EXPECT_NEAR(loc.SpaceVelocity(zb::J2000ToGalacticMatrix()).X(), u, 1e-12);
+    EXPECT_EQ(AssertionLine([&] { loc.VelocityLyPerYear(static_cast<zb::VelocityFrame>(3)); }), 580);
+    EXPECT_EQ(AssertionLine([&] { loc.VelocityLyPerYear(static_cast<zb::VelocityFrame>(-1)); }), 580);
 }
 
 TEST(LocationMotion, ResultsThatCannotBeFiniteThrow) {
-    // A parallax this small is storable, but the velocity it implies overflows.
+    // A parallax this small has a finite distance (3.26e306 ly), but the tangential velocity
+    // it implies, 4.74 x 99000 / 1e-303 = 4.7e308 km/s, overflows; so does the far limit of
+    // 1e-303 - 0.99e-303 = 1e-305 mas (3.3e308 ly).
     Location loc;
-    ASSERT_TRUE(loc.SetParallax(1e-307, 0.0));
+    ASSERT_TRUE(loc.SetParallax(1e-303, 0.99e-303));
     ASSERT_TRUE(loc.SetProperMotion(99000.0, 10.0));
-    double x = 0.0, y = 0.0, z = 0.0;
-    EXPECT_THROW(loc.SpaceVelocity(nullptr, x, y, z), zb::ArithmeticError);
-    EXPECT_THROW(loc.Distance(false), zb::ArithmeticError);
-    EXPECT_EQ(loc.DistanceLimitText(false, false, 2), "?Infinity?");
+    EXPECT_THROW(loc.SpaceVelocity(), zb::ArithmeticError);
+    EXPECT_THROW(loc.DistanceAtYear(zb::DistanceUnit::LightYears, 2000), zb::ArithmeticError);
+    EXPECT_TRUE(std::isfinite(loc.DistanceLy()));
+    EXPECT_EQ(loc.DistanceLimitText(zb::DistanceLimit::Far, zb::Sigma::One, 2), "?Infinity?");
 }
 
 TEST(LocationMotion, TextsDoNotDependOnTheProcessLocale) {
     const Location loc = Barnard();
-    const std::string texts[] = {loc.UVWText(false), loc.GalacticText(), loc.J2000Text(), loc.DistanceText(3, 2100, false),
-                                 loc.GravimapXYZAtYearText(2100, 4), loc.DistanceLimitText(true, true, 2)};
+    const std::string texts[] = {loc.UVWText(zb::UAxis::TowardsGalacticCentre), loc.GalacticText(), loc.J2000Text(),
+                                 loc.DistanceText(3, 2100, zb::DistanceUnit::LightYears),
+                                 loc.GravimapXYZAtYearText(2100, 4),
+                                 loc.DistanceLimitText(zb::DistanceLimit::Near, zb::Sigma::Two, 2)};
     zbtest::DecimalCommaLocale comma;
     if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale on this machine";
-    const std::string again[] = {loc.UVWText(false), loc.GalacticText(), loc.J2000Text(), loc.DistanceText(3, 2100, false),
-                                 loc.GravimapXYZAtYearText(2100, 4), loc.DistanceLimitText(true, true, 2)};
+    const std::string again[] = {loc.UVWText(zb::UAxis::TowardsGalacticCentre), loc.GalacticText(), loc.J2000Text(),
+                                 loc.DistanceText(3, 2100, zb::DistanceUnit::LightYears),
+                                 loc.GravimapXYZAtYearText(2100, 4),
+                                 loc.DistanceLimitText(zb::DistanceLimit::Near, zb::Sigma::Two, 2)};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(again[i], texts[i]);
-    EXPECT_EQ(loc.DistanceText(3, -1, false), "5.948");
-    EXPECT_EQ(loc.DistanceLimitText(true, true, 2), "5.92");
+    EXPECT_EQ(loc.DistanceText(3, -1, zb::DistanceUnit::LightYears), "5.948");
+    EXPECT_EQ(loc.DistanceLimitText(zb::DistanceLimit::Near, zb::Sigma::Two, 2), "5.92");
 }
 
 // ---- Rectangular coordinates ----
@@ -526,11 +521,11 @@ TEST(LocationCoordinates, EquatorialXYZ) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ra + " " + c.dec);
-        const Location loc = MakeAt(zb::kEpochJ2000, c.ra, c.dec, kOneLightYear);
+        const Location loc = MakeAt(zb::Epoch::J2000, c.ra, c.dec, kOneLightYear);
         EXPECT_EQ(loc.EquatorialXYZText(4), c.text);
         EXPECT_EQ(loc.EquatorialXYZAtYearText(2100, 4), c.text);  // no motion
     }
-    const Location loc = MakeAt(zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00");
+    const Location loc = MakeAt(zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00");
     EXPECT_EQ(AssertionLine([&] { loc.EquatorialXYZText(-1); }), 1179);
     EXPECT_EQ(AssertionLine([&] { loc.EquatorialXYZAtYearText(2000, -1); }), 1205);
     EXPECT_EQ(AssertionLine([&] { loc.GravimapXYZText(-1); }), 1282);
@@ -544,14 +539,12 @@ TEST(LocationCoordinates, BarnardsStarEquatorialXYZ) {
 }
 
 TEST(LocationCoordinates, OlderEquinoxXYZIsJ2000) {
-    const Location old = MakeAt(zb::kEpochB1950, "05 30 00.000", "+40 00 00.00", kOneLightYear);
-    double ra = 0.0, dec = 0.0;
-    old.PositionJ2000(ra, dec);
+    const Location old = MakeAt(zb::Epoch::B1950, "05 30 00.000", "+40 00 00.00", kOneLightYear);
+    const auto [ra, dec] = old.PositionJ2000();
     Location j2000 = old;
-    ASSERT_TRUE(j2000.SetRADecDegrees(zb::kEpochJ2000, ra, dec));
-    double x1 = 0.0, y1 = 0.0, z1 = 0.0, x2 = 0.0, y2 = 0.0, z2 = 0.0;
-    old.EquatorialXYZ(x1, y1, z1);
-    j2000.EquatorialXYZ(x2, y2, z2);
+    ASSERT_TRUE(j2000.SetRADecDegrees(zb::Epoch::J2000, ra, dec));
+    const auto [x1, y1, z1] = old.EquatorialXYZ().e;
+    const auto [x2, y2, z2] = j2000.EquatorialXYZ().e;
     EXPECT_NEAR(x1, x2, 1e-9);
     EXPECT_NEAR(y1, y2, 1e-9);
     EXPECT_NEAR(z1, z2, 1e-9);
@@ -564,23 +557,22 @@ TEST(LocationCoordinates, GalacticCoordinatesOfReferencePoints) {
     // b = 27.12825; the galactic pole and centre as above. IAU 1958: in B1950 the celestial
     // pole lies at l = 123, b = 27.4 and the galactic pole at RA 12h49m, Dec +27.4.
     struct Case {
-        int epoch;
+        zb::Epoch epoch;
         std::string ra, dec;
         double latitude, longitude;  // longitude < 0: undefined (at a pole)
         double tolerance;
     };
     const std::vector<Case> cases = {
-        {zb::kEpochJ2000, "00 00 00.000", "+90 00 00.00", 27.12825, 122.93192, 1e-5},
-        {zb::kEpochJ2000, "12 51 26.2755", "+27 07 41.704", 90.0, -1.0, 1e-5},
-        {zb::kEpochJ2000, "17 45 37.224", "-28 56 10.23", 0.0, 0.0, 1e-3},
-        {zb::kEpochB1950, "00 00 00.000", "+90 00 00.00", 27.4, 123.0, 1e-5},
-        {zb::kEpochB1950, "12 49 00.000", "+27 24 00.00", 90.0, -1.0, 1e-5},
+        {zb::Epoch::J2000, "00 00 00.000", "+90 00 00.00", 27.12825, 122.93192, 1e-5},
+        {zb::Epoch::J2000, "12 51 26.2755", "+27 07 41.704", 90.0, -1.0, 1e-5},
+        {zb::Epoch::J2000, "17 45 37.224", "-28 56 10.23", 0.0, 0.0, 1e-3},
+        {zb::Epoch::B1950, "00 00 00.000", "+90 00 00.00", 27.4, 123.0, 1e-5},
+        {zb::Epoch::B1950, "12 49 00.000", "+27 24 00.00", 90.0, -1.0, 1e-5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ra + " " + c.dec);
         const Location loc = MakeAt(c.epoch, c.ra, c.dec);
-        double latitude = 0.0, longitude = -1.0;
-        loc.GalacticLatLong(latitude, longitude);
+        const auto [longitude, latitude] = loc.GalacticLatLong();
         EXPECT_GE(longitude, 0.0);
         EXPECT_LT(longitude, 360.0);
         EXPECT_NEAR(latitude, c.latitude, c.tolerance);
@@ -589,26 +581,22 @@ TEST(LocationCoordinates, GalacticCoordinatesOfReferencePoints) {
         }
     }
     // Barnard's star: l = 31.0087, b = +14.0627 (astropy 5.2 from the J2000 position).
-    double latitude = 0.0, longitude = 0.0;
-    Barnard().GalacticLatLong(latitude, longitude);
-    EXPECT_NEAR(latitude, 14.062664, 1e-5);
-    EXPECT_NEAR(longitude, 31.008726, 1e-5);
+    const zb::LonLat barnard = Barnard().GalacticLatLong();
+    EXPECT_NEAR(barnard.latitude, 14.062664, 1e-5);
+    EXPECT_NEAR(barnard.longitude, 31.008726, 1e-5);
 }
 
 TEST(LocationCoordinates, GalacticText) {
-    const Location pole = MakeAt(zb::kEpochJ2000, "00 00 00.000", "+90 00 00.00");
+    const Location pole = MakeAt(zb::Epoch::J2000, "00 00 00.000", "+90 00 00.00");
     EXPECT_EQ(pole.GalacticText(), "Lat : 27.128251° , Long : 122.931919");
 }
 
 TEST(LocationCoordinates, GalacticAndGravimapXYZ) {
     // One light year towards the B1950 galactic pole and towards the J2000 galactic centre.
-    const Location pole = MakeAt(zb::kEpochB1950, "12 49 00.000", "+27 24 00.00", kOneLightYear);
-    const Location centre = MakeAt(zb::kEpochJ2000, "17 45 37.224", "-28 56 10.23", kOneLightYear);
-    double x = 0.0, y = 0.0, z = 0.0;
-    pole.GalacticXYZ(x, y, z);
-    EXPECT_NEAR(z, 1.0, 1e-9);
-    centre.GalacticXYZ(x, y, z);
-    EXPECT_NEAR(x, 1.0, 1e-6);
+    const Location pole = MakeAt(zb::Epoch::B1950, "12 49 00.000", "+27 24 00.00", kOneLightYear);
+    const Location centre = MakeAt(zb::Epoch::J2000, "17 45 37.224", "-28 56 10.23", kOneLightYear);
+    EXPECT_NEAR(pole.GalacticXYZ().Z(), 1.0, 1e-9);
+    EXPECT_NEAR(centre.GalacticXYZ().X(), 1.0, 1e-6);
     // Gravimap order: X = -y, Y = z, Z = -x.
     EXPECT_EQ(pole.GravimapXYZText(4), "0.0000,1.0000,0.0000");
     EXPECT_EQ(centre.GravimapXYZText(4), "0.0000,0.0000,-1.0000");
@@ -617,8 +605,8 @@ TEST(LocationCoordinates, GalacticAndGravimapXYZ) {
 
 TEST(LocationCoordinates, GravimapOffsetInAstronomicalUnits) {
     // One and two light years towards the B1950 galactic pole: one light year apart along Y.
-    const Location near = MakeAt(zb::kEpochB1950, "12 49 00.000", "+27 24 00.00", kOneLightYear);
-    const Location far = MakeAt(zb::kEpochB1950, "12 49 00.000", "+27 24 00.00", kOneLightYear / 2.0);
+    const Location near = MakeAt(zb::Epoch::B1950, "12 49 00.000", "+27 24 00.00", kOneLightYear);
+    const Location far = MakeAt(zb::Epoch::B1950, "12 49 00.000", "+27 24 00.00", kOneLightYear / 2.0);
     std::string text, text2;
     near.GravimapOffsetText(&far, text, text2);
     EXPECT_EQ(text, "0.0,63239.7,0.0");
@@ -638,20 +626,20 @@ TEST(LocationPair, Separation) {
         double arcsec, tolerance;
     };
     const std::vector<Case> cases = {
-        {"identical", MakeAt(zb::kEpochJ2000, "10 00 00.000", "+20 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "10 00 00.000", "+20 00 00.00"), 0.0, 0.0},
-        {"1 ms of RA apart", MakeAt(zb::kEpochJ2000, "10 00 00.000", "+20 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "10 00 00.001", "+20 00 00.00"), 0.015 * std::cos(20.0 * zb::kPiOver180), 1e-7},
-        {"10 mas of Dec apart", MakeAt(zb::kEpochJ2000, "10 00 00.000", "-45 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "10 00 00.000", "-45 00 00.01"), 0.01, 1e-7},
-        {"both at the pole", MakeAt(zb::kEpochJ2000, "01 00 00.000", "+90 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "13 00 00.000", "+90 00 00.00"), 0.0, 1e-9},
-        {"one degree", MakeAt(zb::kEpochJ2000, "10 00 00.000", "+20 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "10 00 00.000", "+21 00 00.00"), 3600.0, 1e-7},
-        {"opposite", MakeAt(zb::kEpochJ2000, "00 00 00.000", "+00 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "12 00 00.000", "+00 00 00.00"), 648000.0, 1e-6},
-        {"across 0 h", MakeAt(zb::kEpochJ2000, "23 59 59.000", "+00 00 00.00"),
-         MakeAt(zb::kEpochJ2000, "00 00 01.000", "+00 00 00.00"), 30.0, 1e-7},
+        {"identical", MakeAt(zb::Epoch::J2000, "10 00 00.000", "+20 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "10 00 00.000", "+20 00 00.00"), 0.0, 0.0},
+        {"1 ms of RA apart", MakeAt(zb::Epoch::J2000, "10 00 00.000", "+20 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "10 00 00.001", "+20 00 00.00"), 0.015 * std::cos(20.0 * zb::kPiOver180), 1e-7},
+        {"10 mas of Dec apart", MakeAt(zb::Epoch::J2000, "10 00 00.000", "-45 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "10 00 00.000", "-45 00 00.01"), 0.01, 1e-7},
+        {"both at the pole", MakeAt(zb::Epoch::J2000, "01 00 00.000", "+90 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "13 00 00.000", "+90 00 00.00"), 0.0, 1e-9},
+        {"one degree", MakeAt(zb::Epoch::J2000, "10 00 00.000", "+20 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "10 00 00.000", "+21 00 00.00"), 3600.0, 1e-7},
+        {"opposite", MakeAt(zb::Epoch::J2000, "00 00 00.000", "+00 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "12 00 00.000", "+00 00 00.00"), 648000.0, 1e-6},
+        {"across 0 h", MakeAt(zb::Epoch::J2000, "23 59 59.000", "+00 00 00.00"),
+         MakeAt(zb::Epoch::J2000, "00 00 01.000", "+00 00 00.00"), 30.0, 1e-7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -711,8 +699,8 @@ TEST(LocationPair, OffsetToAndShiftByUndoEachOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ra1 + " " + c.dec1);
-        const Location a = MakeAt(zb::kEpochJ2000, c.ra1, c.dec1);
-        const Location b = MakeAt(zb::kEpochJ2000, c.ra2, c.dec2);
+        const Location a = MakeAt(zb::Epoch::J2000, c.ra1, c.dec1);
+        const Location b = MakeAt(zb::Epoch::J2000, c.ra2, c.dec2);
         double dRA = 0.0, dDec = 0.0;
         ASSERT_TRUE(a.OffsetTo(&b, dRA, dDec));
         EXPECT_NEAR(dRA, c.dRA, 1e-9);
@@ -732,11 +720,10 @@ TEST(LocationPair, OffsetToAndShiftByUndoEachOther) {
 
 TEST(LocationPair, OffsetBetweenEquinoxesIsTakenInJ2000) {
     // A component given in J2000 at its B1950 system's own place has no offset from it.
-    const Location system = MakeAt(zb::kEpochB1950, "05 30 00.000", "+40 00 00.00");
-    double ra = 0.0, dec = 0.0;
-    system.PositionJ2000(ra, dec);
+    const Location system = MakeAt(zb::Epoch::B1950, "05 30 00.000", "+40 00 00.00");
+    const auto [ra, dec] = system.PositionJ2000();
     Location component = system;
-    ASSERT_TRUE(component.SetRADecDegrees(zb::kEpochJ2015, ra, dec));
+    ASSERT_TRUE(component.SetRADecDegrees(zb::Epoch::J2015, ra, dec));
     double dRA = 1.0, dDec = 1.0;
     ASSERT_TRUE(system.OffsetTo(&component, dRA, dDec));
     EXPECT_NEAR(dRA, 0.0, 1e-6);
@@ -762,17 +749,17 @@ TEST(LocationShift, MovesAndWraps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Location loc = MakeAt(zb::kEpochJ2015, c.ra, c.dec);
+        Location loc = MakeAt(zb::Epoch::J2015, c.ra, c.dec);
         ASSERT_TRUE(loc.ShiftBy(c.dRA, c.dDec));
         EXPECT_EQ(loc.GetRAText(), c.raText);
         EXPECT_EQ(loc.GetDecText(), c.decText);
-        EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2015);
+        EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2015);
         ExpectLineRoundTrip(loc);
     }
 }
 
 TEST(LocationShift, RefusesNonFiniteSteps) {
-    const Location before = MakeAt(zb::kEpochJ2000, "05 00 00.000", "+10 00 00.00");
+    const Location before = MakeAt(zb::Epoch::J2000, "05 00 00.000", "+10 00 00.00");
     for (const auto& [dRA, dDec] : std::vector<std::pair<double, double>>{{kNaN, 0.0}, {0.0, kInf}, {-kInf, 1.0}}) {
         Location loc = before;
         EXPECT_FALSE(loc.ShiftBy(dRA, dDec));
@@ -780,15 +767,9 @@ TEST(LocationShift, RefusesNonFiniteSteps) {
     }
 }
 
-// ---- Outside astrometry: TGAS ----
+// ---- Outside astrometry ----
 
 namespace {
-
-zb::TGASData TGASRow(const std::string& numbers) {
-    zb::TGASData row;
-    EXPECT_TRUE(zb::ParseReducedTGASRow("1234,," + numbers + ",False", row)) << numbers;
-    return row;
-}
 
 Location Existing(const std::string& source, double parallax = 20.0, double error = 1.0) {
     Params s;
@@ -806,65 +787,68 @@ Location Existing(const std::string& source, double parallax = 20.0, double erro
     return loc;
 }
 
+// TGAS astrometry as a row gives it: RA 10.5 degrees (00 42 00.000), Dec +60, 22 +- 0.3 mas,
+// 100 mas/yr due east.
+zb::TGASAstrometry TGASValues() {
+    zb::TGASAstrometry a;
+    a.raHours = 0;
+    a.raMinutes = 42;
+    a.raSeconds = 0.0;
+    a.dec = 60.0;
+    a.parallax = 22.0;
+    a.parallaxError = 0.3;
+    a.properMotion = 100.0;
+    a.pmAngle = 90.0;
+    return a;
+}
+
 }  // namespace
 
-TEST(LocationApplyTGAS, DecisionTable) {
-    // ra, ra_error, dec, dec_error, parallax, parallax_error, pmra, pmra_error, pmdec, pmdec_error
-    const zb::TGASData precise = TGASRow("10.5,0.25,60.0,0.2,22.0,0.3,100.0,1.0,0.0,0.8");
-    const zb::TGASData rough = TGASRow("10.5,0.25,-60.0,0.2,22.0,4.5,-30.0,1.0,-40.0,0.8");
+TEST(LocationApplyTGAS, TakesTheValuesOver) {
+    Location loc = Existing("Hip");
+    const zb::TGASAstrometry a = TGASValues();
+    ASSERT_TRUE(loc.ApplyTGAS(&a));
+    EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2015);
+    EXPECT_EQ(loc.GetRAText(), "00 42 00.000");
+    EXPECT_EQ(loc.GetDecText(), "+60 00 00.00");
+    EXPECT_EQ(loc.GetParallax(), 22.0);
+    EXPECT_EQ(loc.GetParallaxError(), 0.3);
+    EXPECT_EQ(loc.ParallaxSource(), "TGAS");
+    EXPECT_EQ(loc.OlderParallaxes(), "30.00±2.00 (Old), 20.00±1.00 (Hip)");
+    EXPECT_EQ(loc.GetProperMotion(), 100.0);
+    EXPECT_EQ(loc.GetPMAngle(), 90.0);
+    ExpectLineRoundTrip(loc);
+}
+
+TEST(LocationApplyTGAS, RefusedValuesChangeNothing) {
+    const Location before = Existing("Hip");
     struct Case {
         const char* what;
-        std::string source;
-        const zb::TGASData* row;
-        double parallax, error;
-        bool uncertain;
-        std::string older;
+        void (*spoil)(zb::TGASAstrometry&);
     };
     const std::vector<Case> cases = {
-        {"no source yet", "", &precise, 22.0, 0.3, false, "30.00±2.00 (Old)"},
-        {"TGAS again", "TGAS", &precise, 22.0, 0.3, false, "30.00±2.00 (Old)"},
-        {"TGAS, large error", "TGAS", &rough, 22.0, 4.5, true, "30.00±2.00 (Old)"},
-        {"another source is kept", "Hip", &precise, 22.0, 0.3, false, "30.00±2.00 (Old), 20.00±1.00 (Hip)"},
+        {"24 hours", [](zb::TGASAstrometry& a) { a.raHours = 24; }},
+        {"negative hours", [](zb::TGASAstrometry& a) { a.raHours = -1; }},
+        {"60 minutes", [](zb::TGASAstrometry& a) { a.raMinutes = 60; }},
+        {"60 seconds", [](zb::TGASAstrometry& a) { a.raSeconds = 60.0; }},
+        {"NaN seconds", [](zb::TGASAstrometry& a) { a.raSeconds = kNaN; }},
+        {"Dec beyond the pole", [](zb::TGASAstrometry& a) { a.dec = 90.5; }},
+        {"no parallax", [](zb::TGASAstrometry& a) { a.parallax = 0.0; }},
+        {"a parallax whose distance overflows", [](zb::TGASAstrometry& a) { a.parallax = 1e-306; }},
+        {"negative error", [](zb::TGASAstrometry& a) { a.parallaxError = -0.1; }},
+        {"motion beyond 99000 mas/yr", [](zb::TGASAstrometry& a) { a.properMotion = 127279.0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Location loc = Existing(c.source);
-        Location copied(loc, true);
-        ASSERT_TRUE(copied.ApplyTGAS(c.row));
-        EXPECT_FALSE(copied.IsCopiedFromSystem());
-        ASSERT_TRUE(loc.ApplyTGAS(c.row));
-        EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2015);
-        EXPECT_NEAR(loc.RADegrees(), 10.5, 1e-12);
-        EXPECT_NEAR(loc.DecDegrees(), c.row->GetDec(), 1e-12);
-        EXPECT_EQ(loc.GetRAText(), "00 42 00.000");
-        EXPECT_EQ(loc.GetParallax(), c.parallax);
-        EXPECT_EQ(loc.GetParallaxError(), c.error);
-        EXPECT_EQ(loc.IsUncertain(), c.uncertain);
-        EXPECT_EQ(loc.ParallaxSource(), "TGAS");
-        EXPECT_EQ(loc.OlderParallaxes(), c.older);
-        EXPECT_EQ(loc.GetRadialVelocity(), 5.0);
-        ExpectLineRoundTrip(loc);
-    }
-    // pmRA already holds the cos(Dec) factor: 100 mas/yr east at Dec 60 is 100 mas/yr.
-    Location loc = Existing("");
-    ASSERT_TRUE(loc.ApplyTGAS(&precise));
-    EXPECT_NEAR(loc.GetProperMotion(), 100.0, 1e-12);
-    EXPECT_NEAR(loc.GetPMAngle(), 90.0, 1e-12);
-    ASSERT_TRUE(loc.ApplyTGAS(&rough));
-    EXPECT_NEAR(loc.GetProperMotion(), 50.0, 1e-12);
-    EXPECT_NEAR(loc.GetPMAngle(), 180.0 + std::atan2(30.0, 40.0) / zb::kPiOver180, 1e-9);
-}
-
-TEST(LocationApplyTGAS, RefusedRowsChangeNothing) {
-    const Location before = Existing("Hip");
-    const zb::TGASData unread;
-    // A motion beyond what a location can hold.
-    const zb::TGASData wild = TGASRow("10.5,0.25,60.0,0.2,22.0,0.3,90000.0,1.0,90000.0,0.8");
-    for (const zb::TGASData* row : {static_cast<const zb::TGASData*>(nullptr), &unread, &wild}) {
+        zb::TGASAstrometry a = TGASValues();
+        c.spoil(a);
         Location loc = before;
-        EXPECT_FALSE(loc.ApplyTGAS(row));
+        EXPECT_FALSE(loc.ApplyTGAS(&a));
         EXPECT_EQ(loc, before);
     }
+    Location loc = before;
+    EXPECT_FALSE(loc.ApplyTGAS(nullptr));
+    EXPECT_EQ(loc, before);
 }
 
 // ---- Outside astrometry: Gaia DR2 ----
@@ -916,7 +900,7 @@ TEST(LocationApplyGaiaDR2, DecisionTable) {
         const zb::GaiaDR2Astrometry gaia = Gaia(c.gaiaParallax, c.gaiaError);
         EXPECT_EQ(loc.ApplyGaiaDR2(&gaia, c.onlyIfBetter), c.result);
         // The position moves to the Gaia one in every case.
-        EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2015_5);
+        EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2015_5);
         EXPECT_NEAR(loc.RADegrees(), 15.25, 1e-12);
         EXPECT_NEAR(loc.DecDegrees(), -20.5, 1e-12);
         EXPECT_EQ(loc.GetParallax(), c.parallax);
@@ -1028,32 +1012,32 @@ TEST(LocationApplyImported, DecisionTable) {
         double parallax;
         bool uncertain;
         std::string sourceAfter, older;
-        int epoch;  // after setting the position at J2000
+        zb::Epoch epoch;  // after setting the position at J2000
     };
     const std::string old = "30.00±2.00 (Old)";
     const std::vector<Case> cases = {
-        {"no error yet: taken", "", 0.0, Row(25.0, 3.0), false, true, 25.0, false, "MEarth", old, zb::kEpochJ2000},
+        {"no error yet: taken", "", 0.0, Row(25.0, 3.0), false, true, 25.0, false, "MEarth", old, zb::Epoch::J2000},
         {"same source, large error", "MEarth", 0.0, Row(25.0, 4.0), false, true, 25.0, true, "MEarth", old,
-         zb::kEpochJ2000},
+         zb::Epoch::J2000},
         {"better than Hip", "Hip", 1.0, Row(25.0, 0.5), false, true, 25.0, true, "MEarth", old + ", 20.00±1.00 (Hip)",
-         zb::kEpochJ2000},
+         zb::Epoch::J2000},
         {"row source named", "Hip", 1.0, Row(21.0, 0.5, "RECONS"), true, true, 21.0, false, "RECONS",
-         old + ", 20.00±1.00 (Hip)", zb::kEpochJ2000},
+         old + ", 20.00±1.00 (Hip)", zb::Epoch::J2000},
         {"empty row source: the default", "MEarth", 1.0, Row(21.0, 0.5), true, true, 21.0, false, "MEarth", old,
-         zb::kEpochJ2000},
+         zb::Epoch::J2000},
         {"Gaia DR2 at J2015.5, doubtful from 0.7", "", 1.0, Row(21.0, 0.2, "Gaia DR2"), true, true, 21.0, false,
-         "Gaia DR2", old, zb::kEpochJ2015_5},
+         "Gaia DR2", old, zb::Epoch::J2015_5},
         {"Gaia DR2 with an error of 0.7 is doubtful", "", 3.0, Row(21.0, 0.7, "Gaia DR2"), true, true, 21.0, true,
-         "Gaia DR2", old, zb::kEpochJ2015_5},
+         "Gaia DR2", old, zb::Epoch::J2015_5},
         {"Gaia DR2 must be four times better", "Hip", 1.0, Row(21.0, 0.3, "Gaia DR2"), true, false, 20.0, false, "Hip",
-         old + ", 21.00±0.30 (Gaia DR2)", zb::kEpochJ2000},
+         old + ", 21.00±0.30 (Gaia DR2)", zb::Epoch::J2000},
         {"worse: only recorded", "Hip", 1.0, Row(25.0, 1.5), false, false, 20.0, false, "Hip",
-         old + ", 25.00±1.50 (MEarth)", zb::kEpochJ2000},
+         old + ", 25.00±1.50 (MEarth)", zb::Epoch::J2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Location loc = Existing(c.source, 20.0, c.currentError);
-        const bool result = loc.ApplyImportedAstrometry(&c.row, zb::kEpochJ2000, "MEarth", true, c.useRowSource);
+        const bool result = loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, c.useRowSource);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(loc.GetParallax(), c.parallax);
         EXPECT_EQ(loc.IsUncertain(), c.uncertain);
@@ -1079,25 +1063,25 @@ TEST(LocationApplyImported, UnchangedOrPartlyTaken) {
     const Location before = Existing("Hip", 20.0, 1.0);
     Location loc = before;
     const zb::ImportedAstrometry same = Row(20.0015, 1.0015);
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(&same, zb::kEpochJ2000, "MEarth", true, false));
+    EXPECT_FALSE(loc.ApplyImportedAstrometry(&same, zb::Epoch::J2000, "MEarth", true, false));
     EXPECT_EQ(loc, before);
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(nullptr, zb::kEpochJ2000, "MEarth", true, false));
+    EXPECT_FALSE(loc.ApplyImportedAstrometry(nullptr, zb::Epoch::J2000, "MEarth", true, false));
     EXPECT_EQ(loc, before);
 
     // Without a direction the motion is left alone; without setPosition so is the position.
     zb::ImportedAstrometry noDirection = Row(25.0, 0.5);
     noDirection.pmAngle = 0.0;
-    ASSERT_TRUE(loc.ApplyImportedAstrometry(&noDirection, zb::kEpochJ2015, "MEarth", false, false));
+    ASSERT_TRUE(loc.ApplyImportedAstrometry(&noDirection, zb::Epoch::J2015, "MEarth", false, false));
     EXPECT_EQ(loc.GetProperMotion(), 10.0);
     EXPECT_EQ(loc.GetRAText(), "01 00 00.000");
-    EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2000);
+    EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2000);
     EXPECT_EQ(loc.GetParallax(), 25.0);
 
     // A position that does not read: false, the parallax is still taken.
     loc = before;
     zb::ImportedAstrometry badPosition = Row(25.0, 0.5);
     badPosition.raText = "24 00 00.0";
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(&badPosition, zb::kEpochJ2000, "MEarth", true, false));
+    EXPECT_FALSE(loc.ApplyImportedAstrometry(&badPosition, zb::Epoch::J2000, "MEarth", true, false));
     EXPECT_EQ(loc.GetParallax(), 25.0);
     EXPECT_EQ(loc.GetRAText(), "01 00 00.000");
     ExpectLineRoundTrip(loc);
@@ -1122,7 +1106,7 @@ TEST(LocationApplyImported, RefusedParallaxChangesNothing) {
         SCOPED_TRACE(c.what);
         const Location before = Existing(c.source, 20.0, c.currentError);
         Location loc = before;
-        EXPECT_FALSE(loc.ApplyImportedAstrometry(&c.row, zb::kEpochJ2000, "MEarth", true, false));
+        EXPECT_FALSE(loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, false));
         EXPECT_EQ(loc, before);
     }
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "df_strings.h"
@@ -47,7 +49,7 @@ std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_stri
 
 TEST(LocationCreate, DefaultLineShowsEveryDefault) {
     const Location loc;
-    EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2000);
+    EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2000);
     EXPECT_TRUE(loc.IsUncertain());
     EXPECT_FALSE(loc.IsCopiedFromSystem());
     EXPECT_EQ(loc.ToLine(), "J2000;00 00 00.000;+00 00 00.00;0.100;0.000;False;;0.00;0.00;;True;0.00");
@@ -55,7 +57,7 @@ TEST(LocationCreate, DefaultLineShowsEveryDefault) {
 
 TEST(LocationCreate, CopyTakesEveryFieldButTheCopiedFlag) {
     Location src = WithParallax(12.5, 0.3, "Hip", "5.00±1.00 (X)");
-    ASSERT_TRUE(src.SetRADecText(zb::kEpochB1950, "10 20 30.5", "-40 50 12.3"));
+    ASSERT_TRUE(src.SetRADecText(zb::Epoch::B1950, "10 20 30.5", "-40 50 12.3"));
     ASSERT_TRUE(src.SetProperMotion(123.4, 200.0));
     ASSERT_TRUE(src.SetRadialVelocity(-12.3));
     src.SetUncertain(false);
@@ -103,13 +105,13 @@ TEST(LocationRADecText, RightAscensionTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Location loc;
-        ASSERT_TRUE(loc.SetRADecText(zb::kEpochJ2014, "01 02 03.000", "+04 05 06.00"));
+        ASSERT_TRUE(loc.SetRADecText(zb::Epoch::J2014, "01 02 03.000", "+04 05 06.00"));
         const Location before = loc;
-        EXPECT_EQ(loc.SetRADecText(zb::kEpochJ2017, c.text, "+10 00 00.00"), c.accepted);
+        EXPECT_EQ(loc.SetRADecText(zb::Epoch::J2017, c.text, "+10 00 00.00"), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(loc.GetRAText(), c.shown);
             EXPECT_EQ(loc.GetDecText(), "+10 00 00.00");
-            EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2017);
+            EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2017);
         } else {
             EXPECT_EQ(loc, before);
         }
@@ -147,7 +149,7 @@ TEST(LocationRADecText, DeclinationTexts) {
         SCOPED_TRACE(c.text);
         Location loc;
         const Location before = loc;
-        EXPECT_EQ(loc.SetRADecText(zb::kEpochJ2015, "10 00 00.0", c.text), c.accepted);
+        EXPECT_EQ(loc.SetRADecText(zb::Epoch::J2015, "10 00 00.0", c.text), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(loc.GetDecText(), c.shown);
             EXPECT_NEAR(loc.DecDegrees(), c.degrees, 1e-12);
@@ -159,8 +161,9 @@ TEST(LocationRADecText, DeclinationTexts) {
 }
 
 TEST(LocationRADecText, RefusesAnEpochOutsideTheTable) {
-    for (int epoch : {-1, 8, 255}) {
-        SCOPED_TRACE(epoch);
+    for (int index : {-1, 8, 255}) {
+        SCOPED_TRACE(index);
+        const auto epoch = static_cast<zb::Epoch>(index);
         Location loc;
         EXPECT_FALSE(loc.SetRADecText(epoch, "10 00 00.0", "+10 00 00.00"));
         EXPECT_FALSE(loc.SetRADecDegrees(epoch, 10.0, 10.0));
@@ -194,11 +197,11 @@ TEST(LocationRADecDegrees, SplitsAndBuildsTexts) {
         SCOPED_TRACE(testing::Message() << c.ra << " " << c.dec);
         Location loc;
         const Location before = loc;
-        EXPECT_EQ(loc.SetRADecDegrees(zb::kEpochJ2015_5, c.ra, c.dec), c.accepted);
+        EXPECT_EQ(loc.SetRADecDegrees(zb::Epoch::J2015_5, c.ra, c.dec), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(loc.GetRAText(), c.raText);
             EXPECT_EQ(loc.GetDecText(), c.decText);
-            EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ2015_5);
+            EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2015_5);
             EXPECT_NEAR(loc.RADegrees(), c.ra, 1e-9);
             EXPECT_NEAR(loc.DecDegrees(), c.dec, 1e-9);
             EXPECT_LT(loc.RASeconds(), 60.0);
@@ -211,13 +214,13 @@ TEST(LocationRADecDegrees, SplitsAndBuildsTexts) {
 
 TEST(LocationRADecDegrees, TextFormNeedsTwoNumbers) {
     Location loc;
-    EXPECT_TRUE(loc.SetRADecDegreesText(zb::kEpochJ2000, " 15.25 ", "-0.5"));
+    EXPECT_TRUE(loc.SetRADecDegreesText(zb::Epoch::J2000, " 15.25 ", "-0.5"));
     EXPECT_EQ(loc.GetRAText(), "01 01 00.000");
     EXPECT_EQ(loc.GetDecText(), "-00 30 00.00");
     const Location before = loc;
-    EXPECT_FALSE(loc.SetRADecDegreesText(zb::kEpochJ2000, "15,25", "1"));
-    EXPECT_FALSE(loc.SetRADecDegreesText(zb::kEpochJ2000, "15", ""));
-    EXPECT_FALSE(loc.SetRADecDegreesText(zb::kEpochJ2000, "360", "0"));
+    EXPECT_FALSE(loc.SetRADecDegreesText(zb::Epoch::J2000, "15,25", "1"));
+    EXPECT_FALSE(loc.SetRADecDegreesText(zb::Epoch::J2000, "15", ""));
+    EXPECT_FALSE(loc.SetRADecDegreesText(zb::Epoch::J2000, "360", "0"));
     EXPECT_EQ(loc, before);
 }
 
@@ -476,7 +479,7 @@ TEST(LocationHistory, SwapWithOlderParallax) {
         SCOPED_TRACE(c.older);
         Location loc = WithParallax(10.0, 0.5, "Now", c.older);
         const Location before = loc;
-        EXPECT_EQ(loc.SwapWithOlderParallax(c.useLast), c.swapped);
+        EXPECT_EQ(loc.SwapWithOlderParallax(c.useLast ? zb::OlderEntry::Last : zb::OlderEntry::First), c.swapped);
         if (!c.swapped) {
             EXPECT_EQ(loc, before);
             continue;
@@ -583,11 +586,11 @@ TEST(LocationHistory, HasGaiaDR2Parallax) {
 
 TEST(LocationOffset, ParseSeparationInputMessages) {
     Location nearPole;
-    ASSERT_TRUE(nearPole.SetRADecDegrees(zb::kEpochJ2000, 10.0, 89.6));
+    ASSERT_TRUE(nearPole.SetRADecDegrees(zb::Epoch::J2000, 10.0, 89.6));
     Location southPole;
-    ASSERT_TRUE(southPole.SetRADecDegrees(zb::kEpochJ2000, 10.0, -89.51));
+    ASSERT_TRUE(southPole.SetRADecDegrees(zb::Epoch::J2000, 10.0, -89.51));
     Location edge;
-    ASSERT_TRUE(edge.SetRADecDegrees(zb::kEpochJ2000, 10.0, 89.5));
+    ASSERT_TRUE(edge.SetRADecDegrees(zb::Epoch::J2000, 10.0, 89.5));
     const Location plain;
     struct Case {
         const Location* source;
@@ -641,14 +644,14 @@ TEST(LocationOffset, MovesByTheSeparationAtTheAngle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ra << " " << c.dec << " " << c.separation << " " << c.angle);
         Location src = WithParallax(25.0, 0.7, "Src", "3.00±0.10 (Q)");
-        ASSERT_TRUE(src.SetRADecText(zb::kEpochB1975, c.ra, c.dec));
+        ASSERT_TRUE(src.SetRADecText(zb::Epoch::B1975, c.ra, c.dec));
         ASSERT_TRUE(src.SetProperMotion(250.0, 123.0));
         ASSERT_TRUE(src.SetRadialVelocity(11.0));
         src.SetUncertain(false);
         const auto offset = Location::CreateOffset(&src, c.separation, c.angle);
         EXPECT_EQ(offset->GetRAText(), c.raText);
         EXPECT_EQ(offset->GetDecText(), c.decText);
-        EXPECT_EQ(offset->GetEpoch(), zb::kEpochB1975);
+        EXPECT_EQ(offset->GetEpoch(), zb::Epoch::B1975);
         EXPECT_TRUE(offset->IsCopiedFromSystem());
         // Everything but the position is the source's.
         EXPECT_EQ(offset->GetParallax(), 25.0);
@@ -665,10 +668,10 @@ TEST(LocationOffset, MovesByTheSeparationAtTheAngle) {
 TEST(LocationOffset, CallerErrors) {
     EXPECT_EQ(AssertionLine([] { Location::CreateOffset(nullptr, 1.0, 0.0); }), 718);
     Location pole;
-    ASSERT_TRUE(pole.SetRADecText(zb::kEpochJ2000, "00 00 00.0", "+90 00 00.00"));
+    ASSERT_TRUE(pole.SetRADecText(zb::Epoch::J2000, "00 00 00.0", "+90 00 00.00"));
     EXPECT_EQ(AssertionLine([&] { Location::CreateOffset(&pole, 10.0, 90.0); }), 739);
     Location nearPole;
-    ASSERT_TRUE(nearPole.SetRADecText(zb::kEpochJ2000, "00 00 00.0", "+89 59 59.00"));
+    ASSERT_TRUE(nearPole.SetRADecText(zb::Epoch::J2000, "00 00 00.0", "+89 59 59.00"));
     EXPECT_EQ(AssertionLine([&] { Location::CreateOffset(&nearPole, 10.0, 0.0); }), 739);
 }
 
@@ -678,7 +681,7 @@ TEST(LocationLine, ReadsEveryField) {
     Location loc;
     ASSERT_TRUE(loc.FromLine(
         "J1991.25;10 20 30.5;-40 50 12.3;12.345;0.678;True;,  5.00±1.00 (Hip) ;123.40;200.10;My:Cat;False;-12.30"));
-    EXPECT_EQ(loc.GetEpoch(), zb::kEpochJ1991_25);
+    EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J1991_25);
     EXPECT_EQ(loc.GetRAText(), "10 20 30.500");
     EXPECT_EQ(loc.GetDecText(), "-40 50 12.30");
     EXPECT_EQ(loc.GetParallax(), 12.345);
@@ -777,7 +780,7 @@ TEST(LocationLine, ValuesAtTheEdgesAreWrittenSoTheyReadBack) {
          "J2000;00 00 00.000;+00 00 00.00;0.000499999;0.000;False;;0.00;0.00;;True;0.00"},
         {"huge parallax", [](Location& l) { return l.SetParallax(1e15, 1e14); },
          "J2000;00 00 00.000;+00 00 00.00;1000000000000000.000;100000000000000.000;False;;0.00;0.00;;True;0.00"},
-        {"RA at the end of the day", [](Location& l) { return l.SetRADecText(zb::kEpochB1950, "23 59 59.99951", "-89 59 59.996"); },
+        {"RA at the end of the day", [](Location& l) { return l.SetRADecText(zb::Epoch::B1950, "23 59 59.99951", "-89 59 59.996"); },
          "B1950;00 00 00.000;-90 00 00.00;0.100;0.000;False;;0.00;0.00;;True;0.00"},
         {"motion at its limit", [](Location& l) { return l.SetProperMotion(99000.0, 0.0); },
          "J2000;00 00 00.000;+00 00 00.00;0.100;0.000;False;;99000.00;0.00;;True;0.00"},
@@ -812,22 +815,124 @@ TEST(LocationLine, ValuesAtTheEdgesAreWrittenSoTheyReadBack) {
 TEST(LocationLine, SubnormalParallaxIsRefusedOrReadsBack) {
     Location loc;
     const double tiny = std::numeric_limits<double>::denorm_min();
-    if (loc.SetParallax(tiny, 0.0)) {
+    // Its distance overflows, so it is refused.
+    EXPECT_FALSE(loc.SetParallax(tiny, 0.0));
+    EXPECT_EQ(loc, Location());
+    // The smallest parallaxes kept still read back exactly from their line.
+    for (double small : {1.9e-305, 1e-300}) {
+        SCOPED_TRACE(small);
+        ASSERT_TRUE(loc.SetParallax(small, 0.0));
         Location read;
         ASSERT_TRUE(read.FromLine(loc.ToLine()));
-        EXPECT_EQ(read.GetParallax(), tiny);
-    } else {
-        EXPECT_EQ(loc, Location());
+        EXPECT_EQ(read.GetParallax(), small);
     }
-    ASSERT_TRUE(loc.SetParallax(std::numeric_limits<double>::min(), 0.0));
-    Location read;
-    ASSERT_TRUE(read.FromLine(loc.ToLine()));
-    EXPECT_EQ(read.GetParallax(), std::numeric_limits<double>::min());
+}
+
+namespace {
+
+// Shortest fixed-notation text of a double (hundreds of decimals for a tiny one).
+std::string FixedText(double value) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    EXPECT_EQ(res.ec, std::errc());
+    return std::string(buf, res.ptr);
+}
+
+// The line of loc with its parallax field replaced.
+std::string WithParallaxField(const Location& loc, const std::string& parallaxText) {
+    std::vector<std::string> fields = zb::SplitStrict(loc.ToLine(), ';');
+    fields[3] = parallaxText;
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) line += (i > 0 ? ";" : "") + fields[i];
+    return line;
+}
+
+}  // namespace
+
+TEST(LocationParallax, AParallaxWhoseDistanceOverflowsIsRefusedEverywhere) {
+    // 3261.56378 ly / p overflows the largest double, 1.7976931348623157e308, for p below
+    // 3261.56378 / 1.7976931348623157e308 = 1.8143e-305 mas.
+    const double refused[] = {std::numeric_limits<double>::denorm_min(), 4.9e-324, 1e-310,
+                              std::numeric_limits<double>::min(), 1e-306, 1.8e-305};
+    const Location before = WithParallax(12.5, 0.5, "Hip", "1.50±0.25 (A)");
+    for (double p : refused) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(zb::IsUsableParallax(p));
+        Location loc = before;
+        EXPECT_FALSE(loc.SetParallax(p, 0.1));
+        EXPECT_FALSE(loc.SetParallaxText(FixedText(p), "0.1"));
+        EXPECT_FALSE(loc.ReplaceParallax(p, 0.1));
+        EXPECT_EQ(loc, before);
+        // The location line: fixed notation as lines are written, and exponent notation.
+        for (const std::string& text : {FixedText(p), std::string("4.9e-324")}) {
+            EXPECT_FALSE(loc.FromLine(WithParallaxField(before, text)));
+            EXPECT_EQ(loc, before);
+        }
+    }
+    for (double p : {0.0, -1.0, kNaN, kInf}) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(zb::IsUsableParallax(p));
+    }
+}
+
+TEST(LocationParallax, EveryAcceptedParallaxHasAFiniteDistanceText) {
+    // Expected light years: 3261.56378 / p worked out apart from the code.
+    struct Case {
+        double parallax;
+        double lightYears;
+    };
+    const std::vector<Case> cases = {
+        {1.9e-305, 1.7166125157894737e308},
+        {1e-300, 3.26156378e303},
+        {1e-9, 3.26156378e12},
+        {0.001, 3261563.78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parallax);
+        EXPECT_TRUE(zb::IsUsableParallax(c.parallax));
+        Location loc;
+        ASSERT_TRUE(loc.SetParallax(c.parallax, 0.0));
+        std::string text;
+        ASSERT_NO_THROW(text = loc.DistanceText(2, -1, zb::DistanceUnit::LightYears));
+        double value = 0.0;
+        ASSERT_TRUE(zb::ParseReal(text, value)) << text;
+        EXPECT_NEAR(value / c.lightYears, 1.0, 1e-12);
+        ASSERT_NO_THROW(text = loc.DistanceText(2, -1, zb::DistanceUnit::Parsecs));
+        ASSERT_TRUE(zb::ParseReal(text, value)) << text;
+        EXPECT_NEAR(value / (1000.0 / c.parallax), 1.0, 1e-12);
+        // And the line it is written to reads back to the same parallax.
+        Location read;
+        ASSERT_TRUE(read.FromLine(loc.ToLine()));
+        EXPECT_EQ(read.GetParallax(), c.parallax);
+    }
+}
+
+TEST(LocationLine, EpochNamesAreTheEpochNumbers) {
+    // The epoch is written by name; each name reads back as its own epoch.
+    struct Case {
+        std::string name;
+        zb::Epoch epoch;
+    };
+    const std::vector<Case> cases = {
+        {"B1950", zb::Epoch::B1950}, {"B1975", zb::Epoch::B1975},     {"J2000", zb::Epoch::J2000},
+        {"J2014", zb::Epoch::J2014}, {"J2015", zb::Epoch::J2015},     {"J2017", zb::Epoch::J2017},
+        {"J2015.5", zb::Epoch::J2015_5}, {"J1991.25", zb::Epoch::J1991_25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Location loc;
+        ASSERT_TRUE(loc.SetRADecText(c.epoch, "01 02 03.000", "+04 05 06.00"));
+        const std::string line = loc.ToLine();
+        EXPECT_EQ(line.substr(0, line.find(';')), c.name);
+        Location read;
+        ASSERT_TRUE(read.FromLine(line));
+        EXPECT_EQ(read.GetEpoch(), c.epoch);
+    }
 }
 
 TEST(LocationLine, DoesNotDependOnTheProcessLocale) {
     Location loc = WithParallax(12.345, 0.5, "Hip", "1.50±0.25 (A)");
-    ASSERT_TRUE(loc.SetRADecDegrees(zb::kEpochJ2015, 123.456, -12.345));
+    ASSERT_TRUE(loc.SetRADecDegrees(zb::Epoch::J2015, 123.456, -12.345));
     ASSERT_TRUE(loc.SetProperMotion(1234.56, 78.9));
     ASSERT_TRUE(loc.SetRadialVelocity(-45.67));
     const std::string plain = loc.ToLine();
@@ -854,7 +959,7 @@ TEST(LocationLine, GeneratedLocationsRoundTrip) {
     for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
         Location loc;
-        const int epoch = pick(zb::kEpochCount);
+        const auto epoch = static_cast<zb::Epoch>(pick(zb::kEpochCount));
         // Position: degrees near the edges of their ranges, or texts with any number of decimals.
         if (pick(2) == 0) {
             const double ras[] = {uniform(0, 360), uniform(0, 1e-6), below360 - uniform(0, 1e-6), 15.25, 0.0,
@@ -894,7 +999,7 @@ TEST(LocationLine, GeneratedLocationsRoundTrip) {
                     loc.AddOlderParallax(s, uniform(-5, 500), errors[pick(4)]);
                     break;
                 default:
-                    loc.SwapWithOlderParallax(pick(2) == 0);
+                    loc.SwapWithOlderParallax(pick(2) == 0 ? zb::OlderEntry::Last : zb::OlderEntry::First);
                     break;
             }
         }

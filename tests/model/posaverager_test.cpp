@@ -156,7 +156,7 @@ TEST(LocatAverager, MakeLocationCopiesSourceWithAverages) {
     ASSERT_TRUE(averager.Compute());
 
     zb::Location source;
-    ASSERT_TRUE(source.SetRADecText(zb::kEpochJ2000, "14 29 43.000", "-62 40 46.10"));
+    ASSERT_TRUE(source.SetRADecText(zb::Epoch::J2000, "14 29 43.000", "-62 40 46.10"));
     zb::Location copiedSource(source, true);
     auto result = averager.MakeLocation(&copiedSource);
     ASSERT_NE(result, nullptr);

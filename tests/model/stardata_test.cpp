@@ -164,7 +164,7 @@ TEST(StarBaseNotes, EmptyAndContain) {
 zb::Location MakeLocation(double parallax) {
     zb::Location location;
     EXPECT_TRUE(location.SetParallax(parallax, 0.5));
-    EXPECT_TRUE(location.SetRADecText(zb::kEpochJ2000, "14 29 43.000", "-62 40 46.10"));
+    EXPECT_TRUE(location.SetRADecText(zb::Epoch::J2000, "14 29 43.000", "-62 40 46.10"));
     location.SetParallaxSource("Hip");
     return location;
 }

@@ -61,7 +61,7 @@ TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
     ASSERT_TRUE(zb::ConstellationsLoaded());
     EXPECT_TRUE(zb::WhiteDwarfModelsLoaded());
     // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
-    EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::kEquinoxJ2000), 84);
+    EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::Epoch::J2000), 84);
 }
 
 }  // namespace
