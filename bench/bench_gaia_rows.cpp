@@ -16,6 +16,8 @@
 
 #include "first_load.h"
 #include "gaiadr2base.h"
+#include "largeblock.h"
+#include "linereader.h"
 
 namespace {
 
@@ -156,57 +158,37 @@ void WriteFile() {
     g_fileSize = std::filesystem::file_size(g_file);
 }
 
-// Large-chunk line reading as the program's loaders do it.
-template <typename Visit>
-void ForEachLine(const std::string& file, Visit visit) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return;
-    std::vector<char> buffer(1u << 20);
-    std::size_t begin = 0, end = 0;
-    bool eof = false;
-    for (;;) {
-        const auto* nl = static_cast<const char*>(std::memchr(buffer.data() + begin, '\n', end - begin));
-        if (nl != nullptr) {
-            std::string_view line(buffer.data() + begin, static_cast<std::size_t>(nl - buffer.data()) - begin);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            visit(line);
-            begin = static_cast<std::size_t>(nl - buffer.data()) + 1;
-            continue;
-        }
-        if (eof) {
-            if (begin < end) visit(std::string_view(buffer.data() + begin, end - begin));
-            break;
-        }
-        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-        end -= begin;
-        begin = 0;
-        if (end == buffer.size()) buffer.resize(2 * buffer.size());
-        const std::size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, f);
-        if (got == 0) eof = true;
-        end += got;
-    }
-    std::fclose(f);
-}
+using StarVector = std::vector<zb::GaiaDR2Star, zb::LargeBlockAllocator<zb::GaiaDR2Star>>;
 
-long LoadArchiveFile(const std::string& file, std::vector<zb::GaiaDR2Star>& stars) {
-    bool header = true;
-    ForEachLine(file, [&](std::string_view line) {
-        if (header) {
-            header = false;
-            return;
+// Archive rows into a vector reserved once: the row count is estimated from the file size and
+// the mean length of the first rows, so the records are neither moved nor over-allocated.
+long LoadArchiveFile(const std::string& file, StarVector& stars) {
+    constexpr std::size_t kSampleRows = 1000;
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(file));
+    zb::LineReader reader(file);
+    std::string_view line;
+    std::size_t sampleBytes = 0;
+    while (reader.Next(line)) {
+        if (reader.LineNumber() == 1) continue;  // header
+        if (reader.LineNumber() <= kSampleRows + 1) {
+            sampleBytes += line.size() + 2;
+            if (reader.LineNumber() == kSampleRows + 1) {
+                const double estimate = fileSize / (static_cast<double>(sampleBytes) / kSampleRows);
+                stars.reserve(static_cast<std::size_t>(estimate * 1.02) + 16);
+            }
         }
         zb::GaiaDR2Star star;
         if (star.FromArchiveLine(line, 0.5f)) stars.push_back(std::move(star));
-    });
+    }
     return static_cast<long>(stars.size());
 }
 
 void LinesOfFile(std::vector<std::string>& out) {
-    bool header = true;
-    ForEachLine(g_file, [&](std::string_view line) {
-        if (!header) out.emplace_back(line);
-        header = false;
-    });
+    zb::LineReader reader(g_file);
+    std::string_view line;
+    while (reader.Next(line)) {
+        if (reader.LineNumber() > 1) out.emplace_back(line);
+    }
 }
 
 const std::vector<std::string>& ArchiveRows() {
@@ -276,7 +258,7 @@ int main(int argc, char** argv) {
         const std::string file = argv[2];
         return bench::RunChild([&] {
             // Kept alive until the memory is measured; the process ends right after.
-            auto* stars = new std::vector<zb::GaiaDR2Star>;
+            auto* stars = new StarVector;
             return LoadArchiveFile(file, *stars);
         });
     }

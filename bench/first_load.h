@@ -42,6 +42,16 @@ inline long MaxRSSKiB() {
     return usage.ru_maxrss;
 }
 
+// Resident bytes of this process now.
+inline double ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0.0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
 inline std::string TempFile(const char* stem) {
     return (std::filesystem::temp_directory_path() / (std::string(stem) + std::to_string(::getpid()) + ".csv"))
         .string();
@@ -50,8 +60,9 @@ inline std::string TempFile(const char* stem) {
 // What the fresh process measured.
 struct FirstLoad {
     double seconds = 0.0;
-    double heapBytes = 0.0;  // heap in use after the load minus before
-    double rssBytes = 0.0;   // growth of the peak resident size over the load
+    double heapBytes = 0.0;      // heap in use after the load minus before
+    double residentBytes = 0.0;  // resident memory after the load minus before: what is kept
+    double peakBytes = 0.0;      // growth of the peak resident size over the load
     long rows = 0;
 };
 
@@ -59,13 +70,16 @@ struct FirstLoad {
 template <typename Load>
 int RunChild(Load load) {
     const std::size_t heapBefore = HeapInUse();
+    const double residentBefore = ResidentBytes();
     const long rssBefore = MaxRSSKiB();
     const auto start = std::chrono::steady_clock::now();
     const long rows = load();
     const auto stop = std::chrono::steady_clock::now();
     const double heap = static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
+    const double resident = ResidentBytes() - residentBefore;
     const double rss = 1024.0 * static_cast<double>(MaxRSSKiB() - rssBefore);
-    std::printf("%.9f %.0f %.0f %ld\n", std::chrono::duration<double>(stop - start).count(), heap, rss, rows);
+    std::printf("%.9f %.0f %.0f %.0f %ld\n", std::chrono::duration<double>(stop - start).count(), heap, resident, rss,
+                rows);
     return 0;
 }
 
@@ -78,16 +92,17 @@ inline bool SpawnFirstLoad(const std::string& args, FirstLoad& out) {
     const std::string command = "'" + std::string(self) + "' " + args;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
-    const int got = std::fscanf(pipe, "%lf %lf %lf %ld", &out.seconds, &out.heapBytes, &out.rssBytes, &out.rows);
-    return ::pclose(pipe) == 0 && got == 4;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf %ld", &out.seconds, &out.heapBytes, &out.residentBytes,
+                                &out.peakBytes, &out.rows);
+    return ::pclose(pipe) == 0 && got == 5;
 }
 
 inline void PrintFirstLoad(const char* what, const FirstLoad& r, double fileBytes) {
+    const double rows = r.rows > 0 ? static_cast<double>(r.rows) : 1.0;
     std::printf("%s: first load in a fresh process: %ld rows kept, %.1f MB in %.3f s = %.0f MB/s; "
-                "heap %.0f B per kept row, peak RSS growth %.0f B per kept row\n",
-                what, r.rows, fileBytes / 1.0e6, r.seconds, fileBytes / 1.0e6 / r.seconds,
-                r.rows > 0 ? r.heapBytes / static_cast<double>(r.rows) : 0.0,
-                r.rows > 0 ? r.rssBytes / static_cast<double>(r.rows) : 0.0);
+                "per kept row: resident growth %.0f B, peak resident growth %.0f B, malloc heap %.0f B\n",
+                what, r.rows, fileBytes / 1.0e6, r.seconds, fileBytes / 1.0e6 / r.seconds, r.residentBytes / rows,
+                r.peakBytes / rows, r.heapBytes / rows);
     std::fflush(stdout);
 }
 

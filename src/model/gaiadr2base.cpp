@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "df_strings.h"
+#include "fieldnumbers.h"
 #include "fieldsplitter.h"
 #include "mathlib.h"
 #include "utilities.h"
@@ -281,7 +282,7 @@ bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOv
 
     double f = 0.0, magnitude = 0.0;
     Fixed4 g = 0;
-    if (!ParseRealPair(list[s], list[s + 1], f, magnitude) || !(f > 0.0)) return false;
+    if (!ReadRealFieldPair(list[s], list[s + 1], f, magnitude) || !(f > 0.0)) return false;
     if (!ArchiveMagnitude(magnitude, g)) return false;
     const Fixed4 gErr = ErrorFromFluxOverError(f);
 
@@ -294,7 +295,7 @@ bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOv
             return true;
         }
         double bf = 0.0, bm = 0.0;
-        if (!ParseRealPair(list[at], list[at + 1], bf, bm) || !(bf > 0.0)) return false;
+        if (!ReadRealFieldPair(list[at], list[at + 1], bf, bm) || !(bf > 0.0)) return false;
         if (!ArchiveMagnitude(bm, mag)) return false;
         err = ErrorFromFluxOverError(bf);
         foe = bf;
@@ -373,7 +374,7 @@ bool ReadRealOr(std::string_view text, double none, double& value) {
         value = none;
         return true;
     }
-    return ParseReal(text, value);
+    return ReadRealField(text, value);
 }
 
 template <typename Int>
@@ -414,7 +415,7 @@ std::string LatitudeText(double value) { return FormatFixedWidth(value, 7, 2, tr
 std::string FourDecimalsAbove(double value, double noneFrom) {
     std::string text = FormatReal(value, 4);
     double written = 0.0;
-    if (!ParseReal(text, written) || written <= noneFrom) return std::string();
+    if (!ReadRealField(text, written) || written <= noneFrom) return std::string();
     return text;
 }
 
@@ -521,7 +522,7 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
         id = TrimmedView(f[static_cast<std::size_t>(2 * index)]);
         if (id.empty()) return false;
         double distance = 0.0;
-        if (!ParseReal(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
+        if (!ReadRealField(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
             refused = true;
             return false;
         }
@@ -642,14 +643,14 @@ bool GaiaDR2Astrometry::ReadFields(GaiaFields list, int start) {
     if (!FieldsInside(list.size(), start, kFieldCount)) return false;
     const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
     GaiaDR2Astrometry read;
-    if (!ParseReal(f[0], read.ra) || !ParseReal(f[1], read.raError) || !ParseReal(f[2], read.dec) ||
-        !ParseReal(f[3], read.decError) || !ParseReal(f[4], read.parallax) ||
-        !ParseReal(f[5], read.parallaxError) || !ParseReal(f[6], read.pmRA) || !ParseReal(f[7], read.pmRAError) ||
-        !ParseReal(f[8], read.pmDec) || !ParseReal(f[9], read.pmDecError) || !ParseReal(f[12], read.galacticL) ||
-        !ParseReal(f[13], read.galacticB))
+    if (!ReadRealField(f[0], read.ra) || !ReadRealField(f[1], read.raError) || !ReadRealField(f[2], read.dec) ||
+        !ReadRealField(f[3], read.decError) || !ReadRealField(f[4], read.parallax) ||
+        !ReadRealField(f[5], read.parallaxError) || !ReadRealField(f[6], read.pmRA) || !ReadRealField(f[7], read.pmRAError) ||
+        !ReadRealField(f[8], read.pmDec) || !ReadRealField(f[9], read.pmDecError) || !ReadRealField(f[12], read.galacticL) ||
+        !ReadRealField(f[13], read.galacticB))
         return false;
     if (!IsBlank(f[10])) {
-        if (!ParseRealPair(f[10], f[11], read.radialVelocity, read.radialVelocityError)) return false;
+        if (!ReadRealFieldPair(f[10], f[11], read.radialVelocity, read.radialVelocityError)) return false;
         read.hasRadialVelocity = true;
     }
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
@@ -663,11 +664,11 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     if (!FieldsInside(list.size(), start, kArchiveColumnCount)) return false;
     const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kArchiveColumnCount);
     GaiaDR2Astrometry read = *this;
-    if (!ParseRealPair(f[0], f[1], read.ra, read.raError) || !ParseRealPair(f[2], f[3], read.dec, read.decError) ||
-        !ParseRealPair(f[4], f[5], read.parallax, read.parallaxError) ||
-        !ParseRealPair(f[6], f[7], read.pmRA, read.pmRAError) ||
-        !ParseRealPair(f[8], f[9], read.pmDec, read.pmDecError) ||
-        !ParseRealPair(f[10], f[11], read.galacticL, read.galacticB))
+    if (!ReadRealFieldPair(f[0], f[1], read.ra, read.raError) || !ReadRealFieldPair(f[2], f[3], read.dec, read.decError) ||
+        !ReadRealFieldPair(f[4], f[5], read.parallax, read.parallaxError) ||
+        !ReadRealFieldPair(f[6], f[7], read.pmRA, read.pmRAError) ||
+        !ReadRealFieldPair(f[8], f[9], read.pmDec, read.pmDecError) ||
+        !ReadRealFieldPair(f[10], f[11], read.galacticL, read.galacticB))
         return false;
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
         !ValidLatitude(read.galacticB))
@@ -675,7 +676,7 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     std::int64_t goodObservations = 0;
     double chiSquare = 0.0;
     if (!ParseWhole(f[12], goodObservations) || goodObservations < 6) return false;
-    if (!ParseReal(f[13], chiSquare) || chiSquare < 0.0) return false;
+    if (!ReadRealField(f[13], chiSquare) || chiSquare < 0.0) return false;
     *this = read;
     unitWeightError = std::sqrt(chiSquare / static_cast<double>(goodObservations - 5));
     return true;
@@ -690,7 +691,7 @@ bool GaiaDR2Astrometry::ReadArchiveRV(GaiaFields list, int start) {
         radialVelocityError = 0.0;
         return true;
     }
-    if (!ParseRealPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
+    if (!ReadRealFieldPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
     hasRadialVelocity = true;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "df_strings.h"
+#include "fieldnumbers.h"
 #include "fieldsplitter.h"
 #include "linereader.h"
 #include "mathlib.h"
@@ -114,7 +115,7 @@ struct RowNumbers {
 // Ten consecutive numeric fields from first; ra in 0 .. < 360, dec in -90 .. 90.
 bool ReadNumbers(const LineFields& fields, std::size_t first, RowNumbers& n) {
     for (std::size_t i = 0; i < 10; ++i) {
-        if (!ParseReal(fields.item[first + i], n.v[i])) return false;
+        if (!ReadRealField(fields.item[first + i], n.v[i])) return false;
     }
     const double ra = n.v[0];
     const double dec = n.v[2];
@@ -471,7 +472,7 @@ const TGASData& TGASCollection::At(int index) const {
 
 const char* TGASCollection::StoreText(std::string_view text) {
     if (text.size() > textLeft_) {
-        textChunks_.emplace_back(new char[kTextChunk]);
+        textChunks_.emplace_back(static_cast<char*>(AllocateLargeBlock(kTextChunk)));
         textFree_ = textChunks_.back().get();
         textLeft_ = kTextChunk;
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "largeblock.h"
 #include "zb_types.h"
 
 namespace zb {
@@ -248,14 +249,18 @@ private:
     static void MergeKeys(IDMap& map);
     bool WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
 
-    static constexpr std::size_t kChunkRows = 4096;
-    static constexpr std::size_t kTextChunk = std::size_t{1} << 20;
+    struct FreeBlock {
+        void operator()(char* block) const noexcept { FreeLargeBlock(block, kLargeBlockUnit); }
+    };
+    using RowChunk = std::vector<TGASData, LargeBlockAllocator<TGASData>>;
+    static constexpr std::size_t kChunkRows = kLargeBlockUnit / sizeof(TGASData);
+    static constexpr std::size_t kTextChunk = kLargeBlockUnit;
 
     // Owned, load order, in chunks that never reallocate: row addresses never move.
-    std::vector<std::vector<TGASData>> rowChunks_;
+    std::vector<RowChunk> rowChunks_;
     std::size_t rowCount_ = 0;
     // The kept texts of the rows, packed into large blocks.
-    std::vector<std::unique_ptr<char[]>> textChunks_;
+    std::vector<std::unique_ptr<char, FreeBlock>> textChunks_;
     char* textFree_ = nullptr;
     std::size_t textLeft_ = 0;
     std::vector<std::vector<std::uint32_t>> bins_; // 3600 bins of 360 arcseconds of J2000 RA
