@@ -177,8 +177,8 @@ long LoadArchiveFile(const std::string& file, StarVector& stars) {
                 stars.reserve(static_cast<std::size_t>(estimate * 1.02) + 16);
             }
         }
-        zb::GaiaDR2Star star;
-        if (star.FromArchiveLine(line, 0.5f)) stars.push_back(std::move(star));
+        // Read in place: a refused row is taken off again.
+        if (!stars.emplace_back().FromArchiveLine(line, 0.5f)) stars.pop_back();
     }
     return static_cast<long>(stars.size());
 }
