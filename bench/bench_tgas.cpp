@@ -202,6 +202,13 @@ int main(int argc, char** argv) {
             return static_cast<long>(tgas->Count());
         });
     }
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        // The sample file alone, to compare loaders outside the benchmark.
+        WriteFile();
+        if (g_fileSize == 0) return 1;
+        std::filesystem::rename(g_file, argv[2]);
+        return 0;
+    }
     WriteFile();
     if (g_fileSize == 0) {
         std::fprintf(stderr, "bench_tgas: cannot write the sample file\n");
