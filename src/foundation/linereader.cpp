@@ -38,7 +38,7 @@ std::string_view LineReader::Hand(std::size_t begin, std::size_t end) {
     if (end > begin && buffer_[end - 1] == '\r') --end;
     if (tooLong_ || end - begin > maxLineLength_) {
         tooLong_ = true;
-        return std::string_view();
+        return std::string_view(buffer_.data(), 0);
     }
     return std::string_view(buffer_.data() + begin, end - begin);
 }

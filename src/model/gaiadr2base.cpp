@@ -454,8 +454,8 @@ private:
 // record holding it could not be stored as one line.
 bool StripLineEnd(std::string_view& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    return std::memchr(line.data(), '\n', line.size()) == nullptr &&
-           std::memchr(line.data(), '\r', line.size()) == nullptr;
+    return line.empty() || (std::memchr(line.data(), '\n', line.size()) == nullptr &&
+                            std::memchr(line.data(), '\r', line.size()) == nullptr);
 }
 
 // A stored field: texts holding the delimiter or starting with a quote are quoted, so that

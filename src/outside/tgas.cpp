@@ -70,7 +70,7 @@ struct LineFields {
 // which no kept field accepts). False for an unterminated quote or text after a closing quote.
 bool SplitFields(std::string_view line, LineFields& fields) {
     fields.count = 0;
-    const bool quoted = std::memchr(line.data(), '"', line.size()) != nullptr;
+    const bool quoted = !line.empty() && std::memchr(line.data(), '"', line.size()) != nullptr;
     const char* const end = line.data() + line.size();
     FieldSplitter split(line, ',');
     std::string_view field;

@@ -782,4 +782,11 @@ TEST(GaiaDR2StarReuse, MovedRecordKeepsItsParts) {
     EXPECT_EQ(moved.IDs()->hipparcos, 87937);
 }
 
+TEST(GaiaDR2StarReuse, EmptyViewsAreRefused) {
+    GaiaDR2Star star;
+    EXPECT_FALSE(star.FromArchiveLine(std::string_view(), 0.5f));
+    EXPECT_FALSE(star.FromLine(std::string_view()));
+    EXPECT_FALSE(star.IsLoaded());
+}
+
 }  // namespace

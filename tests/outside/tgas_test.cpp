@@ -1152,4 +1152,11 @@ TEST(TGASStorageTest, FirstRowOfAnIdentifierWinsAcrossLoads) {
     EXPECT_EQ(found[0]->GetRA(), 11.5);
 }
 
+TEST(TGASStorageTest, EmptyViewsAreDropped) {
+    TGASData row;
+    EXPECT_FALSE(zb::ParseTGASRow(std::string_view(), WideParams(), row));
+    EXPECT_FALSE(zb::ParseReducedTGASRow(std::string_view(), row));
+    EXPECT_FALSE(row.IsValid());
+}
+
 }  // namespace
