@@ -1,97 +1,201 @@
 // Reading Gaia DR2 sources: 54-column archive rows and the stored lines of the collection file.
-// Prints rows per second (items_per_second).
+// First, a file of 200,000 archive rows (as the archive writes them: 16 to 17 significant
+// digits, empty null fields, full-length identifiers) read with FromArchiveLine into a vector,
+// once in a fresh process (what a user meets): MB/s and memory per kept row. Then in-memory
+// parsing and writing, rows per second (items_per_second).
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <random>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "first_load.h"
 #include "gaiadr2base.h"
+#include "largeblock.h"
+#include "linereader.h"
 
 namespace {
 
 constexpr int kRows = 200000;
 
+// Archive query rows: source_id; ra, ra_error, dec, dec_error, parallax, parallax_error, pmra,
+// pmra_error, pmdec, pmdec_error, l, b, astrometric_n_good_obs_al, astrometric_chi2_al;
+// phot_{g,bp,rp} flux over error and mean magnitude; excess factor; radial velocity and error;
+// variability flag, class, second text; teff, a_g, e_bp_min_rp, radius, lum; then identifier
+// and angular distance for Tycho-2, 2MASS, Hipparcos, AllWISE, APASS, GSC 2.3, Pan-STARRS 1,
+// PPM-XL, RAVE, SDSS, URAT-1.
 class RowMaker {
 public:
-    explicit RowMaker(std::uint64_t seed) : rng_(seed) {}
+    explicit RowMaker(std::uint64_t seed) : r_(seed) {}
 
-    std::string Row() {
-        std::string row = Whole(1, INT64_MAX);
-        line_ = &row;
-        Real(0, 360, 10);  // RA
-        Real(0, 0.5, 4);
-        Real(-90, 90, 10);  // Dec
-        Real(0, 0.5, 4);
-        Real(-1, 200, 4);  // parallax
-        Real(0, 0.5, 4);
-        for (int k = 0; k < 4; ++k) Real(-500, 500, 3);  // motions and errors
-        Real(0, 360, 6);  // l, b
-        Real(-90, 90, 6);
-        Add(Whole(6, 400));
-        Real(0, 500, 3);
-        Real(10, 5000, 2);  // G
-        Real(3, 21, 5);
-        Real(1, 3000, 2);  // BP
-        Chance(0.1) ? Add("") : Real(3, 22, 5);
-        Real(1, 3000, 2);  // RP
-        Chance(0.1) ? Add("") : Real(3, 20, 5);
-        Real(1, 2, 4);  // excess
-        if (Chance(0.8)) {
-            Add("");
-            Add("");
-        } else {
-            Real(-300, 300, 2);
-            Real(0, 5, 2);
-        }
-        Add(Chance(0.05) ? "VARIABLE" : "NOT_AVAILABLE");
-        Add("");
-        Add("");
-        for (int k = 0; k < 5; ++k) Chance(0.5) ? Add("") : Real(0, 5000, 2);
-        const char* texts[] = {"1234-567-1", "01234567+0123456", nullptr, "J012345.67+012345.6", nullptr,
-                               "N2FF000011", nullptr, nullptr, "J012345.6+012345", "1237660962929279132",
-                               "URAT1-473305889"};
-        for (const char* text : texts) {
-            if (Chance(0.3)) {
-                Add("");
-                Add("");
-                continue;
+    void Row(std::string& out) {
+        line_ = &out;
+        Whole(4295806720ULL + r_.Int(6917528997577384320ULL));
+        Real(0, 360);  // RA
+        Real(0.01, 0.5);
+        Real(-90, 90);  // Dec
+        Real(0.01, 0.5);
+        Real(-1, 200);  // parallax
+        Real(0.01, 0.5);
+        for (int k = 0; k < 4; ++k) Real(-500, 500);  // motions and errors
+        Real(0, 360);  // l, b
+        Real(-90, 90);
+        Sep();
+        Whole(6 + r_.Int(400));
+        Real(0, 500);
+        Real(10, 5000);  // G
+        Real(3, 21);
+        for (int band = 0; band < 2; ++band) {  // BP, RP: null together
+            if (r_.Chance(0.1)) {
+                Empty(2);
+            } else {
+                Real(1, 3000);
+                Real(3, 21);
             }
-            Add(text ? std::string(text) : Whole(1, 2000000000));
-            Real(0, 1, 4);
         }
+        Real(1, 2);  // excess
+        if (r_.Chance(0.8)) {
+            Empty(2);
+        } else {
+            Real(-300, 300);
+            Real(0.1, 5);
+        }
+        Sep();
+        *line_ += r_.Chance(0.05) ? "VARIABLE" : "NOT_AVAILABLE";
+        Empty(2);
+        if (r_.Chance(0.4)) {
+            Empty(5);
+        } else {
+            for (int k = 0; k < 5; ++k) Real(0, 5000);
+        }
+        Id(0.3, [this] { Digits(4), Text("-"), Digits(5), Text("-1"); });                  // Tycho-2
+        Id(0.7, [this] { Digits(8), Text("+"), Digits(7); });                              // 2MASS
+        Id(0.05, [this] { Whole(1 + r_.Int(120000)); });                                   // Hipparcos
+        Id(0.7, [this] { Text("J"), Digits(6), Text("."), Digits(2), Text("+"), Digits(6), Text("."), Digits(1); });
+        Id(0.5, [this] { Whole(1 + r_.Int(60000000)); });                                  // APASS
+        Id(0.6, [this] { Text("N"), Digits(9); });                                         // GSC 2.3
+        Id(0.8, [this] { Whole(100000000000000000ULL + r_.Int(100000000000000000ULL)); });  // Pan-STARRS 1
+        Id(0.7, [this] { Whole(1000000000000000000ULL + r_.Int(9000000000ULL)); });        // PPM-XL
+        Id(0.02, [this] { Text("J"), Digits(6), Text("."), Digits(1), Text("-"), Digits(6); });  // RAVE
+        Id(0.3, [this] { Whole(1237645942904389000ULL + r_.Int(10000000000000ULL)); });   // SDSS
+        Id(0.6, [this] { Text("URAT1-"), Digits(9); });                                    // URAT-1
+        *line_ += "\r\n";
         line_ = nullptr;
-        return row;
     }
 
 private:
-    bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-    std::string Whole(std::int64_t lo, std::int64_t hi) {
-        return std::to_string(std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_));
+    void Sep() { *line_ += ','; }
+    void Empty(int n) { line_->append(static_cast<std::size_t>(n), ','); }
+    int Text(const char* t) {
+        *line_ += t;
+        return 0;
     }
-    void Add(const std::string& text) {
-        *line_ += ',';
-        *line_ += text;
+    int Digits(int n) {
+        for (int k = 0; k < n; ++k) *line_ += static_cast<char>('0' + r_.Int(10));
+        return 0;
     }
-    void Real(double lo, double hi, int decimals) {
+    void Whole(std::uint64_t v) {
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        line_->append(buf, res.ptr);
+    }
+    // As the archive writes doubles: the shortest text that reads back, 16 or 17 digits.
+    void Real(double lo, double hi) {
         char buf[64];
-        const double value = std::uniform_real_distribution<double>(lo, hi)(rng_);
-        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-        Add(std::string(buf, res.ptr));
+        const double value = lo + (hi - lo) * r_.Next();
+        const auto res = std::to_chars(buf, buf + sizeof buf, value);
+        Sep();
+        line_->append(buf, res.ptr);
+    }
+    // Identifier (made by make) and its distance in arcseconds, or two empty fields.
+    template <typename Make>
+    void Id(double present, Make make) {
+        Sep();
+        if (!r_.Chance(present)) {
+            Sep();
+            return;
+        }
+        make();
+        Real(0, 1);
     }
 
-    std::mt19937_64 rng_;
-    std::string* line_ = nullptr;  // the row being built
+    bench::Random r_;
+    std::string* line_ = nullptr;
 };
+
+std::string g_file;
+std::uintmax_t g_fileSize = 0;
+
+const char kHeader[] =
+    "source_id,ra,ra_error,dec,dec_error,parallax,parallax_error,pmra,pmra_error,pmdec,pmdec_error,l,b,"
+    "astrometric_n_good_obs_al,astrometric_chi2_al,phot_g_mean_flux_over_error,phot_g_mean_mag,"
+    "phot_bp_mean_flux_over_error,phot_bp_mean_mag,phot_rp_mean_flux_over_error,phot_rp_mean_mag,"
+    "phot_bp_rp_excess_factor,radial_velocity,radial_velocity_error,phot_variable_flag,best_class_name,"
+    "solution_id_vari,teff_val,a_g_val,e_bp_min_rp_val,radius_val,lum_val,tycho2,tycho2_dist,tmass,tmass_dist,"
+    "hip,hip_dist,allwise,allwise_dist,apass,apass_dist,gsc23,gsc23_dist,ps1,ps1_dist,ppmxl,ppmxl_dist,rave,"
+    "rave_dist,sdss,sdss_dist,urat1,urat1_dist\r\n";
+
+void WriteFile() {
+    g_file = bench::TempFile("zb_bench_gaia_");
+    std::FILE* f = std::fopen(g_file.c_str(), "wb");
+    if (f == nullptr) return;
+    std::string buffer = kHeader;
+    RowMaker maker(2018);
+    for (int i = 0; i < kRows; ++i) {
+        maker.Row(buffer);
+        if (buffer.size() > (1u << 20)) {
+            std::fwrite(buffer.data(), 1, buffer.size(), f);
+            buffer.clear();
+        }
+    }
+    std::fwrite(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    g_fileSize = std::filesystem::file_size(g_file);
+}
+
+using StarVector = std::vector<zb::GaiaDR2Star, zb::LargeBlockAllocator<zb::GaiaDR2Star>>;
+
+// Archive rows into a vector reserved once: the row count is estimated from the file size and
+// the mean length of the first rows, so the records are neither moved nor over-allocated.
+long LoadArchiveFile(const std::string& file, StarVector& stars) {
+    constexpr std::size_t kSampleRows = 1000;
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(file));
+    zb::LineReader reader(file);
+    std::string_view line;
+    std::size_t sampleBytes = 0;
+    while (reader.Next(line)) {
+        if (reader.LineNumber() == 1) continue;  // header
+        if (reader.LineNumber() <= kSampleRows + 1) {
+            sampleBytes += line.size() + 2;
+            if (reader.LineNumber() == kSampleRows + 1) {
+                const double estimate = fileSize / (static_cast<double>(sampleBytes) / kSampleRows);
+                stars.reserve(static_cast<std::size_t>(estimate * 1.02) + 16);
+            }
+        }
+        // Read in place: a refused row is taken off again.
+        if (!stars.emplace_back().FromArchiveLine(line, 0.5f)) stars.pop_back();
+    }
+    return static_cast<long>(stars.size());
+}
+
+void LinesOfFile(std::vector<std::string>& out) {
+    zb::LineReader reader(g_file);
+    std::string_view line;
+    while (reader.Next(line)) {
+        if (reader.LineNumber() > 1) out.emplace_back(line);
+    }
+}
 
 const std::vector<std::string>& ArchiveRows() {
     static const std::vector<std::string> rows = [] {
         std::vector<std::string> out;
         out.reserve(kRows);
-        RowMaker maker(2018);
-        for (int k = 0; k < kRows; ++k) out.push_back(maker.Row());
+        LinesOfFile(out);
         return out;
     }();
     return rows;
@@ -149,4 +253,41 @@ BENCHMARK(BM_GaiaStoredLinesWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
+        const std::string file = argv[2];
+        return bench::RunChild([&] {
+            // Kept alive until the memory is measured; the process ends right after.
+            auto* stars = new StarVector;
+            return LoadArchiveFile(file, *stars);
+        });
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        // The sample file alone, to compare loaders outside the benchmark.
+        WriteFile();
+        if (g_fileSize == 0) return 1;
+        std::filesystem::rename(g_file, argv[2]);
+        return 0;
+    }
+    WriteFile();
+    if (g_fileSize == 0) {
+        std::fprintf(stderr, "bench_gaia_rows: cannot write the sample file\n");
+        return 1;
+    }
+    std::printf("bench_gaia_rows: %d archive rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
+                static_cast<double>(g_fileSize) / 1.0e6);
+    bench::FirstLoad first;
+    if (!bench::SpawnFirstLoad("--first-load '" + g_file + "'", first)) {
+        std::fprintf(stderr, "bench_gaia_rows: the first-load process failed\n");
+        std::filesystem::remove(g_file);
+        return 1;
+    }
+    bench::PrintFirstLoad("Gaia DR2 archive rows into a vector", first, static_cast<double>(g_fileSize));
+    std::printf("sizeof(GaiaDR2Star) = %zu\n", sizeof(zb::GaiaDR2Star));
+    std::fflush(stdout);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(g_file);
+    return 0;
+}

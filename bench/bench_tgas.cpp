@@ -1,19 +1,19 @@
 // Loading a published-layout TGAS CSV of 200,000 rows (about 150 MB) with limits that keep
-// every row: throughput, and memory per kept row against the size of the kept fields.
+// every row. First, for each correction mode, one load in a fresh process (what a user meets):
+// MB/s and memory per kept row. Then repeated loads in this process, for comparison only.
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "first_load.h"
 #include "tgas.h"
 
 namespace {
@@ -22,18 +22,6 @@ constexpr int kRows = 200000;
 
 std::string g_file;
 std::uintmax_t g_fileSize = 0;
-
-class Random {
-public:
-    double Next() {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state_ >> 11) / static_cast<double>(1ULL << 53);
-    }
-    std::uint64_t Int(std::uint64_t below) { return static_cast<std::uint64_t>(Next() * static_cast<double>(below)); }
-
-private:
-    std::uint64_t state_ = 20160914;
-};
 
 void Append(std::string& out, double value, int digits) {
     char buf[64];
@@ -48,7 +36,7 @@ void Append(std::string& out, std::uint64_t value) {
 }
 
 // Values of the kinds and lengths the published files hold.
-void AppendRow(std::string& out, Random& r, int i) {
+void AppendRow(std::string& out, bench::Random& r, int i) {
     if (i % 20 == 0) {
         Append(out, 1 + r.Int(118000));
         out += ",,";
@@ -123,7 +111,7 @@ void AppendRow(std::string& out, Random& r, int i) {
 }
 
 void WriteFile() {
-    g_file = (std::filesystem::temp_directory_path() / ("zb_bench_tgas_" + std::to_string(::getpid()) + ".csv")).string();
+    g_file = bench::TempFile("zb_bench_tgas_");
     std::FILE* f = std::fopen(g_file.c_str(), "wb");
     if (f == nullptr) return;
     std::string buffer =
@@ -138,7 +126,7 @@ void WriteFile() {
         "scan_direction_strength_k3,scan_direction_strength_k4,scan_direction_mean_k1,scan_direction_mean_k2,"
         "scan_direction_mean_k3,scan_direction_mean_k4,phot_g_n_obs,phot_g_mean_flux,phot_g_mean_flux_error,"
         "phot_g_mean_mag,phot_variable_flag,l,b,ecl_lon,ecl_lat\r\n";
-    Random r;
+    bench::Random r(20160914);
     for (int i = 0; i < kRows; ++i) {
         AppendRow(buffer, r, i);
         if (buffer.size() > (1u << 20)) {
@@ -151,37 +139,31 @@ void WriteFile() {
     g_fileSize = std::filesystem::file_size(g_file);
 }
 
-std::size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-long MaxRSSKiB() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void BM_LoadTGASFile(benchmark::State& state) {
+zb::TGASAlterParams KeepAll(std::int32_t correctionMode) {
     zb::TGASAlterParams params;
     params.maxDistance = 1.0e9;
     params.maxParallaxError = 1.0e9;
-    params.correctionMode = static_cast<std::int32_t>(state.range(0));
+    params.correctionMode = correctionMode;
+    return params;
+}
+
+void BM_LoadTGASFile(benchmark::State& state) {
+    const zb::TGASAlterParams params = KeepAll(static_cast<std::int32_t>(state.range(0)));
     double heapPerRow = 0.0;
     double keptPerRow = 0.0;
     double peakPerRow = 0.0;
     int rows = 0;
     for (auto _ : state) {
-        const std::size_t heapBefore = HeapInUse();
-        const long rssBefore = MaxRSSKiB();
+        const std::size_t heapBefore = bench::HeapInUse();
+        const long rssBefore = bench::MaxRSSKiB();
         auto tgas = std::make_unique<zb::TGASCollection>();
         tgas->LoadTGASFile(g_file, params);
         rows = tgas->Count();
         benchmark::DoNotOptimize(rows);
         state.PauseTiming();
         if (rows > 0) {
-            heapPerRow = static_cast<double>(HeapInUse() - heapBefore) / rows;
-            const long rssAfter = MaxRSSKiB();
+            heapPerRow = static_cast<double>(bench::HeapInUse() - heapBefore) / rows;
+            const long rssAfter = bench::MaxRSSKiB();
             if (rssAfter > rssBefore) {
                 peakPerRow = std::max(peakPerRow, 1024.0 * static_cast<double>(rssAfter - rssBefore) / rows);
             }
@@ -210,12 +192,42 @@ BENCHMARK(BM_LoadTGASFile)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--first-load") == 0) {
+        const std::string file = argv[2];
+        const auto mode = static_cast<std::int32_t>(std::atoi(argv[3]));
+        return bench::RunChild([&] {
+            // Kept alive until the memory is measured; the process ends right after.
+            auto* tgas = new zb::TGASCollection;
+            tgas->LoadTGASFile(file, KeepAll(mode));
+            return static_cast<long>(tgas->Count());
+        });
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        // The sample file alone, to compare loaders outside the benchmark.
+        WriteFile();
+        if (g_fileSize == 0) return 1;
+        std::filesystem::rename(g_file, argv[2]);
+        return 0;
+    }
     WriteFile();
     if (g_fileSize == 0) {
         std::fprintf(stderr, "bench_tgas: cannot write the sample file\n");
         return 1;
     }
-    std::fprintf(stderr, "bench_tgas: %d rows, %.1f MB\n", kRows, static_cast<double>(g_fileSize) / 1.0e6);
+    std::printf("bench_tgas: %d rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
+                static_cast<double>(g_fileSize) / 1.0e6);
+    for (const int mode : {0, 2}) {
+        bench::FirstLoad first;
+        if (!bench::SpawnFirstLoad("--first-load '" + g_file + "' " + std::to_string(mode), first)) {
+            std::fprintf(stderr, "bench_tgas: the first-load process failed\n");
+            std::filesystem::remove(g_file);
+            return 1;
+        }
+        const std::string what = "TGAS, correction mode " + std::to_string(mode);
+        bench::PrintFirstLoad(what.c_str(), first, static_cast<double>(g_fileSize));
+    }
+    std::printf("Repeated loads in one process (reuse freed memory; not what a user meets):\n");
+    std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

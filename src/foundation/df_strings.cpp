@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "fieldsplitter.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -241,38 +242,43 @@ StringList SplitOnChar(std::string_view text, char delim, bool keepEmpty, bool k
 std::optional<StringList> SplitDelimited(std::string_view text, char delim, int minCount) {
     StringList items;
     const std::size_t len = text.size();
-    std::size_t i = 0;
-    bool first = true;
-    while (i < len) {
-        if (!first && text[i] == delim) ++i;
-        first = false;
-        if (i >= len) {
-            // The text ended with a delimiter: one final empty item.
-            items.emplace_back();
+    FieldSplitter fields(text, delim);
+    std::string_view field;
+    while (len != 0) {
+        const std::size_t at = fields.Position();
+        if (!fields.Next(field)) break;
+        if (field.empty() || field.front() != '"') {
+            items.emplace_back(field);
+            continue;
+        }
+        // A quoted item runs to its closing quote, past any delimiters.
+        std::string item;
+        std::size_t j = at + 1;
+        for (;;) {
+            const std::size_t quote = text.find('"', j);
+            if (quote == std::string_view::npos) {
+                item.append(text.substr(j));
+                j = len;  // no closing quote: the rest of the text
+                break;
+            }
+            item.append(text.substr(j, quote - j));
+            if (quote + 1 < len && text[quote + 1] == '"') {
+                item.push_back('"');
+                j = quote + 2;
+                continue;
+            }
+            j = quote;
             break;
         }
-        if (text[i] == '"') {
-            std::string item;
-            std::size_t j = i + 1;
-            while (j < len) {
-                if (text[j] == '"') {
-                    if (j + 1 < len && text[j + 1] == '"') {
-                        item.push_back('"');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                item.push_back(text[j]);
-                ++j;
-            }
-            items.push_back(std::move(item));
-            i = j + 1;  // past the closing quote (or the end when it is missing)
+        items.push_back(std::move(item));
+        // A delimiter right after the closing quote ends the item; other text starts the next
+        // one; a delimiter at the very end adds a final empty item.
+        std::size_t next = j + 1;
+        if (next >= len) {
+            fields.Finish();
         } else {
-            std::size_t j = i;
-            while (j < len && text[j] != delim) ++j;
-            items.emplace_back(text.substr(i, j - i));
-            i = j;
+            if (text[next] == delim) ++next;
+            fields.StartFieldAt(next);
         }
     }
     if (static_cast<long long>(items.size()) < minCount) return std::nullopt;
@@ -282,16 +288,9 @@ std::optional<StringList> SplitDelimited(std::string_view text, char delim, int 
 StringList SplitStrict(std::string_view text, char delim) {
     StringList items;
     if (text.empty()) return items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t cut = text.find(delim, start);
-        if (cut == std::string_view::npos) {
-            items.emplace_back(text.substr(start));
-            break;
-        }
-        items.emplace_back(text.substr(start, cut - start));
-        start = cut + 1;
-    }
+    FieldSplitter fields(text, delim);
+    std::string_view field;
+    while (fields.Next(field)) items.emplace_back(field);
     return items;
 }
 

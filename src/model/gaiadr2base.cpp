@@ -4,11 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
 
 #include "df_strings.h"
+#include "fieldnumbers.h"
+#include "fieldsplitter.h"
 #include "mathlib.h"
 #include "utilities.h"
 #include "zb_errors.h"
@@ -279,7 +282,7 @@ bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOv
 
     double f = 0.0, magnitude = 0.0;
     Fixed4 g = 0;
-    if (!ParseRealPair(list[s], list[s + 1], f, magnitude) || !(f > 0.0)) return false;
+    if (!ReadRealFieldPair(list[s], list[s + 1], f, magnitude) || !(f > 0.0)) return false;
     if (!ArchiveMagnitude(magnitude, g)) return false;
     const Fixed4 gErr = ErrorFromFluxOverError(f);
 
@@ -292,7 +295,7 @@ bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOv
             return true;
         }
         double bf = 0.0, bm = 0.0;
-        if (!ParseRealPair(list[at], list[at + 1], bf, bm) || !(bf > 0.0)) return false;
+        if (!ReadRealFieldPair(list[at], list[at + 1], bf, bm) || !(bf > 0.0)) return false;
         if (!ArchiveMagnitude(bm, mag)) return false;
         err = ErrorFromFluxOverError(bf);
         foe = bf;
@@ -371,7 +374,7 @@ bool ReadRealOr(std::string_view text, double none, double& value) {
         value = none;
         return true;
     }
-    return ParseReal(text, value);
+    return ReadRealField(text, value);
 }
 
 template <typename Int>
@@ -412,42 +415,23 @@ std::string LatitudeText(double value) { return FormatFixedWidth(value, 7, 2, tr
 std::string FourDecimalsAbove(double value, double noneFrom) {
     std::string text = FormatReal(value, 4);
     double written = 0.0;
-    if (!ParseReal(text, written) || written <= noneFrom) return std::string();
+    if (!ReadRealField(text, written) || written <= noneFrom) return std::string();
     return text;
 }
 
-// Splits as SplitDelimited does, keeping views into the text instead of copies. Only an item
-// with a doubled quote inside needs its own text; then the whole line goes through
-// SplitDelimited.
+// Splits as SplitDelimited does, keeping views into the text instead of copies. A line with a
+// double quote in it (rare: only quoted texts have one) goes through SplitDelimited itself.
 class LineFields {
 public:
     // At most wanted items; false when fewer result.
     bool Split(std::string_view text, char delim, int wanted) {
-        count_ = 0;
         const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(wanted), items_.size());
-        const std::size_t len = text.size();
-        std::size_t i = 0;
-        bool first = true;
-        while (i < len && count_ < limit) {
-            if (!first && text[i] == delim) ++i;
-            first = false;
-            if (i >= len) {
-                items_[count_++] = std::string_view();
-                break;
-            }
-            if (text[i] == '"') {
-                std::size_t j = i + 1;
-                while (j < len && text[j] != '"') ++j;
-                if (j + 1 < len && text[j + 1] == '"') return SplitWithCopies(text, delim, limit);
-                items_[count_++] = text.substr(i + 1, j - i - 1);
-                i = j + 1;
-            } else {
-                std::size_t j = i;
-                while (j < len && text[j] != delim) ++j;
-                items_[count_++] = text.substr(i, j - i);
-                i = j;
-            }
+        if (text.empty()) {
+            count_ = 0;
+            return limit == 0;
         }
+        if (std::memchr(text.data(), '"', text.size()) != nullptr) return SplitWithCopies(text, delim, limit);
+        count_ = SplitFieldsInto(text, delim, std::span<std::string_view>(items_.data(), limit));
         return count_ >= limit;
     }
 
@@ -470,8 +454,8 @@ private:
 // record holding it could not be stored as one line.
 bool StripLineEnd(std::string_view& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    // A plain scan: find_first_of would call memchr once per character.
-    return std::none_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return line.empty() || (std::memchr(line.data(), '\n', line.size()) == nullptr &&
+                            std::memchr(line.data(), '\r', line.size()) == nullptr);
 }
 
 // A stored field: texts holding the delimiter or starting with a quote are quoted, so that
@@ -538,7 +522,7 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
         id = TrimmedView(f[static_cast<std::size_t>(2 * index)]);
         if (id.empty()) return false;
         double distance = 0.0;
-        if (!ParseReal(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
+        if (!ReadRealField(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
             refused = true;
             return false;
         }
@@ -659,14 +643,14 @@ bool GaiaDR2Astrometry::ReadFields(GaiaFields list, int start) {
     if (!FieldsInside(list.size(), start, kFieldCount)) return false;
     const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
     GaiaDR2Astrometry read;
-    if (!ParseReal(f[0], read.ra) || !ParseReal(f[1], read.raError) || !ParseReal(f[2], read.dec) ||
-        !ParseReal(f[3], read.decError) || !ParseReal(f[4], read.parallax) ||
-        !ParseReal(f[5], read.parallaxError) || !ParseReal(f[6], read.pmRA) || !ParseReal(f[7], read.pmRAError) ||
-        !ParseReal(f[8], read.pmDec) || !ParseReal(f[9], read.pmDecError) || !ParseReal(f[12], read.galacticL) ||
-        !ParseReal(f[13], read.galacticB))
+    if (!ReadRealField(f[0], read.ra) || !ReadRealField(f[1], read.raError) || !ReadRealField(f[2], read.dec) ||
+        !ReadRealField(f[3], read.decError) || !ReadRealField(f[4], read.parallax) ||
+        !ReadRealField(f[5], read.parallaxError) || !ReadRealField(f[6], read.pmRA) || !ReadRealField(f[7], read.pmRAError) ||
+        !ReadRealField(f[8], read.pmDec) || !ReadRealField(f[9], read.pmDecError) || !ReadRealField(f[12], read.galacticL) ||
+        !ReadRealField(f[13], read.galacticB))
         return false;
     if (!IsBlank(f[10])) {
-        if (!ParseRealPair(f[10], f[11], read.radialVelocity, read.radialVelocityError)) return false;
+        if (!ReadRealFieldPair(f[10], f[11], read.radialVelocity, read.radialVelocityError)) return false;
         read.hasRadialVelocity = true;
     }
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
@@ -680,11 +664,11 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     if (!FieldsInside(list.size(), start, kArchiveColumnCount)) return false;
     const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kArchiveColumnCount);
     GaiaDR2Astrometry read = *this;
-    if (!ParseRealPair(f[0], f[1], read.ra, read.raError) || !ParseRealPair(f[2], f[3], read.dec, read.decError) ||
-        !ParseRealPair(f[4], f[5], read.parallax, read.parallaxError) ||
-        !ParseRealPair(f[6], f[7], read.pmRA, read.pmRAError) ||
-        !ParseRealPair(f[8], f[9], read.pmDec, read.pmDecError) ||
-        !ParseRealPair(f[10], f[11], read.galacticL, read.galacticB))
+    if (!ReadRealFieldPair(f[0], f[1], read.ra, read.raError) || !ReadRealFieldPair(f[2], f[3], read.dec, read.decError) ||
+        !ReadRealFieldPair(f[4], f[5], read.parallax, read.parallaxError) ||
+        !ReadRealFieldPair(f[6], f[7], read.pmRA, read.pmRAError) ||
+        !ReadRealFieldPair(f[8], f[9], read.pmDec, read.pmDecError) ||
+        !ReadRealFieldPair(f[10], f[11], read.galacticL, read.galacticB))
         return false;
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
         !ValidLatitude(read.galacticB))
@@ -692,7 +676,7 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     std::int64_t goodObservations = 0;
     double chiSquare = 0.0;
     if (!ParseWhole(f[12], goodObservations) || goodObservations < 6) return false;
-    if (!ParseReal(f[13], chiSquare) || chiSquare < 0.0) return false;
+    if (!ReadRealField(f[13], chiSquare) || chiSquare < 0.0) return false;
     *this = read;
     unitWeightError = std::sqrt(chiSquare / static_cast<double>(goodObservations - 5));
     return true;
@@ -707,7 +691,7 @@ bool GaiaDR2Astrometry::ReadArchiveRV(GaiaFields list, int start) {
         radialVelocityError = 0.0;
         return true;
     }
-    if (!ParseRealPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
+    if (!ReadRealFieldPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
     hasRadialVelocity = true;
     return true;
 }
@@ -799,10 +783,11 @@ bool GaiaDR2Extra::ReadArchiveFields(GaiaFields list, int start) {
 // ---- GaiaDR2Star ----
 
 void GaiaDR2Star::Clear() {
-    ids_.reset();
-    astrometry_.reset();
-    magnitudes_.reset();
-    extra_.reset();
+    ids_ = GaiaDR2IDs();
+    astrometry_ = GaiaDR2Astrometry();
+    magnitudes_ = GaiaDR2Mags();
+    extra_ = GaiaDR2Extra();
+    hasExtra_ = false;
     loaded_ = false;
     permaReject_ = false;
     selectionAFailed_ = false;
@@ -822,27 +807,22 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
     if (!whole || !(maxDistance >= 0.0f)) return false;
     const GaiaFields f = split.Items();
 
+    // The parts are read straight into the cleared record; a refusal clears it again.
     std::int64_t id = 0;
-    if (!ParseWhole(f[0], id)) return false;
-    auto astrometry = std::make_unique<GaiaDR2Astrometry>();
     double unitWeightError = 0.0;
-    if (!astrometry->ReadArchiveFields(f, kArchiveAstrometry, unitWeightError)) return false;
-    auto magnitudes = std::make_unique<GaiaDR2Mags>();
     double bpFlux = 0.0, rpFlux = 0.0;
-    if (!magnitudes->ReadArchiveFields(f, kArchiveMagnitudes, bpFlux, rpFlux)) return false;
-    if (!astrometry->ReadArchiveRV(f, kArchiveRV)) return false;
-    auto extra = std::make_unique<GaiaDR2Extra>();
-    if (!extra->ReadArchiveFields(f, kArchiveExtra)) return false;
-    auto ids = std::make_unique<GaiaDR2IDs>();
-    if (!ids->ReadArchiveFields(f, kArchiveIDs, maxDistance)) return false;
     double excess = -1.0;
-    if (!ReadRealOr(f[kArchiveExcess], -1.0, excess)) return false;
+    if (!ParseWhole(f[0], id) || !astrometry_.ReadArchiveFields(f, kArchiveAstrometry, unitWeightError) ||
+        !magnitudes_.ReadArchiveFields(f, kArchiveMagnitudes, bpFlux, rpFlux) ||
+        !astrometry_.ReadArchiveRV(f, kArchiveRV) || !extra_.ReadArchiveFields(f, kArchiveExtra) ||
+        !ids_.ReadArchiveFields(f, kArchiveIDs, maxDistance) || !ReadRealOr(f[kArchiveExcess], -1.0, excess)) {
+        Clear();
+        return false;
+    }
 
     sourceID_ = id;
-    ids_ = std::move(ids);
-    astrometry_ = std::move(astrometry);
-    magnitudes_ = std::move(magnitudes);
-    if (extra->HasData()) extra_ = std::move(extra);
+    hasExtra_ = extra_.HasData();
+    if (!hasExtra_) extra_ = GaiaDR2Extra();
     loaded_ = true;
     ComputeSelections(unitWeightError, bpFlux, rpFlux, excess);
     return true;
@@ -850,20 +830,20 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
 
 void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,
                                     double excessFactor) {
-    const GaiaDR2Astrometry& a = *astrometry_;
+    const GaiaDR2Astrometry& a = astrometry_;
     // A zero error leaves the parallax's significance unknown; a tiny one gives an infinite
     // ratio, which passes as it should.
     selectionAFailed_ = a.parallax <= 10.0 || !(a.parallaxError > 0.0) || a.parallax / a.parallaxError <= 10.0 ||
                         bpFluxOverError < 10.0 || rpFluxOverError < 10.0;
 
-    const double g = FixedToReal(magnitudes_->G());
+    const double g = FixedToReal(magnitudes_.G());
     const float scale = std::max(1.0f, static_cast<float>(Exp(-0.2 * (g - 19.5))));
     selectionBFailed_ = unitWeightError >= 1.2 * static_cast<double>(scale);
 
     if (bpFluxOverError < 0.0 || rpFluxOverError < 0.0 || excessFactor < 0.0) {
         selectionCFailed_ = true;
     } else {
-        const double c = FixedToReal(magnitudes_->BPMinusRP());
+        const double c = FixedToReal(magnitudes_.BPMinusRP());
         const double c2 = c * c;
         selectionCFailed_ = !(1.0 + 0.015 * c2 < excessFactor && excessFactor < 1.3 + 0.006 * c2);
     }
@@ -871,22 +851,21 @@ void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverErr
 
 std::string GaiaDR2Star::ToLine() const {
     if (!loaded_) return std::string();
-    ZB_ASSERT(ids_ && astrometry_ && magnitudes_);
     std::string line = FormatInt(sourceID_);
     for (bool flag : {matched_, permaReject_, selectionAFailed_, selectionBFailed_, selectionCFailed_}) {
         line += ';';
         line += FlagText(flag);
     }
-    AppendStoredFields(line, ids_->ToFields());
-    AppendStoredFields(line, astrometry_->ToFields());
+    AppendStoredFields(line, ids_.ToFields());
+    AppendStoredFields(line, astrometry_.ToFields());
     line += ';';
-    line += magnitudes_->ToLine();
+    line += magnitudes_.ToLine();
 
     // An extra part whose written fields would read back as no data is written as none, so that
     // the line reads back to a record that writes the same line.
     StringList extra(GaiaDR2Extra::kFieldCount);
-    if (extra_) {
-        StringList fields = extra_->ToFields();
+    if (hasExtra_) {
+        StringList fields = extra_.ToFields();
         std::array<std::string_view, GaiaDR2Extra::kFieldCount> views;
         std::copy(fields.begin(), fields.end(), views.begin());
         GaiaDR2Extra readBack;
@@ -905,15 +884,11 @@ bool GaiaDR2Star::FromLine(std::string_view line) {
     const GaiaFields f = split.Items();
 
     std::int64_t id = 0;
-    if (!ParseWhole(f[0], id)) return false;
-    auto ids = std::make_unique<GaiaDR2IDs>();
-    auto astrometry = std::make_unique<GaiaDR2Astrometry>();
-    auto extra = std::make_unique<GaiaDR2Extra>();
-    if (!ids->ReadFields(f, kStoredIDs) || !astrometry->ReadFields(f, kStoredAstrometry) ||
-        !extra->ReadFields(f, kStoredExtra))
+    if (!ParseWhole(f[0], id) || !ids_.ReadFields(f, kStoredIDs) || !astrometry_.ReadFields(f, kStoredAstrometry) ||
+        !extra_.ReadFields(f, kStoredExtra) || !magnitudes_.ReadFields(f, kStoredMagnitudes)) {
+        Clear();
         return false;
-    auto magnitudes = GaiaDR2Mags::CreateFromFields(f, kStoredMagnitudes);
-    if (!magnitudes) return false;
+    }
 
     sourceID_ = id;
     matched_ = f[1] == "T";
@@ -921,24 +896,21 @@ bool GaiaDR2Star::FromLine(std::string_view line) {
     selectionAFailed_ = f[3] == "T";
     selectionBFailed_ = f[4] == "T";
     selectionCFailed_ = f[5] == "T";
-    ids_ = std::move(ids);
-    astrometry_ = std::move(astrometry);
-    magnitudes_ = std::move(magnitudes);
-    if (extra->HasData()) extra_ = std::move(extra);
+    hasExtra_ = extra_.HasData();
+    if (!hasExtra_) extra_ = GaiaDR2Extra();
     loaded_ = true;
     return true;
 }
 
 std::string GaiaDR2Star::SummaryText() const {
     if (!loaded_) return std::string();
-    ZB_ASSERT(ids_ && astrometry_ && magnitudes_);
     std::string text;
     if (separation_ > 0.0f) text = FormatReal(separation_, 3) + " | ";
     text += IDText();
     text += " | ";
-    text += magnitudes_->SummaryText();
+    text += magnitudes_.SummaryText();
     double v = 0.0;
-    if (magnitudes_->EstimateV(v)) text += ", Vest: " + FormatReal(v, 2);
+    if (magnitudes_.EstimateV(v)) text += ", Vest: " + FormatReal(v, 2);
     text += "\r\n";
     text += matched_ ? "Matched" : "Unmatched";
     text += " | ";
@@ -946,19 +918,19 @@ std::string GaiaDR2Star::SummaryText() const {
     if (selectionBFailed_) text += "Fails Selection B | ";
     if (selectionCFailed_) text += "Fails Selection C";
     text += "\r\n";
-    text += ids_->NamesText(true);
+    text += ids_.NamesText(true);
     text += "\r\n";
-    text += astrometry_->PositionText() + " | " + astrometry_->ParallaxText();
+    text += astrometry_.PositionText() + " | " + astrometry_.ParallaxText();
     text += "\r\n";
-    text += astrometry_->ProperMotionText() + " | " + astrometry_->GalacticText();
+    text += astrometry_.ProperMotionText() + " | " + astrometry_.GalacticText();
     return text;
 }
 
 bool GaiaDR2Star::operator==(const GaiaDR2Star& other) const {
-    auto same = [](const auto& a, const auto& b) { return (!a && !b) || (a && b && *a == *b); };
-    return loaded_ == other.loaded_ && sourceID_ == other.sourceID_ && same(ids_, other.ids_) &&
-           same(astrometry_, other.astrometry_) && same(magnitudes_, other.magnitudes_) &&
-           same(extra_, other.extra_) && matched_ == other.matched_ && permaReject_ == other.permaReject_ &&
+    // Parts that are absent are in their cleared state on both sides.
+    return loaded_ == other.loaded_ && sourceID_ == other.sourceID_ && hasExtra_ == other.hasExtra_ &&
+           ids_ == other.ids_ && astrometry_ == other.astrometry_ && magnitudes_ == other.magnitudes_ &&
+           extra_ == other.extra_ && matched_ == other.matched_ && permaReject_ == other.permaReject_ &&
            selectionAFailed_ == other.selectionAFailed_ && selectionBFailed_ == other.selectionBFailed_ &&
            selectionCFailed_ == other.selectionCFailed_ && separation_ == other.separation_;
 }

@@ -271,11 +271,12 @@ public:
     // "Gaia DR2 " and the source id.
     std::string IDText() const;
 
-    const GaiaDR2IDs* IDs() const { return ids_.get(); }
-    const GaiaDR2Astrometry* Astrometry() const { return astrometry_.get(); }
-    GaiaDR2Astrometry* Astrometry() { return astrometry_.get(); }
-    const GaiaDR2Mags* Magnitudes() const { return magnitudes_.get(); }
-    const GaiaDR2Extra* Extra() const { return extra_.get(); }
+    // The parts; nullptr when absent.
+    const GaiaDR2IDs* IDs() const { return loaded_ ? &ids_ : nullptr; }
+    const GaiaDR2Astrometry* Astrometry() const { return loaded_ ? &astrometry_ : nullptr; }
+    GaiaDR2Astrometry* Astrometry() { return loaded_ ? &astrometry_ : nullptr; }
+    const GaiaDR2Mags* Magnitudes() const { return loaded_ ? &magnitudes_ : nullptr; }
+    const GaiaDR2Extra* Extra() const { return hasExtra_ ? &extra_ : nullptr; }
 
     bool Matched() const { return matched_; }
     void SetMatched(bool value) { matched_ = value; }
@@ -314,12 +315,15 @@ private:
     void ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,
                            double excessFactor);
 
-    bool loaded_ = false;
+    // Held in place (a collection keeps millions of records): the first three are present
+    // exactly when loaded, the extra part when hasExtra_; an absent part is in its cleared state.
     std::int64_t sourceID_ = 0;
-    std::unique_ptr<GaiaDR2IDs> ids_;
-    std::unique_ptr<GaiaDR2Astrometry> astrometry_;
-    std::unique_ptr<GaiaDR2Mags> magnitudes_;
-    std::unique_ptr<GaiaDR2Extra> extra_;
+    GaiaDR2IDs ids_;
+    GaiaDR2Astrometry astrometry_;
+    GaiaDR2Mags magnitudes_;
+    GaiaDR2Extra extra_;
+    bool loaded_ = false;
+    bool hasExtra_ = false;
     bool matched_ = false;
     bool permaReject_ = false;
     bool selectionAFailed_ = false;

@@ -13,6 +13,9 @@
 #include <unordered_set>
 
 #include "df_strings.h"
+#include "fieldnumbers.h"
+#include "fieldsplitter.h"
+#include "linereader.h"
 #include "mathlib.h"
 #include "star_names.h"
 #include "utilities2.h"
@@ -39,7 +42,7 @@ constexpr std::size_t kPublishedMinFields = 59;
 constexpr std::size_t kReducedMinFields = 13;
 // Kept texts are indexed with 16-bit lengths; TGAS lines are under a kilobyte.
 constexpr std::size_t kMaxLineLength = 65535;
-constexpr std::size_t kReadChunk = 1u << 20;
+constexpr std::size_t kWriteChunk = 1u << 20;
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -67,51 +70,41 @@ struct LineFields {
 // which no kept field accepts). False for an unterminated quote or text after a closing quote.
 bool SplitFields(std::string_view line, LineFields& fields) {
     fields.count = 0;
-    if (line.empty()) {
-        fields.Add(line);
-        return true;
-    }
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    if (std::memchr(p, '"', line.size()) == nullptr) {
+    const bool quoted = !line.empty() && std::memchr(line.data(), '"', line.size()) != nullptr;
+    const char* const end = line.data() + line.size();
+    FieldSplitter split(line, ',');
+    std::string_view field;
+    while (split.Next(field)) {
+        const std::string_view item = TrimSV(field);
+        if (!quoted || item.empty() || item.front() != '"') {
+            fields.Add(item);
+            continue;
+        }
+        const char* const open = item.data();
+        const char* c = open + 1;
         for (;;) {
-            const auto* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-            const char* stop = comma != nullptr ? comma : end;
-            fields.Add(TrimSV(std::string_view(p, static_cast<std::size_t>(stop - p))));
-            if (comma == nullptr) return true;
-            p = comma + 1;
-        }
-    }
-    for (;;) {
-        const char* q = p;
-        while (q < end && IsBlankByte(*q)) ++q;
-        const char* stop = end;
-        if (q < end && *q == '"') {
-            const char* c = q + 1;
-            for (;;) {
-                if (c >= end) return false;
-                if (*c == '"') {
-                    if (c + 1 < end && c[1] == '"') {
-                        c += 2;
-                        continue;
-                    }
-                    break;
+            if (c >= end) return false;
+            if (*c == '"') {
+                if (c + 1 < end && c[1] == '"') {
+                    c += 2;
+                    continue;
                 }
-                ++c;
+                break;
             }
-            fields.Add(TrimSV(std::string_view(q + 1, static_cast<std::size_t>(c - q - 1))));
             ++c;
-            while (c < end && IsBlankByte(*c)) ++c;
-            if (c < end && *c != ',') return false;
-            stop = c;
-        } else {
-            while (q < end && *q != ',') ++q;
-            stop = q;
-            fields.Add(TrimSV(std::string_view(p, static_cast<std::size_t>(stop - p))));
         }
-        if (stop == end) return true;
-        p = stop + 1;
+        fields.Add(TrimSV(std::string_view(open + 1, static_cast<std::size_t>(c - open - 1))));
+        ++c;
+        while (c < end && IsBlankByte(*c)) ++c;
+        if (c == end) {
+            split.Finish();
+        } else if (*c != ',') {
+            return false;
+        } else {
+            split.StartFieldAt(static_cast<std::size_t>(c - line.data()) + 1);
+        }
     }
+    return true;
 }
 
 // ra, ra_error, dec, dec_error, parallax, parallax_error, pmra, pmra_error, pmdec, pmdec_error
@@ -122,7 +115,7 @@ struct RowNumbers {
 // Ten consecutive numeric fields from first; ra in 0 .. < 360, dec in -90 .. 90.
 bool ReadNumbers(const LineFields& fields, std::size_t first, RowNumbers& n) {
     for (std::size_t i = 0; i < 10; ++i) {
-        if (!ParseReal(fields.item[first + i], n.v[i])) return false;
+        if (!ReadRealField(fields.item[first + i], n.v[i])) return false;
     }
     const double ra = n.v[0];
     const double dec = n.v[2];
@@ -211,85 +204,12 @@ std::string SexagesimalText(double value, long long wrapUnits) {
     return out;
 }
 
-// Reads a file line by line in large chunks; the views stay valid until the next call.
-class LineReader {
-public:
-    explicit LineReader(const std::string& fileName) : name_(fileName) {
-        file_ = std::fopen(fileName.c_str(), "rb");
-        if (file_ == nullptr) Fail("Unable to open");
-        buffer_.resize(kReadChunk);
-    }
-    ~LineReader() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // Next line without its line end. A line too long for a TGAS row comes back empty.
-    bool Next(std::string_view& line) {
-        for (;;) {
-            const char* base = buffer_.data();
-            if (begin_ < end_) {
-                const auto* nl = static_cast<const char*>(std::memchr(base + begin_, '\n', end_ - begin_));
-                if (nl != nullptr) {
-                    const std::size_t at = static_cast<std::size_t>(nl - base);
-                    line = skipping_ ? std::string_view() : std::string_view(base + begin_, at - begin_);
-                    skipping_ = false;
-                    begin_ = at + 1;
-                    return true;
-                }
-            }
-            if (eof_) {
-                if (begin_ < end_ || skipping_) {
-                    line = skipping_ ? std::string_view() : std::string_view(base + begin_, end_ - begin_);
-                    skipping_ = false;
-                    begin_ = end_;
-                    return true;
-                }
-                return false;
-            }
-            // Keep the unfinished line, drop what was consumed.
-            if (begin_ > 0) {
-                std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-                end_ -= begin_;
-                begin_ = 0;
-            }
-            if (end_ > kMaxLineLength) {
-                skipping_ = true;
-                end_ = 0;
-            }
-            if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-            if (got == 0) {
-                if (std::ferror(file_)) Fail("Unable to read");
-                eof_ = true;
-            }
-            end_ += got;
-        }
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what) const {
-        const int code = errno != 0 ? errno : EIO;
-        throw std::ios_base::failure(std::string(what) + " \"" + name_ + "\"",
-                                     std::error_code(code, std::generic_category()));
-    }
-
-    std::string name_;
-    std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    bool skipping_ = false;
-};
-
 // Buffered writer of CR LF lines; Close reports whether everything reached the file.
 class LineWriter {
 public:
     explicit LineWriter(const std::string& fileName) {
         file_ = std::fopen(fileName.c_str(), "wb");
-        buffer_.reserve(kReadChunk + 4096);
+        buffer_.reserve(kWriteChunk + 4096);
     }
     ~LineWriter() {
         if (file_ != nullptr) std::fclose(file_);
@@ -301,7 +221,7 @@ public:
     std::string& Buffer() { return buffer_; }
     void EndLine() {
         buffer_ += "\r\n";
-        if (buffer_.size() >= kReadChunk) Flush();
+        if (buffer_.size() >= kWriteChunk) Flush();
     }
     bool Close() {
         Flush();
@@ -333,8 +253,8 @@ bool TGASAlterParams::SetFromText(std::string_view distance, std::string_view er
 // ---- Rows ----
 
 bool TGASData::Fill(std::string_view hip, std::string_view tycho, const std::string_view* texts,
-                    const double* values, double parallax) {
-    std::string text;
+                    const double* values, double parallax, std::string& text) {
+    text.clear();
     std::size_t size = hip.size() + tycho.size() + 11;
     for (int i = 0; i < 10; ++i) size += texts[i].size();
     if (size > kMaxLineLength) return false;
@@ -373,7 +293,6 @@ bool TGASData::Fill(std::string_view hip, std::string_view tycho, const std::str
     const double decHalfWidth = 0.03 * values[9] + 0.002 * values[3];
     if (!std::isfinite(raHalfWidth) || !std::isfinite(decHalfWidth)) return false;
 
-    text_ = std::move(text);
     kept1Length_ = static_cast<std::uint16_t>(kept1);
     hipLength_ = static_cast<std::uint16_t>(hip.size());
     tychoLength_ = static_cast<std::uint16_t>(tycho.size());
@@ -396,40 +315,76 @@ bool TGASData::Fill(std::string_view hip, std::string_view tycho, const std::str
     return true;
 }
 
-bool ParseTGASRow(std::string_view line, const TGASAlterParams& params, TGASData& out) {
+bool TGASData::ReadRow(std::string_view line, const TGASAlterParams* params, TGASData& row, std::string& text) {
     line = TrimSV(line);
     if (line.size() > kMaxLineLength) return false;
     LineFields f;
-    if (!SplitFields(line, f) || f.count < kPublishedMinFields) return false;
+    const std::size_t minFields = params != nullptr ? kPublishedMinFields : kReducedMinFields;
+    if (!SplitFields(line, f) || f.count < minFields) return false;
+    const std::size_t first = params != nullptr ? 6 : 2;
     RowNumbers n{};
-    if (!ReadNumbers(f, 6, n)) return false;
+    if (!ReadNumbers(f, first, n)) return false;
     if (!UsableID(f.item[0]) || !UsableID(f.item[1])) return false;
-    if (n.v[5] > params.maxParallaxError) return false;
-    const double parallax = n.v[4] + ParallaxCorrection(params, n.v[0], n.v[2]);
-    if (!(parallax > 0.0)) return false;
-    if (!(kTGASLightYearsPerMas / parallax <= params.maxDistance)) return false;
+    double parallax = n.v[4];
+    if (params != nullptr) {
+        if (n.v[5] > params->maxParallaxError) return false;
+        parallax += ParallaxCorrection(*params, n.v[0], n.v[2]);
+        if (!(parallax > 0.0)) return false;
+        if (!(kTGASLightYearsPerMas / parallax <= params->maxDistance)) return false;
+    } else {
+        // Stored rows were selected and corrected when written: only a usable parallax is needed.
+        if (!(parallax > 0.0) || !std::isfinite(kTGASLightYearsPerMas / parallax)) return false;
+    }
+    if (!row.Fill(f.item[0], f.item[1], &f.item[first], n.v, parallax, text)) return false;
+    if (params == nullptr) row.used_ = f.item[12] == "True";
+    return true;
+}
+
+bool ParseTGASRow(std::string_view line, const TGASAlterParams& params, TGASData& out) {
     TGASData row;
-    if (!row.Fill(f.item[0], f.item[1], &f.item[6], n.v, parallax)) return false;
+    std::string text;
+    if (!TGASData::ReadRow(line, &params, row, text)) return false;
+    row.text_.Own(text);
     out = std::move(row);
     return true;
 }
 
 bool ParseReducedTGASRow(std::string_view line, TGASData& out) {
-    line = TrimSV(line);
-    if (line.size() > kMaxLineLength) return false;
-    LineFields f;
-    if (!SplitFields(line, f) || f.count < kReducedMinFields) return false;
-    RowNumbers n{};
-    if (!ReadNumbers(f, 2, n)) return false;
-    if (!UsableID(f.item[0]) || !UsableID(f.item[1])) return false;
-    // Stored rows were selected and corrected when written: only a usable parallax is needed.
-    const double parallax = n.v[4];
-    if (!(parallax > 0.0) || !std::isfinite(kTGASLightYearsPerMas / parallax)) return false;
     TGASData row;
-    if (!row.Fill(f.item[0], f.item[1], &f.item[2], n.v, parallax)) return false;
-    row.used_ = f.item[12] == "True";
+    std::string text;
+    if (!TGASData::ReadRow(line, nullptr, row, text)) return false;
+    row.text_.Own(text);
     out = std::move(row);
     return true;
+}
+
+void TGASData::Text::Own(std::string_view text) {
+    std::unique_ptr<char[]> copy;
+    if (!text.empty()) {
+        copy.reset(new char[text.size()]);
+        std::memcpy(copy.get(), text.data(), text.size());
+    }
+    owned_ = std::move(copy);
+    data_ = owned_.get();
+    size_ = static_cast<std::uint16_t>(text.size());
+}
+
+void TGASData::Text::Refer(const char* data, std::uint16_t size) {
+    owned_.reset();
+    data_ = data;
+    size_ = size;
+}
+
+void TGASData::Text::Take(Text& other) {
+    if (other.owned_ || other.size_ == 0) {
+        owned_ = std::move(other.owned_);
+        data_ = owned_.get();
+        size_ = other.size_;
+    } else {
+        Own(other.View());
+    }
+    other.data_ = nullptr;
+    other.size_ = 0;
 }
 
 void TGASData::GetRAHMS(int& hours, int& minutes, double& seconds) const {
@@ -505,7 +460,7 @@ bool TGASData::InJ2000Window(double ra, double dec, double tolerance) const {
 
 std::string TGASData::ReducedLine() const {
     std::string line;
-    line.reserve(text_.size() + 32);
+    line.reserve(text_.View().size() + 32);
     AppendReducedLine(line, *this);
     return line;
 }
@@ -515,20 +470,41 @@ std::string TGASData::ReducedLine() const {
 TGASCollection::TGASCollection() : bins_(kBinCount) {}
 
 TGASData& TGASCollection::At(int index) {
-    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rows_.size());
-    return rows_[static_cast<std::size_t>(index)];
+    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rowCount_);
+    return Row(static_cast<std::uint32_t>(index));
 }
 
 const TGASData& TGASCollection::At(int index) const {
-    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rows_.size());
-    return rows_[static_cast<std::size_t>(index)];
+    ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rowCount_);
+    return Row(static_cast<std::uint32_t>(index));
 }
 
-void TGASCollection::AddRow(TGASData&& row) {
-    ZB_ASSERT(rows_.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
-    const auto index = static_cast<std::uint32_t>(rows_.size());
-    rows_.push_back(std::move(row));
-    const TGASData& r = rows_.back();
+const char* TGASCollection::StoreText(std::string_view text) {
+    if (text.size() > textLeft_) {
+        textChunks_.emplace_back(static_cast<char*>(AllocateLargeBlock(kTextChunk)));
+        textFree_ = textChunks_.back().get();
+        textLeft_ = kTextChunk;
+    }
+    char* at = textFree_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    textFree_ += text.size();
+    textLeft_ -= text.size();
+    return at;
+}
+
+void TGASCollection::AddRow(TGASData& row, std::string_view text) {
+    ZB_ASSERT(rowCount_ < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    static_assert(kMaxLineLength <= kTextChunk);
+    const auto index = static_cast<std::uint32_t>(rowCount_);
+    if (rowCount_ % kChunkRows == 0) {
+        rowChunks_.emplace_back();
+        rowChunks_.back().reserve(kChunkRows);
+    }
+    // The row gets its texts from the store once in place, so that moving it copies nothing.
+    rowChunks_.back().push_back(std::move(row));
+    ++rowCount_;
+    TGASData& r = rowChunks_.back().back();
+    r.text_.Refer(StoreText(text), static_cast<std::uint16_t>(text.size()));
 
     // File the row in every bin its window reaches for the search tolerance (with a margin);
     // windows wider than a few bins (near the poles) go to the list every search reads.
@@ -554,15 +530,63 @@ void TGASCollection::AddRow(TGASData&& row) {
     }
     if (wide) wide_.push_back(index);
 
-    if (!r.HipView().empty()) pendingHip_.push_back({r.HipView(), index});
-    if (!r.Tycho2View().empty()) pendingTycho_.push_back({r.Tycho2View(), index});
+    if (!r.HipView().empty()) AddKey(IDKind::hip, r.HipView(), index);
+    if (!r.Tycho2View().empty()) AddKey(IDKind::tycho, r.Tycho2View(), index);
 }
 
-void TGASCollection::MergeKeys(std::vector<Key>& map, std::vector<Key>& pending) {
+namespace {
+
+// Decimal digits without a leading zero ("0" itself allowed), at most six of them.
+bool UsualNumber(std::string_view text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 6 || (text.size() > 1 && text[0] == '0')) return false;
+    std::uint64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = 10 * v + static_cast<std::uint64_t>(c - '0');
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool TGASCollection::NumberOf(IDKind kind, std::string_view id, std::uint64_t& number) {
+    if (kind == IDKind::hip) return UsualNumber(id, number);
+    // Tycho-2: three numbers joined by "-", 20 bits each.
+    std::uint64_t code = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t dash = part < 2 ? id.find('-') : id.size();
+        if (dash == std::string_view::npos) return false;
+        std::uint64_t value = 0;
+        if (!UsualNumber(id.substr(0, dash), value)) return false;
+        code = (code << 20) | value;
+        id.remove_prefix(part < 2 ? dash + 1 : dash);
+    }
+    number = code;
+    return true;
+}
+
+void TGASCollection::AddKey(IDKind kind, std::string_view id, std::uint32_t row) {
+    IDMap& map = kind == IDKind::hip ? hipMap_ : tychoMap_;
+    std::uint64_t number = 0;
+    if (NumberOf(kind, id, number)) {
+        map.pendingNumbers.push_back({number, row});
+    } else {
+        map.pendingTexts.push_back({id, row});
+    }
+}
+
+namespace {
+
+// Sorts the pending keys (added in row order) and merges them into the map, keeping the first
+// row of each id; an id already in the map keeps its row.
+template <typename Key>
+void MergeSorted(std::vector<Key>& map, std::vector<Key>& pending) {
     if (pending.empty()) return;
+    // Rows are unique, so ordering by id and then row is the stable order by id.
+    std::sort(pending.begin(), pending.end(),
+              [](const Key& a, const Key& b) { return a.id < b.id || (a.id == b.id && a.row < b.row); });
     const auto byID = [](const Key& a, const Key& b) { return a.id < b.id; };
-    std::stable_sort(pending.begin(), pending.end(), byID);
-    // Keep the first row of each id; an id already in the map keeps its row.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         if (kept > 0 && pending[kept - 1].id == pending[i].id) continue;
@@ -582,35 +606,61 @@ void TGASCollection::MergeKeys(std::vector<Key>& map, std::vector<Key>& pending)
     std::vector<Key>().swap(pending);
 }
 
+template <typename Key, typename ID>
+const Key* FindKey(const std::vector<Key>& map, ID id) {
+    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, ID v) { return k.id < v; });
+    return it != map.end() && it->id == id ? &*it : nullptr;
+}
+
+}  // namespace
+
+void TGASCollection::MergeKeys(IDMap& map) {
+    MergeSorted(map.numbers, map.pendingNumbers);
+    MergeSorted(map.texts, map.pendingTexts);
+}
+
 void TGASCollection::FinishLoad() {
-    MergeKeys(hipMap_, pendingHip_);
-    MergeKeys(tychoMap_, pendingTycho_);
+    MergeKeys(hipMap_);
+    MergeKeys(tychoMap_);
 }
 
-bool TGASCollection::HasKey(const std::vector<Key>& map, std::string_view id) const {
-    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, std::string_view v) { return k.id < v; });
-    return it != map.end() && it->id == id;
+bool TGASCollection::HasKey(IDKind kind, std::string_view id) const {
+    const IDMap& map = kind == IDKind::hip ? hipMap_ : tychoMap_;
+    std::uint64_t number = 0;
+    if (NumberOf(kind, id, number)) return FindKey(map.numbers, number) != nullptr;
+    return FindKey(map.texts, id) != nullptr;
 }
 
-TGASData* TGASCollection::Lookup(const std::vector<Key>& map, std::string_view id) {
-    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, std::string_view v) { return k.id < v; });
-    if (it == map.end() || it->id != id) return nullptr;
-    return &rows_[it->row];
+TGASData* TGASCollection::Lookup(IDKind kind, std::string_view id) {
+    const IDMap& map = kind == IDKind::hip ? hipMap_ : tychoMap_;
+    std::uint64_t number = 0;
+    std::uint32_t row = 0;
+    if (NumberOf(kind, id, number)) {
+        const NumberKey* key = FindKey(map.numbers, number);
+        if (key == nullptr) return nullptr;
+        row = key->row;
+    } else {
+        const TextKey* key = FindKey(map.texts, id);
+        if (key == nullptr) return nullptr;
+        row = key->row;
+    }
+    return &Row(row);
 }
 
 void TGASCollection::LoadTGASFile(const std::string& fileName, const TGASAlterParams& params) {
     ZB_ASSERT(params.correctionMode <= 4);
-    LineReader reader(fileName);
+    LineReader reader(fileName, kMaxLineLength);
     try {
         std::string_view line;
         bool header = true;
         TGASData row;
+        std::string text;
         while (reader.Next(line)) {
             if (header) {
                 header = false;
                 continue;
             }
-            if (ParseTGASRow(line, params, row)) AddRow(std::move(row));
+            if (TGASData::ReadRow(line, &params, row, text)) AddRow(row, text);
         }
     } catch (...) {
         FinishLoad();
@@ -620,7 +670,7 @@ void TGASCollection::LoadTGASFile(const std::string& fileName, const TGASAlterPa
 }
 
 void TGASCollection::LoadReducedCSV(const std::string& fileName) {
-    LineReader reader(fileName);
+    LineReader reader(fileName, kMaxLineLength);
     // Keys of this load; the maps get them at the end.
     std::unordered_set<std::string_view> newHip;
     std::unordered_set<std::string_view> newTycho;
@@ -628,18 +678,20 @@ void TGASCollection::LoadReducedCSV(const std::string& fileName) {
         std::string_view line;
         bool header = true;
         TGASData row;
+        std::string text;
         while (reader.Next(line)) {
             if (header) {
                 header = false;
                 continue;
             }
-            if (!ParseReducedTGASRow(line, row)) continue;
-            const std::string_view hip = row.HipView();
-            const std::string_view tycho = row.Tycho2View();
-            if (!hip.empty() && (HasKey(hipMap_, hip) || newHip.count(hip) != 0)) continue;
-            if (!tycho.empty() && (HasKey(tychoMap_, tycho) || newTycho.count(tycho) != 0)) continue;
-            AddRow(std::move(row));
-            const TGASData& added = rows_.back();
+            if (!TGASData::ReadRow(line, nullptr, row, text)) continue;
+            // The row's identifiers are the start of its kept text.
+            const std::string_view hip = std::string_view(text).substr(0, row.hipLength_);
+            const std::string_view tycho = std::string_view(text).substr(row.hipLength_ + 1u, row.tychoLength_);
+            if (!hip.empty() && (HasKey(IDKind::hip, hip) || newHip.count(hip) != 0)) continue;
+            if (!tycho.empty() && (HasKey(IDKind::tycho, tycho) || newTycho.count(tycho) != 0)) continue;
+            AddRow(row, text);
+            const TGASData& added = Row(static_cast<std::uint32_t>(rowCount_ - 1));
             if (!hip.empty()) newHip.insert(added.HipView());
             if (!tycho.empty()) newTycho.insert(added.Tycho2View());
         }
@@ -661,15 +713,15 @@ bool TGASCollection::WriteReduced(const std::string& fileName, const std::vector
         out.EndLine();
     };
     if (subset != nullptr) {
-        for (const std::uint32_t i : *subset) writeRow(rows_[i]);
+        for (const std::uint32_t i : *subset) writeRow(Row(i));
     } else {
-        for (const TGASData& row : rows_) writeRow(row);
+        for (std::size_t i = 0; i < rowCount_; ++i) writeRow(Row(static_cast<std::uint32_t>(i)));
     }
     return out.Close();
 }
 
 bool TGASCollection::SaveReducedCSV(const std::string& fileName) const {
-    if (fileName.empty() || rows_.empty()) return false;
+    if (fileName.empty() || rowCount_ == 0) return false;
     return WriteReduced(fileName, nullptr);
 }
 
@@ -688,7 +740,7 @@ std::vector<TGASData*> TGASCollection::FindByPosition(double ra, double dec) {
         } else {
             next = wide_[j++];
         }
-        TGASData& row = rows_[next];
+        TGASData& row = Row(next);
         if (row.InJ2000Window(ra, dec, kTGASMatchTolerance)) found.push_back(&row);
     }
     return found;
@@ -705,7 +757,7 @@ std::vector<TGASData*> TGASCollection::FindByIDs(const StringList& ids) {
         ZB_ASSERT(space != std::string::npos);
         const std::string_view word = std::string_view(id).substr(0, space);
         const std::string_view number = std::string_view(id).substr(space + 1);
-        TGASData* row = Lookup(word == "Hip" ? hipMap_ : tychoMap_, number);
+        TGASData* row = Lookup(word == "Hip" ? IDKind::hip : IDKind::tycho, number);
         if (row != nullptr) found.push_back(row);
     }
     return found;
@@ -723,9 +775,9 @@ bool TGASCollection::SetUsedByID(std::string_view id, bool flag) {
     const std::string_view number = id.substr(space + 1);
     TGASData* row = nullptr;
     if (word == "Hip") {
-        row = Lookup(hipMap_, number);
+        row = Lookup(IDKind::hip, number);
     } else if (word == "Tyc") {
-        row = Lookup(tychoMap_, number);
+        row = Lookup(IDKind::tycho, number);
     }
     if (row == nullptr) return false;
     row->SetUsed(flag);
@@ -738,13 +790,13 @@ bool TGASCollection::StartUnmatchedNear(double minParallaxArcsec) {
     if (!(minParallaxArcsec > 0.0)) return false;
     const double limit = 1000.0 * minParallaxArcsec;
     std::vector<std::uint32_t> list;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const TGASData& row = rows_[i];
+    for (std::size_t i = 0; i < rowCount_; ++i) {
+        const TGASData& row = Row(static_cast<std::uint32_t>(i));
         if (!row.IsUsed() && row.GetParallax() >= limit) list.push_back(static_cast<std::uint32_t>(i));
     }
     if (list.empty()) return false;
     std::stable_sort(list.begin(), list.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return rows_[a].GetParallax() > rows_[b].GetParallax();
+        return Row(a).GetParallax() > Row(b).GetParallax();
     });
     near_ = std::move(list);
     return true;
@@ -753,7 +805,7 @@ bool TGASCollection::StartUnmatchedNear(double minParallaxArcsec) {
 TGASData* TGASCollection::NextUnmatchedNear() {
     if (!near_) return nullptr;
     while (cursor_ < near_->size()) {
-        TGASData& row = rows_[(*near_)[cursor_++]];
+        TGASData& row = Row((*near_)[cursor_++]);
         if (!row.IsUsed()) return &row;
     }
     return nullptr;

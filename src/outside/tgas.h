@@ -8,13 +8,13 @@
 // The row parsers are pure functions (no shared state) and may run on any thread. A collection
 // itself is not thread-safe: one thread at a time.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "largeblock.h"
 #include "newlocation.h"
 #include "zb_types.h"
 
@@ -51,10 +51,10 @@ public:
     std::string GetHipID() const { return std::string(HipView()); }
     std::string GetTycho2ID() const { return std::string(Tycho2View()); }
     std::string_view HipView() const {
-        return parsed_ ? std::string_view(text_).substr(0, hipLength_) : std::string_view();
+        return parsed_ ? text_.View().substr(0, hipLength_) : std::string_view();
     }
     std::string_view Tycho2View() const {
-        return parsed_ ? std::string_view(text_).substr(hipLength_ + 1u, tychoLength_) : std::string_view();
+        return parsed_ ? text_.View().substr(hipLength_ + 1u, tychoLength_) : std::string_view();
     }
 
     double GetRA() const { return ra_; }
@@ -88,8 +88,8 @@ public:
 
     // The leading six fields as read, each followed by ","; and "," followed by the five
     // fields after the parallax, joined by ",".
-    std::string_view KeptText1() const { return std::string_view(text_).substr(0, kept1Length_); }
-    std::string_view KeptText2() const { return std::string_view(text_).substr(kept1Length_); }
+    std::string_view KeptText1() const { return text_.View().substr(0, kept1Length_); }
+    std::string_view KeptText2() const { return text_.View().substr(kept1Length_); }
 
     // Position moved back to J2000, and the half-widths of its uncertainty window. The RA
     // half-width is in arcseconds of RA (already divided by cos(dec)).
@@ -106,16 +106,48 @@ public:
     std::string ReducedLine() const;
 
 private:
+    friend class TGASCollection;
     friend bool ParseTGASRow(std::string_view, const TGASAlterParams&, TGASData&);
     friend bool ParseReducedTGASRow(std::string_view, TGASData&);
 
+    // The kept texts: owned by the row, or a view into the text store of the collection that
+    // holds the row (one allocation per many rows instead of one per row). A copy, or a move
+    // of a row that does not own its texts, gets its own copy, so no row outlives its texts.
+    class Text {
+    public:
+        Text() = default;
+        Text(const Text& other) { Own(other.View()); }
+        Text& operator=(const Text& other) {
+            if (this != &other) Own(other.View());
+            return *this;
+        }
+        Text(Text&& other) { Take(other); }
+        Text& operator=(Text&& other) {
+            if (this != &other) Take(other);
+            return *this;
+        }
+        std::string_view View() const { return std::string_view(data_, size_); }
+        void Own(std::string_view text);
+        // A view of text that outlives this row; frees any owned copy.
+        void Refer(const char* data, std::uint16_t size);
+
+    private:
+        void Take(Text& other);
+        std::unique_ptr<char[]> owned_;
+        const char* data_ = nullptr;
+        std::uint16_t size_ = 0;
+    };
+
+    // Reads a published row (params given) or a reduced row (params null) into row, its kept
+    // texts into text (the row's own texts are left alone). False when the row is dropped.
+    static bool ReadRow(std::string_view line, const TGASAlterParams* params, TGASData& row, std::string& text);
     // Texts, numbers and J2000 window from checked fields: texts and values of ra, ra_error,
     // dec, dec_error, parallax (text unused), parallax_error, pmra, pmra_error, pmdec,
-    // pmdec_error. False when the row cannot be placed.
+    // pmdec_error. The kept texts go to text. False when the row cannot be placed.
     bool Fill(std::string_view hip, std::string_view tycho, const std::string_view* texts, const double* values,
-              double parallax);
+              double parallax, std::string& text);
 
-    std::string text_;  // kept text 1 followed by kept text 2
+    Text text_;  // kept text 1 followed by kept text 2
     double ra_ = 0.0, raError_ = 0.0, dec_ = 0.0, decError_ = 0.0;
     double parallax_ = 0.0, parallaxError_ = 0.0;
     double pmra_ = 0.0, pmraError_ = 0.0, pmdec_ = 0.0, pmdecError_ = 0.0;
@@ -157,7 +189,7 @@ public:
     // False for an empty name, an empty collection, or a file that cannot be written.
     bool SaveReducedCSV(const std::string& fileName) const;
 
-    int Count() const { return static_cast<int>(rows_.size()); }
+    int Count() const { return static_cast<int>(rowCount_); }
     // Row i of the master list, in load order (0 <= i < Count(), asserted).
     TGASData& At(int index);
     const TGASData& At(int index) const;
@@ -187,23 +219,56 @@ public:
     int SaveUnmatchedNearCSV(double minParallaxArcsec, const std::string& fileName);
 
 private:
-    struct Key {
+    // Identifiers in their usual spelling (decimal numbers without leading zeros) are keyed by
+    // a number: sorting and searching them needs no string compares. Any other spelling is
+    // keyed by its text; the two never equal each other, so lookups find exactly what a text
+    // compare would.
+    struct NumberKey {
+        std::uint64_t id;
+        std::uint32_t row;
+    };
+    struct TextKey {
         std::string_view id;
         std::uint32_t row;
     };
+    // The rows of one identifier kind: sorted, the first row of each id.
+    struct IDMap {
+        std::vector<NumberKey> numbers;
+        std::vector<TextKey> texts;
+        std::vector<NumberKey> pendingNumbers;  // keys of the load in progress
+        std::vector<TextKey> pendingTexts;
+    };
+    enum class IDKind { hip, tycho };
 
-    void AddRow(TGASData&& row);
+    TGASData& Row(std::uint32_t index) { return rowChunks_[index / kChunkRows][index % kChunkRows]; }
+    const TGASData& Row(std::uint32_t index) const { return rowChunks_[index / kChunkRows][index % kChunkRows]; }
+    void AddRow(TGASData& row, std::string_view text);
+    const char* StoreText(std::string_view text);
     void FinishLoad();
-    bool HasKey(const std::vector<Key>& map, std::string_view id) const;
-    TGASData* Lookup(const std::vector<Key>& map, std::string_view id);
-    static void MergeKeys(std::vector<Key>& map, std::vector<Key>& pending);
+    static bool NumberOf(IDKind kind, std::string_view id, std::uint64_t& number);
+    void AddKey(IDKind kind, std::string_view id, std::uint32_t row);
+    bool HasKey(IDKind kind, std::string_view id) const;
+    TGASData* Lookup(IDKind kind, std::string_view id);
+    static void MergeKeys(IDMap& map);
     bool WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
 
-    std::deque<TGASData> rows_;                    // owned, load order; addresses never move
+    struct FreeBlock {
+        void operator()(char* block) const noexcept { FreeLargeBlock(block, kLargeBlockUnit); }
+    };
+    using RowChunk = std::vector<TGASData, LargeBlockAllocator<TGASData>>;
+    static constexpr std::size_t kChunkRows = kLargeBlockUnit / sizeof(TGASData);
+    static constexpr std::size_t kTextChunk = kLargeBlockUnit;
+
+    // Owned, load order, in chunks that never reallocate: row addresses never move.
+    std::vector<RowChunk> rowChunks_;
+    std::size_t rowCount_ = 0;
+    // The kept texts of the rows, packed into large blocks.
+    std::vector<std::unique_ptr<char, FreeBlock>> textChunks_;
+    char* textFree_ = nullptr;
+    std::size_t textLeft_ = 0;
     std::vector<std::vector<std::uint32_t>> bins_; // 3600 bins of 360 arcseconds of J2000 RA
     std::vector<std::uint32_t> wide_;              // rows whose window spans too much RA
-    std::vector<Key> hipMap_, tychoMap_;           // sorted by id; the first row of each id
-    std::vector<Key> pendingHip_, pendingTycho_;   // keys of the load in progress
+    IDMap hipMap_, tychoMap_;
     std::optional<std::vector<std::uint32_t>> near_;
     std::size_t cursor_ = 0;
 };

@@ -736,4 +736,57 @@ TEST(GaiaDR2StarAstrometry, TextsTrimNumbers) {
     EXPECT_EQ(a.GalacticText(), "Gal Long: 120.00\u00b0, Lat: -3.25\u00b0");
 }
 
+// A record read again keeps nothing of what it held before.
+TEST(GaiaDR2StarReuse, ReadingAgainLeavesNothingOfTheEarlierRecord) {
+    // Without identifiers, astrophysical parameters and radial velocity.
+    const std::string sparse = Row({{22, ""}, {23, ""}, {27, ""}, {28, ""}, {29, ""}, {30, ""}, {31, ""},
+                                    {32, ""}, {34, ""}, {36, ""}, {38, ""}, {40, ""}, {42, ""}, {44, ""},
+                                    {46, ""}, {48, ""}, {50, ""}, {52, ""}});
+    GaiaDR2Star fresh;
+    ASSERT_TRUE(fresh.FromArchiveLine(sparse, 0.5f));
+    ASSERT_EQ(fresh.Extra(), nullptr);
+    ASSERT_EQ(fresh.IDs()->NamesText(false), "");
+
+    GaiaDR2Star reused;
+    ASSERT_TRUE(reused.FromArchiveLine(Row({}), 0.5f));
+    ASSERT_NE(reused.Extra(), nullptr);
+    ASSERT_TRUE(reused.FromArchiveLine(sparse, 0.5f));
+    EXPECT_TRUE(reused == fresh);
+    EXPECT_EQ(reused.ToLine(), fresh.ToLine());
+
+    // A refused row leaves the record cleared: no parts, and equal to a new record.
+    ASSERT_TRUE(reused.FromArchiveLine(Row({}), 0.5f));
+    EXPECT_FALSE(reused.FromArchiveLine(Row({{44, "12x"}}), 0.5f));
+    EXPECT_FALSE(reused.IsLoaded());
+    EXPECT_EQ(reused.IDs(), nullptr);
+    EXPECT_EQ(reused.Magnitudes(), nullptr);
+    EXPECT_EQ(reused.Extra(), nullptr);
+    EXPECT_TRUE(reused == GaiaDR2Star());
+
+    // A stored line read into a used record gives what a new record reads from it.
+    GaiaDR2Star newlyStored;
+    ASSERT_TRUE(newlyStored.FromLine(fresh.ToLine()));
+    GaiaDR2Star stored;
+    ASSERT_TRUE(stored.FromArchiveLine(Row({}), 0.5f));
+    ASSERT_TRUE(stored.FromLine(fresh.ToLine()));
+    EXPECT_TRUE(stored == newlyStored);
+    EXPECT_EQ(stored.Extra(), nullptr);
+}
+
+TEST(GaiaDR2StarReuse, MovedRecordKeepsItsParts) {
+    GaiaDR2Star star;
+    ASSERT_TRUE(star.FromLine(kBaseStoredLine));
+    GaiaDR2Star moved(std::move(star));
+    EXPECT_EQ(moved.ToLine(), kBaseStoredLine);
+    ASSERT_NE(moved.IDs(), nullptr);
+    EXPECT_EQ(moved.IDs()->hipparcos, 87937);
+}
+
+TEST(GaiaDR2StarReuse, EmptyViewsAreRefused) {
+    GaiaDR2Star star;
+    EXPECT_FALSE(star.FromArchiveLine(std::string_view(), 0.5f));
+    EXPECT_FALSE(star.FromLine(std::string_view()));
+    EXPECT_FALSE(star.IsLoaded());
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -711,7 +713,7 @@ TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
     // Rows scattered over the sky, many near the poles and RA 0; every query's result must be
     // exactly the rows whose window holds it.
     TempDir dir;
-    std::vector<RowFields> specs;
+    std::vector<RowFields> rowDescriptions;
     std::uint64_t state = 99;
     auto next = [&state]() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -734,10 +736,10 @@ TEST(TGASSearchTest, SearchesAgreeWithTheWindowTestEverywhere) {
         r.pmdec = text(next() * 2000.0 - 1000.0);
         r.pmraError = text(next() * 5.0);
         r.raError = text(next() * 2.0);
-        specs.push_back(r);
+        rowDescriptions.push_back(r);
     }
     TGASCollection tgas;
-    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(rowDescriptions)), WideParams());
     ASSERT_EQ(tgas.Count(), 400);
     int hits = 0;
     for (int q = 0; q < 3000; ++q) {
@@ -857,17 +859,17 @@ TEST(TGASIdentifierTest, MatchesStarNamesByHipparcosElseTycho2) {
 
 TEST(TGASNearTest, NearListRunsByDescendingParallaxSkippingUsedRows) {
     TempDir dir;
-    std::vector<RowFields> specs;
+    std::vector<RowFields> rowDescriptions;
     const std::vector<std::string> parallaxes = {"50", "80", "50", "120", "10", "80", "20"};
     for (std::size_t i = 0; i < parallaxes.size(); ++i) {
         RowFields r = StillRow(std::to_string(i) + "-1-1", "10", "10");
         r.parallax = parallaxes[i];
-        specs.push_back(r);
+        rowDescriptions.push_back(r);
     }
     TGASCollection tgas;
     EXPECT_EQ(tgas.NextUnmatchedNear(), nullptr);
     EXPECT_FALSE(tgas.StartUnmatchedNear(0.02));
-    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(rowDescriptions)), WideParams());
     ASSERT_EQ(tgas.Count(), 7);
     ASSERT_TRUE(tgas.SetUsedByID("Tyc 5-1-1", true));
 
@@ -891,15 +893,15 @@ TEST(TGASNearTest, NearListRunsByDescendingParallaxSkippingUsedRows) {
 
 TEST(TGASNearTest, SaveUnmatchedNearWritesTheListInItsOrder) {
     TempDir dir;
-    std::vector<RowFields> specs;
+    std::vector<RowFields> rowDescriptions;
     const std::vector<std::string> parallaxes = {"50", "80", "10"};
     for (std::size_t i = 0; i < parallaxes.size(); ++i) {
         RowFields r = StillRow(std::to_string(i) + "-1-1", "10", "10");
         r.parallax = parallaxes[i];
-        specs.push_back(r);
+        rowDescriptions.push_back(r);
     }
     TGASCollection tgas;
-    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(specs)), WideParams());
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(rowDescriptions)), WideParams());
     ASSERT_EQ(tgas.Count(), 3);
     const std::string file = dir.File("near.csv");
     EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, file), 2);
@@ -1061,6 +1063,100 @@ TEST(TGASParserTest, ArbitraryBytesNeverBreakTheParsers) {
         }
     }
     EXPECT_GT(accepted, 500);
+}
+
+// ---- Rows kept by a collection ----
+
+TEST(TGASStorageTest, CopiedAndMovedRowsOutliveTheirCollection) {
+    TempDir dir;
+    RowFields a;
+    RowFields b;
+    b.tycho = "4-5-6";
+    std::optional<TGASData> copied;
+    std::optional<TGASData> moved;
+    {
+        TGASCollection tgas;
+        tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({a, b})), WideParams());
+        ASSERT_EQ(tgas.Count(), 2);
+        copied = tgas.At(0);
+        moved = std::move(tgas.At(1));
+    }
+    // The default row's fields as written in the file; the parallax of 50 with six decimals.
+    EXPECT_EQ(copied->ReducedLine(), ",55-28-1,10.5,0.25,20.25,0.2,50.000000,0.3,100.0,1.0,-50.0,0.8,False");
+    EXPECT_EQ(moved->GetTycho2ID(), "4-5-6");
+    EXPECT_EQ(moved->ReducedLine(), ",4-5-6,10.5,0.25,20.25,0.2,50.000000,0.3,100.0,1.0,-50.0,0.8,False");
+    TGASData again = *copied;
+    copied.reset();
+    EXPECT_EQ(again.Describe().substr(0, 11), "Tyc 55-28-1");
+}
+
+TEST(TGASStorageTest, IdentifiersMatchOnlyAsWritten) {
+    // Spellings that name the same number are still different identifiers.
+    TempDir dir;
+    std::vector<RowFields> rowDescriptions;
+    for (const auto& [hip, tycho] : std::vector<std::pair<std::string, std::string>>{
+             {"123", "55-28-1"},
+             {"0123", "055-28-1"},
+             {"1234567", "9537-12121-3"},
+             {"", "1234567-1-1"},
+             {"", "55-28-01"},
+             {"", "0-0-1"}}) {
+        RowFields r;
+        r.hip = hip;
+        r.tycho = tycho;
+        rowDescriptions.push_back(r);
+    }
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile(rowDescriptions)), WideParams());
+    ASSERT_EQ(tgas.Count(), 6);
+    struct Case {
+        std::string id;
+        int row;  // -1: not found
+    };
+    const std::vector<Case> cases = {
+        {"Hip 123", 0},           {"Hip 0123", 1},         {"Hip 00123", -1},      {"Hip 1234567", 2},
+        {"Hip 12", -1},           {"Tyc 55-28-1", 0},      {"Tyc 055-28-1", 1},    {"Tyc 9537-12121-3", 2},
+        {"Tyc 1234567-1-1", 3},   {"Tyc 55-28-01", 4},     {"Tyc 0-0-1", 5},       {"Tyc 55-28", -1},
+        {"Tyc 55-28-1-1", -1},    {"Tyc 55--1", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto found = tgas.FindByIDs(zb::StringList{c.id});
+        if (c.row < 0) {
+            EXPECT_TRUE(found.empty());
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0], &tgas.At(c.row));
+        }
+    }
+}
+
+TEST(TGASStorageTest, FirstRowOfAnIdentifierWinsAcrossLoads) {
+    TempDir dir;
+    RowFields first;
+    first.hip = "77";
+    first.ra = "11.5";
+    RowFields second = first;
+    second.ra = "12.5";
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("a.csv", PublishedFile({first, second})), WideParams());
+    RowFields third = first;
+    third.ra = "13.5";
+    tgas.LoadTGASFile(dir.Write("b.csv", PublishedFile({third})), WideParams());
+    ASSERT_EQ(tgas.Count(), 3);
+    // Every row carries both identifiers: both find the first row read.
+    const auto found = tgas.FindByIDs(zb::StringList{"Hip 77", "Tyc 55-28-1"});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], &tgas.At(0));
+    EXPECT_EQ(found[1], &tgas.At(0));
+    EXPECT_EQ(found[0]->GetRA(), 11.5);
+}
+
+TEST(TGASStorageTest, EmptyViewsAreDropped) {
+    TGASData row;
+    EXPECT_FALSE(zb::ParseTGASRow(std::string_view(), WideParams(), row));
+    EXPECT_FALSE(zb::ParseReducedTGASRow(std::string_view(), row));
+    EXPECT_FALSE(row.IsValid());
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// A first load as a user meets it: the benchmark starts itself again as a fresh process that
+// loads the file once and reports wall time and memory; repeated loads in one process reuse
+// freed memory and pages and would look faster than any real start.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace bench {
+
+// Deterministic generator (64-bit LCG), so every run writes the same file.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    double Next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state_ >> 11) / static_cast<double>(1ULL << 53);
+    }
+    std::uint64_t Int(std::uint64_t below) { return static_cast<std::uint64_t>(Next() * static_cast<double>(below)); }
+    bool Chance(double p) { return Next() < p; }
+
+private:
+    std::uint64_t state_;
+};
+
+inline std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+inline long MaxRSSKiB() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Resident bytes of this process now.
+inline double ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0.0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+inline std::string TempFile(const char* stem) {
+    return (std::filesystem::temp_directory_path() / (std::string(stem) + std::to_string(::getpid()) + ".csv"))
+        .string();
+}
+
+// What the fresh process measured.
+struct FirstLoad {
+    double seconds = 0.0;
+    double heapBytes = 0.0;      // heap in use after the load minus before
+    double residentBytes = 0.0;  // resident memory after the load minus before: what is kept
+    double peakBytes = 0.0;      // growth of the peak resident size over the load
+    long rows = 0;
+};
+
+// In the child: runs load() (which returns the kept row count) once and prints the figures.
+template <typename Load>
+int RunChild(Load load) {
+    const std::size_t heapBefore = HeapInUse();
+    const double residentBefore = ResidentBytes();
+    const long rssBefore = MaxRSSKiB();
+    const auto start = std::chrono::steady_clock::now();
+    const long rows = load();
+    const auto stop = std::chrono::steady_clock::now();
+    const double heap = static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
+    const double resident = ResidentBytes() - residentBefore;
+    const double rss = 1024.0 * static_cast<double>(MaxRSSKiB() - rssBefore);
+    std::printf("%.9f %.0f %.0f %.0f %ld\n", std::chrono::duration<double>(stop - start).count(), heap, resident, rss,
+                rows);
+    return 0;
+}
+
+// In the parent: starts this program again with the given arguments and reads its figures.
+inline bool SpawnFirstLoad(const std::string& args, FirstLoad& out) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return false;
+    self[n] = '\0';
+    const std::string command = "'" + std::string(self) + "' " + args;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf %ld", &out.seconds, &out.heapBytes, &out.residentBytes,
+                                &out.peakBytes, &out.rows);
+    return ::pclose(pipe) == 0 && got == 5;
+}
+
+inline void PrintFirstLoad(const char* what, const FirstLoad& r, double fileBytes) {
+    const double rows = r.rows > 0 ? static_cast<double>(r.rows) : 1.0;
+    std::printf("%s: first load in a fresh process: %ld rows kept, %.1f MB in %.3f s = %.0f MB/s; "
+                "per kept row: resident growth %.0f B, peak resident growth %.0f B, malloc heap %.0f B\n",
+                what, r.rows, fileBytes / 1.0e6, r.seconds, fileBytes / 1.0e6 / r.seconds, r.residentBytes / rows,
+                r.peakBytes / rows, r.heapBytes / rows);
+    std::fflush(stdout);
+}
+
+}  // namespace bench

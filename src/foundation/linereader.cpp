@@ -1,0 +1,87 @@
+#include "linereader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ios>
+#include <system_error>
+
+namespace zb {
+
+namespace {
+
+// Large reads keep the system calls few; the buffer is reused for the whole file.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+LineReader::LineReader(const std::string& fileName, std::size_t maxLineLength)
+    : name_(fileName), maxLineLength_(maxLineLength) {
+    file_ = std::fopen(fileName.c_str(), "rb");
+    if (file_ == nullptr) Fail("Unable to open");
+    buffer_.resize(kReadChunk);
+}
+
+LineReader::~LineReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void LineReader::Fail(const char* what) const {
+    const int code = errno != 0 ? errno : EIO;
+    throw std::ios_base::failure(std::string(what) + " \"" + name_ + "\"",
+                                 std::error_code(code, std::generic_category()));
+}
+
+std::string_view LineReader::Hand(std::size_t begin, std::size_t end) {
+    ++lineNumber_;
+    tooLong_ = skipping_;
+    skipping_ = false;
+    if (end > begin && buffer_[end - 1] == '\r') --end;
+    if (tooLong_ || end - begin > maxLineLength_) {
+        tooLong_ = true;
+        return std::string_view(buffer_.data(), 0);
+    }
+    return std::string_view(buffer_.data() + begin, end - begin);
+}
+
+bool LineReader::Next(std::string_view& line) {
+    for (;;) {
+        if (begin_ < end_) {
+            const char* base = buffer_.data();
+            const auto* nl = static_cast<const char*>(std::memchr(base + begin_, '\n', end_ - begin_));
+            if (nl != nullptr) {
+                const auto at = static_cast<std::size_t>(nl - base);
+                line = Hand(begin_, at);
+                begin_ = at + 1;
+                return true;
+            }
+        }
+        if (eof_) {
+            if (begin_ < end_ || skipping_) {
+                line = Hand(begin_, end_);
+                begin_ = end_;
+                return true;
+            }
+            return false;
+        }
+        // Keep the unfinished line, drop what was handed out.
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        // A line already beyond the limit (and a CR) is dropped as it is read.
+        if (maxLineLength_ != kNoLimit && end_ > maxLineLength_ + 1) {
+            skipping_ = true;
+            end_ = 0;
+        }
+        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        if (got == 0) {
+            if (std::ferror(file_)) Fail("Unable to read");
+            eof_ = true;
+        }
+        end_ += got;
+    }
+}
+
+}  // namespace zb

@@ -1,0 +1,120 @@
+#include "linereader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ios>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+class LineReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    std::string Write(const std::string& content) {
+        static int counter = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("zb_linereader_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt"))
+                    .string();
+        std::ofstream out(path_, std::ios::binary);
+        out << content;
+        return path_;
+    }
+    static std::vector<std::string> Lines(zb::LineReader& reader) {
+        std::vector<std::string> lines;
+        std::string_view line;
+        while (reader.Next(line)) lines.emplace_back(line);
+        return lines;
+    }
+
+    std::string path_;
+};
+
+TEST_F(LineReaderTest, HandsOutLinesWithoutTheirEnds) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\n", {""}},
+        {"x\r", {"x"}},
+        {"in\rside\n", {"in\rside"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        zb::LineReader reader(Write(c.content));
+        EXPECT_EQ(Lines(reader), c.expected);
+    }
+}
+
+TEST_F(LineReaderTest, CountsLines) {
+    zb::LineReader reader(Write("one\r\ntwo\r\nthree"));
+    std::string_view line;
+    EXPECT_EQ(reader.LineNumber(), 0u);
+    ASSERT_TRUE(reader.Next(line));
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "two");
+    EXPECT_EQ(reader.LineNumber(), 2u);
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(reader.LineNumber(), 3u);
+    EXPECT_FALSE(reader.Next(line));
+}
+
+TEST_F(LineReaderTest, LinesLongerThanAReadChunkComeWhole) {
+    // 3 MiB lines span several reads of the reader's 1 MiB chunks.
+    const std::string big(3u << 20, 'x');
+    const std::string bigger = big + "yz";
+    zb::LineReader reader(Write("a\n" + big + "\r\n" + bigger + "\nb"));
+    const auto lines = Lines(reader);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], big);
+    EXPECT_EQ(lines[2], bigger);
+    EXPECT_EQ(lines[3], "b");
+}
+
+TEST_F(LineReaderTest, LinesBeyondTheLimitComeBackEmpty) {
+    const std::string within(10, 'w');
+    const std::string beyond(11, 'b');
+    const std::string huge(2u << 20, 'h');  // dropped while it is read
+    zb::LineReader reader(Write(within + "\r\n" + beyond + "\n" + huge + "\nlast\n" + huge), 10);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, within);  // the CR is not counted
+    EXPECT_FALSE(reader.LastLineTooLong());
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_TRUE(line.empty());
+    EXPECT_TRUE(reader.LastLineTooLong());
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_TRUE(line.empty());
+    EXPECT_TRUE(reader.LastLineTooLong());
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(reader.LastLineTooLong());
+    ASSERT_TRUE(reader.Next(line));  // unterminated last line
+    EXPECT_TRUE(reader.LastLineTooLong());
+    EXPECT_EQ(reader.LineNumber(), 5u);
+    EXPECT_FALSE(reader.Next(line));
+}
+
+TEST_F(LineReaderTest, MissingFileThrows) {
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / ("zb_no_such_file_" + std::to_string(::getpid()))).string();
+    try {
+        zb::LineReader reader(missing);
+        FAIL() << "no exception";
+    } catch (const std::ios_base::failure& e) {
+        EXPECT_NE(std::string(e.what()).find("Unable to open \"" + missing + "\""), std::string::npos);
+    }
+}
+
+}  // namespace
