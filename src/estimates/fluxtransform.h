@@ -30,7 +30,7 @@ bool IsPlausibleMagnitude(double m);
 
 // ---- Colour windows ---------------------------------------------------------------------
 
-// False, colour untouched, when m1 or m2 is above 900000. Otherwise colour := m1 - m2 (taken
+// False, colour untouched, when m1 or m2 is above 90.0. Otherwise colour := m1 - m2 (taken
 // from the exact fixed-point difference, so a colour on a bound compares equal to it), written
 // even when out of range; true exactly when lo <= colour <= hi.
 bool ColourInRange(Fixed4 m1, Fixed4 m2, double lo, double hi, double& colour);
