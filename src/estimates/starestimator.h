@@ -53,7 +53,6 @@ enum class SecondBand { Ks, J };
 
 class EstimationParser {
 public:
-
     // All magnitudes unknown, all estimates unset, [Fe/H] and log g unknown, atmosphere from
     // the type text, radius ratio 1, nothing parsed.
     EstimationParser();
