@@ -7,6 +7,7 @@
 #include "mathlib.h"
 #include "utilities.h"
 #include "zb_errors.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -67,7 +68,7 @@ bool PolyInRange(double x, double lo, double hi, std::span<const double> c, doub
 
 bool HBLuminosity(double absV, double absOther, double lo, double hi, Fixed4 feh, const Seven& a,
                   double& luminosity) {
-    if (!Finite(absV) || !Finite(absOther) || absV > 90.0 || absOther > 90.0) return false;
+    if (!Finite(absV) || !Finite(absOther) || !KnownUpTo90(absV) || !KnownUpTo90(absOther)) return false;
     const double x = absV - absOther;
     if (!InRange(x, lo, hi)) return false;
     const double f = ClampFeH(feh, -3.5, 0.3);

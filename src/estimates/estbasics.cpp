@@ -6,6 +6,7 @@
 #include "mathlib.h"
 #include "utilities.h"
 #include "zb_errors.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -55,7 +56,7 @@ double MbolFromLuminosity(double luminosity) { return kSolarMbol - 2.5 * Log10(l
 
 double AbsMagFromParallax(double apparent, double parallaxMas) {
     ZB_ASSERT(parallaxMas > 0.0);
-    return apparent - 5.0 * (Log10(1000.0 / parallaxMas) - 1.0);
+    return apparent - DistanceModulus(parallaxMas);
 }
 
 double SigmaT4(double teff) {

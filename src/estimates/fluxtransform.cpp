@@ -16,14 +16,10 @@ namespace zb {
 
 namespace {
 
-constexpr Fixed4 kMissingAbove = 900000;
-
 // c0 + c1 x + ... with the coefficients constant first.
 double P(double x, std::initializer_list<double> c) {
     return PolyEval(x, std::span<const double>(c.begin(), c.size()), static_cast<int>(c.size()));
 }
-
-bool Present(Fixed4 m) { return m <= kMissingAbove; }
 
 // Colour of two Double magnitudes, each entering through RealToFixed.
 bool RealColour(double m1, double m2, double lo, double hi, double& colour) {
@@ -80,7 +76,7 @@ bool IsPlausibleMagnitude(double m) {
 Fixed4 MagnitudeForColour(double m) { return IsPlausibleMagnitude(m) ? RealToFixed(m) : kFixedNone; }
 
 bool ColourInRange(Fixed4 m1, Fixed4 m2, double lo, double hi, double& colour) {
-    if (!Present(m1) || !Present(m2)) return false;
+    if (!KnownUpTo90(m1) || !KnownUpTo90(m2)) return false;
     Fixed4 difference = 0;
     double value;
     if (__builtin_sub_overflow(m1, m2, &difference))
@@ -232,7 +228,7 @@ bool ConvertAPASSMagnitudes(std::string_view text, Fixed4 j, double& v, double& 
 
     // V: as given, else the first relation whose window holds.
     double newV = IsPlausibleMagnitude(givenV) ? givenV : kRealNone;
-    const bool vGiven = newV < 90.0;
+    const bool vGiven = KnownBelow90(newV);
     bool vEstimated = false;
     if (!vGiven) {
         double c = 0.0;
@@ -251,7 +247,7 @@ bool ConvertAPASSMagnitudes(std::string_view text, Fixed4 j, double& v, double& 
     // B: as given (not rounded), else from g' - r'.
     Fixed4 newB = IsPlausibleMagnitude(givenB) ? RealToFixed(givenB) : kFixedNone;
     const Fixed4 newBError = RealToFixed(givenBError);
-    const bool bGiven = FixedToReal(newB) < 90.0;
+    const bool bGiven = KnownBelow90(FixedToReal(newB));
     bool bEstimated = false;
     if (!bGiven) {
         double c = 0.0;
@@ -321,7 +317,7 @@ bool EstimateVRIFromCMCrAndJ(Fixed4 cmcR, Fixed4 j, double& v, Fixed4& rc, Fixed
 // ---- Photographic plates ----
 
 bool ConvertPhotographicB(Fixed4 b, Fixed4 j, Fixed4 h, Fixed4 k, Fixed4& resultB) {
-    if (!Present(b) || !Present(j) || !Present(h) || !Present(k)) return false;
+    if (!KnownUpTo90(b) || !KnownUpTo90(j) || !KnownUpTo90(h) || !KnownUpTo90(k)) return false;
     double x = 0.0;
     double y = 0.0;
     if (!ColourInRange(b, k, -0.079, 10.062, x)) return false;
@@ -335,7 +331,7 @@ bool ConvertPhotographicB(Fixed4 b, Fixed4 j, Fixed4 h, Fixed4 k, Fixed4& result
 }
 
 bool ConvertPhotographicR(Fixed4 r, Fixed4 j, Fixed4& rc) {
-    if (!Present(r) || !Present(j)) return false;
+    if (!KnownUpTo90(r) || !KnownUpTo90(j)) return false;
     const Fixed4 cf = CheckedSub(r, j);
     const double c = FixedToReal(cf);
     int region;
@@ -395,20 +391,20 @@ bool ConvertPhotographicI(Fixed4 i, Fixed4 j, Fixed4& ic) {
 void ConvertSurveyRIToCousins(double v, Fixed4 r, Fixed4 i, Fixed4& rc, Fixed4& ic) {
     // Without V (or without the band) there is nothing to convert from: keep the band as it is
     // rather than turn a fill value into a plausible-looking magnitude.
-    const bool haveV = std::isfinite(v) && v < 90.0;
+    const bool haveV = std::isfinite(v) && KnownBelow90(v);
     Fixed4 newRc = r;
     Fixed4 newIc = i;
-    if (haveV && Present(r)) {
+    if (haveV && KnownUpTo90(r)) {
         const double c = v - FixedToReal(r);
         newRc = RealToFixed(c >= 1.0 ? v - (0.62 * c - 0.08) : v - (0.73 * c - 0.03));
     }
-    if (haveV && Present(i)) newIc = RealToFixed(v - (0.779 * (v - FixedToReal(i)) + 0.014));
+    if (haveV && KnownUpTo90(i)) newIc = RealToFixed(v - (0.779 * (v - FixedToReal(i)) + 0.014));
     rc = newRc;
     ic = newIc;
 }
 
 Fixed4 ConvertSurveyIToCousins(Fixed4 i) {
-    if (!Present(i)) return i;
+    if (!KnownUpTo90(i)) return i;
     return RealToFixed(1.04 * FixedToReal(i) - 0.501);
 }
 

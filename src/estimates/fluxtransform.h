@@ -4,8 +4,8 @@
 // and Cousins Rc and Ic, plus a little magnitude arithmetic.
 //
 // Conventions shared by every relation here:
-//  - Fixed-point magnitudes (Fixed4, ten-thousandths) are missing above 900000 (90.0); the fill
-//    value written for "none" is kFixedNone (999990). A Double V without a value is kRealNone.
+//  - Fixed-point magnitudes (Fixed4, ten-thousandths) are missing above 90.0 (KnownUpTo90); the
+//    fill value written for "none" is kFixedNone. A Double V without a value is kRealNone.
 //  - Colour windows are closed intervals tested by ColourInRange; a Double magnitude enters a
 //    window through RealToFixed first.
 //  - A relation reports failure only through its result, shows no message and leaves every
@@ -16,11 +16,9 @@
 #include <string_view>
 
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
-
-// A Double magnitude without a value.
-inline constexpr double kRealNone = 99.999;
 
 // Bounds of a catalogue magnitude that can be taken at face value. Fill values such as the
 // SDSS -9999 and the usual 99.999 fall outside.
@@ -32,7 +30,7 @@ bool IsPlausibleMagnitude(double m);
 
 // ---- Colour windows ---------------------------------------------------------------------
 
-// False, colour untouched, when m1 or m2 is above 900000. Otherwise colour := m1 - m2 (taken
+// False, colour untouched, when m1 or m2 is above 90.0. Otherwise colour := m1 - m2 (taken
 // from the exact fixed-point difference, so a colour on a bound compares equal to it), written
 // even when out of range; true exactly when lo <= colour <= hi.
 bool ColourInRange(Fixed4 m1, Fixed4 m2, double lo, double hi, double& colour);

@@ -16,6 +16,7 @@
 #include "utilities.h"
 #include "whitedwarf.h"
 #include "zb_errors.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -181,8 +182,8 @@ const MDwarfMassGrid& MDwarfMassGridTable() {
 void InitMDwarfMassGrid() { (void)MDwarfMassGridTable(); }
 
 bool MDwarfMassFromGrid(double absV, double absKs, double& mass) {
-    const bool vKnown = absV < 90.0;
-    const bool ksKnown = absKs < 90.0;
+    const bool vKnown = KnownBelow90(absV);
+    const bool ksKnown = KnownBelow90(absKs);
     if (!vKnown && !ksKnown) return false;
     const MDwarfMassGrid& grid = MDwarfMassGridTable();
     const bool useKs = ksKnown && (absKs <= 10.0 || !vKnown);
@@ -241,8 +242,6 @@ double RoundHalfEven(double value) {
 
 namespace {
 
-bool Known(double magnitude) { return magnitude < 90.0; }
-
 bool ClassIn(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 // [Fe/H] for a calibration: an unknown value (above the threshold) counts as 0, a known one is
@@ -268,13 +267,13 @@ bool EstimationParser::ComputeTypeTemperature() {
         sigmaTA4_ = SigmaT4(t);
         return true;
     }
-    teffA_ = kNoValue;
-    sigmaTA4_ = kNoValue;
+    teffA_ = kEstimateNone;
+    sigmaTA4_ = kEstimateNone;
     return false;
 }
 
 void EstimationParser::StoreAbsoluteV(double absV) {
-    if (!Known(absV)) return;
+    if (!KnownBelow90(absV)) return;
     absV_ = absV;
     vLuminosity_ = LuminosityFromAbsV(absV);
 }
@@ -293,14 +292,14 @@ bool EstimationParser::SetFromAbsoluteV(double absV, std::string_view typeText, 
 bool EstimationParser::SetFromApparentV(double v, double parallaxMas, std::string_view typeText, bool young,
                                         std::uint8_t atmosphere) {
     if (!(parallaxMas > 0.0)) return false;
-    const double absV = Known(v) ? AbsMagFromParallax(v, parallaxMas) : v;
+    const double absV = KnownBelow90(v) ? AbsMagFromParallax(v, parallaxMas) : v;
     return SetFromAbsoluteV(absV, typeText, young, atmosphere);
 }
 
 bool EstimationParser::SetApparentV(double v, double parallaxMas) {
     ResetEstimates();
     if (!(parallaxMas > 0.0)) return false;
-    if (Known(v)) StoreAbsoluteV(AbsMagFromParallax(v, parallaxMas));
+    if (KnownBelow90(v)) StoreAbsoluteV(AbsMagFromParallax(v, parallaxMas));
     if (!parsed_) return false;
     return Estimate();
 }
@@ -322,7 +321,7 @@ bool EstimationParser::SetMagnitudes(double v, double parallaxMas, const StarFlu
     ResetEstimates();
     const StarFluxPlus& p = *photometry;
     const double dm = AbsMagFromParallax(0.0, parallaxMas);
-    if (Known(v)) StoreAbsoluteV(v + dm);
+    if (KnownBelow90(v)) StoreAbsoluteV(v + dm);
     if (p.HasB()) absB_ = FixedToReal(p.b) + dm;
     if (p.HasIc()) absIc_ = FixedToReal(p.ic) + dm;
     if (p.HasJ()) absJ_ = FixedToReal(p.j) + dm;
@@ -349,17 +348,17 @@ bool EstimationParser::LateDwarfTest() const {
 
 bool EstimationParser::LateDwarfTeffVJ(double& teff) const {
     if (!UsableMagnitudes(SecondBand::J)) return false;
-    if (Known(absKs_)) {
+    if (KnownBelow90(absKs_)) {
         const double jk = absJ_ - absKs_;
         if (!(jk >= 0.45 && jk <= 1.02)) return false;
     }
-    const double jh = Known(absH_) ? absJ_ - absH_ : 999.0;
+    const double jh = KnownBelow90(absH_) ? absJ_ - absH_ : 999.0;
     return MannTeffVJ(absV_ - absJ_, jh, feH_, teff);
 }
 
 void EstimationParser::ComputeColourTemperature() {
-    teffB_ = kNoValue;
-    sigmaTB4_ = kNoValue;
+    teffB_ = kEstimateNone;
+    sigmaTB4_ = kEstimateNone;
     if (lumCode_ == kLumWhiteDwarf || lumCode_ < kLumIII || !ClassIn(classLetter_, "OBAFGKML")) return;
     const bool vks = UsableMagnitudes(SecondBand::Ks);
     const bool vj = UsableMagnitudes(SecondBand::J);
@@ -375,7 +374,7 @@ void EstimationParser::ComputeColourTemperature() {
         } else if (!ClassIn(classLetter_, "OB")) {
             const Fixed4 f = CappedFeH(feH_, 0.7, 0.4);
             if (vks) found = CasagrandeTeffVK(absV_ - absKs_, f, t) || TeffFromVK(absV_ - absKs_, t);
-            if (!found && Known(absB_) && Known(absV_)) found = CasagrandeTeffBV(absB_ - absV_, f, t);
+            if (!found && KnownBelow90(absB_) && KnownBelow90(absV_)) found = CasagrandeTeffBV(absB_ - absV_, f, t);
         }
     } else if (vks) {
         found = AlonsoGiantTeffVK(absV_ - absKs_, CappedFeH(feH_, 0.7, 0.2), t);
@@ -387,9 +386,9 @@ void EstimationParser::ComputeColourTemperature() {
 }
 
 bool EstimationParser::Estimate() {
-    luminosity_ = kNoValue;
-    radius_ = kNoValue;
-    mass_ = kNoValue;
+    luminosity_ = kEstimateNone;
+    radius_ = kEstimateNone;
+    mass_ = kEstimateNone;
     if (!EstimateLuminosity()) return false;
     const bool radius = EstimateRadius();
     const bool mass = EstimateMass();
@@ -418,12 +417,12 @@ bool EstimationParser::LuminosityFromMbolValue(double mbol) {
 
 // An unknown V gives no luminosity, never a luminosity of 0.
 bool EstimationParser::LuminosityFromVAndBC(double bc) {
-    if (!Known(absV_)) return false;
+    if (!KnownBelow90(absV_)) return false;
     return LuminosityFromMbolValue(absV_ + bc);
 }
 
 bool EstimationParser::EstimateLuminosity() {
-    luminosity_ = kNoValue;
+    luminosity_ = kEstimateNone;
     if ((teffA_ <= 0.0 && teffB_ <= 0.0) || lumCode_ == kLumNone) return false;
     if (!UsableForCalibration()) return BlackBodyLuminosity();
     if (lumCode_ == kLumWhiteDwarf) return WhiteDwarfLuminosity();
@@ -439,12 +438,12 @@ bool EstimationParser::BlackBodyLuminosity() {
     const double t = teffB_ > 0.0 ? teffB_ : teffA_;
     if (!(t >= 100.0)) return false;
     bandIntegral_ = VBandIntegral(t);
-    if (!Known(absV_) || !(vLuminosity_ > 0.0)) return false;
+    if (!KnownBelow90(absV_) || !(vLuminosity_ > 0.0)) return false;
     return StoreLuminosity(vLuminosity_ * SigmaT4(t) / bandIntegral_ / SolarFluxRatio());
 }
 
 bool EstimationParser::WhiteDwarfLuminosity() {
-    if (!Known(absV_) || !WhiteDwarfModelsLoaded()) return false;
+    if (!KnownBelow90(absV_) || !WhiteDwarfModelsLoaded()) return false;
     const Fixed4 logG = logG_ < 0 ? RealToFixed(8.0) : logG_;
     bool hydrogen = spectralType_.starts_with("DA") || spectralType_.starts_with("DX");
     if (wdAtmosphere_ == 1) hydrogen = true;
@@ -477,25 +476,25 @@ bool EstimationParser::YoungLuminosity() {
 
 bool EstimationParser::LateDwarfLuminosity() {
     double bc = 0.0;
-    if (UsableMagnitudes(SecondBand::J) && Known(absKs_)) {
+    if (UsableMagnitudes(SecondBand::J) && KnownBelow90(absKs_)) {
         const double jk = absJ_ - absKs_;
         if (jk >= 0.45 && jk <= 1.02 && MannBCV(absV_ - absJ_, feH_, bc) && LuminosityFromVAndBC(bc)) return true;
     }
     double l = 0.0;
-    if (Known(absH_) && DupuyLuminosity(absH_, DupuyBand::kH, l) && StoreLuminosity(l)) return true;
-    if (Known(absKs_) && DupuyLuminosity(absKs_, DupuyBand::kKs, l) && StoreLuminosity(l)) return true;
+    if (KnownBelow90(absH_) && DupuyLuminosity(absH_, DupuyBand::kH, l) && StoreLuminosity(l)) return true;
+    if (KnownBelow90(absKs_) && DupuyLuminosity(absKs_, DupuyBand::kKs, l) && StoreLuminosity(l)) return true;
     if (teffB_ > 0.0 && BCFromTeff(teffB_, bc) && LuminosityFromVAndBC(bc)) return true;
     if (classLetter_ == 'K') {
         return LuminosityFromVAndBC(RowAt(DwarfBCVTable.K, subtype_, MDwarfBCVTable[0]));
     }
     if (classLetter_ == 'M') {
-        if (subtype_ >= 7.0 && !Known(absV_) && Known(absKs_)) {
+        if (subtype_ >= 7.0 && !KnownBelow90(absV_) && KnownBelow90(absKs_)) {
             const double bcK = InterpolateAtIndex(subtype_ - 7.0, LateMDwarfBCKTable, kLateMDwarfBCKPastEnd);
             return LuminosityFromMbolValue(absKs_ + bcK);
         }
         return LuminosityFromVAndBC(InterpolateAtIndex(2.0 * subtype_, MDwarfBCVTable, kMDwarfBCVPastEnd));
     }
-    if (subtype_ >= 8.0 || !Known(absKs_)) return false;
+    if (subtype_ >= 8.0 || !KnownBelow90(absKs_)) return false;
     return LuminosityFromMbolValue(absKs_ + InterpolateAtIndex(subtype_, LDwarfBCKTable, kLDwarfBCKPastEnd));
 }
 
@@ -503,12 +502,12 @@ bool EstimationParser::DwarfLuminosity() {
     const Fixed4 f = CappedFeH(feH_, 0.6, 0.4);
     double r = 0.0;
     double bc = 0.0;
-    if (ClassIn(classLetter_, "FGK") && Known(absV_) && vLuminosity_ > 0.0) {
+    if (ClassIn(classLetter_, "FGK") && KnownBelow90(absV_) && vLuminosity_ > 0.0) {
         if (UsableMagnitudes(SecondBand::Ks) && CasagrandeFluxVK(absV_ - absKs_, f, r) &&
             StoreLuminosity(vLuminosity_ * CasagrandeVKFactor() * r)) {
             return true;
         }
-        if (Known(absB_) && CasagrandeFluxBV(absB_ - absV_, f, r) &&
+        if (KnownBelow90(absB_) && CasagrandeFluxBV(absB_ - absV_, f, r) &&
             StoreLuminosity(vLuminosity_ * CasagrandeBVFactor() * r)) {
             return true;
         }
@@ -534,7 +533,7 @@ bool EstimationParser::GiantLuminosity() {
 }
 
 bool EstimationParser::EstimateRadius() {
-    radius_ = kNoValue;
+    radius_ = kEstimateNone;
     if (errorCode_ != kSptNoError) return false;
     double r = 0.0;
     if (classLetter_ == 'L' || UsableForCalibration()) {
@@ -550,7 +549,7 @@ bool EstimationParser::EstimateRadius() {
 }
 
 bool EstimationParser::EstimateMass() {
-    mass_ = kNoValue;
+    mass_ = kEstimateNone;
     double m = 0.0;
     bool found = false;
     const double t = teffB_ > 0.0 ? teffB_ : teffA_;

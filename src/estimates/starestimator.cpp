@@ -38,26 +38,26 @@ void EstimationParser::ResetParse() {
     classLetter_ = 'X';
     subtype_ = -1.0;
     lumCode_ = kLumNone;
-    teffA_ = kNoValue;
-    sigmaTA4_ = kNoValue;
+    teffA_ = kEstimateNone;
+    sigmaTA4_ = kEstimateNone;
 }
 
 void EstimationParser::ResetEstimates() {
-    absV_ = absKs_ = absJ_ = absH_ = absIc_ = absB_ = kNoMagnitude;
+    absV_ = absKs_ = absJ_ = absH_ = absIc_ = absB_ = kAbsMagnitudeNone;
     ksUnreliable_ = false;
-    vLuminosity_ = kNoValue;
-    teffB_ = kNoValue;
-    sigmaTB4_ = kNoValue;
-    bandIntegral_ = kNoValue;
-    luminosity_ = kNoValue;
-    radius_ = kNoValue;
-    mass_ = kNoValue;
+    vLuminosity_ = kEstimateNone;
+    teffB_ = kEstimateNone;
+    sigmaTB4_ = kEstimateNone;
+    bandIntegral_ = kEstimateNone;
+    luminosity_ = kEstimateNone;
+    radius_ = kEstimateNone;
+    mass_ = kEstimateNone;
 }
 
 bool EstimationParser::UsableMagnitudes(SecondBand second) const {
-    if (absV_ > 90.0) return false;
-    if (second == SecondBand::Ks) return absKs_ <= 90.0 && !ksUnreliable_;
-    return absJ_ <= 90.0;
+    if (!KnownUpTo90(absV_)) return false;
+    if (second == SecondBand::Ks) return KnownUpTo90(absKs_) && !ksUnreliable_;
+    return KnownUpTo90(absJ_);
 }
 
 void EstimationParser::SaveInputs() {
@@ -77,8 +77,8 @@ void EstimationParser::RestoreInputs() {
     spectralType_ = savedSpectralType_;
     teffA_ = savedTeffA_;
     // Derived values follow the restored inputs, never the trial ones.
-    vLuminosity_ = absV_ <= 90.0 ? LuminosityFromAbsV(absV_) : kNoValue;
-    sigmaTA4_ = teffA_ > 0.0 ? SigmaT4(teffA_) : kNoValue;
+    vLuminosity_ = KnownUpTo90(absV_) ? LuminosityFromAbsV(absV_) : kEstimateNone;
+    sigmaTA4_ = teffA_ > 0.0 ? SigmaT4(teffA_) : kEstimateNone;
 }
 
 // A failed parse leaves nothing half-parsed behind: only the error code tells what happened.

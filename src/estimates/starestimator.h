@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -52,11 +53,6 @@ enum class SecondBand { Ks, J };
 
 class EstimationParser {
 public:
-    static constexpr double kNoMagnitude = 999.0;  // an absolute magnitude above 90 is unknown
-    static constexpr double kNoValue = -1.0;       // unset estimate
-    static constexpr Fixed4 kUnknownFeH = 99900;   // 9.99
-    static constexpr Fixed4 kUnknownLogG = -99900; // -9.99
-
     // All magnitudes unknown, all estimates unset, [Fe/H] and log g unknown, atmosphere from
     // the type text, radius ratio 1, nothing parsed.
     EstimationParser();
@@ -183,24 +179,24 @@ private:
     bool DwarfLuminosity();
     bool GiantLuminosity();
 
-    double absV_ = kNoMagnitude;
-    double absKs_ = kNoMagnitude;
+    double absV_ = kAbsMagnitudeNone;
+    double absKs_ = kAbsMagnitudeNone;
     bool ksUnreliable_ = false;
-    double absJ_ = kNoMagnitude;
-    double absH_ = kNoMagnitude;
-    double absIc_ = kNoMagnitude;
-    double absB_ = kNoMagnitude;
+    double absJ_ = kAbsMagnitudeNone;
+    double absH_ = kAbsMagnitudeNone;
+    double absIc_ = kAbsMagnitudeNone;
+    double absB_ = kAbsMagnitudeNone;
     std::string spectralType_;
-    Fixed4 feH_ = kUnknownFeH;
-    Fixed4 logG_ = kUnknownLogG;
+    Fixed4 feH_ = kFeHNone;
+    Fixed4 logG_ = kLogGNone;
     std::uint8_t wdAtmosphere_ = 0;  // 0 from the type text, 1 hydrogen, 2 helium
 
-    double savedAbsV_ = kNoMagnitude;
-    double savedAbsKs_ = kNoMagnitude;
-    double savedAbsB_ = kNoMagnitude;
-    double savedAbsJ_ = kNoMagnitude;
+    double savedAbsV_ = kAbsMagnitudeNone;
+    double savedAbsKs_ = kAbsMagnitudeNone;
+    double savedAbsB_ = kAbsMagnitudeNone;
+    double savedAbsJ_ = kAbsMagnitudeNone;
     std::string savedSpectralType_;
-    double savedTeffA_ = kNoValue;
+    double savedTeffA_ = kEstimateNone;
 
     bool parsed_ = false;
     std::uint8_t errorCode_ = kSptNoError;
@@ -208,16 +204,16 @@ private:
     double subtype_ = -1.0;
     std::uint8_t lumCode_ = kLumNone;
 
-    double vLuminosity_ = kNoValue;
-    double teffA_ = kNoValue;       // from the type tables, or measured
-    double teffB_ = kNoValue;       // from colour calibrations
-    double sigmaTA4_ = kNoValue;
-    double sigmaTB4_ = kNoValue;
-    double bandIntegral_ = kNoValue;
-    double luminosity_ = kNoValue;
-    double radius_ = kNoValue;
+    double vLuminosity_ = kEstimateNone;
+    double teffA_ = kEstimateNone;       // from the type tables, or measured
+    double teffB_ = kEstimateNone;       // from colour calibrations
+    double sigmaTA4_ = kEstimateNone;
+    double sigmaTB4_ = kEstimateNone;
+    double bandIntegral_ = kEstimateNone;
+    double luminosity_ = kEstimateNone;
+    double radius_ = kEstimateNone;
     double radiusRatio_ = 1.0;      // white-dwarf model radius factor
-    double mass_ = kNoValue;
+    double mass_ = kEstimateNone;
 };
 
 }  // namespace zb

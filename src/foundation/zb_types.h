@@ -7,11 +7,8 @@
 namespace zb {
 
 // Four-decimal fixed point: a count of ten-thousandths (12.345 is 123450).
-// Values of 90.0 (900000) and above mean "none" unless a field states otherwise.
+// Values of 90.0 (900000) and above mean "none" (fills and their tests: zb_units.h).
 using Fixed4 = std::int64_t;
-
-// The usual fill value of a fixed-point field: 99.999.
-inline constexpr Fixed4 kFixedNone = 999990;
 
 // An ordered list of texts (the run-time library's string list).
 using StringList = std::vector<std::string>;

@@ -20,26 +20,21 @@ namespace zb {
 
 namespace {
 
-constexpr Fixed4 kKnownBelow = 900000;  // a magnitude is a value below 90.0
-constexpr Fixed4 kWrittenUpTo = 900000;  // written (and used in the ratios) up to 90.0
-
 constexpr std::array<double, 3> kExpectedRatio = {1.616, 0.1341, 0.03902};
 constexpr std::array<double, 3> kVFromBPMinusG = {-0.2084, 0.92954, 0.022026};
 constexpr std::array<double, 3> kGMinusVFromBPMinusRP = {-0.0176, -0.00686, -0.1732};
 
-bool Known(Fixed4 magnitude) { return magnitude < kKnownBelow; }
-
 // A magnitude as it will be stored: none above 90.0; false when the line could not hold it.
 bool NormaliseMagnitude(Fixed4 value, Fixed4& stored) {
     if (value < GaiaDR2Mags::kLowestMagnitude) return false;
-    stored = value > kWrittenUpTo ? GaiaDR2Mags::kNone : value;
+    stored = KnownUpTo90(value) ? value : kFixedNone;
     return true;
 }
 
 bool ValidError(Fixed4 error) { return error >= 0; }
 
 std::string MagnitudeText(Fixed4 value) {
-    if (value > kWrittenUpTo) return std::string();
+    if (!KnownUpTo90(value)) return std::string();
     return FormatSignedFixedPoint(value, true);
 }
 
@@ -61,7 +56,7 @@ std::string ErrorText(Fixed4 error) {
 
 bool ReadMagnitudeField(std::string_view text, Fixed4& value) {
     if (IsBlank(text)) {
-        value = GaiaDR2Mags::kNone;
+        value = kFixedNone;
         return true;
     }
     Fixed4 parsed = 0;
@@ -124,7 +119,7 @@ std::string GaiaDR2Mags::GText() const { return MagnitudeText(g_); }
 std::string GaiaDR2Mags::BPText() const { return MagnitudeText(bp_); }
 std::string GaiaDR2Mags::RPText() const { return MagnitudeText(rp_); }
 
-bool GaiaDR2Mags::HasBPRP() const { return Known(bp_) && Known(rp_); }
+bool GaiaDR2Mags::HasBPRP() const { return KnownBelow90(bp_) && KnownBelow90(rp_); }
 
 Fixed4 GaiaDR2Mags::BPMinusRP() const { return CheckedSub(bp_, rp_); }
 
@@ -138,7 +133,7 @@ bool GaiaDR2Mags::SetBand(Fixed4& band, Fixed4& bandError, Fixed4 value, Fixed4 
 }
 
 void GaiaDR2Mags::ClearBand(Fixed4& band, Fixed4& bandError) {
-    band = kNone;
+    band = kFixedNone;
     bandError = 0;
     Recompute();
 }
@@ -156,8 +151,8 @@ void GaiaDR2Mags::Recompute() {
 }
 
 void GaiaDR2Mags::UpdateQuality() {
-    auto good = [](Fixed4 mag, Fixed4 err) { return Known(mag) && err < 100; };
-    auto fair = [](Fixed4 mag, Fixed4 err) { return Known(mag) && err < 200; };
+    auto good = [](Fixed4 mag, Fixed4 err) { return KnownBelow90(mag) && err < 100; };
+    auto fair = [](Fixed4 mag, Fixed4 err) { return KnownBelow90(mag) && err < 200; };
     const bool gGood = good(g_, gError_);
     const bool bpGood = good(bp_, bpError_);
     const bool rpGood = good(rp_, rpError_);
@@ -169,9 +164,9 @@ void GaiaDR2Mags::UpdateQuality() {
         quality_ = 1;
     } else if (rpGood && bpGood) {
         quality_ = 4;
-    } else if (gGood && fair(rp_, rpError_) && (rpError_ < bpError_ || !Known(bp_))) {
+    } else if (gGood && fair(rp_, rpError_) && (rpError_ < bpError_ || !KnownBelow90(bp_))) {
         quality_ = 2;
-    } else if (gGood && fair(bp_, bpError_) && (bpError_ < rpError_ || !Known(rp_))) {
+    } else if (gGood && fair(bp_, bpError_) && (bpError_ < rpError_ || !KnownBelow90(rp_))) {
         quality_ = 1;
     } else if (gGood) {
         quality_ = 3;
@@ -181,7 +176,7 @@ void GaiaDR2Mags::UpdateQuality() {
 }
 
 void GaiaDR2Mags::UpdateColourRatio() {
-    if (g_ <= kWrittenUpTo && bp_ <= kWrittenUpTo && rp_ <= kWrittenUpTo) {
+    if (KnownUpTo90(g_) && KnownUpTo90(bp_) && KnownUpTo90(rp_)) {
         // Differences of the integers first: exact, so the colour bounds below are met exactly.
         const double c = FixedToReal(CheckedSub(bp_, rp_));
         const double d = FixedToReal(CheckedSub(g_, rp_));
@@ -198,7 +193,7 @@ bool GaiaDR2Mags::ColourRatioMismatch() const {
 }
 
 bool GaiaDR2Mags::EstimateV(double& v) const {
-    if (!Known(g_) || !Known(bp_)) return false;
+    if (!KnownBelow90(g_) || !KnownBelow90(bp_)) return false;
     const double g = FixedToReal(g_);
     const double c1 = FixedToReal(CheckedSub(bp_, g_));
     if (c1 >= 0.867 && c1 <= 3.61) {
@@ -217,7 +212,7 @@ bool GaiaDR2Mags::EstimateV(double& v) const {
 
 std::string GaiaDR2Mags::SummaryText() const {
     std::string text;
-    if (Known(g_)) text = "G: " + FormatSignedFixedPoint(g_, false);
+    if (KnownBelow90(g_)) text = "G: " + FormatSignedFixedPoint(g_, false);
     if (HasBPRP()) {
         if (!text.empty()) text += "  ";
         text += "BP-RP: " + FormatSignedFixedPoint(BPMinusRP(), false);
@@ -289,7 +284,7 @@ bool GaiaDR2Mags::ReadArchiveFields(GaiaFields list, int start, double& bpFluxOv
     // BP and RP alike: an empty magnitude column is no value.
     auto band = [&](std::size_t at, Fixed4& mag, Fixed4& err, double& foe) {
         if (IsBlank(list[at + 1])) {
-            mag = kNone;
+            mag = kFixedNone;
             err = 0;
             foe = -1.0;
             return true;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -26,8 +27,7 @@ using GaiaFields = std::span<const std::string_view>;
 
 class GaiaDR2Mags {
 public:
-    // Magnitudes from 90.0 upwards are no value; they are all held as the fill value 99.999.
-    static constexpr Fixed4 kNone = kFixedNone;
+    // Magnitudes from 90.0 upwards are no value; they are all held as the fill kFixedNone.
     // Lowest magnitude that the list file can hold (-99.9999).
     static constexpr Fixed4 kLowestMagnitude = -999999;
 
@@ -104,9 +104,9 @@ private:
 
     double expectedColourRatio_ = 0.0;
     double colourRatio_ = 0.0;
-    Fixed4 g_ = kNone;
-    Fixed4 bp_ = kNone;
-    Fixed4 rp_ = kNone;
+    Fixed4 g_ = kFixedNone;
+    Fixed4 bp_ = kFixedNone;
+    Fixed4 rp_ = kFixedNone;
     Fixed4 gError_ = 0;
     Fixed4 bpError_ = 0;
     Fixed4 rpError_ = 0;

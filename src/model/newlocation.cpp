@@ -616,7 +616,7 @@ std::string Location::J2000Text() const {
 
 double Location::DistanceLy() const { return Finite(kLightYearsPerMas / parallax_); }
 
-double Location::DistanceParsecs() const { return Finite(1000.0 / parallax_); }
+double Location::DistanceParsecs() const { return Finite(kMasPerArcsecond / parallax_); }
 
 double Location::Distance(DistanceUnit unit) const {
     return unit == DistanceUnit::Parsecs ? DistanceParsecs() : DistanceLy();
@@ -985,7 +985,7 @@ bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoc
 
 double AbsoluteMagnitude(double magnitude, double parallax) {
     Require(parallax > 0.0, 1868);
-    return Finite(magnitude - 5.0 * (Log10(1000.0 / parallax) - 1.0));
+    return Finite(magnitude - DistanceModulus(parallax));
 }
 
 // ---- Free routines ----

@@ -18,21 +18,11 @@
 
 #include "utilities2.h"
 #include "vecmat.h"
+#include "zb_units.h"
 
 namespace zb {
 
 struct GaiaDR2Astrometry;
-
-// Light years per parsec-milliarcsecond: distance in light years = 3261.56378 / parallax (mas).
-inline constexpr double kLightYearsPerMas = 3261.56378;
-// Light years per parsec, for distances taken from rectangular coordinates.
-inline constexpr double kLightYearsPerParsec = 3.261563777;
-// km/s of tangential velocity per (mas/yr of proper motion / mas of parallax).
-inline constexpr double kKmPerSecondPerMasPerYear = 4.74057183;
-// Light years per year for one km/s (the reciprocal of the speed of light in km/s).
-inline constexpr double kLightYearsPerYearPerKmS = 3.3355724583274758e-6;
-// Astronomical units per light year.
-inline constexpr double kAUPerLightYear = 63239.7263;
 
 // The astrometry of one imported catalogue row that a location can take over: position texts
 // ("hh mm ss.ssss", "+dd mm ss.sss"), proper motion (mas/yr) and its angle (degrees; 0 means

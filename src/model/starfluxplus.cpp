@@ -18,7 +18,6 @@ constexpr Fixed4 kMagHigh = 400000;   // +40.0
 constexpr Fixed4 kErrorMax = 99990;   // 9.999, the largest error the line can hold
 constexpr Fixed4 kFeHMax = 99900;     // 9.99
 constexpr Fixed4 kColourNone = 999000;  // 99.9: open upper end of a colour range
-constexpr Fixed4 kColourKnownMax = 900000;  // 90.0
 constexpr Fixed4 kAbsoluteNone = 990000;    // 99.0
 constexpr std::int32_t kTeffMax = 400000;
 
@@ -100,14 +99,14 @@ std::string CleanNote(std::string_view note) {
 
 // A magnitude as the line holds it: what ParseMagnitude cannot read back is written as none.
 std::string LineMagnitude(Fixed4 v) {
-    Fixed4 stored = kFluxMagNone;
+    Fixed4 stored = kFixedNone;
     StarFluxPlus::CheckedMagnitude(v, stored);
     return StarFluxPlus::MagnitudeText(stored);
 }
 
 // A magnitude with its error as the line holds them: an error goes only with a known magnitude.
 void LineMagnitudeWithError(Fixed4 mag, Fixed4 error, std::string& magText, std::string& errorText) {
-    Fixed4 stored = kFluxMagNone;
+    Fixed4 stored = kFixedNone;
     Fixed4 storedError = 0;
     if (StarFluxPlus::CheckedMagnitude(mag, stored) && !CheckedError(error, storedError)) storedError = 0;
     magText = StarFluxPlus::MagnitudeText(stored);
@@ -118,7 +117,7 @@ std::string RangeText(std::string_view label, Fixed4 low, Fixed4 high) {
     std::string text(label);
     const std::string lowText = FixedText(low, 3);
     text += lowText;
-    if (high <= kColourKnownMax) {
+    if (KnownUpTo90(high)) {
         const std::string highText = FixedText(high, 3);
         if (highText != lowText) text += " to " + highText;
     }
@@ -149,7 +148,7 @@ std::string StarFluxPlus::LogGText() const { return SignedText(logG, 2); }
 bool StarFluxPlus::ParseMagnitude(std::string_view text, Fixed4& value) {
     Fixed4 v = 0;
     if (!ParseInt64(text, v)) return false;
-    if (v != kFluxMagNone && (v < kMagLow || v > kMagHigh)) return false;
+    if (v != kFixedNone && (v < kMagLow || v > kMagHigh)) return false;
     value = v;
     return true;
 }
@@ -270,7 +269,7 @@ bool StarFluxPlus::VMinusIc(double v, Fixed4& out) const {
 }
 
 bool StarFluxPlus::JMinusKs(Fixed4& out) const {
-    if (j > kColourKnownMax || ks > kColourKnownMax) return false;
+    if (!KnownUpTo90(j) || !KnownUpTo90(ks)) return false;
     out = CheckedSub(j, ks);
     return true;
 }
@@ -344,7 +343,7 @@ bool StarFluxPlus::CheckedMagnitude(Fixed4 value, Fixed4& field) {
         field = r;
         return true;
     }
-    field = kFluxMagNone;
+    field = kFixedNone;
     return false;
 }
 
@@ -352,7 +351,7 @@ int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
     int n = 0;
     // A band the page lacks keeps what the record already has.
     auto take = [&n](Fixed4 value, Fixed4& field) {
-        Fixed4 stored = kFluxMagNone;
+        Fixed4 stored = kFixedNone;
         if (!CheckedMagnitude(value, stored)) return false;
         field = stored;
         ++n;

@@ -12,13 +12,11 @@
 #include <string_view>
 
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
 
 // None values of the fields.
-inline constexpr Fixed4 kFluxMagNone = 999990;  // 99.999
-inline constexpr Fixed4 kFeHNone = 99900;       // 9.99
-inline constexpr Fixed4 kLogGNone = -99900;     // -9.99
 
 // What the star record reader shows when the fluxes line is refused.
 inline constexpr std::string_view kFluxesLineMessage = "Unable to convert input fluxes/temperature/FeH!";
@@ -27,15 +25,15 @@ inline constexpr std::string_view kFluxesLineMessage = "Unable to convert input 
 // outside unit that reads SIMBAD pages (see SimbadPhotometryOf in src/outside), so that the
 // model does not depend on it. A magnitude or error out of the usable range counts as none.
 struct SimbadPhotometry {
-    Fixed4 u = kFluxMagNone;
-    Fixed4 b = kFluxMagNone;
+    Fixed4 u = kFixedNone;
+    Fixed4 b = kFixedNone;
     Fixed4 bError = 0;
-    Fixed4 g = kFluxMagNone;
-    Fixed4 r = kFluxMagNone;
-    Fixed4 i = kFluxMagNone;
-    Fixed4 j = kFluxMagNone;
-    Fixed4 h = kFluxMagNone;
-    Fixed4 k = kFluxMagNone;
+    Fixed4 g = kFixedNone;
+    Fixed4 r = kFixedNone;
+    Fixed4 i = kFixedNone;
+    Fixed4 j = kFixedNone;
+    Fixed4 h = kFixedNone;
+    Fixed4 k = kFixedNone;
     Fixed4 kError = 0;
     std::int32_t teffCount = 0;  // number of temperature measurements
     double teffMean = 0.0;       // K
@@ -55,15 +53,15 @@ public:
     Fixed4 feh = kFeHNone;  // dex
     Fixed4 fehError = 0;
     std::string fehNote;
-    Fixed4 u = kFluxMagNone;
-    Fixed4 b = kFluxMagNone;
+    Fixed4 u = kFixedNone;
+    Fixed4 b = kFixedNone;
     Fixed4 bError = 0;
-    Fixed4 rc = kFluxMagNone;
-    Fixed4 g1 = kFluxMagNone;  // Gaia G
-    Fixed4 ic = kFluxMagNone;
-    Fixed4 j = kFluxMagNone;
-    Fixed4 h = kFluxMagNone;
-    Fixed4 ks = kFluxMagNone;
+    Fixed4 rc = kFixedNone;
+    Fixed4 g1 = kFixedNone;  // Gaia G
+    Fixed4 ic = kFixedNone;
+    Fixed4 j = kFixedNone;
+    Fixed4 h = kFixedNone;
+    Fixed4 ks = kFixedNone;
     Fixed4 ksError = 0;
     Fixed4 logG = kLogGNone;  // dex (cgs)
 

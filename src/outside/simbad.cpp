@@ -319,7 +319,7 @@ void ConvertFluxes(SimbadData& data, const FluxNotes& notes) {
         if (notes.rSurvey) data.rMag = rc;
         if (notes.iSurvey) data.iMag = ic;
     }
-    if (data.iMag < 900000 && notes.iOther) data.iMag = ConvertSurveyIToCousins(data.iMag);
+    if (KnownBelow90(data.iMag) && notes.iOther) data.iMag = ConvertSurveyIToCousins(data.iMag);
     if (notes.bPhotographic) ConvertPhotographicB(data.bMag, data.jMag, data.hMag, data.kMag, data.bMag);
     if (notes.rPhotographic) ConvertPhotographicR(data.rMag, data.jMag, data.rMag);
     if (notes.iPhotographic) ConvertPhotographicI(data.iMag, data.jMag, data.iMag);
@@ -371,7 +371,7 @@ void ReadMetallicityTable(std::string_view table, SimbadData& data) {
         if (!ParseWholeInt64(refText.substr(0, digits), year) || year < 2000) continue;
 
         std::int64_t teff = 0;
-        Fixed4 logG = kSimbadNoLogG;
+        Fixed4 logG = kLogGNone;
         Fixed4 feh = kSimbadNoFeH;
         const std::string teffText = Columns(line, 2, 7);
         const std::string logGText = Columns(line, 7, 11);
@@ -407,7 +407,7 @@ void ReadMetallicityTable(std::string_view table, SimbadData& data) {
             fehLow = std::min(fehLow, feh);
             fehHigh = std::max(fehHigh, feh);
         }
-        if (logG != kSimbadNoLogG) {
+        if (logG != kLogGNone) {
             logGSum = CheckedAdd(logGSum, logG);
             ++logGN;
         }
@@ -654,8 +654,8 @@ std::string SimbadData::FeHText() const {
 }
 
 std::string SimbadData::FluxesText() const {
-    auto band = [](Fixed4 value) { return value < 900000 ? FixedText(value, 3) : std::string("----"); };
-    std::string text = "V: " + (vMag < 90.0 ? FormatReal(vMag, 3) : std::string("----"));
+    auto band = [](Fixed4 value) { return KnownBelow90(value) ? FixedText(value, 3) : std::string("----"); };
+    std::string text = "V: " + (KnownBelow90(vMag) ? FormatReal(vMag, 3) : std::string("----"));
     text += "  B: " + band(bMag);
     text += "  Rc: " + band(rMag);
     text += "  Ic: " + band(iMag);

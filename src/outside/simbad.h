@@ -16,6 +16,7 @@
 
 #include "httpwrappers.h"
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
 
@@ -42,11 +43,11 @@ inline constexpr std::array<std::string_view, 78> KeptSimbadCatalogs{
 // Translated catalogue name -> identifier, in the order the page gave them.
 using SimbadCatalogMap = std::vector<std::pair<std::string, std::string>>;
 
-// None values of the page fields.
+// None values of the page fields. They are the page reader's own fills (far outside any real
+// value), not those of the star list, so they live here; log g uses the shared kLogGNone.
 inline constexpr double kSimbadNoV = 9999.0;
 inline constexpr Fixed4 kSimbadNoMag = 99990000;   // 9999.0
 inline constexpr Fixed4 kSimbadNoFeH = 9990000;    // 999.0
-inline constexpr Fixed4 kSimbadNoLogG = -99900;    // -9.99
 
 // One parsed SIMBAD object page. The fields are filled by ParsePage and BuildCatalogMap and
 // are read directly or through the getters.
@@ -85,7 +86,7 @@ public:
     std::string decText;
     std::string pmRAText;  // mas/yr, as shown
     std::string pmDecText;
-    Fixed4 logG = kSimbadNoLogG;
+    Fixed4 logG = kLogGNone;
     bool young = false;  // T Tauri or pre-main-sequence
 
     // Reads an object page into this (new) object. False when a required marker or value is

@@ -330,10 +330,10 @@ bool TGASData::ReadRow(std::string_view line, const TGASAlterParams* params, TGA
         if (n.v[5] > params->maxParallaxError) return false;
         parallax += ParallaxCorrection(*params, n.v[0], n.v[2]);
         if (!(parallax > 0.0)) return false;
-        if (!(kTGASLightYearsPerMas / parallax <= params->maxDistance)) return false;
+        if (!(kLightYearsPerMas / parallax <= params->maxDistance)) return false;
     } else {
         // Stored rows were selected and corrected when written: only a usable parallax is needed.
-        if (!(parallax > 0.0) || !std::isfinite(kTGASLightYearsPerMas / parallax)) return false;
+        if (!(parallax > 0.0) || !std::isfinite(kLightYearsPerMas / parallax)) return false;
     }
     if (!row.Fill(f.item[0], f.item[1], &f.item[first], n.v, parallax, text)) return false;
     if (params == nullptr) row.used_ = f.item[12] == "True";
@@ -788,7 +788,7 @@ bool TGASCollection::StartUnmatchedNear(double minParallaxArcsec) {
     near_.reset();
     cursor_ = 0;
     if (!(minParallaxArcsec > 0.0)) return false;
-    const double limit = 1000.0 * minParallaxArcsec;
+    const double limit = kMasPerArcsecond * minParallaxArcsec;
     std::vector<std::uint32_t> list;
     for (std::size_t i = 0; i < rowCount_; ++i) {
         const TGASData& row = Row(static_cast<std::uint32_t>(i));

@@ -17,13 +17,12 @@
 #include "largeblock.h"
 #include "newlocation.h"
 #include "zb_types.h"
+#include "zb_units.h"
 
 namespace zb {
 
 class StarNames;
 
-// Light years per parsec-milliarcsecond: distance = kTGASLightYearsPerMas / parallax (mas).
-inline constexpr double kTGASLightYearsPerMas = 3261.56378;
 // Tolerance of a position search, arcseconds.
 inline constexpr double kTGASMatchTolerance = 120.0;
 
@@ -71,7 +70,7 @@ public:
     // RA of epoch 2015.0 split into hours, minutes and seconds of time.
     void GetRAHMS(int& hours, int& minutes, double& seconds) const;
     // Light years.
-    double Distance() const { return kTGASLightYearsPerMas / parallax_; }
+    double Distance() const { return kLightYearsPerMas / parallax_; }
     // Total motion (mas/yr) and position angle from north through east (0 <= angle < 360).
     // Without an RA motion the angle is 0 for a northward (or no) motion and 180 otherwise.
     void GetProperMotion(double& total, double& angle) const;

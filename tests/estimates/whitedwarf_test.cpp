@@ -16,6 +16,7 @@
 #include "estbasics.h"
 #include "test_support.h"
 #include "zb_errors.h"
+#include "zb_units.h"
 
 namespace {
 

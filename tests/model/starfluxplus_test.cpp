@@ -354,7 +354,7 @@ TEST(StarFluxPlusColours, Texts) {
         double v;
         const char *uMinusB, *bMinusV, *vMinusK, *vMinusI, *iMinusK, *jMinusH, *hMinusK, *jMinusK;
     };
-    constexpr Fixed4 N = zb::kFluxMagNone;
+    constexpr Fixed4 N = zb::kFixedNone;
     const std::vector<Case> cases = {
         {"nothing known", N, N, 0, N, N, N, N, 0, 9.0, "", "", "", "", "", "", "", ""},
         {"B only, no error", N, 100000, 0, N, N, N, N, 0, 9.0, "", "B\u2212V: 1.000", "", "", "", "", "", ""},
