@@ -148,7 +148,8 @@ void AddBlackBodyFields(RowText& row, const StarValues& s) {
         row.AddOwn({});
         return;
     }
-    const double bc = BlackbodyBCV(s.teff) - (kSolarMbol - kSolarAbsV);
+    // BlackbodyBCV is 0 for the Sun, whose own correction is 4.74 - 4.862 = -0.122.
+    const double bc = BlackbodyBCV(s.teff) + (kSolarMbol - kSolarAbsV);
     row.AddOwn(MagField(s.v + bc));
     row.AddOwn(MagField(bc));
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -252,9 +253,13 @@ TEST_F(EstDiagnostics, DestructorClosesTheFiles) {
     {
         EstimationDiagnostics d;
         ASSERT_TRUE(d.Open(dir_));
-        if (before >= 0) EXPECT_EQ(OpenDescriptorCount(), before + 4);
+        if (before >= 0) {
+            EXPECT_EQ(OpenDescriptorCount(), before + 4);
+        }
     }
-    if (before >= 0) EXPECT_EQ(OpenDescriptorCount(), before);
+    if (before >= 0) {
+        EXPECT_EQ(OpenDescriptorCount(), before);
+    }
     ExpectOnlyHeaders();
 }
 
@@ -277,7 +282,11 @@ TEST_F(EstDiagnostics, MainRowOfASolarColourDwarf) {
     const double t = e.TeffB();
     const Fixed4 feh = 0;
     // Calibration columns: the named relation called directly is the column's definition.
-    auto teff = [](bool ok, double v) { return ok ? Int(v) : std::string(); };
+    // The relation's result as an Int field, empty when it does not apply.
+    auto teff = [](const std::function<bool(double&)>& relation) {
+        double v = 0;
+        return relation(v) ? Int(v) : std::string();
+    };
     double x = 0;
     std::vector<std::string> f = {"HD 1", "G2V", "V", "4.830", "3.270",
                                   "5770",  // G2V in the dwarf temperature table
@@ -289,31 +298,32 @@ TEST_F(EstDiagnostics, MainRowOfASolarColourDwarf) {
     f.push_back(Mag(4.83 + bcbb));
     f.push_back(Mag(bcbb));
     f.push_back("F");
-    x = 0; f.push_back(teff(zb::CasagrandeTeffBV(0.64, feh, x), x));
-    x = 0; f.push_back(teff(zb::CasagrandeTeffVI(0.70, feh, x), x));
-    x = 0; f.push_back(teff(zb::CasagrandeTeffVK(1.56, feh, x), x));
-    auto casBC = [&](bool ok, double r, double z) {
-        // Mbol = z - 2.5 log10(10^(-0.4 V) r)
-        return ok ? Mag(z - 2.5 * std::log10(std::pow(10.0, -0.4 * 4.83) * r) - 4.83) : std::string();
+    f.push_back(teff([&](double& o) { return zb::CasagrandeTeffBV(0.64, feh, o); }));
+    f.push_back(teff([&](double& o) { return zb::CasagrandeTeffVI(0.70, feh, o); }));
+    f.push_back(teff([&](double& o) { return zb::CasagrandeTeffVK(1.56, feh, o); }));
+    // Mbol = z - 2.5 log10(10^(-0.4 V) r); the column is Mbol - V.
+    auto casBC = [&](bool (*flux)(double, Fixed4, double&), double colour, double z) {
+        double r = 0;
+        if (!flux(colour, feh, r)) return std::string();
+        return Mag(z - 2.5 * std::log10(std::pow(10.0, -0.4 * 4.83) * r) - 4.83);
     };
-    double r = 0;
-    f.push_back(casBC(zb::CasagrandeFluxBV(0.64, feh, r), r, 0.98472324));
-    r = 0; f.push_back(casBC(zb::CasagrandeFluxVI(0.70, feh, r), r, 0.9661));
-    r = 0; f.push_back(casBC(zb::CasagrandeFluxVK(1.56, feh, r), r, 0.974511));
-    x = 0; f.push_back(teff(zb::AlonsoTeffBV(0.64, feh, x), x));
-    x = 0; f.push_back(teff(zb::AlonsoTeffVK(1.56, feh, x), x));
+    f.push_back(casBC(zb::CasagrandeFluxBV, 0.64, 0.98472324));
+    f.push_back(casBC(zb::CasagrandeFluxVI, 0.70, 0.9661));
+    f.push_back(casBC(zb::CasagrandeFluxVK, 1.56, 0.974511));
+    f.push_back(teff([&](double& o) { return zb::AlonsoTeffBV(0.64, feh, o); }));
+    f.push_back(teff([&](double& o) { return zb::AlonsoTeffVK(1.56, feh, o); }));
     x = 0; f.push_back(zb::AlonsoBCK(1.56, feh, x) ? F(3.27 + x - 4.83, 3) : std::string());
-    x = 0; f.push_back(teff(zb::BoyajianTeffBV(0.64, x), x));
-    x = 0; f.push_back(teff(zb::BoyajianTeffVK(1.56, feh, x), x));
-    x = 0; f.push_back(teff(zb::YoungTeffVK(1.56, x), x));
-    x = 0; f.push_back(teff(zb::YoungTeffVJ(1.17, x), x));
+    f.push_back(teff([&](double& o) { return zb::BoyajianTeffBV(0.64, o); }));
+    f.push_back(teff([&](double& o) { return zb::BoyajianTeffVK(1.56, feh, o); }));
+    f.push_back(teff([&](double& o) { return zb::YoungTeffVK(1.56, o); }));
+    f.push_back(teff([&](double& o) { return zb::YoungTeffVJ(1.17, o); }));
     x = 0; f.push_back(zb::YoungBCVFromVK(1.56, x) ? Mag(x) : std::string());
     x = 0; f.push_back(zb::YoungBCJFromVJ(1.17, x) ? Mag(3.66 + x - 4.83) : std::string());
-    x = 0; f.push_back(teff(zb::HBTeffBVDwarf(0.64, feh, x), x));
-    x = 0; f.push_back(teff(zb::HBTeffVKDwarf(1.56, feh, x), x));
+    f.push_back(teff([&](double& o) { return zb::HBTeffBVDwarf(0.64, feh, o); }));
+    f.push_back(teff([&](double& o) { return zb::HBTeffVKDwarf(1.56, feh, o); }));
     x = 0; f.push_back(zb::HBLuminosityVK(4.83, 3.27, feh, x) ? Mag(Mbol(x) - 4.83) : std::string());
     x = 0; f.push_back(zb::HBLuminosityVJ(4.83, 3.66, feh, x) ? Mag(Mbol(x) - 4.83) : std::string());
-    x = 0; f.push_back(teff(zb::HuangTeffBV(0.64, feh, x), x));
+    f.push_back(teff([&](double& o) { return zb::HuangTeffBV(0.64, feh, o); }));
     double huang = 0;
     ASSERT_TRUE(zb::HuangTeffVK(1.56, feh, huang));
     f.push_back(Int(huang));
@@ -328,7 +338,8 @@ TEST_F(EstDiagnostics, MainRowOfASolarColourDwarf) {
     EXPECT_EQ(rows[0], expected);
 
     const auto cells = Split(rows[0]);
-    ASSERT_EQ(cells.size(), Split(kMainHeader).size());
+    // The last field has no header name: the row has one more comma than the header.
+    ASSERT_EQ(cells.size(), Split(kMainHeader).size() + 1);
     const auto col = Columns(kMainHeader);
     // Worked by hand: Mbol - V, and V - Ks = 4.83 - 3.27.
     EXPECT_NEAR(std::stod(cells[col.at("BcV 1")]), std::stod(cells[col.at("Bol Mag 1")]) - 4.83, 0.0015);
@@ -344,10 +355,10 @@ TEST_F(EstDiagnostics, MainRowOfASolarColourDwarf) {
     }
 }
 
-// A mid M dwarf with V, J, H and Ks: V-J 4.5, J-Ks 0.8, V-Ks 5.3.
+// A mid M dwarf with V, J, H and Ks: V-J 5.0, J-Ks 0.8, V-Ks 5.8.
 TEST_F(EstDiagnostics, LateDwarfRowGoesToTheMFile) {
     EstimationParser e;
-    Load(e, "M4V", 13.0, {.j = 8.5, .h = 7.95, .ks = 7.7, .feh = 0.0});
+    Load(e, "M5V", 15.0, {.j = 10.0, .h = 9.45, .ks = 9.2, .feh = 0.0});
     ASSERT_GT(e.Luminosity(), 0.0);
     ASSERT_TRUE(WriteOne(e, "GJ 1"));
     const auto rows = Rows(kLateFile, kLateHeader);
@@ -359,18 +370,18 @@ TEST_F(EstDiagnostics, LateDwarfRowGoesToTheMFile) {
     EXPECT_EQ(cells.back(), "");
     const auto col = Columns(kLateHeader);
     const double mbol = Mbol(e.Luminosity());
-    const double bc1 = mbol - 13.0;
+    const double bc1 = mbol - 15.0;
     EXPECT_EQ(cells[col.at("ID")], "GJ 1");
     EXPECT_EQ(cells[col.at("LClass")], "V");
-    EXPECT_EQ(cells[col.at("V Mag")], "13.000");
-    EXPECT_EQ(cells[col.at("K Mag")], "7.700");
+    EXPECT_EQ(cells[col.at("V Mag")], "15.000");
+    EXPECT_EQ(cells[col.at("K Mag")], "9.200");
     EXPECT_EQ(cells[col.at("Radius")], F(e.Radius(), 3));
-    EXPECT_EQ(cells[col.at("V-K")], "5.300");
+    EXPECT_EQ(cells[col.at("V-K")], "5.800");
     EXPECT_EQ(cells[col.at("BcV 1")], Mag(bc1));
-    // CKB: 1.08 x 7.7 + 2.07 - 13 = -2.614; CJB: 1.07 x 8.5 + 1.22 - 13 = -2.685.
-    EXPECT_EQ(cells[col.at("CKB")], "-2.614");
-    EXPECT_EQ(cells[col.at("% BCv Diff 2")], F(100.0 * std::fabs(1.0 - std::pow(10.0, -0.4 * (-2.614 - bc1))), 2));
-    EXPECT_EQ(cells[col.at("CJB")], "-2.685");
+    // CKB: 1.08 x 9.2 + 2.07 - 15 = -2.994; CJB: 1.07 x 10 + 1.22 - 15 = -3.080.
+    EXPECT_EQ(cells[col.at("CKB")], "-2.994");
+    EXPECT_EQ(cells[col.at("% BCv Diff 2")], F(100.0 * std::fabs(1.0 - std::pow(10.0, -0.4 * (-2.994 - bc1))), 2));
+    EXPECT_EQ(cells[col.at("CJB")], "-3.080");
     const double tref = e.TeffB() > 0 ? e.TeffB() : e.TeffA();
     double tc = 0;
     ASSERT_TRUE(e.LateDwarfTeffVJ(tc));
@@ -378,18 +389,31 @@ TEST_F(EstDiagnostics, LateDwarfRowGoesToTheMFile) {
     EXPECT_EQ(cells[col.at("Teff Diff 2")], F(tc - tref, 0));
     EXPECT_EQ(cells[col.at("EPD 2")], F(100.0 * std::fabs(1.0 - std::pow(tc / tref, 4)), 1));
     double bc = 0;
-    ASSERT_TRUE(zb::MannBCV(4.5, 0, bc));  // the column's definition
+    ASSERT_TRUE(zb::MannBCV(5.0, 0, bc));  // the column's definition
     EXPECT_EQ(cells[col.at("C BCv")], F(bc, 3));
     EXPECT_EQ(cells[col.at("BCv Diff")], F(std::fabs(bc - bc1), 3));
     double l = 0;
-    ASSERT_TRUE(zb::DupuyLuminosity(7.7, zb::DupuyBand::kKs, l));
+    ASSERT_TRUE(zb::DupuyLuminosity(9.2, zb::DupuyBand::kKs, l));
     EXPECT_EQ(cells[col.at("DupK Bmag")], F(Mbol(l), 3));
-    EXPECT_EQ(cells[col.at("Dup BCv")], F(Mbol(l) - 13.0, 3));
+    EXPECT_EQ(cells[col.at("Dup BCv")], F(Mbol(l) - 15.0, 3));
     double m = 0;
-    ASSERT_TRUE(zb::MannMassKs(7.7, m));
+    ASSERT_TRUE(zb::MannMassKs(9.2, m));
     EXPECT_EQ(cells[col.at("Mann Mass")], F(m, 3));
-    // Mann et al. 2019: an M_Ks of 7.7 is a star of about 0.3 solar masses.
-    EXPECT_NEAR(m, 0.3, 0.05);
+    // Mann et al. 2019 (ApJ 871, 63), the five-term relation without [Fe/H]: at M_Ks 9.2
+    // log10 M = -0.642 - 0.208 (1.7) - 8.43e-4 (1.7)^2 + 7.87e-3 (1.7)^3 + 1.42e-4 (1.7)^4
+    // - 2.13e-4 (1.7)^5 = -0.961, a mass of 0.109 (worked by hand).
+    EXPECT_NEAR(m, 0.109, 0.002);
+    double lh = 0;
+    ASSERT_TRUE(zb::DupuyLuminosity(9.45, zb::DupuyBand::kH, lh));
+    EXPECT_EQ(cells[col.at("DupH Bmag")], F(Mbol(lh), 3));
+    EXPECT_EQ(cells[col.at("Dup BC")], F(Mbol(lh) - 15.0, 3));
+    double tcas = 0;
+    ASSERT_TRUE(zb::CasagrandeMDwarfTeff(5.8, tcas));
+    EXPECT_EQ(cells[col.at("Casa TEff")], F(tcas, 0));
+    EXPECT_EQ(cells[col.at("Casa EPD")], F(100.0 * std::fabs(1.0 - std::pow(tcas / tref, 4)), 1));
+    // V-Ks 5.8 lies past the Boyajian relation.
+    EXPECT_EQ(cells[col.at("Byj TEff")], "");
+    EXPECT_EQ(cells[col.at("Byj EPD")], "");
 }
 
 TEST_F(EstDiagnostics, LateDwarfWithKsButNoVHasEmptyVColumns) {
@@ -445,7 +469,7 @@ TEST_F(EstDiagnostics, NoRowForAQueriedType) {
 
 TEST_F(EstDiagnostics, WhiteDwarfRowHasAFourDecimalRadius) {
     EstimationParser e;
-    e.SetFromAbsoluteV(12.0, "DA7", false, 0);
+    e.SetFromAbsoluteV(13.1, "DA7", false, 0);
     ASSERT_GT(e.Luminosity(), 0.0);
     ASSERT_GT(e.Radius(), 0.0);
     ASSERT_TRUE(WriteOne(e, "WD 1"));
@@ -468,8 +492,8 @@ TEST_F(EstDiagnostics, WhiteDwarfRowHasAFourDecimalRadius) {
     double m = 0;
     ASSERT_TRUE(zb::WDMassFromRadiusTable(e.Radius() / ratio, m));
     EXPECT_EQ(cells[col.at("ZMass 2")], F(m, 2));
-    // A hydrogen white dwarf of 7200 K at log g 8 is close to 0.6 solar masses (e.g. Bergeron et
-    // al. 2001 grids); the cold radius fit lands near it.
+    // A hydrogen white dwarf of about 7200 K with an absolute V near 13.1 is a typical one of
+    // about 0.6 solar masses (Bergeron et al. 2001 cooling sequences).
     EXPECT_NEAR(std::stod(cells[col.at("ZMass 2")]), 0.6, 0.15);
 }
 
@@ -531,7 +555,7 @@ TEST_F(EstDiagnostics, GiantRowGoesToTheGFile) {
     // Alonso et al. 1999: V-K 2.3 is a giant near 4700 K.
     EXPECT_NEAR(ta, 4700.0, 150.0);
     double bc = 0;
-    if (zb::AlonsoGiantBC(ta, 0, bc)) EXPECT_EQ(cells[col.at("Alonso BCv")], F(bc, 3));
+    EXPECT_EQ(cells[col.at("Alonso BCv")], zb::AlonsoGiantBC(ta, 0, bc) ? F(bc, 3) : std::string());
     EXPECT_EQ(cells[col.at("TEff EPD")], F(100.0 * std::fabs(1.0 - std::pow(ta / 4720.0, 4)), 3));
     double t = 0;
     ASSERT_TRUE(zb::HuangTeffVHGiant(2.2, 0, t));
@@ -552,7 +576,9 @@ TEST_F(EstDiagnostics, RowsGoToTheFileOfTheirKind) {
         {"G5V", true, 5.2, {.b = 5.9, .j = 3.9, .ks = 3.5, .feh = 0.0}, kMainFile, "PMS"},
         {"M2V", true, 10.0, {.j = 6.5, .h = 5.9, .ks = 5.7, .feh = 0.0}, kLateFile, "PMS"},
         {"K0III", false, 0.7, {.b = 1.7, .ks = -1.6, .feh = 0.0}, kGiantFile, "III"},
-        {"K9V", false, 8.6, {.j = 6.0, .ks = 5.2, .feh = 0.0}, kLateFile, "V"},  // K past 6.5
+        {"K9V", false, 8.7, {.j = 6.0, .ks = 5.2, .feh = 0.0}, kLateFile, "V"},  // V-J 2.7
+        {"K9V", false, 8.6, {.ks = 5.2, .feh = 0.0}, kLateFile, "V"},            // no J: subtype past 6.5
+        {"K6V", false, 8.6, {.ks = 5.2, .feh = 0.0}, kMainFile, "V"},            // no J: subtype 6
         {"K2V", false, 6.2, {.b = 7.1, .j = 4.6, .ks = 4.0, .feh = 0.0}, kMainFile, "V"},
     };
     for (const auto& c : cases) {
@@ -624,6 +650,24 @@ TEST_F(EstDiagnostics, ReadOnlyFileIsReportedAndClosesTheOthers) {
     EXPECT_FALSE(d.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before);
     EXPECT_EQ(File(kLateFile), "locked\n");
+}
+
+TEST_F(EstDiagnostics, FailedHeaderWriteIsReportedAndClosesEveryFile) {
+    // /dev/full takes the file open but refuses every write.
+    std::error_code ec;
+    fs::create_symlink("/dev/full", dir_ / kGiantFile, ec);
+    if (ec || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const int before = OpenDescriptorCount();
+    EstimationDiagnostics d;
+    try {
+        d.Open(dir_);
+        FAIL() << "a header that cannot be written must be reported";
+    } catch (const DiagnosticFileError& err) {
+        EXPECT_NE(std::string(err.what()).find("estdata_g.csv"), std::string::npos) << err.what();
+    }
+    EXPECT_FALSE(d.IsOpen());
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    fs::remove(dir_ / kGiantFile);
 }
 
 // Restores the file-size limit and the signal on every path.
