@@ -1,0 +1,304 @@
+#include "fluxtransform2.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gaiadr2base.h"
+
+// Expected values below were worked out with a calculator from the published polynomials
+// (c0 + c1 x + ...), then taken to 0.0001 and, where a band is rounded, to 0.01 (halves up).
+
+namespace {
+
+using zb::Fixed4;
+using zb::GaiaDR2Mags;
+constexpr Fixed4 kNone = zb::kFixedNone;
+constexpr double kRealNone = zb::kRealNone;
+
+// Values a relation must leave alone when it refuses.
+constexpr double kSentinelV = -77.0;
+constexpr Fixed4 kSentinelFixed = -777777;
+
+// A record with the given magnitudes (kNone for none) and errors; the class follows from them.
+GaiaDR2Mags Mags(Fixed4 g, Fixed4 gErr, Fixed4 bp, Fixed4 bpErr, Fixed4 rp, Fixed4 rpErr) {
+    GaiaDR2Mags m;
+    if (g != kNone) {
+        EXPECT_TRUE(m.SetG(g, gErr));
+    }
+    if (bp != kNone) {
+        EXPECT_TRUE(m.SetBP(bp, bpErr));
+    }
+    if (rp != kNone) {
+        EXPECT_TRUE(m.SetRP(rp, rpErr));
+    }
+    return m;
+}
+
+struct VRI {
+    double v = kSentinelV;
+    Fixed4 rc = kSentinelFixed;
+    Fixed4 ic = kSentinelFixed;
+};
+struct JHK {
+    Fixed4 j = kSentinelFixed;
+    Fixed4 h = kSentinelFixed;
+    Fixed4 k = kSentinelFixed;
+};
+
+void ExpectUntouched(const VRI& o) {
+    EXPECT_EQ(o.v, kSentinelV);
+    EXPECT_EQ(o.rc, kSentinelFixed);
+    EXPECT_EQ(o.ic, kSentinelFixed);
+}
+void ExpectUntouched(const JHK& o) {
+    EXPECT_EQ(o.j, kSentinelFixed);
+    EXPECT_EQ(o.h, kSentinelFixed);
+    EXPECT_EQ(o.k, kSentinelFixed);
+}
+
+// ---- Gaia to V, Rc, Ic: values ------------------------------------------------------------
+
+TEST(GaiaVRIRelations, ValuesFromThePublishedFits) {
+    VRI o;
+    // x = 1.0: V - G = -(-0.0176 - 0.00686 - 0.1732) = 0.19766; Rc: G - 0.245774 = 9.754226;
+    // Ic: G - 0.66644 = 9.33356.
+    ASSERT_TRUE(zb::GaiaVRIFromGBPRP(100000, 10000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 10.19766, 1e-9);
+    EXPECT_EQ(o.rc, 97500);
+    EXPECT_EQ(o.ic, 93300);
+
+    // x = 3, y = 1.3: V = 10 + 3.0519 - 0.22933 - 1.3871 = 11.43547; Rc = 10 + (2.59869 - 1.0628
+    // - 0.862836 - 0.533754) = 10.1393; Ic = 10 - (2.41709 + 0.98046 - 0.7614 - 1.109979) = 8.473829.
+    o = {};
+    ASSERT_TRUE(zb::GaiaVRIRedFromGBPRP(100000, 117000, 87000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 11.43547, 1e-9);
+    EXPECT_EQ(o.rc, 101400);
+    EXPECT_EQ(o.ic, 84700);
+
+    // z = G - J = 3: V = 10 + (2.2906 - 6.7101 + 7.5285 - 1.702485) = 11.406515;
+    // Rc = 10 + (-0.86072 + 0.68001 + 0.332703) = 10.151993; Ic = 10 - (-0.8565 + 3.7704 - 1.44828) = 8.53438.
+    o = {};
+    ASSERT_TRUE(zb::GaiaVRIFromGJ(100000, 70000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 11.406515, 1e-9);
+    EXPECT_EQ(o.rc, 101500);
+    EXPECT_EQ(o.ic, 85300);
+    // z = 4.8 (red branch of V): 10 + 6.52848 - 3.3107 = 13.21778.
+    o = {};
+    ASSERT_TRUE(zb::GaiaVRIFromGJ(100000, 52000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 13.21778, 1e-9);
+
+    // c1 = BP - G = 1.5: V = 10 + 1.5063 - 0.26726 = 11.23904; Rc = 10 + 0.070558 -> 10.07;
+    // Ic = 10 - 1.443941 -> 8.56.
+    o = {};
+    ASSERT_TRUE(zb::GaiaVRIFromGBP(100000, 115000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 11.23904, 1e-9);
+    EXPECT_EQ(o.rc, 100700);
+    EXPECT_EQ(o.ic, 85600);
+}
+
+TEST(GaiaVRIRelations, FromGAndRPInsideAndOutsideTheWindow) {
+    struct Case {
+        Fixed4 g, rp, j;
+        bool ok;
+        double v;
+        Fixed4 rc, ic;
+    };
+    const std::vector<Case> cases = {
+        // y = 1.2, no J: V = 10 + (-0.42039 + 3.59952 - 5.771664 + 3.8769408) = 11.2844068;
+        // Rc = 10 + 0.089308 -> 10.09; Ic = 10 - 1.4345 (approx) -> 8.57.
+        {100000, 88000, kNone, true, 11.2844068, 100900, 85700},
+        // y = 1.2 with z = 3 (J refines Rc and Ic): Rc = 10 + 0.2035 (approx) -> 10.12;
+        // Ic = 10 - (1.14555 + 2.79708 - 1.1455 - 1.375776) = 8.578646 -> 8.58.
+        {100000, 88000, 70000, true, 11.2844068, 101200, 85800},
+        // y = 1.5 (above 1.45): V = 10 + 9.6078 - 6.8916 = 12.7162.
+        {100000, 85000, kNone, true, 12.7162, kSentinelFixed, kSentinelFixed},
+        // y = 2.0, outside the window: V = 10 + (0.1897 - 1.34452 + 5.216) = 14.06118;
+        // Rc = 10 + 2.0431 (approx) -> 12.04; Ic = 10 - 3.6547 -> 6.35 (approx 6.3453).
+        {100000, 80000, kNone, true, 14.06118, 120400, 63500},
+        // y = 0.5, outside but at least 0.299: V = 10 + 0.17957.
+        {100000, 95000, kNone, true, 10.17957, 98000, 94200},
+        // y = 0.25 and y = 0.2989: below 0.299, refused.
+        {100000, 97500, kNone, false, kSentinelV, kSentinelFixed, kSentinelFixed},
+        {100000, 97011, kNone, false, kSentinelV, kSentinelFixed, kSentinelFixed},
+        // y = 0.299 exactly is served by the outside fit.
+        {100000, 97010, kNone, true, 10.0 + 0.1897 - 0.67226 * 0.299 + 1.304 * 0.299 * 0.299, kSentinelFixed,
+         kSentinelFixed},
+        // Missing RP or G.
+        {100000, kNone, kNone, false, kSentinelV, kSentinelFixed, kSentinelFixed},
+        {kNone, 90000, kNone, false, kSentinelV, kSentinelFixed, kSentinelFixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.g) + " " + std::to_string(c.rp));
+        VRI o;
+        EXPECT_EQ(zb::GaiaVRIFromGRP(c.g, c.rp, c.j, o.v, o.rc, o.ic), c.ok);
+        EXPECT_NEAR(o.v, c.v, 1e-9);
+        if (c.rc != kSentinelFixed) {
+            EXPECT_EQ(o.rc, c.rc);
+        }
+        if (c.ic != kSentinelFixed) {
+            EXPECT_EQ(o.ic, c.ic);
+        }
+        if (!c.ok) ExpectUntouched(o);
+    }
+}
+
+TEST(GaiaVRIRelations, VAndIcFromBPAndRP) {
+    VRI o;
+    // BP 12, RP 10, x = 2: V = 12 - (0.04978 + 0.2022) = 11.74802; Ic = 10 - P(2) = 10 - 0.17 (approx) -> 9.83.
+    ASSERT_TRUE(zb::GaiaVIFromBPRP(120000, 100000, o.v, o.ic));
+    EXPECT_NEAR(o.v, 11.74802, 1e-9);
+    EXPECT_EQ(o.ic, 98300);
+    EXPECT_EQ(o.rc, kSentinelFixed);  // not a result of this relation
+    // x from 1.0 to 4.0 inclusive; beyond either end refused.
+    for (Fixed4 bp : {109999, 140001}) {
+        VRI r;
+        EXPECT_FALSE(zb::GaiaVIFromBPRP(bp, 100000, r.v, r.ic));
+        ExpectUntouched(r);
+    }
+    VRI edge;
+    EXPECT_TRUE(zb::GaiaVIFromBPRP(110000, 100000, edge.v, edge.ic));
+    EXPECT_TRUE(zb::GaiaVIFromBPRP(140000, 100000, edge.v, edge.ic));
+}
+
+TEST(GaiaVRIRelations, RefusalsLeaveOutputsUntouched) {
+    VRI o;
+    // Strict window of the blue fit: -0.5 and 2.75 themselves are refused.
+    EXPECT_FALSE(zb::GaiaVRIFromGBPRP(100000, -5000, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIFromGBPRP(100000, 27500, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIFromGBPRP(900001, 10000, o.v, o.rc, o.ic));
+    // Red fit: x 1.7709 below its window; y 1.5901 above.
+    EXPECT_FALSE(zb::GaiaVRIRedFromGBPRP(100000, 87000 + 17709, 87000, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIRedFromGBPRP(100000, 84099 + 30000, 84099, o.v, o.rc, o.ic));
+    // G - J: 1.4379 and 5.0001.
+    EXPECT_FALSE(zb::GaiaVRIFromGJ(100000, 85621, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIFromGJ(100000, 49999, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIFromGJ(100000, kNone, o.v, o.rc, o.ic));
+    // BP - G: 0.8139 and 3.6101.
+    EXPECT_FALSE(zb::GaiaVRIFromGBP(100000, 108139, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::GaiaVRIFromGBP(100000, 136101, o.v, o.rc, o.ic));
+    ExpectUntouched(o);
+    // Both ends of the closed windows are accepted.
+    EXPECT_TRUE(zb::GaiaVRIFromGJ(100000, 85620, o.v, o.rc, o.ic));
+    EXPECT_TRUE(zb::GaiaVRIFromGBP(100000, 136100, o.v, o.rc, o.ic));
+}
+
+TEST(GaiaToB, WindowAndValue) {
+    Fixed4 b = kSentinelFixed;
+    // x = 1: B = 10 + (-0.39606 + 1.6096 - 0.15548) = 11.05806 -> 11.06.
+    ASSERT_TRUE(zb::GaiaToB(100000, 110000, 100000, b));
+    EXPECT_EQ(b, 110600);
+    b = kSentinelFixed;
+    EXPECT_FALSE(zb::GaiaToB(100000, 104899, 100000, b));  // 0.4899
+    EXPECT_FALSE(zb::GaiaToB(100000, 136001, 100000, b));  // 3.6001
+    EXPECT_FALSE(zb::GaiaToB(kNone, 110000, 100000, b));
+    EXPECT_EQ(b, kSentinelFixed);
+}
+
+// ---- Gaia to J, H, Ks ------------------------------------------------------------------------
+
+TEST(GaiaJHKRelations, ValuesFromThePublishedFits) {
+    struct Case {
+        const char* name;
+        bool (*run)(JHK&);
+        Fixed4 j, h, k;
+    };
+    const std::vector<Case> cases = {
+        // x = 2, y = 1: J = 10 - (1.5529 + 0.7459 - 0.0070518) = 7.7081518 -> 7.71;
+        // H = 10 - P(2) = 10 - 2.8716 (approx) -> 7.13; Ks = 10 - 3.0747 (approx) -> 6.93.
+        {"All", [](JHK& o) { return zb::GaiaJHKFromAll(100000, 110000, 90000, o.j, o.h, o.k); }, 77100, 71300, 69300},
+        // x = 2: J = 10 - (-0.01883 + 2.788 - 0.31572) = 7.54655 -> 7.55; H = 10 - 2.5627 -> 7.44;
+        // Ks = 10 - 3.4575 -> 6.54.
+        {"GBPRP x=2", [](JHK& o) { return zb::GaiaJHKFromGBPRP(100000, 20000, o.j, o.h, o.k); }, 75500, 74400, 65400},
+        // x = 5: H none (not below 5.0); J = 10 - 4.98042 -> 5.02; Ks = 10 - 6.9240 -> 3.08 (3.0890 -> 3.09).
+        {"GBPRP x=5", [](JHK& o) { return zb::GaiaJHKFromGBPRP(100000, 50000, o.j, o.h, o.k); }, 50200, kNone, 30900},
+        // x = 0.25: H and Ks none (x must be above 0.25).
+        {"GBPRP x=0.25", [](JHK& o) { return zb::GaiaJHKFromGBPRP(100000, 2500, o.j, o.h, o.k); },
+         96800 /* 10 - 0.324737 = 9.675263 -> 9.68 */, kNone, kNone},
+        // BP 12, x = 2 (below 3.1): J = 12 - 3.276447 -> 8.72; H = 12 - 3.8988 -> 8.10; Ks = 12 - 4.0994 -> 7.90.
+        {"BPRP x=2", [](JHK& o) { return zb::GaiaJHKFromBPRP(120000, 100000, o.j, o.h, o.k); }, 87200, 81000, 79000},
+        // x = 4 (linear): J = 12 - 6.27791 = 5.72209; H = 12 - 6.86605 = 5.13395; Ks = 12 - 7.2111 = 4.7889.
+        {"BPRP x=4", [](JHK& o) { return zb::GaiaJHKFromBPRP(120000, 80000, o.j, o.h, o.k); }, 57200, 51300, 47900},
+        // y = 1: J = 10 - 2.30903 = 7.69097; H = 10 - 2.9105 -> 7.09 (7.0895); Ks = 10 - 3.1181 -> 6.88.
+        {"GRP y=1", [](JHK& o) { return zb::GaiaJHKFromGRP(100000, 90000, o.j, o.h, o.k); }, 76900, 70900, 68800},
+        // y = 1.7 (linear): J = 10 - 4.94872 = 5.05128; H = 10 - 5.72075 = 4.27925; Ks = 10 - 6.30693 = 3.69307.
+        {"GRP y=1.7", [](JHK& o) { return zb::GaiaJHKFromGRP(100000, 83000, o.j, o.h, o.k); }, 50500, 42800, 37700},
+        // c1 = 1.5: J = 10 - 2.8516 -> 7.15; H = 10 - 3.4243 -> 6.58; Ks = 10 - 3.6848 -> 6.32.
+        {"GBP c1=1.5", [](JHK& o) { return zb::GaiaJHKFromGBP(100000, 115000, o.j, o.h, o.k); }, 71500, 65800, 63200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JHK o;
+        ASSERT_TRUE(c.run(o));
+        EXPECT_EQ(o.j, c.j);
+        EXPECT_EQ(o.h, c.h);
+        EXPECT_EQ(o.k, c.k);
+    }
+}
+
+TEST(GaiaJHKRelations, RefusalsLeaveOutputsUntouched) {
+    JHK o;
+    EXPECT_FALSE(zb::GaiaJHKFromAll(100000, 104899, 100000, o.j, o.h, o.k));   // x 0.4899
+    EXPECT_FALSE(zb::GaiaJHKFromAll(100000, 149001, 100000, o.j, o.h, o.k));   // x 4.9001
+    EXPECT_FALSE(zb::GaiaJHKFromAll(kNone, 120000, 100000, o.j, o.h, o.k));    // no G
+    EXPECT_FALSE(zb::GaiaJHKFromGBPRP(100000, -5000, o.j, o.h, o.k));          // strict ends
+    EXPECT_FALSE(zb::GaiaJHKFromGBPRP(100000, 55000, o.j, o.h, o.k));
+    EXPECT_FALSE(zb::GaiaJHKFromBPRP(120000, 112001, o.j, o.h, o.k));          // x 0.7999
+    EXPECT_FALSE(zb::GaiaJHKFromBPRP(150000, 100999, o.j, o.h, o.k));          // x 4.9001
+    EXPECT_FALSE(zb::GaiaJHKFromGRP(100000, 97001, o.j, o.h, o.k));            // y 0.2999
+    EXPECT_FALSE(zb::GaiaJHKFromGRP(100000, 82099, o.j, o.h, o.k));            // y 1.7901
+    EXPECT_FALSE(zb::GaiaJHKFromGBP(100000, 102499, o.j, o.h, o.k));           // c1 0.2499
+    EXPECT_FALSE(zb::GaiaJHKFromGBP(100000, 131001, o.j, o.h, o.k));           // c1 3.1001
+    ExpectUntouched(o);
+    // y outside [0.285, 1.567] leaves J none while H and Ks are written.
+    ASSERT_TRUE(zb::GaiaJHKFromAll(100000, 120000, 80000, o.j, o.h, o.k));  // x 4, y 2
+    EXPECT_EQ(o.j, kNone);
+    EXPECT_NE(o.h, kNone);
+    EXPECT_NE(o.k, kNone);
+}
+
+// ---- Joins inside the piecewise relations ---------------------------------------------------
+
+TEST(PiecewiseJoins, KnownJumpsAreDocumentedAndOtherJoinsAreContinuous) {
+    VRI a, b;
+    // V from G - J: the cubic at z = 4.5999 gives 3.5644529 (2.2906 - 10.28858 + 17.69957
+    // - 6.13722), the line at 4.6 gives 6.25646 - 3.3107 = 2.94576: a jump of -0.61869.
+    ASSERT_TRUE(zb::GaiaVRIFromGJ(100000, 54001, a.v, a.rc, a.ic));
+    ASSERT_TRUE(zb::GaiaVRIFromGJ(100000, 54000, b.v, b.rc, b.ic));
+    EXPECT_NEAR(b.v - a.v, -0.61869, 0.00002);
+    // V from G - RP at 1.45 / 1.4501: cubic 2.341888 (approx), line 2.396600: a jump of +0.05469.
+    ASSERT_TRUE(zb::GaiaVRIFromGRP(100000, 85500, kNone, a.v, a.rc, a.ic));
+    ASSERT_TRUE(zb::GaiaVRIFromGRP(100000, 85499, kNone, b.v, b.rc, b.ic));
+    EXPECT_NEAR(b.v - a.v, 0.05469, 0.00002);
+    // V from DR1 G, class 1, at c = 0.222 / 0.2221: quadratic 1.703548, line 1.371272: -0.33228.
+    double v1 = 0, v2 = 0;
+    Fixed4 bb, rc, ic;
+    // G stays 10.422; G1 10.2 and 10.1999 (both class 1).
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1(102000, 104220, v1, bb, rc, ic));
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1(101999, 104220, v2, bb, rc, ic));
+    EXPECT_NEAR(v2 - v1, -0.33228, 0.00002);
+    // V from VT - G without G1 at 1.0 / 1.0001: 0.799022 then 0.787366: -0.011656.
+    Fixed4 bt;
+    ASSERT_TRUE(zb::EstimateVFromVtAndG(100000, kNone, 11.0, v1, bt));
+    ASSERT_TRUE(zb::EstimateVFromVtAndG(100000, kNone, 11.0001, v2, bt));
+    EXPECT_NEAR(v2 - v1, -0.011656, 0.00002);
+
+    // J, H, Ks from G - RP at 1.5 and from BP - RP at 3.1: the two sides differ by less than
+    // 0.01 mag (the largest is H of the BP - RP fit, 0.0089), so the rounded bands move by at
+    // most 0.01 across the join.
+    JHK lo, hi;
+    ASSERT_TRUE(zb::GaiaJHKFromGRP(100000, 85000, lo.j, lo.h, lo.k));
+    ASSERT_TRUE(zb::GaiaJHKFromGRP(100000, 84999, hi.j, hi.h, hi.k));
+    EXPECT_LE(std::llabs(hi.j - lo.j), 100);
+    EXPECT_LE(std::llabs(hi.h - lo.h), 100);
+    EXPECT_LE(std::llabs(hi.k - lo.k), 100);
+    ASSERT_TRUE(zb::GaiaJHKFromBPRP(131000 - 1, 100000, lo.j, lo.h, lo.k));
+    ASSERT_TRUE(zb::GaiaJHKFromBPRP(131000, 100000, hi.j, hi.h, hi.k));
+    EXPECT_LE(std::llabs(hi.j - lo.j), 100);
+    EXPECT_LE(std::llabs(hi.h - lo.h), 100);
+    EXPECT_LE(std::llabs(hi.k - lo.k), 100);
+}
+
+}  // namespace
