@@ -301,4 +301,225 @@ TEST(PiecewiseJoins, KnownJumpsAreDocumentedAndOtherJoinsAreContinuous) {
     EXPECT_LE(std::llabs(hi.k - lo.k), 100);
 }
 
+
+// ---- Dispatchers: quality class x BP/RP error x J present ---------------------------------
+
+enum class VRIRelation { kNone, kGBPRP, kRed, kGJ, kGBP, kGRP, kVIOnly, kVIWithRc };
+
+TEST(GaiaToVRIDispatch, DecisionTable) {
+    struct Case {
+        const char* name;
+        GaiaDR2Mags mags;
+        Fixed4 j;
+        VRIRelation relation;
+    };
+    const Fixed4 j3 = 70000;  // G - J = 3 for G = 10
+    const std::vector<Case> cases = {
+        {"class 0, x 1.0", Mags(100000, 10, 106000, 10, 96000, 10), kNone, VRIRelation::kGBPRP},
+        {"class 0, x 1.8999", Mags(100000, 10, 107999, 10, 89000, 10), kNone, VRIRelation::kGBPRP},
+        {"class 0, x 1.9 exactly", Mags(100000, 10, 108000, 10, 89000, 10), kNone, VRIRelation::kRed},
+        {"class 0 ignores J", Mags(100000, 10, 106000, 10, 96000, 10), j3, VRIRelation::kGBPRP},
+        {"class 1, BP err 0.015, J", Mags(100000, 10, 115000, 150, kNone, 0), j3, VRIRelation::kGJ},
+        {"class 1, BP err 0.0100, J", Mags(100000, 10, 115000, 100, kNone, 0), j3, VRIRelation::kGJ},
+        {"class 1, BP err 0.008, J", Mags(100000, 10, 115000, 80, kNone, 0), j3, VRIRelation::kGBP},
+        {"class 1, BP err 0.015, no J", Mags(100000, 10, 115000, 150, kNone, 0), kNone, VRIRelation::kGBP},
+        {"class 2, RP err 0.015, J", Mags(100000, 10, kNone, 0, 88000, 150), j3, VRIRelation::kGJ},
+        {"class 2, RP err 0.005, J", Mags(100000, 10, kNone, 0, 88000, 50), j3, VRIRelation::kGRP},
+        {"class 2, RP err 0.015, no J", Mags(100000, 10, kNone, 0, 88000, 150), kNone, VRIRelation::kGRP},
+        {"class 3, J", Mags(100000, 10, kNone, 0, kNone, 0), j3, VRIRelation::kGJ},
+        {"class 3, no J", Mags(100000, 10, kNone, 0, kNone, 0), kNone, VRIRelation::kNone},
+        {"class 4, x 1.5", Mags(kNone, 0, 115000, 10, 100000, 10), j3, VRIRelation::kVIOnly},
+        {"class 4, x 1.8", Mags(kNone, 0, 118000, 10, 100000, 10), kNone, VRIRelation::kVIOnly},
+        {"class 4, x 2.0", Mags(kNone, 0, 120000, 10, 100000, 10), kNone, VRIRelation::kVIWithRc},
+        {"class 5", Mags(kNone, 0, kNone, 0, kNone, 0), j3, VRIRelation::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GaiaDR2Mags& m = c.mags;
+        VRI got, want;
+        const bool ok = zb::GaiaToVRI(&m, c.j, got.v, got.rc, got.ic);
+        bool wantOk = false;
+        switch (c.relation) {
+            case VRIRelation::kNone: break;
+            case VRIRelation::kGBPRP: wantOk = zb::GaiaVRIFromGBPRP(m.G(), m.BPMinusRP(), want.v, want.rc, want.ic); break;
+            case VRIRelation::kRed: wantOk = zb::GaiaVRIRedFromGBPRP(m.G(), m.BP(), m.RP(), want.v, want.rc, want.ic); break;
+            case VRIRelation::kGJ: wantOk = zb::GaiaVRIFromGJ(m.G(), c.j, want.v, want.rc, want.ic); break;
+            case VRIRelation::kGBP: wantOk = zb::GaiaVRIFromGBP(m.G(), m.BP(), want.v, want.rc, want.ic); break;
+            case VRIRelation::kGRP: wantOk = zb::GaiaVRIFromGRP(m.G(), m.RP(), c.j, want.v, want.rc, want.ic); break;
+            case VRIRelation::kVIOnly: wantOk = zb::GaiaVIFromBPRP(m.BP(), m.RP(), want.v, want.ic); break;
+            case VRIRelation::kVIWithRc:
+                wantOk = zb::GaiaVIFromBPRP(m.BP(), m.RP(), want.v, want.ic);
+                // RP 10, x = 2: Rc = 10 + (-0.79679 + 1.8396 - 0.230416) = 10.812394 -> 10.81.
+                want.rc = 108100;
+                break;
+        }
+        EXPECT_EQ(ok, wantOk);
+        EXPECT_EQ(got.v, want.v);
+        EXPECT_EQ(got.rc, want.rc);
+        EXPECT_EQ(got.ic, want.ic);
+    }
+    VRI none;
+    EXPECT_FALSE(zb::GaiaToVRI(nullptr, 70000, none.v, none.rc, none.ic));
+    ExpectUntouched(none);
+}
+
+TEST(GaiaToVDispatch, DecisionTable) {
+    struct Case {
+        const char* name;
+        GaiaDR2Mags mags;
+        Fixed4 j;
+        bool ok;
+        double v;
+    };
+    const std::vector<Case> cases = {
+        // Red fit: x 3, y 1.3 (see the red relation above).
+        {"class 0 red", Mags(100000, 10, 117000, 10, 87000, 10), kNone, true, 11.43547},
+        // x 1.0: 10 + 0.19766.
+        {"class 0 blue", Mags(100000, 10, 106000, 10, 96000, 10), kNone, true, 10.19766},
+        // x 2.0 exactly is not above 2.0: blue fit, 10 + 0.0176 + 0.01372 + 0.6928 = 10.72412.
+        {"class 0 x 2.0", Mags(100000, 10, 108000, 10, 88000, 10), kNone, true, 10.72412},
+        // x 6, no upper limit: 10 + 0.0176 + 0.04116 + 6.2352 = 16.29396.
+        {"class 0 x 6", Mags(100000, 10, 130000, 10, 70000, 10), kNone, true, 16.29396},
+        {"class 0 x -0.5001", Mags(100000, 10, 95000, 10, 100001, 10), kNone, false, kSentinelV},
+        // G - J 3: 10 + 1.406515; at exactly 4.6 the line: 10 + 2.94576; 4.6001 refused.
+        {"class 3, z 3", Mags(100000, 10, kNone, 0, kNone, 0), 70000, true, 11.406515},
+        {"class 3, z 4.6", Mags(100000, 10, kNone, 0, kNone, 0), 54000, true, 12.94576},
+        {"class 3, z 4.6001", Mags(100000, 10, kNone, 0, kNone, 0), 53999, false, kSentinelV},
+        {"class 3, no J", Mags(100000, 10, kNone, 0, kNone, 0), kNone, false, kSentinelV},
+        // c1 1.5: 10 + 1.23904.
+        {"class 1", Mags(100000, 10, 115000, 80, kNone, 0), 70000, true, 11.23904},
+        // y 1.2: 11.2844068; y 1.5: 12.7162.
+        {"class 2 y 1.2", Mags(100000, 10, kNone, 0, 88000, 50), kNone, true, 11.2844068},
+        {"class 2 y 1.5", Mags(100000, 10, kNone, 0, 85000, 50), kNone, true, 12.7162},
+        {"class 2 y 2.0", Mags(100000, 10, kNone, 0, 80000, 50), kNone, false, kSentinelV},
+        // BP 12, x 2: 11.74802.
+        {"class 4", Mags(kNone, 0, 120000, 10, 100000, 10), kNone, true, 11.74802},
+        {"class 5", Mags(kNone, 0, kNone, 0, kNone, 0), 70000, false, kSentinelV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double v = kSentinelV;
+        EXPECT_EQ(zb::GaiaToV(&c.mags, c.j, v), c.ok);
+        EXPECT_NEAR(v, c.v, 1e-9);
+    }
+    double v = kSentinelV;
+    EXPECT_FALSE(zb::GaiaToV(nullptr, 70000, v));
+    EXPECT_EQ(v, kSentinelV);
+}
+
+TEST(GaiaToJHKDispatch, DecisionTable) {
+    struct Case {
+        const char* name;
+        GaiaDR2Mags mags;
+        bool whiteDwarf;
+        bool ok;
+        Fixed4 j, h, k;
+    };
+    const std::vector<Case> cases = {
+        {"class 0, x 2 y 1", Mags(100000, 10, 110000, 10, 90000, 10), false, true, 77100, 71300, 69300},
+        // x 5.0: the full fit refuses (above 4.9); G with BP - RP gives J and Ks, H none.
+        {"class 0, x 5", Mags(100000, 10, 130000, 10, 80000, 10), false, true, 50200, kNone, 30900},
+        {"class 1", Mags(100000, 10, 115000, 150, kNone, 0), false, true, 71500, 65800, 63200},
+        {"class 2", Mags(100000, 10, kNone, 0, 90000, 150), false, true, 76900, 70900, 68800},
+        {"class 4", Mags(kNone, 0, 120000, 10, 100000, 10), false, true, 87200, 81000, 79000},
+        {"class 3", Mags(100000, 10, kNone, 0, kNone, 0), false, false, kSentinelFixed, kSentinelFixed,
+         kSentinelFixed},
+        // White dwarfs, G 12: see the white-dwarf tests for the arithmetic.
+        {"WD class 0", Mags(120000, 10, 122000, 10, 117000, 10), true, true, 113900, 113000, 112800},
+        {"WD class 2", Mags(120000, 10, kNone, 0, 117000, 10), true, true, 114600, 113100, 112800},
+        {"WD class 1", Mags(120000, 10, 123000, 10, kNone, 0), true, true, 110600, 108600, 104100},
+        {"WD class 4", Mags(kNone, 0, 120000, 10, 117000, 10), true, false, kSentinelFixed, kSentinelFixed,
+         kSentinelFixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JHK o;
+        EXPECT_EQ(zb::GaiaToJHK(&c.mags, c.whiteDwarf, o.j, o.h, o.k), c.ok);
+        EXPECT_EQ(o.j, c.j);
+        EXPECT_EQ(o.h, c.h);
+        EXPECT_EQ(o.k, c.k);
+    }
+    JHK o;
+    EXPECT_FALSE(zb::GaiaToJHK(nullptr, false, o.j, o.h, o.k));
+    ExpectUntouched(o);
+}
+
+// ---- White dwarfs ----------------------------------------------------------------------------
+
+TEST(WhiteDwarfRelations, Values) {
+    VRI o;
+    // G 12, BP 12.1, RP 12.3: x -0.2, c1 0.1 (in its window). V = 12 + (-0.072035 - 0.16583
+    // + 0.0105192) - 0.19785 = 11.5748042; Rc = 12 + (-0.010177 - 0.031358 + 0.00080597) -> 11.96;
+    // Ic = 12 - ((0.011394 - 0.2183 - 0.00041388) - 0.10157) -> 12.31.
+    ASSERT_TRUE(zb::WDVRIFromGBPRP(120000, 121000, 123000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 11.5748042, 1e-9);
+    EXPECT_EQ(o.rc, 119600);
+    EXPECT_EQ(o.ic, 123100);
+    // BP 12.9, RP 12.2: x 0.7, c1 0.9 outside its window, yet Rc uses it:
+    // V = 12 + (-0.019933 + 0.081655 + 0.0500731) = 12.1117951; Rc = 12 + (-0.010177 - 0.282222
+    // + 0.0652836) -> 11.77; Ic = 12 - (0.033511 + 0.510643 - 0.0466343) -> 11.50.
+    ASSERT_TRUE(zb::WDVRIFromGBPRP(120000, 129000, 122000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 12.1117951, 1e-9);
+    EXPECT_EQ(o.rc, 117700);
+    EXPECT_EQ(o.ic, 115000);
+    // x -0.5 (below -0.376): V only, Rc and Ic none. V = 12 + (-0.019933 - 0.058325 + 0.0255475).
+    ASSERT_TRUE(zb::WDVRIFromGBPRP(120000, 116000, 121000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 11.9472895, 1e-9);
+    EXPECT_EQ(o.rc, kNone);
+    EXPECT_EQ(o.ic, kNone);
+    // y 0.3: V = 12 + (-0.028268 + 0.047658 + 0.0371079) = 12.0564979; Rc -> 11.86; Ic = 12 - 0.3486093 -> 11.65.
+    ASSERT_TRUE(zb::WDVRIFromGRP(120000, 117000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 12.0564979, 1e-9);
+    EXPECT_EQ(o.rc, 118600);
+    EXPECT_EQ(o.ic, 116500);
+    // c1 0.3: V = 12 + (-0.0081346 + 0.100533 + 0.0318969) = 12.1242953; Rc -> 11.80; Ic -> 11.46.
+    ASSERT_TRUE(zb::WDVRIFromGBP(120000, 123000, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 12.1242953, 1e-9);
+    EXPECT_EQ(o.rc, 118000);
+    EXPECT_EQ(o.ic, 114600);
+    // y -0.25 and c1 -0.2: V only.
+    ASSERT_TRUE(zb::WDVRIFromGRP(120000, 122500, o.v, o.rc, o.ic));
+    EXPECT_EQ(o.rc, kNone);
+    ASSERT_TRUE(zb::WDVRIFromGBP(120000, 118000, o.v, o.rc, o.ic));
+    EXPECT_EQ(o.ic, kNone);
+
+    JHK k;
+    // x 0.5, y 0.3: J = 12 - (-0.063243 + 0.6766 + 0.0136905 - 0.0209575) -> 11.39;
+    // H = 12 - (-0.12813 + 0.114085 + 0.07416 - 0.03614875 + 0.67683) -> 11.30;
+    // Ks = 12 - (-0.12973 + 0.87519 - 0.0292059) -> 11.28.
+    ASSERT_TRUE(zb::WDJHKFromGBPRP(120000, 122000, 117000, k.j, k.h, k.k));
+    EXPECT_EQ(k.j, 113900);
+    EXPECT_EQ(k.h, 113000);
+    EXPECT_EQ(k.k, 112800);
+    // x 1.594 (edge of J's window, beyond H's 1.552) with y 1.2 (beyond Ks): J only.
+    ASSERT_TRUE(zb::WDJHKFromGBPRP(120000, 123940, 108000, k.j, k.h, k.k));
+    EXPECT_EQ(k.h, kNone);
+    EXPECT_EQ(k.k, kNone);
+    // y 0.3: J = 12 - 0.54469 -> 11.46; H -> 11.31; Ks -> 11.28.
+    ASSERT_TRUE(zb::WDJHKFromGRP(120000, 117000, k.j, k.h, k.k));
+    EXPECT_EQ(k.j, 114600);
+    EXPECT_EQ(k.h, 113100);
+    EXPECT_EQ(k.k, 112800);
+    // y 0.84: H none (above 0.82), Ks none (above 0.797).
+    ASSERT_TRUE(zb::WDJHKFromGRP(120000, 111600, k.j, k.h, k.k));
+    EXPECT_EQ(k.h, kNone);
+    EXPECT_EQ(k.k, kNone);
+    // c1 0.3: J = 12 - (0.040726 + 1.07934 - 0.182961) -> 11.06; H -> 10.86; Ks -> 10.41.
+    ASSERT_TRUE(zb::WDJHKFromGBP(120000, 123000, k.j, k.h, k.k));
+    EXPECT_EQ(k.j, 110600);
+    EXPECT_EQ(k.h, 108600);
+    EXPECT_EQ(k.k, 104100);
+
+    VRI r;
+    JHK rk;
+    EXPECT_FALSE(zb::WDVRIFromGBPRP(120000, 135530, 120000, r.v, r.rc, r.ic));  // x 1.553
+    EXPECT_FALSE(zb::WDVRIFromGRP(120000, 111699, r.v, r.rc, r.ic));           // y 0.8301
+    EXPECT_FALSE(zb::WDVRIFromGBP(120000, 117459, r.v, r.rc, r.ic));           // c1 -0.2541
+    EXPECT_FALSE(zb::WDJHKFromGBPRP(120000, 115549, 121100, rk.j, rk.h, rk.k)); // x -0.5551
+    EXPECT_FALSE(zb::WDJHKFromGRP(120000, 111519, rk.j, rk.h, rk.k));           // y 0.8481
+    EXPECT_FALSE(zb::WDJHKFromGBP(120000, 127761, rk.j, rk.h, rk.k));           // c1 0.7761
+    ExpectUntouched(r);
+    ExpectUntouched(rk);
+}
+
 }  // namespace
