@@ -522,4 +522,312 @@ TEST(WhiteDwarfRelations, Values) {
     ExpectUntouched(rk);
 }
 
+// ---- Gaia DR1 G with DR2 G -------------------------------------------------------------------
+
+TEST(G1Relations, ColourClass) {
+    // c = 0.1: class 1 for G1 10.2 (0.1 > 0.04), 2 for 11.0, 3 for 12.0, 4 for 14.0 (0.1 < 0.11667).
+    EXPECT_EQ(zb::G1ColourClass(102000, 0.1), 1);
+    EXPECT_EQ(zb::G1ColourClass(110000, 0.1), 2);
+    EXPECT_EQ(zb::G1ColourClass(120000, 0.1), 3);
+    EXPECT_EQ(zb::G1ColourClass(140000, 0.1), 4);
+    EXPECT_EQ(zb::G1ColourClass(900001, 0.1), 0);
+}
+
+TEST(G1Relations, BVRIFromGAndG1) {
+    double v = kSentinelV;
+    Fixed4 b = kSentinelFixed, rc = kSentinelFixed, ic = kSentinelFixed;
+    // Class 4 (G1 14.0, c 0.1): nothing written.
+    EXPECT_FALSE(zb::EstimateBVRIFromGAndG1(140000, 141000, v, b, rc, ic));
+    // c 0.0689 below the window.
+    EXPECT_FALSE(zb::EstimateBVRIFromGAndG1(102000, 102689, v, b, rc, ic));
+    EXPECT_EQ(v, kSentinelV);
+    EXPECT_EQ(b, kSentinelFixed);
+    EXPECT_EQ(rc, kSentinelFixed);
+    EXPECT_EQ(ic, kSentinelFixed);
+    // Class 1, G1 10.2, G 10.3: B = 10.3 + (0.5776 + 0.096881 + 1.6587 - 0.64089) -> 11.99;
+    // V = 10.3 + (0.097589 + 0.071169 + 0.2938) = 10.762558; Rc = 10.3 + (0.16536 - 1.2519
+    // + 1.0513 - 0.22276) -> 10.04; Ic = 10.3 - 0.93248 -> 9.37.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1(102000, 103000, v, b, rc, ic));
+    EXPECT_EQ(b, 119900);
+    EXPECT_NEAR(v, 10.762558, 1e-9);
+    EXPECT_EQ(rc, 100400);
+    EXPECT_EQ(ic, 93700);
+    // Class 2, G1 11.0, G 11.1: V = 11.1 + (1.2888 - 1.1431 + 0.53917) = 11.78487.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1(110000, 111000, v, b, rc, ic));
+    EXPECT_EQ(b, 127900);
+    EXPECT_NEAR(v, 11.78487, 1e-9);
+    EXPECT_EQ(rc, 109200);
+    EXPECT_EQ(ic, 100100);
+    // Class 3, G1 12.0, G 12.2 (c 0.2): no B (c not below 0.16); V = 12.2 + 2.3364 - 1.2233 = 13.3131;
+    // Rc = 12.2 + (1.1205 - 1.1174) = 12.2031 -> 12.20;
+    // Ic = 12.2 - 1.36783 = 10.83217 -> 10.83.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1(120000, 122000, v, b, rc, ic));
+    EXPECT_EQ(b, kNone);
+    EXPECT_NEAR(v, 13.3131, 1e-9);
+    EXPECT_EQ(rc, 122000);
+    EXPECT_EQ(ic, 108300);
+    // Class 3 with c 0.1: only B (12.1 + 1.692291 -> 13.79); V, Rc and Ic are reset to none.
+    EXPECT_TRUE(zb::EstimateBVRIFromGAndG1(120000, 121000, v, b, rc, ic));
+    EXPECT_EQ(v, kRealNone);
+    EXPECT_EQ(b, 137900);
+    EXPECT_EQ(rc, kNone);
+    EXPECT_EQ(ic, kNone);
+}
+
+TEST(G1Relations, BlueVariantAndRPVariant) {
+    double v = kSentinelV;
+    Fixed4 b = kSentinelFixed, rc = kSentinelFixed, ic = kSentinelFixed;
+    // c -0.02: B and V, Rc and Ic none.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1Blue(120000, 119800, v, b, rc, ic));
+    EXPECT_NE(b, kNone);
+    EXPECT_NEAR(v, 11.98 + 2.3046 * -0.02 - 0.043711, 1e-9);  // 11.8902798
+    EXPECT_EQ(rc, kNone);
+    EXPECT_EQ(ic, kNone);
+    // c 0.16: Rc and Ic; V stays 99.999 and B none.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1Blue(120000, 121600, v, b, rc, ic));
+    EXPECT_EQ(v, kRealNone);
+    EXPECT_EQ(b, kNone);
+    EXPECT_NE(rc, kNone);
+    EXPECT_NE(ic, kNone);
+    // c 0.05 with G 12.05: B = 12.05 + (0.07732 + 0.3131 + 0.05837) -> 12.50; V = 12.121519;
+    // Rc = 12.05 + (-0.074741 + 0.5423 - 0.294525 + 0.07074375) -> 12.29; Ic -> 12.51.
+    ASSERT_TRUE(zb::EstimateBVRIFromGAndG1Blue(120000, 120500, v, b, rc, ic));
+    EXPECT_EQ(b, 125000);
+    EXPECT_NEAR(v, 12.121519, 1e-9);
+    EXPECT_EQ(rc, 122900);
+    EXPECT_EQ(ic, 125100);
+    double v0 = kSentinelV;
+    Fixed4 b0 = kSentinelFixed, rc0 = kSentinelFixed, ic0 = kSentinelFixed;
+    EXPECT_FALSE(zb::EstimateBVRIFromGAndG1Blue(120000, 121741, v0, b0, rc0, ic0));  // c 0.1741
+    EXPECT_FALSE(zb::EstimateBVRIFromGAndG1Blue(120000, 119689, v0, b0, rc0, ic0));  // c -0.0311
+    EXPECT_EQ(v0, kSentinelV);
+    EXPECT_EQ(b0, kSentinelFixed);
+
+    // G1 11.85, G 12, RP 10.8: c 0.15, y 1.2. V = 12 + 4.23216 - 2.2852 - 0.464205 = 13.482755;
+    // Rc = 12 + (1.87536 - 1.5365 - 0.17268) -> 12.17; Ic = 12 - (1.117788 + 0.091419 + 0.17452) -> 10.62.
+    ASSERT_TRUE(zb::EstimateBVRIFromGG1RP(118500, 120000, 108000, v0, rc0, ic0));
+    EXPECT_NEAR(v0, 13.482755, 1e-9);
+    EXPECT_EQ(rc0, 121700);
+    EXPECT_EQ(ic0, 106200);
+    // y 0.885: Rc none; y 1.63: Ic none.
+    ASSERT_TRUE(zb::EstimateBVRIFromGG1RP(118500, 120000, 111150, v0, rc0, ic0));
+    EXPECT_EQ(rc0, kNone);
+    ASSERT_TRUE(zb::EstimateBVRIFromGG1RP(118500, 120000, 103700, v0, rc0, ic0));
+    EXPECT_EQ(ic0, kNone);
+    VRI o;
+    EXPECT_FALSE(zb::EstimateBVRIFromGG1RP(118500, 120000, 111171, o.v, o.rc, o.ic));  // y 0.8829
+    EXPECT_FALSE(zb::EstimateBVRIFromGG1RP(119041, 120000, 108000, o.v, o.rc, o.ic));  // c 0.0959
+    ExpectUntouched(o);
+}
+
+// ---- Tycho VT with Gaia G --------------------------------------------------------------------
+
+TEST(VtRelations, RcIcAndVB) {
+    Fixed4 rc = kSentinelFixed, ic = kSentinelFixed;
+    // G 10, VT 11 (x 1), G1 9.9 (c 0.1): Rc = 10 + (-0.14589 - 0.36123 + 0.36372) -> 9.86;
+    // Ic = 10 - (0.46568 + 0.23138 + 0.30797) = 8.99497 -> 8.99... 89950 -> 9.00 (half up).
+    ASSERT_TRUE(zb::EstimateRIFromVtAndG(100000, 99000, 11.0, rc, ic));
+    EXPECT_EQ(rc, 98600);
+    EXPECT_EQ(ic, 90000);
+    // Without G1: Ic = 10 - (0.24121 + 1.3251 - 0.38169) = 8.81538 -> 8.82.
+    ASSERT_TRUE(zb::EstimateRIFromVtAndG(100000, kNone, 11.0, rc, ic));
+    EXPECT_EQ(ic, 88200);
+    Fixed4 rc0 = kSentinelFixed, ic0 = kSentinelFixed;
+    EXPECT_FALSE(zb::EstimateRIFromVtAndG(100000, kNone, 10.2129, rc0, ic0));
+    EXPECT_FALSE(zb::EstimateRIFromVtAndG(100000, kNone, 12.0141, rc0, ic0));
+    EXPECT_FALSE(zb::EstimateRIFromVtAndG(100000, kNone, kRealNone, rc0, ic0));
+    EXPECT_EQ(rc0, kSentinelFixed);
+    EXPECT_EQ(ic0, kSentinelFixed);
+
+    struct Case {
+        double vt;
+        Fixed4 g1;
+        double v;
+        Fixed4 b;
+    };
+    const std::vector<Case> cases = {
+        // x 0.5, c 0.1: V - G = 0.017212 + 0.073075 + 0.296855 + 0.0027502 = 0.3898922;
+        // B - G = 0.19102 + 0.99605 - 0.16793 + 0.5262 = 1.54534 -> 11.55.
+        {10.5, 99000, 10.3898922, 115500},
+        // x 0.5, no G1: V - G = 0.417635 - 0.036248; B - G = 0.067935 + 1.77205 - 0.36165 -> 11.48.
+        {10.5, kNone, 10.381387, 114800},
+        // x 1.5, c 0.12: V - G = 0.599448 + 0.780405 - 0.39333; B - G = 0.640392 + 1.24314 + 0.67196 -> 12.56.
+        {11.5, 98800, 10.986523, 125600},
+        // x 1.5, no G1: V - G = 1.444875 - 0.17598; B - G = 1.869 + 0.96573 -> 12.83.
+        {11.5, kNone, 11.268895, 128300},
+        // x 0.02 (below 0.048): V only, B none.
+        {10.02, kNone, 10.0 + 0.83527 * 0.02 - 0.036248, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vt);
+        double v = kSentinelV;
+        Fixed4 b = kSentinelFixed;
+        ASSERT_TRUE(zb::EstimateVFromVtAndG(100000, c.g1, c.vt, v, b));
+        EXPECT_NEAR(v, c.v, 1e-9);
+        EXPECT_EQ(b, c.b);
+    }
+    double v = kSentinelV;
+    Fixed4 b = kSentinelFixed;
+    EXPECT_FALSE(zb::EstimateVFromVtAndG(100000, kNone, 9.9469, v, b));   // x -0.0531
+    EXPECT_FALSE(zb::EstimateVFromVtAndG(100000, kNone, 11.6621, v, b));  // x 1.6621
+    EXPECT_EQ(v, kSentinelV);
+    EXPECT_EQ(b, kSentinelFixed);
+}
+
+// ---- V from absolute G -----------------------------------------------------------------------
+
+TEST(VFromAbsoluteG, TableInterpolationAndEnds) {
+    // A parallax of 100 mas (10 pc) makes the absolute G equal to G.
+    struct Case {
+        Fixed4 g;
+        double parallax;
+        bool ok;
+        double vMinusG;
+    };
+    const std::vector<Case> cases = {
+        // 10.0 between 9.646 and 10.063: 1.054 + 0.354 / 0.417 * 0.023 = 1.073525 (approx 1.0735252).
+        {100000, 100.0, true, 1.054 + 0.354 / 0.417 * 0.023},
+        {75500, 100.0, true, 0.6},
+        // 16.0 between 15.874 and 16.016: 3.266 + 0.126 / 0.142 * 0.078.
+        {160000, 100.0, true, 3.266 + 0.126 / 0.142 * 0.078},
+        // 10 pc further: parallax 50 mas makes the absolute magnitude 1.50515 brighter.
+        {115051, 50.0, true, 1.054 + (11.5051 - 5.0 * std::log10(2.0) - 9.646) / 0.417 * 0.023},
+        {164740, 100.0, false, kSentinelV},  // the last row is excluded
+        {75499, 100.0, false, kSentinelV},
+        {100000, 0.0, false, kSentinelV},
+        {100000, -5.0, false, kSentinelV},
+        {900000, 100.0, false, kSentinelV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.g);
+        double out = kSentinelV;
+        EXPECT_EQ(zb::EstimateVFromGaiaG(c.g, c.parallax, out), c.ok);
+        EXPECT_NEAR(out, c.vMinusG, 1e-6);
+    }
+    double out = 0;
+    ASSERT_TRUE(zb::EstimateVFromGaiaG(100000, 100.0, out));
+    EXPECT_NEAR(out, 1.073525, 1e-6);
+}
+
+// ---- Pan-STARRS ------------------------------------------------------------------------------
+
+TEST(PanStarrs, GriToBVRI) {
+    double b = kSentinelV, v = kSentinelV, rc = kSentinelV, ic = kSentinelV;
+    // g 15, r 14, i 13.5 (x 1, y 0.5): B = 15 + 0.755; V = ((15 - 0.526) + (14 + 0.474)) / 2 = 14.474;
+    // Rc = ((14 - 0.31) + (14 - 0.30275)) / 2 = 13.693625; Ic = ((13.5 - 0.544) + (13.5 - 0.50275)) / 2.
+    ASSERT_TRUE(zb::PanStarrsGriToBVRI(15.0, 14.0, 13.5, b, v, rc, ic));
+    EXPECT_NEAR(b, 15.755, 1e-9);
+    EXPECT_NEAR(v, 14.474, 1e-9);
+    EXPECT_NEAR(rc, 13.693625, 1e-9);
+    EXPECT_NEAR(ic, 12.968625, 1e-9);
+    double b0 = kSentinelV, v0 = kSentinelV, rc0 = kSentinelV, ic0 = kSentinelV;
+    EXPECT_FALSE(zb::PanStarrsGriToBVRI(16.31, 14.0, 13.5, b0, v0, rc0, ic0));  // g - r 2.31
+    EXPECT_FALSE(zb::PanStarrsGriToBVRI(15.0, 14.0, 12.49, b0, v0, rc0, ic0));  // r - i 1.51
+    // Three missing magnitudes give colours of 0 but are no photometry.
+    EXPECT_FALSE(zb::PanStarrsGriToBVRI(kRealNone, kRealNone, kRealNone, b0, v0, rc0, ic0));
+    EXPECT_EQ(b0, kSentinelV);
+    EXPECT_EQ(v0, kSentinelV);
+    EXPECT_EQ(rc0, kSentinelV);
+    EXPECT_EQ(ic0, kSentinelV);
+}
+
+TEST(PanStarrs, ParseRizy) {
+    zb::PanStarrsRizy m;
+    EXPECT_FALSE(zb::ParsePanStarrsGriz("15.0 14.0 13.8 13.5 13.0", m));
+    EXPECT_FALSE(zb::ParsePanStarrsGriz("15.0 14.0 13.8", m));
+    EXPECT_FALSE(zb::ParsePanStarrsGriz("15.0 14.0 x 13.5", m));
+    EXPECT_EQ(m.r, kRealNone);  // untouched
+    ASSERT_TRUE(zb::ParsePanStarrsGriz("13.4 14.0 13.8 13.5", m));
+    EXPECT_EQ(m.r, kRealNone);
+    EXPECT_EQ(m.i, 14.0);
+    EXPECT_EQ(m.z, 13.8);
+    EXPECT_EQ(m.y, 13.5);
+    // Limits themselves are kept; i or y beyond theirs makes the result False.
+    ASSERT_TRUE(zb::ParsePanStarrsGriz("13.5 13.5 13.0 12.0", m));
+    EXPECT_EQ(m.r, 13.5);
+    EXPECT_EQ(m.y, 12.0);
+    EXPECT_FALSE(zb::ParsePanStarrsGriz("15.0 14.0 13.8 11.9", m));
+    EXPECT_EQ(m.y, kRealNone);
+}
+
+TEST(PanStarrs, ToJHKBranches) {
+    struct Case {
+        const char* name;
+        zb::PanStarrsRizy m;
+        Fixed4 g;
+        Fixed4 j, h, k;
+    };
+    const std::vector<Case> cases = {
+        // i 15, y 14 (iy 1), z 14.5 (iz 0.5): J = 15 - (0.94401 + 1.3092 + 0.00235125) = 12.74443875 -> 12.74;
+        // H = 15 - (0.04729850 + 1.3717 + 1.5385 - 0.124115) -> 12.17; Ks = 15 - (1.5619 + 1.5458 - 0.0283065) -> 11.92.
+        {"iz", {16.3, 15.0, 14.5, 14.0}, kNone, 127400, 121700, 119200},
+        // No z, r - y 2.3: J = 15 - (1.1095 + 0.9685 + 0.0837936 + 0.0903026) -> 12.75;
+        // H = 15 - (0.0343137 + 0.126914 + 0.97937 + 1.6608) -> 12.20; Ks with the chosen constant
+        // 1.8521: 15 - 3.0768792 = 11.9231208 -> 11.92, as the fallback 15 - 3.0769 gives.
+        {"ry", {16.3, 15.0, kRealNone, 14.0}, kNone, 127500, 122000, 119200},
+        // Neither z nor r: J = 15 - 2.26006 -> 12.74; H = 15 - 2.8033 -> 12.20; Ks = 15 - 3.0769 -> 11.92.
+        {"fallback", {kRealNone, 15.0, kRealNone, 14.0}, kNone, 127400, 122000, 119200},
+        // i 16.5, y 14 (iy 2.5), G 15.8 (G - y 1.8): J = 16.5 - (0.90864 + 4.38 - 1.403) = 12.61436 -> 12.61;
+        // H = Ks = 16.5 - (0.73341 + 0.567135 + 3.9775 - 0.84658) = 12.068535 -> 12.07.
+        {"Gy", {kRealNone, 16.5, kRealNone, 14.0}, 158000, 126100, 120700, 120700},
+        // iy 2.5 alone: J = 16.5 - 4.44121 = 12.05879 -> 12.06; H = 16.5 - (177.1275 - 83.179 - 88.775)
+        // = 11.3265 -> 11.33; Ks = 16.5 - (92.125 - 41.376 - 45.084375) = 10.835375 -> 10.84.
+        {"iy only", {kRealNone, 16.5, kRealNone, 14.0}, kNone, 120600, 113300, 108400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JHK o;
+        ASSERT_TRUE(zb::PanStarrsToJHK(c.m, c.g, o.j, o.h, o.k));
+        EXPECT_EQ(o.j, c.j);
+        EXPECT_EQ(o.h, c.h);
+        EXPECT_EQ(o.k, c.k);
+    }
+    JHK o;
+    EXPECT_FALSE(zb::PanStarrsToJHK({16.3, 15.0, 14.5, 14.3101}, kNone, o.j, o.h, o.k));  // iy 0.6899
+    EXPECT_FALSE(zb::PanStarrsToJHK({16.3, 17.0, 14.5, 14.4349}, kNone, o.j, o.h, o.k));  // iy 2.5651
+    EXPECT_FALSE(zb::PanStarrsToJHK({16.3, 15.0, 14.5, kRealNone}, kNone, o.j, o.h, o.k));
+    ExpectUntouched(o);
+}
+
+// ---- SkyMapper -------------------------------------------------------------------------------
+
+TEST(SkyMapper, LayoutsLimitsAndBranches) {
+    VRI o;
+    EXPECT_FALSE(zb::SkyMapperToVRI("16.0 14.9", kNone, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::SkyMapperToVRI("16.0 0.01 14.9 0.02 13.8", kNone, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::SkyMapperToVRI("16.0 0.01 14.9 0.02 13.8 0.03 13.0", kNone, o.v, o.rc, o.ic));
+    EXPECT_FALSE(zb::SkyMapperToVRI("16.0 14.9 abc", kNone, o.v, o.rc, o.ic));
+    ExpectUntouched(o);
+
+    // g 16, r 14.9, i 13.8 (g - r 1.1, r - i 1.1), no J: V = 14.9 + (0.41034 - 0.12364 + 0.07661236)
+    // + 0.214797 = 15.47810936; Rc = 14.9 - 0.46092 -> 14.44; Ic = 14.9 - 1.61467 = 13.28533 -> 13.29.
+    ASSERT_TRUE(zb::SkyMapperToVRI("16.0 14.9 13.8", kNone, o.v, o.rc, o.ic));
+    EXPECT_NEAR(o.v, 15.47810936, 1e-9);
+    EXPECT_EQ(o.rc, 144400);
+    EXPECT_EQ(o.ic, 132900);
+    // Eight values: g, r, i, z from the 1st, 3rd, 5th and 7th; with J 11 (i - J 2.8) Ic comes from
+    // i - J: 13.8 - (0.18409 + 0.6685 - 0.205761) = 13.1531708 -> 13.15.
+    VRI e;
+    ASSERT_TRUE(zb::SkyMapperToVRI("16.0 0.01 14.9 0.02 13.8 0.03 13.0 0.04", 110000, e.v, e.rc, e.ic));
+    EXPECT_NEAR(e.v, 15.47810936, 1e-9);
+    EXPECT_EQ(e.ic, 131500);
+    // g and r saturated (below 13.0), i 13.8, z 13.0, J 11 (i - z 0.8, i - J 2.8): V from i:
+    // 13.8 + (-0.17491 - 2.65096 + 5.29728 - 1.0002944) - 4.077248 + 5.5174 = 16.7112676;
+    // Rc = 13.8 + (0.36354 + 0.409504 + 0.806912 - 0.34202624) -> 15.04; Ic from i - J -> 13.15.
+    VRI s;
+    ASSERT_TRUE(zb::SkyMapperToVRI("12.0 12.0 13.8 13.0", 110000, s.v, s.rc, s.ic));
+    EXPECT_NEAR(s.v, 16.7112676, 1e-9);
+    EXPECT_EQ(s.rc, 150400);
+    EXPECT_EQ(s.ic, 131500);
+    // z 10.4 counts as missing: with g and r saturated nothing is left but Ic from i - J.
+    VRI m;
+    ASSERT_TRUE(zb::SkyMapperToVRI("12.0 12.0 13.8 10.4", 110000, m.v, m.rc, m.ic));
+    EXPECT_EQ(m.v, kRealNone);
+    EXPECT_EQ(m.rc, kNone);
+    EXPECT_EQ(m.ic, 131500);
+    // Without J as well: every band is reset to none and the result is False.
+    EXPECT_FALSE(zb::SkyMapperToVRI("12.0 12.0 13.8 10.4", kNone, m.v, m.rc, m.ic));
+    EXPECT_EQ(m.ic, kNone);
+}
+
 }  // namespace
