@@ -12,6 +12,7 @@
 #include "df_strings.h"
 #include "estimatormaker.h"
 #include "namingtables.h"
+#include "test_support.h"
 #include "zb_errors.h"
 
 namespace {
@@ -223,6 +224,11 @@ TEST_F(NewStarTest, MalformedRecordsGiveTheirMessages) {
         {star + "+11.130;Single;False;;False\r\n", prefix + "Variable star not recognized!"},
         {star + "+11.130;Single;False;variable;False\r\n", prefix + "Variable star not recognized!"},
         {star + "+11.130;Single;False; ;false\r\n", prefix + "Invalid Boolean String!"},
+        {"***;Star;;True;False;M4V;False;False\r\n" + data + "\r\nonly;two\r\n",
+         prefix + "There must be 4 fields in the name input!"},
+        {"***;Star;;True;False;M4V;False;False\r\n" + data + "\r\n", prefix + "There must be 4 fields in the name input!"},
+        {"***;Brown Dwarf;;True;False;T8;False;False\r\n35;5\r\n\r\nProxima;;x;\r\n",
+         bdPrefix + "The bayer superscript is malformed!"},
         {"***;Star;;False;True;M4V;False;False\r\n" + data + "\r\nnot a location\r\n",
          prefix + "Unable to convert inputted location data!"},
         {star + "+11.130;Single;False; ;True\r\n\r\n1;2\r\n", prefix + "Extra Data not correct!"},
@@ -686,6 +692,23 @@ TEST_F(NewStarTest, EstimatorMakerIsInstalledOnce) {
     EXPECT_NO_THROW(zb::InstallEstimationParserMaker());  // the same maker again
     EXPECT_THROW(zb::InstallStarEstimatesMaker(&MakeNothing), zb::AssertionFailure);
     EXPECT_NE(dynamic_cast<zb::EstimationParser*>(zb::MakeStarEstimates().get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewStarTest, RecordsDoNotDependOnTheLocale) {
+    StarInfo star;
+    FillFullStar(star);
+    const std::string plain = Written(star);
+    zbtest::DecimalCommaLocale comma;
+    if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale on this machine";
+    EXPECT_EQ(Written(star), plain);
+    ExpectRoundTrip(star);
+    BrownDwarfInfo bd;
+    ASSERT_TRUE(bd.SetMass("12.5", "0.5"));
+    EXPECT_EQ(bd.SolarMassText(), "0.012");  // 12.5 / 1047.56 = 0.011932
 }
 
 }  // namespace
