@@ -460,7 +460,8 @@ void StarInfo::ReadBody(LineSource& lines) {
     const int variable = IndexIn(fields[3], VariableTypes);
     if (variable < 0) throw FormatError("Variable star not recognized!");
     variableType_ = static_cast<std::uint8_t>(variable);
-    if (TextToBool(fields[4])) ExtraDataOrCreate();
+    extra_.reset();
+    if (TextToBool(fields[4])) extra_ = std::make_unique<StarExtraData>();
     fainterV_ = kNoFainterMagnitude;
     double fainter = 0;
     if (fields.size() > 5 && arity_ >= 2 && ParseReal(fields[5], fainter)) {
