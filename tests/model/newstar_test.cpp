@@ -712,3 +712,24 @@ TEST_F(NewStarTest, RecordsDoNotDependOnTheLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewStarTest, ReadingIntoAUsedStarTakesTheNewRecordOnly) {
+    StarInfo star;
+    FillFullStar(star);
+    star.FreeNames();
+    star.FreeLocation();
+    star.FreeFluxes();
+    star.FreeGaiaMags();
+    TextLines lines("+05.000;Single;False; ;False;;0\r\nnew notes\r\n");
+    std::string message;
+    ASSERT_TRUE(star.ReadFromFile(lines, message)) << message;
+    EXPECT_FALSE(star.HasExtraData());
+    EXPECT_EQ(star.GetVisualMagnitude(), 5.0);
+    EXPECT_EQ(star.GetFainterMagnitude(), 99.9);
+    EXPECT_EQ(star.GetWDAtmosphere(), 0);
+    EXPECT_EQ(star.Notes(), "new notes");
+}
+
+}  // namespace
