@@ -248,3 +248,9 @@ bool EstimationParser::ParseLuminosityClass(const std::string& rest) {
 }
 
 }  // namespace zb
+
+namespace zb {
+
+std::unique_ptr<StarEstimates> EstimationParser::Clone() const { return std::make_unique<EstimationParser>(*this); }
+
+}  // namespace zb

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "starestimates.h"
 #include "zb_types.h"
 #include "zb_units.h"
 
@@ -51,7 +52,7 @@ const char* LumClassName(int code);
 // The band that UsableMagnitudes checks besides V.
 enum class SecondBand { Ks, J };
 
-class EstimationParser {
+class EstimationParser : public StarEstimates {
 public:
     // All magnitudes unknown, all estimates unset, [Fe/H] and log g unknown, atmosphere from
     // the type text, radius ratio 1, nothing parsed.
@@ -98,15 +99,15 @@ public:
     bool SetFromAbsoluteV(double absV, std::string_view typeText, bool young, std::uint8_t atmosphere);
     // As SetFromAbsoluteV with V made absolute by the parallax; false for a parallax <= 0.
     bool SetFromApparentV(double v, double parallaxMas, std::string_view typeText, bool young,
-                          std::uint8_t atmosphere);
+                          std::uint8_t atmosphere) override;
     // New V for the kept parse: the other magnitudes and the estimates are forgotten.
-    bool SetApparentV(double v, double parallaxMas);
+    bool SetApparentV(double v, double parallaxMas) override;
     // New parse, its type temperature (its failure does not matter), then SetMagnitudes.
     bool SetFromStarData(double v, double parallaxMas, std::string_view typeText, bool young,
-                         std::uint8_t atmosphere, const StarFluxPlus* photometry);
+                         std::uint8_t atmosphere, const StarFluxPlus* photometry) override;
     // V and the record's magnitudes made absolute, the record's Teff (as Teff A), [Fe/H] and
     // log g, the colour temperature, then the estimates. False without a record.
-    bool SetMagnitudes(double v, double parallaxMas, const StarFluxPlus* photometry);
+    bool SetMagnitudes(double v, double parallaxMas, const StarFluxPlus* photometry) override;
 
     // Luminosity, and only when it succeeds radius and mass; true when all three succeed. The
     // three start unset.
@@ -128,9 +129,10 @@ public:
     std::string RadiusText() const;
     std::string MassText() const;
     // Three significant digits, or "1" while the value is unset.
-    std::string LuminosityValueText() const;
-    std::string RadiusValueText() const;
-    std::string MassValueText() const;
+    std::string LuminosityValueText() const override;
+    std::string RadiusValueText() const override;
+    std::string MassValueText() const override;
+    std::unique_ptr<StarEstimates> Clone() const override;
     // Teff B, else Teff A, rounded, with "K"; "??" when neither is known.
     std::string TeffText() const;
     // "mass,radius,luminosity" of the value texts.

@@ -43,6 +43,17 @@ std::string_view LineReader::Hand(std::size_t begin, std::size_t end) {
     return std::string_view(buffer_.data() + begin, end - begin);
 }
 
+bool TextLines::Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', pos_);
+    std::size_t next = end + 1;
+    if (end == std::string::npos) end = next = text_.size();
+    else if (end > pos_ && text_[end - 1] == '\r') --end;
+    line = std::string_view(text_).substr(pos_, end - pos_);
+    pos_ = next;
+    return true;
+}
+
 bool LineReader::Next(std::string_view& line) {
     for (;;) {
         if (begin_ < end_) {

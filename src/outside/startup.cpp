@@ -7,6 +7,7 @@
 #include "calibrations.h"
 #include "constellation.h"
 #include "estbasics.h"
+#include "estimatormaker.h"
 #include "physestimates.h"
 #include "starconstants.h"
 #include "star_names.h"
@@ -47,6 +48,7 @@ void RunStartup(const std::vector<std::string>& dataFolders) {
     LoadWhiteDwarfModels(RequireDataFile(kWhiteDwarfFileName, dataFolders));
     InitMDwarfMassGrid();
     LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
+    InstallEstimationParserMaker();
     // Seeded once from the clock, so random identifier picks differ between runs.
     SeedRandomIDGenerator(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }

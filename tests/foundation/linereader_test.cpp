@@ -118,3 +118,43 @@ TEST_F(LineReaderTest, MissingFileThrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLinesTest, SplitsOnLineFeedAndDropsTheCarriageReturnBeforeIt) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\n", {""}},
+        {"in\rside\n", {"in\rside"}},
+        {"two\r\r\n", {"two\r"}},
+        {"\"quoted\";x\r\n", {"\"quoted\";x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        zb::TextLines lines(c.text);
+        std::vector<std::string> got;
+        std::string_view line;
+        while (lines.Next(line)) got.emplace_back(line);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_FALSE(lines.Next(line));  // and stays at the end
+    }
+}
+
+TEST(TextLinesTest, FileAndTextSourcesAreInterchangeable) {
+    zb::TextLines text("x\r\ny");
+    zb::LineSource& source = text;
+    std::string_view line;
+    ASSERT_TRUE(source.Next(line));
+    EXPECT_EQ(line, "x");
+    ASSERT_TRUE(source.Next(line));
+    EXPECT_EQ(line, "y");
+    EXPECT_FALSE(source.Next(line));
+}
+
+}  // namespace

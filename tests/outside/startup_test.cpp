@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "constellation.h"
+#include "estimatormaker.h"
 #include "star_names.h"
 #include "whitedwarf.h"
 #include "utilities2.h"
@@ -62,6 +63,14 @@ TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {
     EXPECT_TRUE(zb::WhiteDwarfModelsLoaded());
     // Polaris lies in Ursa Minor, row 84 of the alphabetical list.
     EXPECT_EQ(zb::SkyBounds().FindConstellation(37.95456, 89.26411, zb::Epoch::J2000), 84);
+    // Star components get spectral-type estimators.
+    ASSERT_TRUE(zb::StarEstimatesMakerInstalled());
+    zb::StarInfo star;
+    ASSERT_TRUE(star.SetSpectralType("G2V"));
+    ASSERT_TRUE(star.SetVisualMagnitude(4.83));
+    star.SetupEstimates(100.0, 0.0);  // 10 pc: the Sun's absolute V
+    ASSERT_NE(zb::EstimatorOf(star, false), nullptr);
+    EXPECT_NEAR(zb::EstimatorOf(star, false)->AbsoluteV(), 4.83, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,591 @@
+#include "newstar.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "constellation.h"
+#include "df_strings.h"
+#include "namingtables.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Past the end of the source a record reads empty lines, which its readers refuse.
+std::string_view NextLine(LineSource& lines) {
+    std::string_view line;
+    if (!lines.Next(line)) return {};
+    return line;
+}
+
+// The value as the record's text with the given decimals holds it, so that what is stored
+// is exactly what reads back.
+double RoundedTo(double value, int decimals) {
+    double rounded = value;
+    if (!ParseReal(FormatReal(value, decimals), rounded)) throw ArithmeticError("Unreadable rounded value");
+    return rounded;
+}
+
+int IndexIn(std::string_view text, const auto& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == text) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+
+}  // namespace
+
+// ---- Vocabularies ------------------------------------------------------------------------
+
+bool VariableTypeFromPicker(int pickerIndex, int& type) {
+    if (pickerIndex >= 0 && pickerIndex <= 4) {
+        type = pickerIndex;
+        return true;
+    }
+    if (pickerIndex == 5) {
+        type = 6;
+        return true;
+    }
+    return false;
+}
+
+double MinFainterMagDiff() { return 2.5 * std::log10(2.0); }
+
+bool PairComponentLetter(std::string_view letter, bool primary, std::string& result) {
+    for (char c : letter) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    if (letter.empty()) {
+        result = primary ? "A" : "B";
+    } else if (letter.size() == 1) {
+        result = std::string(letter) + (primary ? "a" : "b");
+    } else if (letter.size() == 2) {
+        if (IsAsciiLower(letter[1])) result = std::string(letter) + (primary ? "1" : "2");
+        else result = std::string(1, primary ? letter[0] : letter[1]);
+    } else if (letter == "Aab") {
+        result = primary ? "Aa" : "Ab";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string SignificantDigitsText(double value, int digits) {
+    ZB_ASSERT(digits >= 1 && digits <= 17);
+    if (!std::isfinite(value)) throw ArithmeticError("Non-finite value in a component text");
+    if (value == 0.0) return "0";
+    char buf[400];
+    // The exponent after rounding to the digits decides the form.
+    auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    std::string s(buf, sci.ptr);
+    const std::size_t e = s.find('e');
+    const int exponent = std::atoi(s.c_str() + e + 1);
+    std::string mantissa;
+    std::string tail;
+    if (exponent >= -5 && exponent < digits) {
+        auto fix = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits - 1 - exponent);
+        mantissa.assign(buf, fix.ptr);
+    } else {
+        mantissa = s.substr(0, e);
+        tail = s.substr(e);
+    }
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return mantissa + tail;
+}
+
+// ---- NewStarBase -------------------------------------------------------------------------
+
+NewStarBase::~NewStarBase() = default;
+
+bool NewStarBase::SetComponent(std::string_view letter) {
+    if (IndexIn(letter, ComponentLetters) < 0) return false;
+    component_ = letter;
+    return true;
+}
+
+bool NewStarBase::SetSpectralType(std::string_view text) {
+    std::string trimmed = Trim(text);
+    // ";" splits the header; CR, LF and NEL (U+0085, C2 85 in UTF-8) end a line for some readers.
+    if (trimmed.find_first_of(";\r\n") != std::string::npos) return false;
+    if (trimmed.find("\xC2\x85") != std::string::npos) return false;
+    spectralType_ = std::move(trimmed);
+    return true;
+}
+
+StarFluxPlus& NewStarBase::FluxesOrCreate() {
+    if (!fluxes_) fluxes_ = std::make_unique<StarFluxPlus>();
+    return *fluxes_;
+}
+
+GaiaDR2Mags& NewStarBase::GaiaMagsOrCreate() {
+    if (!gaiaMags_) gaiaMags_ = std::make_unique<GaiaDR2Mags>();
+    return *gaiaMags_;
+}
+
+std::string NewStarBase::HeaderLine() const {
+    std::string line = "***;";
+    line += IsBrownDwarf() ? "Brown Dwarf" : "Star";
+    line += ';';
+    line += component_;
+    line += ';';
+    line += BoolToText(HasNames());
+    line += ';';
+    line += BoolToText(HasLocation());
+    line += ';';
+    line += spectralType_;
+    line += ';';
+    line += BoolToText(HasFluxes());
+    line += ';';
+    line += BoolToText(HasGaiaMags());
+    return line;
+}
+
+int NewStarBase::StarKind() const {
+    const std::string_view t = spectralType_;
+    const auto contains = [t](std::string_view part) { return t.find(part) != std::string_view::npos; };
+    if (t.empty()) return 0;
+    if (t.starts_with("D") || t == "WD") return 2;
+    if (contains("VII")) return 2;
+    if (t[0] == 'L' || t[0] == 'Y' || t[0] == 'T') return 1;
+    if (contains("VI")) return 3;
+    if (contains("IV")) return 6;
+    if (contains("III")) return 7;
+    if (t[0] == 'M') return 4;
+    if (contains("V")) return 5;
+    if (t.starts_with("esd") || t.starts_with("sd")) return 3;
+    return 0;
+}
+
+bool NewStarBase::BayerOrProperName(std::string& name, int defaultConstellation) const {
+    name.clear();
+    const StarNames* names = GetNames();
+    if (names == nullptr) return false;
+    std::string proper = Trim(names->ProperName());
+    if (!proper.empty()) {
+        name = std::move(proper);
+        return true;
+    }
+    std::string designation = Trim(names->Designation());
+    if (designation.empty()) return false;
+    int constellation = defaultConstellation;
+    if (const Location* location = GetLocation()) {
+        const int found = SkyBounds().FindConstellation(location->RADegrees(), location->DecDegrees(),
+                                                        location->GetEpoch());
+        // A position no polygon holds keeps the given constellation.
+        if (found >= 1) constellation = found;
+    }
+    name = std::move(designation);
+    const std::string_view genitive = ConstellationGenitive(constellation);
+    if (!genitive.empty()) {
+        name += ' ';
+        name += genitive;
+    }
+    return true;
+}
+
+void NewStarBase::CopyBaseInto(NewStarBase& copy) const {
+    if (HasNames()) copy.SetNamesCopy(GetNames());
+    if (const Location* location = GetLocation()) copy.SetLocationCopy(location, location->IsCopiedFromSystem());
+    copy.SetNotes(Notes());
+    copy.component_ = component_;
+    copy.spectralType_ = spectralType_;
+    if (fluxes_) copy.fluxes_ = std::make_unique<StarFluxPlus>(*fluxes_);
+    if (gaiaMags_) copy.gaiaMags_ = gaiaMags_->Copy();
+}
+
+void NewStarBase::WriteNamesAndLocation(std::string& out) const {
+    if (const StarNames* names = GetNames()) {
+        out += names->ToLine();
+        out += kLineEnd;
+    }
+    if (const Location* location = GetLocation()) {
+        out += location->ToLine();
+        out += kLineEnd;
+    }
+}
+
+void NewStarBase::WritePhotometry(std::string& out) const {
+    if (fluxes_) {
+        out += fluxes_->ToLine();
+        out += kLineEnd;
+    }
+    if (gaiaMags_) {
+        out += gaiaMags_->ToLine();
+        out += kLineEnd;
+    }
+}
+
+void NewStarBase::ReadNamesAndLocation(LineSource& lines) {
+    if (StarNames* names = GetNames()) names->FromLine(NextLine(lines));
+    if (Location* location = GetLocation()) {
+        if (!location->FromLine(NextLine(lines))) throw FormatError("Unable to convert inputted location data!");
+    }
+}
+
+void NewStarBase::ReadPhotometry(LineSource& lines) {
+    if (fluxes_ && !fluxes_->FromLine(NextLine(lines))) {
+        throw FormatError("Unable to convert input fluxes/temperature/FeH!");
+    }
+    if (gaiaMags_ && !gaiaMags_->FromLine(NextLine(lines))) throw FormatError("Unable to convert Gaia DR2 magnitudes!");
+}
+
+// ---- StarInfo ----------------------------------------------------------------------------
+
+StarInfo::~StarInfo() = default;
+
+bool StarInfo::IsWhiteDwarf() const { return GetSpectralType().starts_with("D"); }
+
+int StarInfo::MinStarCount() const { return arity_ <= 1 ? 1 : 2; }
+
+int StarInfo::MaxStarCount() const {
+    if (arity_ == 0) return 1;
+    if (arity_ == 4) return 3;
+    return 2;
+}
+
+std::string StarInfo::VisualMagnitudeText() const {
+    if (!HasVisualMagnitude()) return "N";
+    return FormatFixedWidth(v_, 3, 2, true, true);
+}
+
+bool StarInfo::SetVisualMagnitude(double value) {
+    if (!std::isfinite(value) || value < kLowestV || value > kHighestV) return false;
+    v_ = RoundedTo(value, 3);
+    return true;
+}
+
+bool StarInfo::SetVisualMagnitudeText(std::string_view text) {
+    double value = 0;
+    if (!ParseReal(text, value)) return false;
+    return SetVisualMagnitude(value);
+}
+
+bool StarInfo::HasFainterMagnitude() const {
+    return arity_ >= 2 && fainterV_ <= 90.0 && fainterV_ >= v_ + MinFainterMagDiff();
+}
+
+std::string StarInfo::FainterMagnitudeText() const {
+    if (fainterV_ > 99.0) return "99.9";
+    std::string text = Trim(FormatReal(fainterV_, 1));
+    // Two integer digits for the editor's field; a negative value is shown as it is.
+    if (text.front() != '-' && text.size() < 4) text.insert(0, "0");
+    return text;
+}
+
+bool StarInfo::SetFainterMagnitudeText(std::string_view text) {
+    double value = 0;
+    if (!ParseReal(text, value)) return false;
+    const double rounded = RoundedTo(value, 1);
+    if (rounded >= 90.0) {
+        fainterV_ = kNoFainterMagnitude;
+        return true;
+    }
+    if (rounded < v_ + MinFainterMagDiff()) return false;
+    fainterV_ = rounded;
+    return true;
+}
+
+bool StarInfo::SetArityIndex(int index) {
+    if (index < 0 || index >= kArityLabelCount) return false;
+    arity_ = static_cast<std::uint8_t>(index);
+    return true;
+}
+
+bool StarInfo::SetVariableType(int type) {
+    if (type < 0 || type >= kVariableTypeCount) return false;
+    variableType_ = static_cast<std::uint8_t>(type);
+    return true;
+}
+
+bool StarInfo::SetWDAtmosphere(int code) {
+    if (code < 0 || code > 2) return false;
+    atmosphere_ = static_cast<std::uint8_t>(code);
+    return true;
+}
+
+StarExtraData& StarInfo::ExtraDataOrCreate() {
+    if (!extra_) extra_ = std::make_unique<StarExtraData>();
+    return *extra_;
+}
+
+void StarInfo::ExtraMassAndError(double& mass, double& error) const {
+    mass = 0;
+    error = 0;
+    if (!extra_) return;
+    double uncertainty = 0;
+    if (!ParseReal(Trim(extra_->GetMassUncText()), uncertainty)) return;
+    mass = extra_->GetMass();
+    error = uncertainty;
+}
+
+const StarEstimates* StarInfo::GetEstimator(bool averaged) const {
+    if (averaged && averagedEstimator_) return averagedEstimator_.get();
+    return estimator_.get();
+}
+
+bool StarInfo::SetEstimator(StarEstimates& estimator, double parallax) {
+    if (const StarFluxPlus* fluxes = GetFluxes()) {
+        return estimator.SetFromStarData(v_, parallax, GetSpectralType(), young_, atmosphere_, fluxes);
+    }
+    return estimator.SetFromApparentV(v_, parallax, GetSpectralType(), young_, atmosphere_);
+}
+
+bool StarInfo::UpdateEstimator(StarEstimates& estimator, double parallax) {
+    if (const StarFluxPlus* fluxes = GetFluxes()) return estimator.SetMagnitudes(v_, parallax, fluxes);
+    return estimator.SetApparentV(v_, parallax);
+}
+
+bool StarInfo::SetupEstimates(double parallax, double averagedParallax) {
+    if (!estimator_) estimator_ = MakeStarEstimates();
+    if (averagedParallax > 0 && !averagedEstimator_) averagedEstimator_ = MakeStarEstimates();
+    bool result = SetEstimator(*estimator_, parallax);
+    if (averagedParallax > 0) result = SetEstimator(*averagedEstimator_, averagedParallax);
+    return result;
+}
+
+bool StarInfo::UpdateEstimates(double parallax, double averagedParallax) {
+    if (!estimator_) return false;
+    bool result = UpdateEstimator(*estimator_, parallax);
+    if (averagedParallax > 0) {
+        if (averagedEstimator_) {
+            result = UpdateEstimator(*averagedEstimator_, averagedParallax);
+        } else {
+            averagedEstimator_ = MakeStarEstimates();
+            result = SetEstimator(*averagedEstimator_, averagedParallax);
+        }
+    }
+    return result;
+}
+
+std::string StarInfo::MassText(bool averaged) const {
+    if (extra_ && extra_->GetMass() != 0) return SignificantDigitsText(extra_->GetMass(), 3);
+    const StarEstimates* estimator = GetEstimator(averaged);
+    return estimator ? estimator->MassValueText() : std::string();
+}
+
+std::string StarInfo::LuminosityText(bool averaged) const {
+    if (extra_ && extra_->GetLuminosity() > 0) return SignificantDigitsText(extra_->GetLuminosity(), 3);
+    const StarEstimates* estimator = GetEstimator(averaged);
+    return estimator ? estimator->LuminosityValueText() : std::string();
+}
+
+std::string StarInfo::DiameterText(bool averaged) const {
+    if (extra_ && extra_->GetDiameter() != 0) return SignificantDigitsText(extra_->GetDiameter(), 3);
+    if (const StarEstimates* estimator = GetEstimator(averaged)) return estimator->RadiusValueText();
+    return extra_ ? "0" : "";
+}
+
+std::string StarInfo::EstimatesTriple(bool averaged) const {
+    const auto orOne = [](std::string text) { return text.empty() ? std::string("1") : text; };
+    return orOne(MassText(averaged)) + "," + orOne(DiameterText(averaged)) + "," + orOne(LuminosityText(averaged));
+}
+
+std::unique_ptr<NewStarBase> StarInfo::Clone() const {
+    auto copy = std::make_unique<StarInfo>();
+    CopyBaseInto(*copy);
+    copy->v_ = v_;
+    copy->fainterV_ = fainterV_;
+    copy->arity_ = arity_;
+    copy->variableType_ = variableType_;
+    if (extra_) copy->extra_ = std::make_unique<StarExtraData>(*extra_);
+    copy->young_ = young_;
+    copy->atmosphere_ = atmosphere_;
+    if (estimator_) copy->estimator_ = estimator_->Clone();
+    if (averagedEstimator_) copy->averagedEstimator_ = averagedEstimator_->Clone();
+    return copy;
+}
+
+void StarInfo::WriteToFile(std::string& out) const {
+    out += HeaderLine();
+    out += kLineEnd;
+    out += VisualMagnitudeText();
+    out += ';';
+    out += ArityLabel(arity_);
+    out += ';';
+    out += BoolToText(young_);
+    out += ';';
+    out += VariableTypes[variableType_];
+    out += ';';
+    out += BoolToText(HasExtraData());
+    out += ';';
+    if (HasFainterMagnitude()) out += FormatReal(fainterV_, 1);
+    out += ';';
+    out += FormatInt(atmosphere_);
+    out += kLineEnd;
+    out += NotesLine();
+    out += kLineEnd;
+    WriteNamesAndLocation(out);
+    if (extra_) {
+        out += extra_->ToLine();
+        out += kLineEnd;
+    }
+    WritePhotometry(out);
+}
+
+bool StarInfo::ReadFromFile(LineSource& lines, std::string& message) {
+    try {
+        ReadBody(lines);
+    } catch (const FormatError& e) {
+        message = e.what();
+        return false;
+    }
+    return true;
+}
+
+void StarInfo::ReadBody(LineSource& lines) {
+    std::string_view line = NextLine(lines);
+    if (line.empty()) throw FormatError("Star data line is empty");
+    const StringList fields = SplitStrict(line, ';');
+    if (fields.size() < 5) throw FormatError("Star Data line lacking in fields!");
+    if (fields[0] == "N") {
+        v_ = kNoMagnitude;
+    } else if (!SetVisualMagnitudeText(fields[0])) {
+        throw FormatError("Visual luminosty is bad!");
+    }
+    const int arity = ArityIndexOf(fields[1]);
+    if (arity < 0) throw FormatError("Arity Label not recognized!");
+    arity_ = static_cast<std::uint8_t>(arity);
+    bool young = false;
+    if (!ParseYesNo(fields[2], young)) throw FormatError("Young star flag not recognized!");
+    young_ = young;
+    const int variable = IndexIn(fields[3], VariableTypes);
+    if (variable < 0) throw FormatError("Variable star not recognized!");
+    variableType_ = static_cast<std::uint8_t>(variable);
+    extra_.reset();
+    if (TextToBool(fields[4])) extra_ = std::make_unique<StarExtraData>();
+    fainterV_ = kNoFainterMagnitude;
+    double fainter = 0;
+    if (fields.size() > 5 && arity_ >= 2 && ParseReal(fields[5], fainter)) {
+        fainterV_ = RoundedTo(fainter, 1);
+        // Kept only when it is one the writer writes, so that the star reads back as it was.
+        if (!HasFainterMagnitude()) fainterV_ = kNoFainterMagnitude;
+    }
+    atmosphere_ = 0;
+    std::int32_t code = 0;
+    if (fields.size() > 6 && ParseInt32(fields[6], code) && code >= 0 && code <= 2) {
+        atmosphere_ = static_cast<std::uint8_t>(code);
+    }
+    SetNotesFromLine(NextLine(lines));
+    ReadNamesAndLocation(lines);
+    if (extra_ && !extra_->FromLine(NextLine(lines))) throw FormatError(std::string(StarExtraData::kLineError));
+    ReadPhotometry(lines);
+}
+
+// ---- BrownDwarfInfo ----------------------------------------------------------------------
+
+BrownDwarfInfo::~BrownDwarfInfo() = default;
+
+bool BrownDwarfInfo::SetMass(std::string_view mass, std::string_view uncertainty) {
+    std::string massText = Trim(mass);
+    std::string uncText = Trim(uncertainty);
+    if (massText.empty() || massText == ".") massText = "00.0";
+    if (uncText.empty() || uncText == ".") uncText = "00.0";
+    double massValue = 0;
+    double uncValue = 0;
+    if (!ParseReal(massText, massValue) || !ParseReal(uncText, uncValue)) return false;
+    if (!(massValue >= 0.0 && massValue < 100.0) || !(uncValue >= 0.0)) return false;
+    massText_ = std::move(massText);
+    massUncText_ = std::move(uncText);
+    return true;
+}
+
+double BrownDwarfInfo::SolarMass() const {
+    double mass = 0;
+    if (!ParseReal(massText_, mass)) mass = 0;
+    return mass / kJupitersPerSun;
+}
+
+bool BrownDwarfInfo::IsMassZero() const { return SolarMass() == 0.0; }
+
+std::string BrownDwarfInfo::SolarMassText() const { return SignificantDigitsText(SolarMass(), 2); }
+
+std::string BrownDwarfInfo::SolarMassTextMin() const {
+    const double mass = SolarMass();
+    return mass < 0.011 ? std::string("0.011") : SignificantDigitsText(mass, 2);
+}
+
+std::unique_ptr<NewStarBase> BrownDwarfInfo::Clone() const {
+    auto copy = std::make_unique<BrownDwarfInfo>();
+    CopyBaseInto(*copy);
+    copy->massText_ = massText_;
+    copy->massUncText_ = massUncText_;
+    return copy;
+}
+
+void BrownDwarfInfo::WriteToFile(std::string& out) const {
+    out += HeaderLine();
+    out += kLineEnd;
+    out += massText_;
+    out += ';';
+    out += massUncText_;
+    out += kLineEnd;
+    out += NotesLine();
+    out += kLineEnd;
+    WriteNamesAndLocation(out);
+    WritePhotometry(out);
+}
+
+bool BrownDwarfInfo::ReadFromFile(LineSource& lines, std::string& message) {
+    try {
+        ReadBody(lines);
+    } catch (const FormatError& e) {
+        message = e.what();
+        return false;
+    }
+    return true;
+}
+
+void BrownDwarfInfo::ReadBody(LineSource& lines) {
+    std::string_view line = NextLine(lines);
+    if (line.empty()) throw FormatError("Brown Dwarf mass line is empty");
+    const StringList fields = SplitStrict(line, ';');
+    if (fields.size() < 2 || !SetMass(fields[0], fields[1])) {
+        throw FormatError("Brown Dwarf mass line does not hold valid values!");
+    }
+    SetNotesFromLine(NextLine(lines));
+    ReadNamesAndLocation(lines);
+    ReadPhotometry(lines);
+}
+
+// ---- The star record ---------------------------------------------------------------------
+
+std::unique_ptr<NewStarBase> ReadStarRecord(LineSource& lines) {
+    std::string_view line = NextLine(lines);
+    if (line.empty()) throw FormatError("First star/brown dwarf line is empty!");
+    const StringList fields = SplitStrict(line, ';');
+    if (fields.size() < 7) throw FormatError("First star/brown dwarf line is lacking fields!");
+    if (fields[0] != "***") throw FormatError("First star/brown dwarf field MUST be *** !");
+    std::unique_ptr<NewStarBase> star;
+    if (fields[1] == "Star") {
+        star = std::make_unique<StarInfo>();
+    } else if (fields[1] == "Brown Dwarf") {
+        star = std::make_unique<BrownDwarfInfo>();
+    } else {
+        throw FormatError("First star/brown dwarf line: unknown kind \"" + QuoteForMessage(fields[1]) + "\"!");
+    }
+    // Kept as written, even when it is not one of ComponentLetters; a field never holds ";".
+    star->component_ = fields[2];
+    const bool withNames = TextToBool(fields[3]);
+    const bool withLocation = TextToBool(fields[4]);
+    star->CreateParts(withNames, withLocation);
+    star->SetSpectralType(fields[5]);
+    if (TextToBool(fields[6])) star->FluxesOrCreate();
+    if (fields.size() > 7 && TextToBool(fields[7])) star->GaiaMagsOrCreate();
+    std::string message;
+    if (!star->ReadFromFile(lines, message)) {
+        if (star->IsBrownDwarf()) throw FormatError("Brown Dwarf read error : " + message);
+        throw FormatError("Star reader error for " + star->GetSpectralType() + " + " + message);
+    }
+    return star;
+}
+
+}  // namespace zb
