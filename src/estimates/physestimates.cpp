@@ -205,30 +205,7 @@ bool MDwarfMassFromGrid(double absV, double absKs, double& mass) {
     return true;
 }
 
-std::string GeneralText3(double value) {
-    if (!Finite(value)) throw ArithmeticError("Non-finite value in GeneralText3");
-    if (value == 0.0) return "0";
-    char buf[64];
-    // The exponent after rounding to three digits decides the form.
-    auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 2);
-    std::string s(buf, sci.ptr);
-    const std::size_t e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::string mantissa;
-    std::string tail;
-    if (exponent >= -5 && exponent < 3) {
-        auto fix = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2 - exponent);
-        mantissa.assign(buf, fix.ptr);
-    } else {
-        mantissa = s.substr(0, e);
-        tail = s.substr(e);
-    }
-    if (mantissa.find('.') != std::string::npos) {
-        while (mantissa.back() == '0') mantissa.pop_back();
-        if (mantissa.back() == '.') mantissa.pop_back();
-    }
-    return mantissa + tail;
-}
+std::string GeneralText3(double value) { return SignificantDigitsText(value, 3); }
 
 double RoundHalfEven(double value) {
     const double low = std::floor(value);

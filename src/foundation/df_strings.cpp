@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -764,6 +765,32 @@ std::string Utf8ToLatin1(std::string_view text) {
     }
     iconv_close(cd);
     return out;
+}
+
+std::string SignificantDigitsText(double value, int digits) {
+    ZB_ASSERT(digits >= 1 && digits <= 17);
+    if (!std::isfinite(value)) throw ArithmeticError("Non-finite value in a significant-digits text");
+    if (value == 0.0) return "0";
+    char buf[400];
+    // The exponent after rounding to the digits decides the form.
+    auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    std::string s(buf, sci.ptr);
+    const std::size_t e = s.find('e');
+    const int exponent = std::atoi(s.c_str() + e + 1);
+    std::string mantissa;
+    std::string tail;
+    if (exponent >= -5 && exponent < digits) {
+        auto fix = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits - 1 - exponent);
+        mantissa.assign(buf, fix.ptr);
+    } else {
+        mantissa = s.substr(0, e);
+        tail = s.substr(e);
+    }
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return mantissa + tail;
 }
 
 }  // namespace zb

@@ -166,4 +166,9 @@ std::string EncodeQueryValue(std::string_view value);
 // UTF-8 to ISO-8859-1 bytes; characters Latin-1 lacks (and invalid bytes) become '?'.
 std::string Utf8ToLatin1(std::string_view text);
 
+// The general number format with 1 to 17 significant digits: fixed notation from 1e-5 up to
+// below 10^digits, exponent form outside ("1.23e+04"), trailing zeros dropped; "0" for 0.
+// A non-finite value throws ArithmeticError.
+std::string SignificantDigitsText(double value, int digits);
+
 }  // namespace zb

@@ -262,8 +262,5 @@ private:
 // refused; lines past the end of the source read as empty.
 std::unique_ptr<NewStarBase> ReadStarRecord(LineSource& lines);
 
-// Significant-digit text of the component texts: fixed notation from 1e-5 up to below
-// 10^digits, exponent form outside, trailing zeros dropped; "0" for 0.
-std::string SignificantDigitsText(double value, int digits);
 
 }  // namespace zb

@@ -1013,3 +1013,23 @@ TEST(DfStringsParseInt32, SignAndDigitsOnly) {
         EXPECT_EQ(value, c.ok ? c.value : 99);
     }
 }
+
+// The general number format of the estimate texts: fixed from 1e-5 up to below 10^digits.
+// Expected texts written out by hand.
+TEST(DfStringsSignificantDigits, FixedInsideTheRangeExponentOutside) {
+    struct Case {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, 3, "0"},         {0.05, 3, "0.05"},      {52.3809, 2, "52"},      {0.00954, 2, "0.0095"},
+        {1.0, 3, "1"},         {999.4, 3, "999"},      {999.6, 3, "1e+03"},     {1234.5, 3, "1.23e+03"},
+        {-0.25, 3, "-0.25"},   {1.5e-6, 3, "1.5e-06"}, {0.00001234, 3, "0.0000123"}, {12.3456, 5, "12.346"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(zb::SignificantDigitsText(c.value, c.digits), c.text);
+    }
+    EXPECT_THROW(zb::SignificantDigitsText(std::numeric_limits<double>::infinity(), 3), zb::ArithmeticError);
+}
