@@ -40,12 +40,11 @@ constexpr std::array<const char*, kDiagnosticFileCount> kHeaders = {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool Known(double magnitude) { return magnitude < 90.0; }
 
 // A colour of two absolute magnitudes; nothing when either is unknown, since 999 - 999 would
 // land inside many calibration windows.
 std::optional<double> Colour(double a, double b) {
-    if (!Known(a) || !Known(b)) return std::nullopt;
+    if (!KnownBelow90(a) || !KnownBelow90(b)) return std::nullopt;
     return a - b;
 }
 
@@ -125,7 +124,7 @@ void AddCommonPart(RowText& row, const StarValues& s, int radiusDecimals) {
     row.Add(IntField(e.TeffA()));
     row.Add(IntField(e.TeffB()));
     row.Add(MagField(s.mbol));
-    row.Add(Known(s.v) ? MagField(s.mbol - s.v) : std::string());
+    row.Add(KnownBelow90(s.v) ? MagField(s.mbol - s.v) : std::string());
     row.Add(Fixed(FixedToReal(s.feh), 2));
     row.Add(Fixed(e.Radius(), radiusDecimals));
     row.Add(Fixed(e.Mass(), 3));
@@ -246,7 +245,7 @@ void AddLateDwarfPart(RowText& row, const StarValues& s) {
     }
 
     double bc = 0.0;
-    if (vj && Known(s.v) && MannBCV(*vj, s.feh, bc)) {
+    if (vj && KnownBelow90(s.v) && MannBCV(*vj, s.feh, bc)) {
         row.AddOwn(Fixed(bc, 3));
         row.AddOwn(Fixed(std::fabs(bc - bc1), 3));
         row.AddOwn(Fixed(100.0 * std::fabs(1.0 - Exp10(-0.4 * (bc - bc1))), 2));
@@ -254,7 +253,7 @@ void AddLateDwarfPart(RowText& row, const StarValues& s) {
         for (int i = 0; i < 3; ++i) row.AddOwn({});
     }
 
-    if (Known(s.ks) && Known(s.v)) {
+    if (KnownBelow90(s.ks) && KnownBelow90(s.v)) {
         const double m = 1.08 * s.ks + 2.07;
         row.AddOwn(Fixed(m - s.v, 3));
         row.AddOwn(Fixed(100.0 * std::fabs(1.0 - Exp10(-0.4 * (m - s.v - bc1))), 2));
@@ -263,7 +262,7 @@ void AddLateDwarfPart(RowText& row, const StarValues& s) {
         row.AddOwn({});
     }
 
-    row.AddOwn(Known(s.j) && Known(s.v) ? Fixed(1.07 * s.j + 1.22 - s.v, 3) : std::string());
+    row.AddOwn(KnownBelow90(s.j) && KnownBelow90(s.v) ? Fixed(1.07 * s.j + 1.22 - s.v, 3) : std::string());
 
     double t = 0.0;
     if (vk && CasagrandeMDwarfTeff(*vk, t)) {
@@ -284,10 +283,10 @@ void AddLateDwarfPart(RowText& row, const StarValues& s) {
 
     auto dupuy = [&](double mag, DupuyBand band) {
         double l = 0.0;
-        if (Known(mag) && DupuyLuminosity(mag, band, l) && l > 0.0 && std::isfinite(l)) {
+        if (KnownBelow90(mag) && DupuyLuminosity(mag, band, l) && l > 0.0 && std::isfinite(l)) {
             const double mb = MbolFromLuminosity(l);
             row.AddOwn(Fixed(mb, 3));
-            row.AddOwn(Known(s.v) ? Fixed(mb - s.v, 3) : std::string());
+            row.AddOwn(KnownBelow90(s.v) ? Fixed(mb - s.v, 3) : std::string());
         } else {
             row.AddOwn({});
             row.AddOwn({});
@@ -297,7 +296,7 @@ void AddLateDwarfPart(RowText& row, const StarValues& s) {
     dupuy(s.h, DupuyBand::kH);
 
     double mass = 0.0;
-    if (Known(s.ks) && MannMassKs(s.ks, mass)) row.AddOwn(Fixed(mass, 3));
+    if (KnownBelow90(s.ks) && MannMassKs(s.ks, mass)) row.AddOwn(Fixed(mass, 3));
 }
 
 void AddWhiteDwarfPart(RowText& row, const StarValues& s) {
@@ -364,7 +363,7 @@ std::optional<DiagnosticRow> DiagnosticRowOf(const EstimationParser& e, std::str
     // bolometric magnitude).
     if (!(e.Luminosity() > 0.0) || !std::isfinite(e.Luminosity())) return std::nullopt;
     const bool lateDwarf = IsLateDwarfRow(e);
-    if (lateDwarf && !Known(e.AbsoluteKs()) && !Known(e.AbsoluteV())) return std::nullopt;
+    if (lateDwarf && !KnownBelow90(e.AbsoluteKs()) && !KnownBelow90(e.AbsoluteV())) return std::nullopt;
 
     const StarValues s = ValuesOf(e);
     DiagnosticRow result;

@@ -16,15 +16,12 @@ namespace zb {
 
 namespace {
 
-constexpr Fixed4 kMissingAbove = 900000;
 // An error of 0.0100 or more makes BP or RP too rough to beat J.
 constexpr Fixed4 kRoughError = 100;
 
 double P(double x, std::initializer_list<double> c) {
     return PolyEval(x, std::span<const double>(c.begin(), c.size()), static_cast<int>(c.size()));
 }
-
-bool Present(Fixed4 m) { return m <= kMissingAbove; }
 
 // base + term, the term taken to fixed point, then rounded to 0.01.
 Fixed4 Plus(Fixed4 base, double term) { return RoundToHundredth(CheckedAdd(base, RealToFixed(term))); }
@@ -39,7 +36,7 @@ double Real(Fixed4 m) { return FixedToReal(m); }
 // ---- Choosing a Gaia relation ----
 
 bool GaiaPrefersJ(const GaiaDR2Mags& mags, Fixed4 j) {
-    if (!Present(j)) return false;
+    if (!KnownUpTo90(j)) return false;
     switch (mags.Quality()) {
         case 3: return true;
         case 1: return mags.BPError() >= kRoughError;
@@ -114,7 +111,7 @@ bool GaiaToV(const GaiaDR2Mags* mags, Fixed4 j, double& v) {
 
 bool GaiaToB(Fixed4 g, Fixed4 bp, Fixed4 rp, Fixed4& b) {
     double x = 0.0;
-    if (!Present(g) || !ColourInRange(bp, rp, 0.49, 3.6, x)) return false;
+    if (!KnownUpTo90(g) || !ColourInRange(bp, rp, 0.49, 3.6, x)) return false;
     b = Plus(g, P(x, {-0.39606, 1.6096, -0.15548}));
     return true;
 }
@@ -155,7 +152,7 @@ bool GaiaToVRIWhiteDwarf(const GaiaDR2Mags* mags, double& v, Fixed4& rc, Fixed4&
 // ---- Gaia to V, Rc, Ic ----
 
 bool GaiaVRIFromGBPRP(Fixed4 g, Fixed4 bpMinusRp, double& v, Fixed4& rc, Fixed4& ic) {
-    if (!Present(g) || bpMinusRp <= -5000 || bpMinusRp >= 27500) return false;
+    if (!KnownUpTo90(g) || bpMinusRp <= -5000 || bpMinusRp >= 27500) return false;
     const double x = Real(bpMinusRp);
     const double newV = Real(g) - P(x, {-0.0176, -0.00686, -0.1732});
     const Fixed4 newRc = Minus(g, P(x, {-0.003226, 0.3833, -0.1345}));
@@ -207,7 +204,7 @@ bool GaiaVRIFromGBP(Fixed4 g, Fixed4 bp, double& v, Fixed4& rc, Fixed4& ic) {
 bool GaiaVRIFromGRP(Fixed4 g, Fixed4 rp, Fixed4 j, double& v, Fixed4& rc, Fixed4& ic) {
     double y = 0.0;
     const bool inWindow = ColourInRange(g, rp, 0.89, 1.65, y);
-    if (!inWindow && !(Present(g) && Present(rp) && y >= 0.299)) return false;
+    if (!inWindow && !(KnownUpTo90(g) && KnownUpTo90(rp) && y >= 0.299)) return false;
     const double gr = Real(g);
     double newV = 0.0;
     Fixed4 newRc = 0, newIc = 0;
@@ -246,7 +243,7 @@ bool GaiaVIFromBPRP(Fixed4 bp, Fixed4 rp, double& v, Fixed4& ic) {
 
 bool GaiaJHKFromAll(Fixed4 g, Fixed4 bp, Fixed4 rp, Fixed4& j, Fixed4& h, Fixed4& ks) {
     double x = 0.0, y = 0.0;
-    if (!Present(g) || !ColourInRange(bp, rp, 0.49, 4.9, x)) return false;
+    if (!KnownUpTo90(g) || !ColourInRange(bp, rp, 0.49, 4.9, x)) return false;
     const Fixed4 newJ = ColourInRange(g, rp, 0.285, 1.567, y)
                             ? Minus(g, 1.5529 * y + 0.37295 * x - 0.0070518)
                             : kFixedNone;
@@ -259,7 +256,7 @@ bool GaiaJHKFromAll(Fixed4 g, Fixed4 bp, Fixed4 rp, Fixed4& j, Fixed4& h, Fixed4
 }
 
 bool GaiaJHKFromGBPRP(Fixed4 g, Fixed4 bpMinusRp, Fixed4& j, Fixed4& h, Fixed4& ks) {
-    if (!Present(g) || bpMinusRp <= -5000 || bpMinusRp >= 55000) return false;
+    if (!KnownUpTo90(g) || bpMinusRp <= -5000 || bpMinusRp >= 55000) return false;
     const double x = Real(bpMinusRp);
     const Fixed4 newJ = Minus(g, P(x, {-0.01883, 1.394, -0.07893}));
     const Fixed4 newH = (x > 0.25 && x < 5.0) ? Minus(g, P(x, {-0.1621, 1.628, -0.1328})) : kFixedNone;
@@ -312,7 +309,7 @@ bool GaiaJHKFromGBP(Fixed4 g, Fixed4 bp, Fixed4& j, Fixed4& h, Fixed4& ks) {
 
 bool WDVRIFromGBPRP(Fixed4 g, Fixed4 bp, Fixed4 rp, double& v, Fixed4& rc, Fixed4& ic) {
     double x = 0.0, c1 = 0.0;
-    if (!Present(g) || !ColourInRange(bp, rp, -0.555, 1.552, x)) return false;
+    if (!KnownUpTo90(g) || !ColourInRange(bp, rp, -0.555, 1.552, x)) return false;
     // c1 only selects a relation; its value is used even outside its window.
     const bool c1Usable = ColourInRange(bp, g, -0.254, 0.732, c1);
     const double gr = Real(g);
@@ -358,7 +355,7 @@ bool WDVRIFromGBP(Fixed4 g, Fixed4 bp, double& v, Fixed4& rc, Fixed4& ic) {
 
 bool WDJHKFromGBPRP(Fixed4 g, Fixed4 bp, Fixed4 rp, Fixed4& j, Fixed4& h, Fixed4& ks) {
     double x = 0.0, y = 0.0;
-    if (!Present(g) || !ColourInRange(bp, rp, -0.555, 1.594, x)) return false;
+    if (!KnownUpTo90(g) || !ColourInRange(bp, rp, -0.555, 1.594, x)) return false;
     const bool yUsable = ColourInRange(g, rp, -0.301, 1.128, y);
     const Fixed4 newJ = Minus(g, P(x, {-0.063243, 1.3532, 0.054762, -0.16766}));
     const Fixed4 newH = (yUsable && x <= 1.552)
@@ -401,7 +398,7 @@ bool WDJHKFromGBP(Fixed4 g, Fixed4 bp, Fixed4& j, Fixed4& h, Fixed4& ks) {
 // ---- Gaia DR1 G with DR2 G ----
 
 int G1ColourClass(Fixed4 g1, double c) {
-    if (g1 > kMissingAbove) return 0;
+    if (!KnownUpTo90(g1)) return 0;
     const double m = Real(g1);
     if (c > 0.2 * m - 2.0) return 1;
     if (m < 11.7) return 2;
@@ -547,7 +544,7 @@ bool EstimateVFromGaiaG(Fixed4 g, double parallaxMas, double& vMinusG) {
     static constexpr std::array<double, 24> kVMinusG = {
         0.6,   0.648, 0.676, 0.713, 0.766, 0.833, 0.875, 0.93,  1.054, 1.077, 1.283, 1.405,
         1.599, 1.746, 2.044, 2.484, 2.636, 2.899, 3.294, 3.22,  3.266, 3.344, 3.422, 3.526};
-    if (g >= kMissingAbove || !(parallaxMas > 0.0) || !std::isfinite(parallaxMas)) return false;
+    if (!KnownBelow90(g) || !(parallaxMas > 0.0) || !std::isfinite(parallaxMas)) return false;
     const double m = AbsMagFromParallax(Real(g), parallaxMas);
     if (!(m >= kAbsG.front()) || m >= kAbsG.back()) return false;
     std::size_t i = 0;
