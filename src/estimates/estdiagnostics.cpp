@@ -13,6 +13,7 @@
 #include "physestimates.h"
 #include "starconstants.h"
 #include "starestimator.h"
+#include "starsystem.h"
 #include "utilities.h"
 #include "whitedwarf.h"
 
@@ -467,6 +468,13 @@ bool EstimationDiagnostics::Close() {
     const std::string failure = CloseAll();
     if (!failure.empty()) throw DiagnosticFileError(failure);
     return true;
+}
+
+int WriteEstimatorDataRows(const StarSystem& system, EstimationDiagnostics& diagnostics) {
+    return system.EstimatorDataRows([&diagnostics](const StarEstimates& estimates, std::string_view idText) {
+        const auto* parser = dynamic_cast<const EstimationParser*>(&estimates);
+        return parser != nullptr && diagnostics.WriteDiagnosticRow(*parser, idText);
+    });
 }
 
 }  // namespace zb

@@ -21,6 +21,7 @@
 namespace zb {
 
 class EstimationParser;
+class StarSystem;
 
 enum class DiagnosticFile { kMain = 0, kLateDwarf = 1, kWhiteDwarf = 2, kGiant = 3 };
 inline constexpr int kDiagnosticFileCount = 4;
@@ -78,5 +79,9 @@ private:
     std::array<std::filesystem::path, kDiagnosticFileCount> paths_{};
     bool open_ = false;
 };
+
+// One row for every ordinary star of the system that has an estimator; returns the rows
+// written. An estimator of another kind than EstimationParser is passed over.
+int WriteEstimatorDataRows(const StarSystem& system, EstimationDiagnostics& diagnostics);
 
 }  // namespace zb

@@ -286,6 +286,28 @@ std::optional<StringList> SplitDelimited(std::string_view text, char delim, int 
     return items;
 }
 
+std::string JoinDelimited(const StringList& items, char delim) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += delim;
+        const std::string& item = items[i];
+        const bool quoted = item.empty() || std::any_of(item.begin(), item.end(), [delim](char c) {
+                                return static_cast<unsigned char>(c) <= 32 || c == '"' || c == delim;
+                            });
+        if (!quoted) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (char c : item) {
+            if (c == '"') text += '"';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
 StringList SplitStrict(std::string_view text, char delim) {
     StringList items;
     if (text.empty()) return items;

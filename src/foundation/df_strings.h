@@ -26,6 +26,11 @@ StringList SplitOnChar(std::string_view text, char delim, bool keepEmpty, bool k
 // delimiter adds a final empty item. Returns no list when fewer than minCount items result.
 std::optional<StringList> SplitDelimited(std::string_view text, char delim, int minCount);
 
+// Inverse of SplitDelimited: the items joined by delim, an item quoted (inner quotes doubled)
+// when it is empty or holds a blank, another character of code 32 or below, a double quote or
+// delim. SplitDelimited(JoinDelimited(items)) gives items back unless the list is empty or
+// an item holds CR or LF (a line reader would cut the line there).
+std::string JoinDelimited(const StringList& items, char delim);
 // Strict split without any quoting and without trimming: the text is cut at every delimiter.
 // An empty text gives no items; otherwise n delimiters give n + 1 items ("a;b;" gives a, b and
 // an empty item; ";" gives two empty items). Double quotes are ordinary characters.

@@ -195,6 +195,9 @@ public:
     bool SetupEstimates(double parallax, double averagedParallax);
     // New magnitudes for the kept parses; false without an own estimator.
     bool UpdateEstimates(double parallax, double averagedParallax);
+    // A system without an averaged parallax must not keep an estimate made from an old one.
+    bool HasAveragedEstimator() const { return averagedEstimator_ != nullptr; }
+    void DropAveragedEstimator() { averagedEstimator_.reset(); }
     // The extra data's value with three significant digits when it has one, else the
     // estimator's value text, else empty (DiameterText: "0" with extra data and no estimator).
     std::string MassText(bool averaged) const;

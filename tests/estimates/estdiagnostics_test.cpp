@@ -22,7 +22,9 @@
 #include "fluxtransform.h"
 #include "physestimates.h"
 #include "starconstants.h"
+#include "estimatormaker.h"
 #include "starestimator.h"
+#include "starsystem.h"
 #include "starfluxplus.h"
 #include "test_support.h"
 #include "utilities.h"
@@ -715,6 +717,40 @@ TEST_F(EstDiagnostics, FailedRowWriteIsReportedAndClosesEveryFile) {
     EXPECT_EQ(OpenDescriptorCount(), before);
     EXPECT_FALSE(d.WriteDiagnosticRow(e, "after"));
     EXPECT_TRUE(d.Close());
+}
+
+// ---- Rows of a whole system ----
+
+TEST_F(EstDiagnostics, SystemRowsGoToTheirFilesNamedByIdOrLetter) {
+    zb::InstallEstimationParserMaker();
+    zb::StarSystem sys(12, false);
+    ASSERT_TRUE(sys.SetMainName("Wide Pair"));
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(kTenParsecs, 0.1));
+    auto& a = static_cast<zb::StarInfo&>(*sys.GetStar(1));
+    ASSERT_TRUE(a.SetSpectralType("G2V"));
+    ASSERT_TRUE(a.SetVisualMagnitude(4.83));
+    ASSERT_TRUE(a.NamesOrCreate().Add("HD 1"));
+    a.FluxesOrCreate() = Record({.b = 5.47, .ic = 4.13, .j = 3.66, .h = 3.32, .ks = 3.27, .feh = 0.0, .logG = 4.44});
+    zb::StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(b.SetSpectralType("M5V"));
+    ASSERT_TRUE(b.SetVisualMagnitude(15.0));
+    zb::StarInfo& c = sys.AddStar();  // a queried type gives no row
+    ASSERT_TRUE(c.SetSpectralType("?"));
+    sys.AddBrownDwarf();  // no estimator at all
+    sys.RecomputeEstimates();
+    ASSERT_NE(zb::EstimatorOf(a, false), nullptr);
+    ASSERT_GT(zb::EstimatorOf(a, false)->Luminosity(), 0.0);
+
+    EstimationDiagnostics d;
+    ASSERT_TRUE(d.Open(dir_));
+    EXPECT_EQ(zb::WriteEstimatorDataRows(sys, d), 2);
+    ASSERT_TRUE(d.Close());
+    const auto main = Rows(kMainFile, kMainHeader);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0].substr(0, 9), "HD 1,G2V,");
+    const auto late = Rows(kLateFile, kLateHeader);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].substr(0, 16), "Wide Pair B,M5V,");
 }
 
 }  // namespace

@@ -52,6 +52,32 @@ TEST(DfStringsSplitDelimited, StrictRuleWithQuotes) {
     }
 }
 
+TEST(DfStringsJoinDelimited, QuotesWhatWouldSplitAndReadsBack) {
+    struct Case {
+        zb::StringList items;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, "a;b"},
+        {{"Ursa Major", "x"}, "\"Ursa Major\";x"},
+        {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+        {{"a;b", "c"}, "\"a;b\";c"},
+        {{"", "z"}, "\"\";z"},
+        {{"tab\there"}, "\"tab\there\""},
+        {{"\"lead"}, "\"\"\"lead\""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zb::JoinDelimited(c.items, ';'), c.text);
+        if (c.items.empty()) continue;
+        auto back = zb::SplitDelimited(c.text, ';', 0);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, c.items);
+    }
+    EXPECT_EQ(zb::JoinDelimited({"a,b", "c d"}, ','), "\"a,b\",\"c d\"");
+}
+
 TEST(DfStringsSplitDelimited, FewerItemsThanMinimumGiveNoList) {
     EXPECT_FALSE(zb::SplitDelimited("a;b", ';', 3).has_value());
     EXPECT_FALSE(zb::SplitDelimited("", ';', 1).has_value());

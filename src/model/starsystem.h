@@ -1,0 +1,178 @@
+#pragma once
+// One entry of the star list: a system of one or more components with its position, names,
+// designations, flags, cluster memberships and free texts, the rules for the name it shows,
+// the management of its components, the upkeep of its averaged position and estimates, and
+// its record in the list file.
+//
+// Every value a setter accepts is written so that the reader gives it back unchanged.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linereader.h"
+#include "newstar.h"
+#include "posaverager.h"
+#include "stardata.h"
+#include "zb_types.h"
+
+namespace zb {
+
+class StarSystem final : public StarBase {
+public:
+    static constexpr int kSunID = 1;
+    static constexpr int kPreferredNameCount = 5;  // main, proper, Bayer, Flamsteed, variable
+    // The Sun's record holds these instead of a names line and a location line.
+    static constexpr std::string_view kSunNamesLine = "No Nameset for the Solar System";
+    static constexpr std::string_view kSunLocationLine = "All positions are relative to the Solar System";
+
+    // One component (a brown dwarf when asked); the Sun has neither names nor location, every
+    // other system an empty name set and a default location.
+    StarSystem(int id, bool firstIsBrownDwarf);
+    ~StarSystem();
+
+    // ---- Identity ----
+    int GetID() const { return id_; }
+    void SetID(int id) { id_ = id; }
+    bool IsSun() const { return id_ == kSunID; }
+    SystemKey Key() const { return key_; }
+    void SetKey(SystemKey key) { key_ = key; }
+
+    // ---- Plain fields ----
+    // Single-line texts: false (old value kept) for ";", CR or LF; the fictional and Vexlor
+    // names also refuse the line-break marker "$#@!#". Stored exactly as given.
+    const std::string& MainName() const { return mainName_; }
+    bool SetMainName(std::string_view text);
+    const std::string& AdditionalNames() const { return additionalNames_; }
+    bool SetAdditionalNames(std::string_view text);
+    const std::string& FictionalNames() const { return fictionalNames_; }
+    bool SetFictionalNames(std::string_view text);
+    const std::string& VexlorNameText() const { return vexlorName_; }
+    bool SetVexlorName(std::string_view text);
+    // Multi-line texts: false for ";" or "$#@!#"; line breaks are stored as CR LF.
+    const std::string& PoliticalStatus() const { return politicalStatus_; }
+    bool SetPoliticalStatus(std::string_view text);
+    const std::string& ExtraNotes() const { return extraNotes_; }
+    bool SetExtraNotes(std::string_view text);
+
+    int PreferredName() const { return preferred_; }
+    bool SetPreferredName(int choice);  // 0..4
+    int Constellation() const { return constellation_; }
+    bool SetConstellation(int number);  // 1..88
+    int BayerIndex() const { return bayer_; }
+    bool SetBayerIndex(int index);  // 0..67
+    int FlamsteedNumber() const { return flamsteed_; }
+    bool SetFlamsteedNumber(int number);  // 0 (none) or more
+
+    bool HasPlanets() const { return hasPlanets_; }
+    void SetHasPlanets(bool value) { hasPlanets_ = value; }
+    bool HasProblems() const { return hasProblems_; }
+    void SetHasProblems(bool value) { hasProblems_ = value; }
+    bool SpareFlag() const { return spare_; }
+    void SetSpareFlag(bool value) { spare_ = value; }
+    bool HasSimbadData() const { return hasSimbad_; }
+    void SetHasSimbadData(bool value) { hasSimbad_ = value; }
+
+    // ---- Names ----
+    std::string DisplayName() const;
+    std::string BayerName() const;
+    std::string FlamsteedName() const;
+    std::string VariableStarName() const;
+    std::string VexlorName() const;
+    std::string LabelName(bool useVexlorNames) const;
+    std::string SpectralTypesText() const;
+    std::string AveragedLocationText() const;
+    // index is 0-based.
+    std::string DistanceToSolText(int index) const;
+    // The component's own name set, else the system's (may be null).
+    const StarNames* NamesForStar(int index) const;
+    // 0: the system's own name set; n (1-based): component n's own. Null when there is none
+    // or n is out of range.
+    StarNames* NamesAt(int component);
+    const StarNames* NamesAt(int component) const;
+
+    // ---- Components (n 1-based, i 0-based) ----
+    int StarCount() const { return static_cast<int>(stars_.size()); }
+    int HighStarIndex() const { return StarCount() - 1; }
+    bool HasSeveralStars() const { return stars_.size() > 1; }
+    NewStarBase* GetStar(int n);
+    const NewStarBase* GetStar(int n) const;
+    bool IsStarBrownDwarf(int n) const;
+    int MinStarCount() const;
+    int MaxStarCount() const;
+    double StarParallax(int i) const;
+    // Past the last component letter the appended one gets an empty letter.
+    NewStarBase& AppendStar(std::unique_ptr<NewStarBase> star);
+    StarInfo& AddStar();
+    BrownDwarfInfo& AddBrownDwarf();
+    StarInfo& AddStarAtSystemLocation();
+    bool InsertStar(int n, NewStarBase*& inserted);
+    bool RemoveStar(int n);
+    bool CollapseToSingleStar();
+    bool SwapStarWithNext(int n);
+    bool NoStarHasLocation() const;
+    bool AllStarsShareSystemPosition() const;
+    bool GetStarParts(int n, const Location*& location, const StarNames*& starNames,
+                      const StarNames*& systemNames) const;
+    double AveragedParallax() const;
+    const LocatAverager* Averager() const { return averager_.get(); }
+
+    // ---- Clusters ----
+    int ClusterCount() const;
+    bool InCluster(std::string_view name) const;
+    // A name holding CR or LF is refused (count unchanged).
+    int AddCluster(std::string_view name);
+    void RemoveCluster(std::string_view name);
+    const std::optional<StringList>& ClusterNames() const { return clusters_; }
+
+    // ---- Upkeep ----
+    bool CopyParallaxToLinkedStars();
+    double StarMassForAverage(int i) const;
+    bool UpdateAverager();
+    void RecomputeEstimates();
+    // Calls writeRow for every ordinary star with an estimator; counts the calls that
+    // answered true.
+    int EstimatorDataRows(const std::function<bool(const StarEstimates&, std::string_view idText)>& writeRow) const;
+
+    // ---- Record ----
+    std::string SystemLine() const;
+    // Throws FormatError with the field's message; nothing changes then. Returns the star count.
+    int ParseSystemLine(std::string_view line);
+    std::string ExtraLine() const;
+    // Throws FormatError for fewer than three fields; nothing changes then.
+    void ParseExtraLine(std::string_view line);
+    void WriteToFile(std::string& out) const;
+    // Throws FormatError with the reader's message.
+    void ReadFromFile(LineSource& lines);
+
+private:
+    // Drops or sets up the stars' averaged estimates after the averager changed.
+    void SetupStarEstimates(bool setUp);
+    void RecomputeConstellation();
+
+    int id_;
+    SystemKey key_ = SystemKey::None;
+    std::vector<std::unique_ptr<NewStarBase>> stars_;
+    std::unique_ptr<LocatAverager> averager_;
+    std::optional<StringList> clusters_;
+    bool clustersSorted_ = false;
+    bool spare_ = false;
+    bool hasSimbad_ = false;
+    std::string mainName_;
+    int preferred_ = 0;
+    int constellation_ = 1;
+    int bayer_ = 0;
+    std::int32_t flamsteed_ = 0;
+    std::string additionalNames_;
+    bool hasPlanets_ = false;
+    bool hasProblems_ = false;
+    std::string fictionalNames_;
+    std::string politicalStatus_;
+    std::string extraNotes_;
+    std::string vexlorName_;
+};
+
+}  // namespace zb
