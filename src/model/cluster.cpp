@@ -238,17 +238,17 @@ void ClusterData::DropFreed(SystemDirectory& systems) {
 
 ClusterData& ClusterList::At(int index) {
     ZB_ASSERT(index >= 0 && index < Count());
-    return clusters_[static_cast<std::size_t>(index)];
+    return *clusters_[static_cast<std::size_t>(index)];
 }
 
 const ClusterData& ClusterList::At(int index) const {
     ZB_ASSERT(index >= 0 && index < Count());
-    return clusters_[static_cast<std::size_t>(index)];
+    return *clusters_[static_cast<std::size_t>(index)];
 }
 
 ClusterData* ClusterList::Find(std::string_view name) {
-    for (ClusterData& cluster : clusters_) {
-        if (SameTextUtf8(cluster.Name(), name)) return &cluster;
+    for (auto& cluster : clusters_) {
+        if (SameTextUtf8(cluster->Name(), name)) return cluster.get();
     }
     return nullptr;
 }
@@ -256,35 +256,35 @@ ClusterData* ClusterList::Find(std::string_view name) {
 StringList ClusterList::ClusterNameList() const {
     StringList names;
     names.reserve(clusters_.size());
-    for (const ClusterData& cluster : clusters_) names.push_back(cluster.Name());
+    for (const auto& cluster : clusters_) names.push_back(cluster->Name());
     return names;
 }
 
 bool ClusterList::ClusterNameExists(std::string_view name) const {
     return std::any_of(clusters_.begin(), clusters_.end(),
-                       [&](const ClusterData& cluster) { return SameTextUtf8(cluster.Name(), name); });
+                       [&](const auto& cluster) { return SameTextUtf8(cluster->Name(), name); });
 }
 
 int ClusterList::AddCluster(std::string_view name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos || ClusterNameExists(name)) return Count();
-    clusters_.emplace_back(std::string(name));
+    clusters_.push_back(std::make_unique<ClusterData>(std::string(name)));
     return Count();
 }
 
 int ClusterList::AddSystemToNamedClusters(StarSystem& system) {
     int count = 0;
-    for (ClusterData& cluster : clusters_) {
-        if (cluster.AddNamedMember(system)) ++count;
+    for (auto& cluster : clusters_) {
+        if (cluster->AddNamedMember(system)) ++count;
     }
     return count;
 }
 
 void ClusterList::RemoveSystemFromClusters(StarSystem& system) {
-    for (ClusterData& cluster : clusters_) {
+    for (auto& cluster : clusters_) {
         // Leaves both arrays even when the two records of membership disagree: a freed
         // system must not stay reachable, and its deletion must not stop halfway.
-        if (cluster.IsMember(system)) system.RemoveCluster(cluster.Name());
-        cluster.DropSystem(system.Key());
+        if (cluster->IsMember(system)) system.RemoveCluster(cluster->Name());
+        cluster->DropSystem(system.Key());
     }
 }
 
@@ -303,7 +303,7 @@ void ClusterList::Replace(const StringList& names) {
 }
 
 void ClusterList::ForgetSystems() {
-    for (ClusterData& cluster : clusters_) cluster.ForgetSystems();
+    for (auto& cluster : clusters_) cluster->ForgetSystems();
 }
 
 bool ClusterList::SetMaxLinkDistance(double distance) {

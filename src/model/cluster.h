@@ -7,6 +7,7 @@
 // Clusters hold system keys, never pointers. Whatever needs the systems takes a
 // SystemDirectory; a key whose system is gone is dropped where it is met, so a cluster never
 // reaches a freed system.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,7 +117,8 @@ public:
     bool SetMaxLinkDistance(double distance);
 
 private:
-    std::vector<ClusterData> clusters_;
+    // Held by pointer, so a cluster reference stays good while others are added or deleted.
+    std::vector<std::unique_ptr<ClusterData>> clusters_;
     double maxLinkDistance_ = 0.0;
 };
 
