@@ -1,7 +1,7 @@
 #pragma once
 // The owner of what the program holds at run time on the model side: the Gaia DR2 identifier
-// set and the map from those identifiers to the name sets that hold them (the star list and its
-// clusters join it later).
+// set, the map from those identifiers to the name sets that hold them, and the clusters (the
+// star list joins it later).
 //
 // Thread rule: a Catalogue, the name sets of its list and its map are used on the main thread
 // only; workers hold system keys and copies and reach the catalogue through a main-thread
@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cluster.h"
 #include "zb_types.h"
 
 namespace zb {
@@ -102,9 +103,14 @@ public:
     bool AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
                       std::string_view secondName);
 
+    // The cluster list and the maximum link distance.
+    ClusterList& Clusters() { return clusters_; }
+    const ClusterList& Clusters() const { return clusters_; }
+
 private:
     AdHocStringSet gaiaIDSet_;
     GaiaNameMap gaiaNameMap_;
+    ClusterList clusters_;
 };
 
 }  // namespace zb
