@@ -82,11 +82,11 @@ public:
     void RestoreInputs();
 
     double AbsoluteV() const { return absV_; }
-    double VLuminosity() const { return vLuminosity_; }
+    double VLuminosity() const override { return vLuminosity_; }
     std::uint8_t LumClassCode() const { return lumCode_; }
     char SpectralClass() const { return classLetter_; }
     double Subtype() const { return subtype_; }
-    bool Parsed() const { return parsed_; }
+    bool Parsed() const override { return parsed_; }
     const std::string& SpectralTypeText() const { return spectralType_; }
     std::uint8_t ParseErrorCode() const { return errorCode_; }
 

@@ -31,6 +31,11 @@ public:
     virtual std::string LuminosityValueText() const = 0;
     virtual std::string RadiusValueText() const = 0;
 
+    // Whether the last spectral type given parsed.
+    virtual bool Parsed() const = 0;
+    // Luminosity (solar units) from absolute V alone; -1 while unknown.
+    virtual double VLuminosity() const = 0;
+
     virtual std::unique_ptr<StarEstimates> Clone() const = 0;
 };
 

@@ -148,6 +148,46 @@ public:
     // Throws FormatError with the reader's message.
     void ReadFromFile(LineSource& lines);
 
+    // ---- System checks and summaries ----
+    // None of these changes the system. An empty search text finds nothing.
+    // component: 0 for the system, n (1-based) for a component's own name set, -1 when false.
+    bool MatchesName(std::string_view text, int& component) const;
+    // Some component's spectral type holds the text (case-sensitive).
+    bool HasSpectralType(std::string_view text) const;
+    // The system's notes or some component's hold the text, without regard to case
+    // (StarBase::NotesContain is the case-sensitive test of one set of notes).
+    bool AnyNotesContain(std::string_view text) const;
+    // The system's location's parallax source holds the text, without regard to case.
+    bool ParallaxSourceContains(std::string_view text) const;
+    // Some name set of this system (its own or a component's) shares an identifier with one
+    // of the other's, components with components included. False for null.
+    bool SharesCatalogID(const StarSystem* other) const;
+    std::string DuplicateIDText() const;
+    // Both systems located, this id 2 or more, different ids, and the motions and positions
+    // agree within the tolerances of Location::ProperMotionMatches (passed in that order).
+    bool CommonProperMotion(const StarSystem* other, double maxSeparation, double maxAngleDifference,
+                            double percentTolerance, double absoluteTolerance) const;
+    std::string ProperMotionMatchText() const;
+    // n is 1-based (asserted). The position summary is empty for the Sun, which has no position.
+    std::string StarSummaryLine(int n) const;
+    std::string StarPositionSummary(int n) const;
+    // Filter predicates.
+    bool HasUnknownSpectra() const;
+    bool HasLuminosityProblems() const;
+    bool HasUnresolvedBinary() const;
+    bool HasUnknownMassBrownDwarf() const;
+    bool HasZeroRadialVelocity() const;
+    bool HasLargeRadialVelocity() const;
+    bool IsParallaxUncertain() const;
+    bool HasDifferingEpochs() const;
+    bool HasInternalIDDuplicates() const;
+    // distance in light years, now.
+    bool HasLargeInternalDistance(double distance) const;
+    // Within distance light years of the reference (null: the Sun), now for a negative year,
+    // else at that year.
+    bool IsCloseTo(const Location* reference, double distance, int year) const;
+    bool HasFewCatalogNames(int count) const;
+
 private:
     // Drops or sets up the stars' averaged estimates after the averager changed.
     void SetupStarEstimates(bool setUp);
