@@ -1,6 +1,7 @@
 #include "magsplit.h"
 
 #include "fluxtransform.h"
+#include "starsystem.h"
 #include "utilities.h"
 #include "zb_errors.h"
 #include "zb_units.h"
@@ -111,6 +112,13 @@ double MagSplitter::PrimaryResult(int band) const {
 double MagSplitter::SecondaryResult(int band) const {
     ZB_ASSERT(band >= 0 && band < kBandCount);
     return secondaryResults_[band];
+}
+
+bool SplitMagnitudesByGaiaG(StarSystem& system, int n) {
+    if (!system.HasSeveralStars() || n < 1 || n > system.StarCount() - 1) return false;
+    std::optional<MagSplitter> splitter = MagSplitter::ForPair(system.GetStar(n), system.GetStar(n + 1));
+    if (!splitter || !splitter->ComputeDeltaV() || !splitter->Split()) return false;
+    return splitter->Apply();
 }
 
 }  // namespace zb

@@ -60,4 +60,12 @@ private:
     bool othersSplit_ = false;
 };
 
+class StarSystem;
+
+// Divides the combined magnitudes of component n (1..count - 1) of a system between it and
+// component n + 1 by their Gaia G difference and writes them to both: the whole of ForPair,
+// ComputeDeltaV, Split and Apply. False, nothing changed, for n outside that range, a single
+// system, a brown dwarf in the pair, a missing G or nothing to split.
+bool SplitMagnitudesByGaiaG(StarSystem& system, int n);
+
 }  // namespace zb

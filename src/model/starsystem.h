@@ -188,6 +188,26 @@ public:
     bool IsCloseTo(const Location* reference, double distance, int year) const;
     bool HasFewCatalogNames(int count) const;
 
+    // ---- Merging, extracting, splitting, converting, Gaia DR2, catalogue renames ----
+    // Appends the source's components (emptied; the caller frees the source) and joins notes,
+    // flags and texts. False for the Sun on either side or the same id. Components whose
+    // letter is empty or already taken get the first free letter. Name sets move: this
+    // system's non-system identifiers go to component 1 when it was single.
+    bool MergeFrom(StarSystem& source);
+    // Hands every component over with its own location and name set; the system is left with
+    // none. The Sun is a programming error.
+    std::vector<std::unique_ptr<NewStarBase>> ExtractStars();
+    // Component n (2..count) becomes a new system with the given id; null for other n.
+    std::unique_ptr<StarSystem> SplitOffStar(int n, int newID);
+    // The ordinary star at index i (0-based) becomes a brown dwarf.
+    bool ConvertToBrownDwarf(int i);
+    // n 1..count; the Sun and a source that is not loaded are refused.
+    bool ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter);
+    bool ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source);
+    bool NeedsGaiaDR2() const;
+    // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.
+    int RenameCatalogs(const StringList& pairs);
+
 private:
     // Drops or sets up the stars' averaged estimates after the averager changed.
     void SetupStarEstimates(bool setUp);

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constellation.h"
+#include "estimatormaker.h"
+#include "gaiadr2base.h"
+#include "namingtables.h"
+#include "starsystem.h"
+#include "zb_errors.h"
+
+namespace {
+
+using zb::BrownDwarfInfo;
+using zb::GaiaDR2Star;
+using zb::StarInfo;
+using zb::StarSystem;
+
+class StarSystemOpsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        zb::InstallEstimationParserMaker();
+        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+    }
+};
+
+StarInfo& StarAt(StarSystem& sys, int n) { return static_cast<StarInfo&>(*sys.GetStar(n)); }
+
+std::string IDs(const zb::StarNames* names) { return names ? names->IDsText() : std::string("(none)"); }
+
+std::string Letters(const StarSystem& sys) {
+    std::string text;
+    for (int n = 1; n <= sys.StarCount(); ++n) text += "[" + sys.GetStar(n)->GetComponent() + "]";
+    return text;
+}
+
+std::unique_ptr<StarSystem> Single(int id, const std::vector<std::string>& ids, double parallax) {
+    auto sys = std::make_unique<StarSystem>(id, false);
+    for (const auto& text : ids) EXPECT_TRUE(sys->GetNames()->Add(text));
+    EXPECT_TRUE(sys->GetLocation()->SetParallax(parallax, 0.5));
+    return sys;
+}
+
+// ---- Merge -------------------------------------------------------------------------------
+
+TEST_F(StarSystemOpsTest, MergingSingleIntoSingleLettersAAndBAndMovesComponentIDs) {
+    auto target = Single(10, {"Gl 820", "LHS 5"}, 100.0);
+    target->SetNotes("first");
+    ASSERT_TRUE(target->SetAdditionalNames("Alpha"));
+    auto source = Single(11, {"LHS 6"}, 98.0);
+    source->SetNotes("second");
+    ASSERT_TRUE(source->SetAdditionalNames("Beta"));
+    ASSERT_TRUE(source->SetVexlorName("Vex"));
+    source->SetHasPlanets(true);
+    source->SetHasProblems(true);
+
+    ASSERT_TRUE(target->MergeFrom(*source));
+    EXPECT_EQ(source->StarCount(), 0);
+    EXPECT_FALSE(source->HasLocation());
+    ASSERT_EQ(target->StarCount(), 2);
+    EXPECT_EQ(Letters(*target), "[A][B]");
+    // "Gl" names the whole system; "LHS" one star, so it moves to component A.
+    EXPECT_EQ(IDs(target->GetNames()), "Gl 820");
+    EXPECT_EQ(IDs(target->GetStar(1)->GetNames()), "LHS 5");
+    EXPECT_EQ(IDs(target->GetStar(2)->GetNames()), "LHS 6");
+    // B brings the source's position as its own, not linked to the system.
+    ASSERT_TRUE(target->GetStar(2)->HasLocation());
+    EXPECT_EQ(target->GetStar(2)->GetLocation()->GetParallax(), 98.0);
+    EXPECT_FALSE(target->GetStar(2)->GetLocation()->IsCopiedFromSystem());
+    EXPECT_EQ(target->GetLocation()->GetParallax(), 100.0);
+
+    EXPECT_EQ(target->Notes(), "first\r\n\r\nsecond");
+    EXPECT_EQ(target->AdditionalNames(), "Alpha, Beta");
+    EXPECT_EQ(target->VexlorNameText(), "Vex");
+    EXPECT_TRUE(target->HasPlanets());
+    EXPECT_TRUE(target->HasProblems());
+    EXPECT_FALSE(target->SpareFlag());
+    EXPECT_FALSE(target->HasSimbadData());
+}
+
+TEST_F(StarSystemOpsTest, MergingTwoComponentSourceSuffixesItsIDsAndKeepsLettersDistinct) {
+    auto target = Single(20, {"Gl 1"}, 100.0);
+    target->AddStar();  // A, B
+    auto source = Single(21, {"LHS 7"}, 50.0);
+    StarInfo& own = source->AddStar();  // A, B; B has its own position
+    own.SetLocationCopy(source->GetLocation(), true);
+    ASSERT_TRUE(own.GetLocation()->SetParallax(49.0, 0.3));
+    source->SetNotes("");
+
+    ASSERT_TRUE(target->MergeFrom(*source));
+    ASSERT_EQ(target->StarCount(), 4);
+    // The source's A and B would repeat the target's: they get the next free letters.
+    EXPECT_EQ(Letters(*target), "[A][B][C][D]");
+    // The copies carry the letter each star had in the source.
+    EXPECT_EQ(IDs(target->GetStar(3)->GetNames()), "LHS 7 A");
+    EXPECT_EQ(IDs(target->GetStar(4)->GetNames()), "LHS 7 B");
+    // The target was not single: its identifiers stay with the system.
+    EXPECT_EQ(IDs(target->GetNames()), "Gl 1");
+    EXPECT_EQ(target->GetStar(1)->GetNames(), nullptr);
+    // A star without a position takes a copy of its old system's; one with its own keeps it,
+    // no longer linked to a system it has left.
+    EXPECT_EQ(target->GetStar(3)->GetLocation()->GetParallax(), 50.0);
+    EXPECT_FALSE(target->GetStar(3)->GetLocation()->IsCopiedFromSystem());
+    EXPECT_EQ(target->GetStar(4)->GetLocation()->GetParallax(), 49.0);
+    EXPECT_FALSE(target->GetStar(4)->GetLocation()->IsCopiedFromSystem());
+    EXPECT_EQ(target->Notes(), "");
+}
+
+TEST_F(StarSystemOpsTest, MergingIntoSingleFromDoubleStillGivesDistinctLetters) {
+    auto target = Single(30, {}, 10.0);
+    auto source = Single(31, {}, 10.0);
+    source->AddStar();
+    ASSERT_TRUE(target->MergeFrom(*source));
+    EXPECT_EQ(Letters(*target), "[A][B][C]");
+}
+
+TEST_F(StarSystemOpsTest, MergeRefusals) {
+    StarSystem sun(StarSystem::kSunID, false);
+    auto a = Single(40, {"LHS 1"}, 10.0);
+    auto sameID = Single(40, {"LHS 2"}, 10.0);
+    struct Case {
+        const char* what;
+        StarSystem* target;
+        StarSystem* source;
+    } cases[] = {
+        {"into the Sun", &sun, a.get()},
+        {"the Sun into another", a.get(), &sun},
+        {"itself", a.get(), a.get()},
+        {"same id", a.get(), sameID.get()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.target->MergeFrom(*c.source)) << c.what;
+        EXPECT_EQ(c.target->StarCount(), 1) << c.what;
+        EXPECT_EQ(c.source->StarCount(), 1) << c.what;
+    }
+    EXPECT_EQ(IDs(a->GetNames()), "LHS 1");
+}
+
+// ---- Extract -----------------------------------------------------------------------------
+
+TEST_F(StarSystemOpsTest, ExtractingFromSingleHandsOverNamesAndPosition) {
+    auto sys = Single(50, {"LHS 9"}, 77.0);
+    auto stars = sys->ExtractStars();
+    ASSERT_EQ(stars.size(), 1u);
+    EXPECT_EQ(sys->StarCount(), 0);
+    EXPECT_FALSE(sys->HasLocation());
+    ASSERT_TRUE(stars[0]->HasLocation());
+    EXPECT_EQ(stars[0]->GetLocation()->GetParallax(), 77.0);
+    EXPECT_EQ(IDs(stars[0]->GetNames()), "LHS 9");
+    EXPECT_EQ(IDs(sys->GetNames()), "LHS 9");  // a copy: the system keeps its own
+}
+
+TEST_F(StarSystemOpsTest, ExtractingTheSunIsAProgrammingError) {
+    StarSystem sun(StarSystem::kSunID, false);
+    EXPECT_THROW(sun.ExtractStars(), zb::AssertionFailure);
+    EXPECT_EQ(sun.StarCount(), 1);
+}
+
+// ---- Split off ---------------------------------------------------------------------------
+
+TEST_F(StarSystemOpsTest, SplitOffRefusesComponentOneAndNumbersOutsideTheSystem) {
+    auto sys = Single(60, {}, 10.0);
+    sys->AddStar();
+    for (int n : {-1, 0, 1, 3, 4}) {
+        EXPECT_EQ(sys->SplitOffStar(n, 99), nullptr) << n;
+        EXPECT_EQ(sys->StarCount(), 2) << n;
+    }
+}
+
+TEST_F(StarSystemOpsTest, SplitOffMovesPositionAndNamesIntoTheNewSystem) {
+    // 61 Cygni A and B (SIMBAD, J2000): both lie in Cygnus.
+    auto sys = std::make_unique<StarSystem>(61, false);
+    ASSERT_TRUE(sys->GetLocation()->SetRADecText(zb::Epoch::J2000, "21 06 53.940", "+38 44 57.90"));
+    ASSERT_TRUE(sys->GetLocation()->SetParallax(286.0, 0.6));
+    ASSERT_TRUE(sys->GetNames()->Add("Gl 820"));
+    StarInfo& a = StarAt(*sys, 1);
+    ASSERT_TRUE(a.NamesOrCreate().Add("LHS 1"));
+    StarInfo& b = sys->AddStar();
+    ASSERT_TRUE(b.SetSpectralType("K7V"));
+    b.SetLocationCopy(sys->GetLocation(), true);
+    ASSERT_TRUE(b.GetLocation()->SetRADecText(zb::Epoch::J2000, "21 06 55.260", "+38 44 31.40"));
+    ASSERT_TRUE(b.GetLocation()->SetParallax(285.9, 0.5));
+    ASSERT_TRUE(b.NamesOrCreate().Add("LHS 2"));
+    ASSERT_TRUE(sys->UpdateAverager());
+
+    std::unique_ptr<StarSystem> split = sys->SplitOffStar(2, 99);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->GetID(), 99);
+    ASSERT_EQ(split->StarCount(), 1);
+    EXPECT_EQ(split->GetStar(1)->GetSpectralType(), "K7V");
+    EXPECT_EQ(split->GetStar(1)->GetComponent(), "");
+    EXPECT_FALSE(split->GetStar(1)->HasLocation());
+    EXPECT_FALSE(split->GetStar(1)->HasNames());
+    EXPECT_EQ(split->GetLocation()->GetParallax(), 285.9);
+    EXPECT_FALSE(split->GetLocation()->IsCopiedFromSystem());
+    EXPECT_EQ(IDs(split->GetNames()), "LHS 2");
+    EXPECT_EQ(zb::ConstellationName(split->Constellation()), "Cygnus");
+
+    // What is left is a single star again: its letter goes, its names join the system's.
+    ASSERT_EQ(sys->StarCount(), 1);
+    EXPECT_EQ(sys->GetStar(1)->GetComponent(), "");
+    EXPECT_FALSE(sys->GetStar(1)->HasNames());
+    EXPECT_EQ(IDs(sys->GetNames()), "Gl 820;LHS 1");
+    // No average of positions remains from the star that left.
+    EXPECT_EQ(sys->Averager(), nullptr);
+}
+
+TEST_F(StarSystemOpsTest, SplitOffWithoutOwnPositionCopiesTheSystemPosition) {
+    auto sys = Single(62, {}, 40.0);
+    sys->AddStar();
+    sys->AddStar();
+    auto split = sys->SplitOffStar(3, 100);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->GetLocation()->GetParallax(), 40.0);
+    EXPECT_FALSE(split->GetLocation()->IsCopiedFromSystem());
+    EXPECT_EQ(split->GetNames()->IDCount(), 0);
+    EXPECT_EQ(Letters(*sys), "[A][B]");
+}
+
+// ---- Convert -----------------------------------------------------------------------------
+
+TEST_F(StarSystemOpsTest, ConvertingCarriesMassNotesAndPhotometry) {
+    struct Case {
+        const char* mass;
+        const char* error;
+        double v;  // 9999: none
+        const char* notes;
+        const char* massText;
+        const char* errorText;
+        const char* expectedNotes;
+    } cases[] = {
+        // 0.05 x 1047.56 = 52.378 -> 52.38; 0.01 x 1047.56 = 10.4756 -> 10.48.
+        {"0.05", "0.01", 15.0, "Brown Dwarf?. cool", "52.38", "10.48", "cool V mag: +15.000"},
+        // 0.02 x 1047.56 = 20.9512 -> 20.95; error 0 -> 0.00. Every occurrence goes.
+        {"0.02", "0", 9999, "Brown Dwarf?.faint Brown Dwarf?.", "20.95", "0.00", "faint"},
+        // 0.1 x 1047.56 = 104.756 Jupiters is no brown dwarf's mass: left unknown.
+        {"0.1", "0.01", 9999, "", "00.0", "00.0", ""},
+    };
+    for (const auto& c : cases) {
+        StarSystem sys(70, false);
+        StarInfo& star = sys.AddStar();
+        ASSERT_TRUE(star.SetSpectralType("L5"));
+        if (c.v != 9999) ASSERT_TRUE(star.SetVisualMagnitude(c.v));
+        ASSERT_TRUE(star.ExtraDataOrCreate().SetMass(c.mass, c.error));
+        star.SetNotes(c.notes);
+        ASSERT_TRUE(star.NamesOrCreate().Add("LHS 3"));
+        star.SetLocationCopy(sys.GetLocation(), true);
+        star.FluxesOrCreate().SetTeff(1500);
+        ASSERT_TRUE(star.GaiaMagsOrCreate().SetG(180000, 10));
+
+        ASSERT_TRUE(sys.ConvertToBrownDwarf(1)) << c.mass;
+        ASSERT_TRUE(sys.GetStar(2)->IsBrownDwarf());
+        const auto& dwarf = static_cast<const BrownDwarfInfo&>(*sys.GetStar(2));
+        EXPECT_EQ(dwarf.GetMassText(), c.massText) << c.mass;
+        EXPECT_EQ(dwarf.GetMassUncertaintyText(), c.errorText) << c.mass;
+        EXPECT_EQ(dwarf.Notes(), c.expectedNotes) << c.mass;
+        EXPECT_EQ(dwarf.GetComponent(), "B");
+        EXPECT_EQ(dwarf.GetSpectralType(), "L5");
+        EXPECT_EQ(IDs(dwarf.GetNames()), "LHS 3");
+        ASSERT_TRUE(dwarf.HasLocation());
+        EXPECT_TRUE(dwarf.GetLocation()->IsCopiedFromSystem());
+        ASSERT_TRUE(dwarf.HasFluxes());
+        EXPECT_EQ(dwarf.GetFluxes()->Teff(), 1500);
+        ASSERT_TRUE(dwarf.HasGaiaMags());
+        EXPECT_EQ(dwarf.GetGaiaMags()->G(), 180000);
+        // The new component writes and reads back as a brown dwarf record.
+        std::string out;
+        sys.WriteToFile(out);
+        StarSystem back(1, false);
+        zb::TextLines lines(out);
+        back.ReadFromFile(lines);
+        std::string again;
+        back.WriteToFile(again);
+        EXPECT_EQ(again, out);
+    }
+}
+
+TEST_F(StarSystemOpsTest, ConvertRefusesBrownDwarfsAndIndexesOutside) {
+    StarSystem sys(71, true);
+    sys.AddStar();
+    EXPECT_FALSE(sys.ConvertToBrownDwarf(0));  // already one
+    EXPECT_FALSE(sys.ConvertToBrownDwarf(2));
+    EXPECT_FALSE(sys.ConvertToBrownDwarf(-1));
+    EXPECT_FALSE(sys.GetStar(2)->IsBrownDwarf());
+    // A star without extra data keeps the new dwarf's unknown mass.
+    ASSERT_TRUE(sys.ConvertToBrownDwarf(1));
+    EXPECT_EQ(static_cast<const BrownDwarfInfo&>(*sys.GetStar(2)).GetMassText(), "00.0");
+}
+
+// ---- Gaia DR2 ----------------------------------------------------------------------------
+
+// Barnard's star as the stored Gaia DR2 line holds it (the same line the record tests use),
+// with the variability field given.
+GaiaDR2Star Barnard(const std::string& variability) {
+    const std::string line =
+        "4472832130942575872;F;F;F;F;F;"
+        "J17574849+0441405;87937;425-2502-1;1237660962929279132;N2FF000011;4066346548930312457;"
+        "J175749.27+044141.0;473-305889;J175749.2+044141;12345678;113622694520553740;"
+        "269.4520769;0.033;+04.6933649;0.026;546.9759;0.0401;-801.551;0.064;10362.394;0.054;-110.51;0.18;"
+        "031.0087000;+14.0626000;"
+        "+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;"
+        "3278;0.1234;0.0567;0.0035;0.1900;" +
+        variability;
+    GaiaDR2Star star;
+    EXPECT_TRUE(star.FromLine(line));
+    return star;
+}
+
+TEST_F(StarSystemOpsTest, GaiaMatchOnASingleSystemTakesAstrometryMagsIDsAndParameters) {
+    const GaiaDR2Star source = Barnard("BYDra");
+    StarSystem sys(80, false);
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, source, false));
+    EXPECT_EQ(sys.GetLocation()->GetParallax(), 546.9759);
+    EXPECT_EQ(sys.GetLocation()->ParallaxSource(), "Gaia DR2");
+    // RA 269.45, Dec +4.69: Barnard's star lies in Ophiuchus.
+    EXPECT_EQ(zb::ConstellationName(sys.Constellation()), "Ophiuchus");
+    StarInfo& star = StarAt(sys, 1);
+    ASSERT_TRUE(star.HasGaiaMags());
+    EXPECT_EQ(star.GetGaiaMags()->G(), 90000);
+    EXPECT_EQ(star.GetGaiaMags()->BP(), 105000);
+    // A single system holds the identifiers itself.
+    EXPECT_TRUE(sys.GetNames()->HasCatalog("Gaia DR2"));
+    EXPECT_EQ(sys.GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+    EXPECT_EQ(sys.GetNames()->GetIDText("Hip"), "Hip 87937");
+    EXPECT_FALSE(star.HasNames());
+    EXPECT_EQ(star.GetVariableType(), 3);  // BY Draconis
+    ASSERT_TRUE(star.HasFluxes());
+    EXPECT_EQ(star.GetFluxes()->Teff(), 3278);
+    EXPECT_FALSE(sys.NeedsGaiaDR2());
+}
+
+TEST_F(StarSystemOpsTest, GaiaMatchOnASecondComponentGivesItAPositionAndNames) {
+    struct Case {
+        const char* variability;
+        int typeBefore;
+        int typeAfter;
+    } cases[] = {
+        {"DSCT_SXPHE", 2, 4},
+        {"BYDra", 0, 3},
+        {"RRLyr", 0, 1},  // any other variability marks an unmarked star variable
+        {"RRLyr", 2, 2},  // and leaves a known type alone
+        {"", 2, 2},
+    };
+    for (const auto& c : cases) {
+        StarSystem sys(81, false);
+        ASSERT_TRUE(sys.GetLocation()->SetParallax(500.0, 1.0));
+        StarInfo& b = sys.AddStar();
+        ASSERT_TRUE(b.SetVariableType(c.typeBefore));
+        ASSERT_TRUE(sys.ApplyGaiaDR2Match(2, Barnard(c.variability), true)) << c.variability;
+        ASSERT_TRUE(b.HasLocation());
+        EXPECT_EQ(b.GetLocation()->GetParallax(), 546.9759);
+        EXPECT_EQ(sys.GetLocation()->GetParallax(), 500.0);
+        EXPECT_EQ(b.GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+        EXPECT_FALSE(sys.GetNames()->HasCatalog("Gaia DR2"));
+        EXPECT_EQ(b.GetVariableType(), c.typeAfter) << c.variability;
+        // Two positions now: the averager combines them.
+        EXPECT_NE(sys.Averager(), nullptr);
+    }
+}
+
+TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {
+    StarSystem sys(82, false);
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(547.0, 0.01));
+    sys.GetLocation()->SetParallaxSource("Hipparcos");
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, Barnard(""), true));
+    EXPECT_EQ(sys.GetLocation()->GetParallax(), 547.0);
+    EXPECT_EQ(sys.GetLocation()->ParallaxSource(), "Hipparcos");
+    EXPECT_TRUE(StarAt(sys, 1).HasGaiaMags());
+}
+
+TEST_F(StarSystemOpsTest, GaiaApplyRefusals) {
+    const GaiaDR2Star source = Barnard("");
+    const GaiaDR2Star notLoaded;
+    StarSystem sun(StarSystem::kSunID, false);
+    StarSystem sys(83, false);
+    sys.AddStar();
+    const double parallaxBefore = sys.GetLocation()->GetParallax();
+    EXPECT_FALSE(sun.ApplyGaiaDR2Match(1, source, false));
+    EXPECT_FALSE(sun.ApplyGaiaDR2MagsAndIDs(1, source));
+    for (int n : {0, 3}) {
+        EXPECT_FALSE(sys.ApplyGaiaDR2Match(n, source, false)) << n;
+        EXPECT_FALSE(sys.ApplyGaiaDR2MagsAndIDs(n, source)) << n;
+    }
+    EXPECT_FALSE(sys.ApplyGaiaDR2Match(1, notLoaded, false));
+    EXPECT_FALSE(sys.ApplyGaiaDR2MagsAndIDs(1, notLoaded));
+    EXPECT_FALSE(sys.GetStar(1)->HasGaiaMags());
+    EXPECT_FALSE(sys.GetStar(2)->HasGaiaMags());
+    EXPECT_EQ(sys.GetNames()->IDCount(), 0);
+    EXPECT_EQ(sys.GetLocation()->GetParallax(), parallaxBefore);
+    EXPECT_EQ(sys.GetLocation()->ParallaxSource(), "");
+}
+
+TEST_F(StarSystemOpsTest, GaiaMagsAndIDsRecordTheParallaxAsAnOlderOne) {
+    StarSystem sys(84, false);
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(547.0, 0.01));
+    sys.GetLocation()->SetParallaxSource("Hipparcos");
+    StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(sys.ApplyGaiaDR2MagsAndIDs(1, Barnard("")));
+    EXPECT_EQ(sys.GetLocation()->GetParallax(), 547.0);
+    EXPECT_NE(sys.GetLocation()->OlderParallaxes().find("Gaia DR2"), std::string::npos);
+    EXPECT_EQ(StarAt(sys, 1).GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+    // Component 2 has no position of its own: magnitudes and names only.
+    ASSERT_TRUE(sys.ApplyGaiaDR2MagsAndIDs(2, Barnard("")));
+    EXPECT_FALSE(b.HasLocation());
+    EXPECT_EQ(b.GetGaiaMags()->RP(), 80000);
+    EXPECT_EQ(b.GetNames()->GetIDText("Tyc"), "Tyc 425-2502-1");
+}
+
+TEST_F(StarSystemOpsTest, NeedsGaiaDR2Table) {
+    struct Star {
+        bool brownDwarf;
+        const char* type;
+        double v;  // 9999: none
+        bool ownGaiaID;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Star> stars;
+        bool systemGaiaID;
+        bool expected;
+    } cases[] = {
+        {"T8 brown dwarf", {{true, "T8", 9999, false}}, false, false},
+        {"L5 brown dwarf", {{true, "L5", 9999, false}}, false, true},
+        {"M dwarf V 12.1", {{false, "M3V", 12.1, false}}, false, true},
+        {"bright star V 2.5", {{false, "A0V", 2.5, false}}, false, false},
+        {"V exactly 3", {{false, "F0V", 3.0, false}}, false, true},
+        {"no V", {{false, "M5V", 9999, false}}, false, true},
+        {"sdT subdwarf", {{true, "sdT6", 9999, false}}, false, false},
+        {"system already has one", {{false, "M3V", 12.1, false}}, true, false},
+        {"double, faint B has its own", {{false, "M3V", 12.1, true}, {false, "M4V", 13.0, true}}, false, false},
+        {"double, faint B lacks one", {{false, "M3V", 12.1, true}, {false, "M4V", 13.0, false}}, false, true},
+        {"double, B bright", {{false, "M3V", 12.1, true}, {false, "A0V", 1.0, false}}, false, false},
+    };
+    for (const auto& c : cases) {
+        StarSystem sys(90, c.stars[0].brownDwarf);
+        for (std::size_t k = 0; k < c.stars.size(); ++k) {
+            const Star& s = c.stars[k];
+            zb::NewStarBase* star = k == 0 ? sys.GetStar(1)
+                                           : (s.brownDwarf ? static_cast<zb::NewStarBase*>(&sys.AddBrownDwarf())
+                                                           : static_cast<zb::NewStarBase*>(&sys.AddStar()));
+            ASSERT_TRUE(star->SetSpectralType(s.type));
+            if (!s.brownDwarf && s.v != 9999) ASSERT_TRUE(static_cast<StarInfo*>(star)->SetVisualMagnitude(s.v));
+            if (s.ownGaiaID) ASSERT_TRUE(star->NamesOrCreate().Add("Gaia DR2 12345"));
+        }
+        if (c.systemGaiaID) ASSERT_TRUE(sys.GetNames()->Add("Gaia DR2 999"));
+        EXPECT_EQ(sys.NeedsGaiaDR2(), c.expected) << c.what;
+    }
+    StarSystem sun(StarSystem::kSunID, false);
+    EXPECT_FALSE(sun.NeedsGaiaDR2());
+}
+
+// ---- Catalogue renames -------------------------------------------------------------------
+
+TEST_F(StarSystemOpsTest, RenameCatalogsCountsEveryNameSetAndSkipsTheSun) {
+    const zb::StringList pairs{"LHS", "LTT", "Ross", "Wolf"};
+    auto sys = Single(95, {"LHS 10", "Gl 5"}, 10.0);
+    StarInfo& b = sys->AddStar();
+    ASSERT_TRUE(b.NamesOrCreate().Add("LHS 11"));
+    ASSERT_TRUE(StarAt(*sys, 1).NamesOrCreate().Add("Ross 128"));
+    EXPECT_EQ(sys->RenameCatalogs(pairs), 3);
+    EXPECT_EQ(IDs(sys->GetNames()), "Gl 5;LTT 10");
+    EXPECT_EQ(IDs(b.GetNames()), "LTT 11");
+    EXPECT_EQ(IDs(sys->GetStar(1)->GetNames()), "Wolf 128");
+    StarSystem sun(StarSystem::kSunID, false);
+    EXPECT_EQ(sun.RenameCatalogs(pairs), 0);
+    EXPECT_THROW(sys->RenameCatalogs({"LHS"}), zb::AssertionFailure);
+}
+
+}  // namespace
