@@ -406,7 +406,8 @@ void StarInfo::WriteToFile(std::string& out) const {
     WritePhotometry(out);
 }
 
-bool StarInfo::ReadFromFile(LineSource& lines, std::string& message) {
+
+bool NewStarBase::ReadFromFile(LineSource& lines, std::string& message) {
     try {
         ReadBody(lines);
     } catch (const FormatError& e) {
@@ -509,15 +510,6 @@ void BrownDwarfInfo::WriteToFile(std::string& out) const {
     WritePhotometry(out);
 }
 
-bool BrownDwarfInfo::ReadFromFile(LineSource& lines, std::string& message) {
-    try {
-        ReadBody(lines);
-    } catch (const FormatError& e) {
-        message = e.what();
-        return false;
-    }
-    return true;
-}
 
 void BrownDwarfInfo::ReadBody(LineSource& lines) {
     std::string_view line = NextLine(lines);

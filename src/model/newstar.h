@@ -71,9 +71,15 @@ public:
     virtual void WriteToFile(std::string& out) const = 0;
     // Reads the record from the data (or mass) line on; the header has been read. False with
     // the reader's message when a line is refused (parts read before it keep their values).
-    virtual bool ReadFromFile(LineSource& lines, std::string& message) = 0;
+    bool ReadFromFile(LineSource& lines, std::string& message);
     // A deep copy (estimators included).
     virtual std::unique_ptr<NewStarBase> Clone() const = 0;
+
+protected:
+    // The body of the record; throws FormatError with the reader's message.
+    virtual void ReadBody(LineSource& lines) = 0;
+
+public:
 
     const std::string& GetComponent() const { return component_; }
     // Only the texts of ComponentLetters are taken; false, old value kept, otherwise.
@@ -144,7 +150,6 @@ public:
     int MinStarCount() const override;
     int MaxStarCount() const override;
     void WriteToFile(std::string& out) const override;
-    bool ReadFromFile(LineSource& lines, std::string& message) override;
     std::unique_ptr<NewStarBase> Clone() const override;
 
     // ---- V ----
@@ -209,7 +214,7 @@ public:
 private:
     bool SetEstimator(StarEstimates& estimator, double parallax);
     bool UpdateEstimator(StarEstimates& estimator, double parallax);
-    void ReadBody(LineSource& lines);
+    void ReadBody(LineSource& lines) override;
 
     double v_ = kNoMagnitude;
     double fainterV_ = kNoFainterMagnitude;
@@ -236,7 +241,6 @@ public:
     int MinStarCount() const override { return 1; }
     int MaxStarCount() const override { return 1; }
     void WriteToFile(std::string& out) const override;
-    bool ReadFromFile(LineSource& lines, std::string& message) override;
     std::unique_ptr<NewStarBase> Clone() const override;
 
     // Jupiter masses, as entered (trimmed).
@@ -251,7 +255,7 @@ public:
     std::string SolarMassTextMin() const;
 
 private:
-    void ReadBody(LineSource& lines);
+    void ReadBody(LineSource& lines) override;
     double SolarMass() const;
 
     // A new brown dwarf holds the texts the reader gives an empty mass line.

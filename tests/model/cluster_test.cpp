@@ -73,8 +73,7 @@ class ClusterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // What start-up does for components: their estimators and the constellation table.
-        zb::InstallEstimationParserMaker();
-        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+        zbtest::InstallComponentTables();
     }
 
     // Three members on the x, y and z axes of the J2000 equatorial frame at 10, 4 and 2.5 pc.

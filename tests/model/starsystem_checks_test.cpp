@@ -9,6 +9,7 @@
 #include "estimatormaker.h"
 #include "starsystem.h"
 #include "zb_errors.h"
+#include "test_support.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using zb::StarSystem;
 class StarSystemChecksTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        zb::InstallEstimationParserMaker();
-        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+        zbtest::InstallComponentTables();
     }
 };
 

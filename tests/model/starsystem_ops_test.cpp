@@ -10,6 +10,7 @@
 #include "namingtables.h"
 #include "starsystem.h"
 #include "zb_errors.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ using zb::StarSystem;
 class StarSystemOpsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        zb::InstallEstimationParserMaker();
-        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+        zbtest::InstallComponentTables();
     }
 };
 

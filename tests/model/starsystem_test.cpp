@@ -10,6 +10,7 @@
 #include "df_strings.h"
 #include "estimatormaker.h"
 #include "zb_errors.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ class StarSystemTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // What start-up does for components: their estimators and the constellation table.
-        zb::InstallEstimationParserMaker();
-        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+        zbtest::InstallComponentTables();
     }
 };
 

@@ -33,8 +33,7 @@ class SystemOutsideTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // What start-up does for components: their estimators and the constellation table.
-        zb::InstallEstimationParserMaker();
-        zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+        zbtest::InstallComponentTables();
     }
 };
 

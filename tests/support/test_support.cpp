@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include "constellation.h"
+#include "estimatormaker.h"
+
 #include <locale>
 
 namespace zbtest {
@@ -22,6 +25,11 @@ DecimalCommaLocale::DecimalCommaLocale() {
 DecimalCommaLocale::~DecimalCommaLocale() {
     std::setlocale(LC_ALL, old_.c_str());
     std::locale::global(std::locale::classic());
+}
+
+void InstallComponentTables() {
+    zb::InstallEstimationParserMaker();
+    zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ZORBET_FIXTURES_DIR) + "/" + name; }

@@ -20,6 +20,10 @@ private:
     bool available_ = false;
 };
 
+// What start-up provides to star components and systems: the estimator maker and the
+// constellation boundaries from the shipped data folder. Safe to call more than once.
+void InstallComponentTables();
+
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 
