@@ -195,7 +195,8 @@ public:
     // system's non-system identifiers go to component 1 when it was single.
     bool MergeFrom(StarSystem& source);
     // Hands every component over with its own location and name set; the system is left with
-    // none. The Sun is a programming error.
+    // none. The system's identifiers join each name set, except in a catalogue the component
+    // already holds its own identifier of. The Sun is a programming error.
     std::vector<std::unique_ptr<NewStarBase>> ExtractStars();
     // Component n (2..count) becomes a new system with the given id; null for other n.
     std::unique_ptr<StarSystem> SplitOffStar(int n, int newID);

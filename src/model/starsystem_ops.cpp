@@ -33,6 +33,15 @@ void GiveDistinctLetters(std::vector<std::unique_ptr<NewStarBase>>& stars, std::
     }
 }
 
+// Copies the system's identifiers into a component's name set, passing over each catalogue
+// the component already holds: its own identifier there names that star, while the system's
+// names another one (usually the primary) and would overwrite it.
+void CopySystemIDsKeepingOwn(const StarNames& system, StarNames& own, std::string_view suffix) {
+    StarNames missing = system;
+    for (int i = 0; i < own.IDCount(); ++i) missing.RemoveID(own.IDText(i));
+    missing.CopyIDsTo(&own, suffix);
+}
+
 // Gaia DR2 spectral classes too cool to be found by Gaia: these need no source.
 bool WantsGaiaDR2(const NewStarBase& star) {
     if (StartsWithAnyOf(star.GetSpectralType(), {"T", "Y", "sdT", "esdT", "usdT"})) return false;
@@ -87,7 +96,9 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
             } else {
                 star->SetLocationCopy(GetLocation(), false);
             }
-            if (const StarNames* names = GetNames()) names->CopyIDsTo(&star->NamesOrCreate(), star->GetComponent());
+            if (const StarNames* names = GetNames()) {
+                CopySystemIDsKeepingOwn(*names, star->NamesOrCreate(), star->GetComponent());
+            }
         }
     } else if (!stars_.empty()) {
         NewStarBase& star = *stars_.front();
@@ -101,7 +112,7 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
                 if (IsBlank(own.ProperName())) own.SetProperName(names->ProperName());
                 if (IsBlank(own.Designation())) own.SetDesignation(names->Designation());
                 if (own.Superscript() == 0) own.SetSuperscript(names->Superscript());
-                names->CopyIDsTo(&own, "");
+                CopySystemIDsKeepingOwn(*names, own, "");
             }
         }
         if (HasLocation()) star.SetLocation(TakeLocation());

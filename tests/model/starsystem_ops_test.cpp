@@ -152,6 +152,40 @@ TEST_F(StarSystemOpsTest, ExtractingFromSingleHandsOverNamesAndPosition) {
     EXPECT_EQ(IDs(sys->GetNames()), "LHS 9");  // a copy: the system keeps its own
 }
 
+// A component's own identifier is its own: the system's identifier of the same catalogue
+// belongs to another star (here the primary) and must not overwrite it on the way out.
+TEST_F(StarSystemOpsTest, ExtractingKeepsAComponentsOwnIdentifierOfASystemCatalogue) {
+    auto sys = Single(52, {"Hip 1000", "Gl 820"}, 100.0);
+    StarInfo& b = sys->AddStar();
+    ASSERT_TRUE(b.NamesOrCreate().Add("Hip 1001"));
+    auto stars = sys->ExtractStars();
+    ASSERT_EQ(stars.size(), 2u);
+    // A has no identifiers of its own: both system ones with its letter.
+    EXPECT_EQ(IDs(stars[0]->GetNames()), "Gl 820 A;Hip 1000 A");
+    // B keeps Hip 1001 and gains only the Gliese one.
+    EXPECT_EQ(IDs(stars[1]->GetNames()), "Gl 820 B;Hip 1001");
+
+    // A single component with a name set of its own keeps its identifier the same way.
+    auto single = Single(53, {"Hip 2000", "LHS 3"}, 50.0);
+    ASSERT_TRUE(StarAt(*single, 1).NamesOrCreate().Add("Hip 2001"));
+    auto one = single->ExtractStars();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(IDs(one[0]->GetNames()), "Hip 2001;LHS 3");
+}
+
+// Merging a source whose second component has its own identifier keeps it in the target.
+TEST_F(StarSystemOpsTest, MergingKeepsTheSourceComponentsOwnIdentifiers) {
+    auto target = Single(54, {"Gl 1"}, 100.0);
+    target->AddStar();
+    auto source = Single(55, {"Hip 1000"}, 50.0);
+    StarInfo& b = source->AddStar();
+    ASSERT_TRUE(b.NamesOrCreate().Add("Hip 1001"));
+    ASSERT_TRUE(target->MergeFrom(*source));
+    ASSERT_EQ(target->StarCount(), 4);
+    EXPECT_EQ(IDs(target->GetStar(3)->GetNames()), "Hip 1000 A");
+    EXPECT_EQ(IDs(target->GetStar(4)->GetNames()), "Hip 1001");
+}
+
 TEST_F(StarSystemOpsTest, ExtractingTheSunIsAProgrammingError) {
     StarSystem sun(StarSystem::kSunID, false);
     EXPECT_THROW(sun.ExtractStars(), zb::AssertionFailure);
