@@ -110,6 +110,7 @@ public:
     BrownDwarfInfo& AddBrownDwarf();
     StarInfo& AddStarAtSystemLocation();
     bool InsertStar(int n, NewStarBase*& inserted);
+    // Collapses a single remaining component and redoes the averaged position.
     bool RemoveStar(int n);
     bool CollapseToSingleStar();
     bool SwapStarWithNext(int n);
