@@ -156,7 +156,7 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     auto dwarf = std::make_unique<BrownDwarfInfo>();
     dwarf->SetNamesCopy(star.GetNames());
     if (const Location* location = star.GetLocation()) dwarf->SetLocationCopy(location, location->IsCopiedFromSystem());
-    dwarf->SetComponent(star.GetComponent());
+    dwarf->TakeComponentOf(star);
     dwarf->SetSpectralType(star.GetSpectralType());
 
     double mass = 0;

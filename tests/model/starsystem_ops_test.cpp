@@ -311,6 +311,28 @@ TEST_F(StarSystemOpsTest, ConvertingCarriesMassNotesAndPhotometry) {
     }
 }
 
+// Lists may hold component letters outside the table the editor offers ("F" here); the
+// reader keeps them, and turning the star into a brown dwarf must not drop it.
+TEST_F(StarSystemOpsTest, ConvertingKeepsALetterReadFromTheFile) {
+    const std::string record =
+        "###71;2;Old Pair;0;1;0;0;;F;False;False;False;\r\n"
+        ";;0;\r\n"
+        "J2000;00 00 00.000;+00 00 00.00;0.100;0.000;False;;0.00;0.00;;True;0.00\r\n"
+        "\r\n\r\n;;;\r\n"
+        "***;Star;E;False;False;M4V;False;False\r\n+11.130;Single;False; ;False;;0\r\n\r\n"
+        "***;Star;F;False;False;L5;False;False\r\n+19.000;Single;False; ;False;;0\r\n\r\n";
+    StarSystem sys(1, false);
+    zb::TextLines lines(record);
+    ASSERT_NO_THROW(sys.ReadFromFile(lines));
+    ASSERT_EQ(sys.GetStar(2)->GetComponent(), "F");
+    ASSERT_TRUE(sys.ConvertToBrownDwarf(1));
+    ASSERT_TRUE(sys.GetStar(2)->IsBrownDwarf());
+    EXPECT_EQ(sys.GetStar(2)->GetComponent(), "F");
+    std::string out;
+    sys.WriteToFile(out);
+    EXPECT_NE(out.find("***;Brown Dwarf;F;False;False;L5;False;False\r\n"), std::string::npos) << out;
+}
+
 TEST_F(StarSystemOpsTest, ConvertRefusesBrownDwarfsAndIndexesOutside) {
     StarSystem sys(71, true);
     sys.AddStar();
