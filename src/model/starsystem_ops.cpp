@@ -206,8 +206,11 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         if (changed || !onlyIfBetter) CopyParallaxToLinkedStars();
         if (changed) RecomputeConstellation();
     } else {
-        if (!star.HasLocation()) star.SetLocation(std::make_unique<Location>());
-        star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
+        const bool made = !star.HasLocation();
+        if (made) star.SetLocation(std::make_unique<Location>());
+        // A refused source (a negative parallax, say) must not leave the blank position made
+        // for it, which would count as the component's own.
+        if (!star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter) && made) star.FreeLocation();
     }
     star.GaiaMagsOrCreate() = *source.Magnitudes();
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);

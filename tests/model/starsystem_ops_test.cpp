@@ -416,6 +416,41 @@ TEST_F(StarSystemOpsTest, GaiaMatchOnASecondComponentGivesItAPositionAndNames) {
     }
 }
 
+// Gaia DR2 holds negative parallaxes for faint or distant sources; a location takes none.
+// The component must not be left with the blank position made to receive it (RA 0, Dec 0,
+// parallax 0.1 mas), which the averaged parallax would then count.
+TEST_F(StarSystemOpsTest, GaiaMatchWhosePositionIsRefusedLeavesNoBlankPosition) {
+    const std::string line =
+        "4472832130942575872;F;F;F;F;F;"
+        "J17574849+0441405;87937;425-2502-1;1237660962929279132;N2FF000011;4066346548930312457;"
+        "J175749.27+044141.0;473-305889;J175749.2+044141;12345678;113622694520553740;"
+        "269.4520769;0.033;+04.6933649;0.026;-0.5000;0.0401;-801.551;0.064;10362.394;0.054;-110.51;0.18;"
+        "031.0087000;+14.0626000;"
+        "+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;"
+        "3278;0.1234;0.0567;0.0035;0.1900;";
+    GaiaDR2Star source;
+    ASSERT_TRUE(source.FromLine(line));
+    StarSystem sys(81, false);
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(500.0, 1.0));
+    StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(2, source, true));
+    EXPECT_FALSE(b.HasLocation());
+    EXPECT_EQ(sys.Averager(), nullptr);
+    EXPECT_EQ(sys.AveragedParallax(), 0.0);
+    // The magnitudes and identifiers still come.
+    EXPECT_TRUE(b.HasGaiaMags());
+    EXPECT_EQ(b.GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+
+    // A position of its own stays as it was.
+    StarInfo& c = sys.AddStar();
+    c.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(c.GetLocation()->SetParallax(490.0, 1.0));
+    const std::string before = c.GetLocation()->ToLine();
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(3, source, false));
+    ASSERT_TRUE(c.HasLocation());
+    EXPECT_EQ(c.GetLocation()->ToLine(), before);
+}
+
 TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {
     StarSystem sys(82, false);
     ASSERT_TRUE(sys.GetLocation()->SetParallax(547.0, 0.01));
