@@ -77,7 +77,17 @@ bool StarSystem::MergeFrom(StarSystem& source) {
         if (StarNames* names = GetNames()) {
             if (std::optional<StringList> moved = names->ExtractNonSystemIDs()) {
                 StarNames& first = stars_[0]->NamesOrCreate();
-                for (const std::string& id : *moved) first.Add(id);
+                for (const std::string& id : *moved) {
+                    CatalogID parsed;
+                    std::string catalog;
+                    // The component's own identifier of that catalogue stays; the system
+                    // keeps its one rather than overwrite it.
+                    if (CatalogID::Parse(id, parsed, catalog) && first.HasCatalog(catalog)) {
+                        names->Add(id);
+                    } else {
+                        first.Add(id);
+                    }
+                }
             }
         }
         stars_[0]->SetComponent("A");

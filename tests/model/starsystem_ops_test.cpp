@@ -80,6 +80,20 @@ TEST_F(StarSystemOpsTest, MergingSingleIntoSingleLettersAAndBAndMovesComponentID
     EXPECT_FALSE(target->HasSimbadData());
 }
 
+// A single system's component may hold a name set of its own (a saved list can). Moving the
+// system's star identifiers into it must not overwrite its own one of the same catalogue:
+// that identifier stays with the system instead, so neither is lost.
+TEST_F(StarSystemOpsTest, MergingIntoSingleKeepsTheFirstComponentsOwnIdentifiers) {
+    auto target = Single(12, {"Gl 820", "LHS 5", "Hip 1000"}, 100.0);
+    ASSERT_TRUE(StarAt(*target, 1).NamesOrCreate().Add("LHS 1"));
+    auto source = Single(13, {"LHS 6"}, 98.0);
+    ASSERT_TRUE(target->MergeFrom(*source));
+    ASSERT_EQ(target->StarCount(), 2);
+    EXPECT_EQ(IDs(target->GetStar(1)->GetNames()), "Hip 1000;LHS 1");
+    EXPECT_EQ(IDs(target->GetNames()), "Gl 820;LHS 5");
+    EXPECT_EQ(IDs(target->GetStar(2)->GetNames()), "LHS 6");
+}
+
 TEST_F(StarSystemOpsTest, MergingTwoComponentSourceSuffixesItsIDsAndKeepsLettersDistinct) {
     auto target = Single(20, {"Gl 1"}, 100.0);
     target->AddStar();  // A, B
