@@ -84,6 +84,8 @@ public:
     const std::string& GetComponent() const { return component_; }
     // Only the texts of ComponentLetters are taken; false, old value kept, otherwise.
     bool SetComponent(std::string_view letter);
+    // The other component's letter as it is, also one read from a file outside the table.
+    void TakeComponentOf(const NewStarBase& other) { component_ = other.component_; }
 
     const std::string& GetSpectralType() const { return spectralType_; }
     // Trimmed; false, old value kept, when it holds ";", CR, LF or U+0085 (NEL), any of which

@@ -281,6 +281,8 @@ bool StarSystem::RemoveStar(int n) {
     if (StarCount() < 2 || n < 1 || n > StarCount()) return false;
     stars_.erase(stars_.begin() + (n - 1));
     CollapseToSingleStar();
+    // The averages would otherwise still hold the removed component's position.
+    UpdateAverager();
     return true;
 }
 

@@ -110,6 +110,7 @@ public:
     BrownDwarfInfo& AddBrownDwarf();
     StarInfo& AddStarAtSystemLocation();
     bool InsertStar(int n, NewStarBase*& inserted);
+    // Collapses a single remaining component and redoes the averaged position.
     bool RemoveStar(int n);
     bool CollapseToSingleStar();
     bool SwapStarWithNext(int n);
@@ -195,13 +196,15 @@ public:
     // system's non-system identifiers go to component 1 when it was single.
     bool MergeFrom(StarSystem& source);
     // Hands every component over with its own location and name set; the system is left with
-    // none. The Sun is a programming error.
+    // none. The system's identifiers join each name set, except in a catalogue the component
+    // already holds its own identifier of. The Sun is a programming error.
     std::vector<std::unique_ptr<NewStarBase>> ExtractStars();
     // Component n (2..count) becomes a new system with the given id; null for other n.
     std::unique_ptr<StarSystem> SplitOffStar(int n, int newID);
     // The ordinary star at index i (0-based) becomes a brown dwarf.
     bool ConvertToBrownDwarf(int i);
-    // n 1..count; the Sun and a source that is not loaded are refused.
+    // n 1..count; the Sun and a source that is not loaded are refused. A component n > 1
+    // without a position gets one only when the location takes the source's astrometry.
     bool ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter);
     bool ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source);
     bool NeedsGaiaDR2() const;

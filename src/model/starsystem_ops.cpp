@@ -33,6 +33,15 @@ void GiveDistinctLetters(std::vector<std::unique_ptr<NewStarBase>>& stars, std::
     }
 }
 
+// Copies the system's identifiers into a component's name set, passing over each catalogue
+// the component already holds: its own identifier there names that star, while the system's
+// names another one (usually the primary) and would overwrite it.
+void CopySystemIDsKeepingOwn(const StarNames& system, StarNames& own, std::string_view suffix) {
+    StarNames missing = system;
+    for (int i = 0; i < own.IDCount(); ++i) missing.RemoveID(own.IDText(i));
+    missing.CopyIDsTo(&own, suffix);
+}
+
 // Gaia DR2 spectral classes too cool to be found by Gaia: these need no source.
 bool WantsGaiaDR2(const NewStarBase& star) {
     if (StartsWithAnyOf(star.GetSpectralType(), {"T", "Y", "sdT", "esdT", "usdT"})) return false;
@@ -68,7 +77,17 @@ bool StarSystem::MergeFrom(StarSystem& source) {
         if (StarNames* names = GetNames()) {
             if (std::optional<StringList> moved = names->ExtractNonSystemIDs()) {
                 StarNames& first = stars_[0]->NamesOrCreate();
-                for (const std::string& id : *moved) first.Add(id);
+                for (const std::string& id : *moved) {
+                    CatalogID parsed;
+                    std::string catalog;
+                    // The component's own identifier of that catalogue stays; the system
+                    // keeps its one rather than overwrite it.
+                    if (CatalogID::Parse(id, parsed, catalog) && first.HasCatalog(catalog)) {
+                        names->Add(id);
+                    } else {
+                        first.Add(id);
+                    }
+                }
             }
         }
         stars_[0]->SetComponent("A");
@@ -87,7 +106,9 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
             } else {
                 star->SetLocationCopy(GetLocation(), false);
             }
-            if (const StarNames* names = GetNames()) names->CopyIDsTo(&star->NamesOrCreate(), star->GetComponent());
+            if (const StarNames* names = GetNames()) {
+                CopySystemIDsKeepingOwn(*names, star->NamesOrCreate(), star->GetComponent());
+            }
         }
     } else if (!stars_.empty()) {
         NewStarBase& star = *stars_.front();
@@ -101,7 +122,7 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
                 if (IsBlank(own.ProperName())) own.SetProperName(names->ProperName());
                 if (IsBlank(own.Designation())) own.SetDesignation(names->Designation());
                 if (own.Superscript() == 0) own.SetSuperscript(names->Superscript());
-                names->CopyIDsTo(&own, "");
+                CopySystemIDsKeepingOwn(*names, own, "");
             }
         }
         if (HasLocation()) star.SetLocation(TakeLocation());
@@ -145,7 +166,7 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     auto dwarf = std::make_unique<BrownDwarfInfo>();
     dwarf->SetNamesCopy(star.GetNames());
     if (const Location* location = star.GetLocation()) dwarf->SetLocationCopy(location, location->IsCopiedFromSystem());
-    dwarf->SetComponent(star.GetComponent());
+    dwarf->TakeComponentOf(star);
     dwarf->SetSpectralType(star.GetSpectralType());
 
     double mass = 0;
@@ -195,8 +216,11 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         if (changed || !onlyIfBetter) CopyParallaxToLinkedStars();
         if (changed) RecomputeConstellation();
     } else {
-        if (!star.HasLocation()) star.SetLocation(std::make_unique<Location>());
-        star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
+        const bool made = !star.HasLocation();
+        if (made) star.SetLocation(std::make_unique<Location>());
+        // A refused source (a negative parallax, say) must not leave the blank position made
+        // for it, which would count as the component's own.
+        if (!star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter) && made) star.FreeLocation();
     }
     star.GaiaMagsOrCreate() = *source.Magnitudes();
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);

@@ -80,6 +80,20 @@ TEST_F(StarSystemOpsTest, MergingSingleIntoSingleLettersAAndBAndMovesComponentID
     EXPECT_FALSE(target->HasSimbadData());
 }
 
+// A single system's component may hold a name set of its own (a saved list can). Moving the
+// system's star identifiers into it must not overwrite its own one of the same catalogue:
+// that identifier stays with the system instead, so neither is lost.
+TEST_F(StarSystemOpsTest, MergingIntoSingleKeepsTheFirstComponentsOwnIdentifiers) {
+    auto target = Single(12, {"Gl 820", "LHS 5", "Hip 1000"}, 100.0);
+    ASSERT_TRUE(StarAt(*target, 1).NamesOrCreate().Add("LHS 1"));
+    auto source = Single(13, {"LHS 6"}, 98.0);
+    ASSERT_TRUE(target->MergeFrom(*source));
+    ASSERT_EQ(target->StarCount(), 2);
+    EXPECT_EQ(IDs(target->GetStar(1)->GetNames()), "Hip 1000;LHS 1");
+    EXPECT_EQ(IDs(target->GetNames()), "Gl 820;LHS 5");
+    EXPECT_EQ(IDs(target->GetStar(2)->GetNames()), "LHS 6");
+}
+
 TEST_F(StarSystemOpsTest, MergingTwoComponentSourceSuffixesItsIDsAndKeepsLettersDistinct) {
     auto target = Single(20, {"Gl 1"}, 100.0);
     target->AddStar();  // A, B
@@ -150,6 +164,40 @@ TEST_F(StarSystemOpsTest, ExtractingFromSingleHandsOverNamesAndPosition) {
     EXPECT_EQ(stars[0]->GetLocation()->GetParallax(), 77.0);
     EXPECT_EQ(IDs(stars[0]->GetNames()), "LHS 9");
     EXPECT_EQ(IDs(sys->GetNames()), "LHS 9");  // a copy: the system keeps its own
+}
+
+// A component's own identifier is its own: the system's identifier of the same catalogue
+// belongs to another star (here the primary) and must not overwrite it on the way out.
+TEST_F(StarSystemOpsTest, ExtractingKeepsAComponentsOwnIdentifierOfASystemCatalogue) {
+    auto sys = Single(52, {"Hip 1000", "Gl 820"}, 100.0);
+    StarInfo& b = sys->AddStar();
+    ASSERT_TRUE(b.NamesOrCreate().Add("Hip 1001"));
+    auto stars = sys->ExtractStars();
+    ASSERT_EQ(stars.size(), 2u);
+    // A has no identifiers of its own: both system ones with its letter.
+    EXPECT_EQ(IDs(stars[0]->GetNames()), "Gl 820 A;Hip 1000 A");
+    // B keeps Hip 1001 and gains only the Gliese one.
+    EXPECT_EQ(IDs(stars[1]->GetNames()), "Gl 820 B;Hip 1001");
+
+    // A single component with a name set of its own keeps its identifier the same way.
+    auto single = Single(53, {"Hip 2000", "LHS 3"}, 50.0);
+    ASSERT_TRUE(StarAt(*single, 1).NamesOrCreate().Add("Hip 2001"));
+    auto one = single->ExtractStars();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(IDs(one[0]->GetNames()), "Hip 2001;LHS 3");
+}
+
+// Merging a source whose second component has its own identifier keeps it in the target.
+TEST_F(StarSystemOpsTest, MergingKeepsTheSourceComponentsOwnIdentifiers) {
+    auto target = Single(54, {"Gl 1"}, 100.0);
+    target->AddStar();
+    auto source = Single(55, {"Hip 1000"}, 50.0);
+    StarInfo& b = source->AddStar();
+    ASSERT_TRUE(b.NamesOrCreate().Add("Hip 1001"));
+    ASSERT_TRUE(target->MergeFrom(*source));
+    ASSERT_EQ(target->StarCount(), 4);
+    EXPECT_EQ(IDs(target->GetStar(3)->GetNames()), "Hip 1000 A");
+    EXPECT_EQ(IDs(target->GetStar(4)->GetNames()), "Hip 1001");
 }
 
 TEST_F(StarSystemOpsTest, ExtractingTheSunIsAProgrammingError) {
@@ -277,6 +325,28 @@ TEST_F(StarSystemOpsTest, ConvertingCarriesMassNotesAndPhotometry) {
     }
 }
 
+// Lists may hold component letters outside the table the editor offers ("F" here); the
+// reader keeps them, and turning the star into a brown dwarf must not drop it.
+TEST_F(StarSystemOpsTest, ConvertingKeepsALetterReadFromTheFile) {
+    const std::string record =
+        "###71;2;Old Pair;0;1;0;0;;F;False;False;False;\r\n"
+        ";;0;\r\n"
+        "J2000;00 00 00.000;+00 00 00.00;0.100;0.000;False;;0.00;0.00;;True;0.00\r\n"
+        "\r\n\r\n;;;\r\n"
+        "***;Star;E;False;False;M4V;False;False\r\n+11.130;Single;False; ;False;;0\r\n\r\n"
+        "***;Star;F;False;False;L5;False;False\r\n+19.000;Single;False; ;False;;0\r\n\r\n";
+    StarSystem sys(1, false);
+    zb::TextLines lines(record);
+    ASSERT_NO_THROW(sys.ReadFromFile(lines));
+    ASSERT_EQ(sys.GetStar(2)->GetComponent(), "F");
+    ASSERT_TRUE(sys.ConvertToBrownDwarf(1));
+    ASSERT_TRUE(sys.GetStar(2)->IsBrownDwarf());
+    EXPECT_EQ(sys.GetStar(2)->GetComponent(), "F");
+    std::string out;
+    sys.WriteToFile(out);
+    EXPECT_NE(out.find("***;Brown Dwarf;F;False;False;L5;False;False\r\n"), std::string::npos) << out;
+}
+
 TEST_F(StarSystemOpsTest, ConvertRefusesBrownDwarfsAndIndexesOutside) {
     StarSystem sys(71, true);
     sys.AddStar();
@@ -358,6 +428,41 @@ TEST_F(StarSystemOpsTest, GaiaMatchOnASecondComponentGivesItAPositionAndNames) {
         // Two positions now: the averager combines them.
         EXPECT_NE(sys.Averager(), nullptr);
     }
+}
+
+// Gaia DR2 holds negative parallaxes for faint or distant sources; a location takes none.
+// The component must not be left with the blank position made to receive it (RA 0, Dec 0,
+// parallax 0.1 mas), which the averaged parallax would then count.
+TEST_F(StarSystemOpsTest, GaiaMatchWhosePositionIsRefusedLeavesNoBlankPosition) {
+    const std::string line =
+        "4472832130942575872;F;F;F;F;F;"
+        "J17574849+0441405;87937;425-2502-1;1237660962929279132;N2FF000011;4066346548930312457;"
+        "J175749.27+044141.0;473-305889;J175749.2+044141;12345678;113622694520553740;"
+        "269.4520769;0.033;+04.6933649;0.026;-0.5000;0.0401;-801.551;0.064;10362.394;0.054;-110.51;0.18;"
+        "031.0087000;+14.0626000;"
+        "+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;"
+        "3278;0.1234;0.0567;0.0035;0.1900;";
+    GaiaDR2Star source;
+    ASSERT_TRUE(source.FromLine(line));
+    StarSystem sys(81, false);
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(500.0, 1.0));
+    StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(2, source, true));
+    EXPECT_FALSE(b.HasLocation());
+    EXPECT_EQ(sys.Averager(), nullptr);
+    EXPECT_EQ(sys.AveragedParallax(), 0.0);
+    // The magnitudes and identifiers still come.
+    EXPECT_TRUE(b.HasGaiaMags());
+    EXPECT_EQ(b.GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+
+    // A position of its own stays as it was.
+    StarInfo& c = sys.AddStar();
+    c.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(c.GetLocation()->SetParallax(490.0, 1.0));
+    const std::string before = c.GetLocation()->ToLine();
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(3, source, false));
+    ASSERT_TRUE(c.HasLocation());
+    EXPECT_EQ(c.GetLocation()->ToLine(), before);
 }
 
 TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {

@@ -522,6 +522,28 @@ TEST_F(StarSystemTest, TwoPositionsAverageByTheirErrors) {
     EXPECT_EQ(sys.AveragedLocationText().substr(0, 10), "99.60mas, ");
 }
 
+// A removed component's position must leave the averages with it.
+TEST_F(StarSystemTest, RemovingAComponentWithItsOwnPositionRedoesTheAverages) {
+    StarSystem sys(9, false);
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(100.0, 0.1));
+    StarInfo& b = sys.AddStar();
+    b.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(b.GetLocation()->SetParallax(98.0, 0.4));
+    StarInfo& c = sys.AddStar();
+    c.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(c.GetLocation()->SetParallax(90.0, 0.1));
+    ASSERT_TRUE(sys.UpdateAverager());
+    // Weights 1, 0.25 and 1: (100 + 24.5 + 90) / 2.25 = 95.333...
+    EXPECT_NEAR(sys.AveragedParallax(), 95.0 + 1.0 / 3.0, 1e-9);
+    ASSERT_TRUE(sys.RemoveStar(3));
+    // The two left, as in the two-position case: (100 + 24.5) / 1.25 = 99.6.
+    EXPECT_NEAR(sys.AveragedParallax(), 99.6, 1e-9);
+    ASSERT_TRUE(sys.RemoveStar(2));
+    EXPECT_EQ(sys.Averager(), nullptr);
+    EXPECT_EQ(sys.AveragedParallax(), 0.0);
+    EXPECT_EQ(sys.AveragedLocationText(), "");
+}
+
 TEST_F(StarSystemTest, AveragedEstimatesGoWhenTheAveragerGoes) {
     StarSystem sys(9, false);
     auto& a = static_cast<StarInfo&>(*sys.GetStar(1));
