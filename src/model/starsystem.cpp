@@ -281,8 +281,10 @@ bool StarSystem::RemoveStar(int n) {
     if (StarCount() < 2 || n < 1 || n > StarCount()) return false;
     stars_.erase(stars_.begin() + (n - 1));
     CollapseToSingleStar();
-    // The averages would otherwise still hold the removed component's position.
+    // The averages would otherwise still hold the removed component's position, and the
+    // stars' averaged estimates would still come from them.
     UpdateAverager();
+    RecomputeEstimates();
     return true;
 }
 

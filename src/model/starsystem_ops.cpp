@@ -156,7 +156,9 @@ std::unique_ptr<StarSystem> StarSystem::SplitOffStar(int n, int newID) {
     // The averaged values would otherwise still include the component that left, and the
     // moved star would keep an estimate made from them.
     UpdateAverager();
+    RecomputeEstimates();
     split->UpdateAverager();
+    split->RecomputeEstimates();
     return split;
 }
 

@@ -544,6 +544,42 @@ TEST_F(StarSystemTest, RemovingAComponentWithItsOwnPositionRedoesTheAverages) {
     EXPECT_EQ(sys.AveragedLocationText(), "");
 }
 
+// The stars' averaged estimates follow the averages when a component leaves: after removing C
+// the G2V primary's averaged estimate equals that of the same pair built without C.
+TEST_F(StarSystemTest, RemovingAComponentRedoesTheAveragedEstimates) {
+    auto build = [](bool withC) {
+        auto sys = std::make_unique<StarSystem>(9, false);
+        auto& a = static_cast<StarInfo&>(*sys->GetStar(1));
+        EXPECT_TRUE(a.SetSpectralType("G2V"));
+        EXPECT_TRUE(a.SetVisualMagnitude(5.0));
+        EXPECT_TRUE(sys->GetLocation()->SetParallax(100.0, 0.1));
+        StarInfo& b = sys->AddStar();
+        b.SetLocationCopy(sys->GetLocation(), false);
+        EXPECT_TRUE(b.GetLocation()->SetParallax(98.0, 0.4));
+        if (withC) {
+            StarInfo& c = sys->AddStar();
+            c.SetLocationCopy(sys->GetLocation(), false);
+            EXPECT_TRUE(c.GetLocation()->SetParallax(40.0, 0.1));
+        }
+        sys->UpdateAverager();
+        sys->RecomputeEstimates();
+        return sys;
+    };
+    auto triple = build(true);
+    auto pair = build(false);
+    // The luminosity from absolute V alone, which follows the averaged parallax directly.
+    auto luminosity = [](const StarSystem& sys) {
+        const zb::StarEstimates* averaged = static_cast<const StarInfo&>(*sys.GetStar(1)).GetEstimator(true);
+        return averaged == nullptr ? -1.0 : averaged->VLuminosity();
+    };
+    // With C (40 mas) the averaged parallax is (100 + 24.5 + 40) / 2.25 = 73.1 mas against the
+    // pair's 99.6, so the primary looks (99.6 / 73.1)^2 = 1.86 times brighter.
+    ASSERT_GT(luminosity(*pair), 0.0);
+    ASSERT_GT(luminosity(*triple), luminosity(*pair) * 1.5);
+    ASSERT_TRUE(triple->RemoveStar(3));
+    EXPECT_DOUBLE_EQ(luminosity(*triple), luminosity(*pair));
+}
+
 TEST_F(StarSystemTest, AveragedEstimatesGoWhenTheAveragerGoes) {
     StarSystem sys(9, false);
     auto& a = static_cast<StarInfo&>(*sys.GetStar(1));
