@@ -20,25 +20,14 @@ namespace {
 using zb::BrownDwarfInfo;
 using zb::StarInfo;
 using zb::StarSystem;
-using zb::TextLines;
 
 class SystemRoundTripTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
 };
 
-std::string Written(const StarSystem& system) {
-    std::string out;
-    system.WriteToFile(out);
-    return out;
-}
-
-std::unique_ptr<StarSystem> Read(const std::string& text) {
-    auto system = std::make_unique<StarSystem>(1, false);
-    TextLines lines(text);
-    system->ReadFromFile(lines);
-    return system;
-}
+using zbtest::Written;
+constexpr auto& Read = zbtest::ReadSystem;
 
 // Write, read, write again: the same bytes.
 void ExpectStable(const StarSystem& sys) {

@@ -18,7 +18,6 @@ using zb::BrownDwarfInfo;
 using zb::StarInfo;
 using zb::StarNames;
 using zb::StarSystem;
-using zb::TextLines;
 
 class StarSystemTest : public ::testing::Test {
 protected:
@@ -28,19 +27,8 @@ protected:
     }
 };
 
-std::string Written(const StarSystem& system) {
-    std::string out;
-    system.WriteToFile(out);
-    return out;
-}
-
-// Reads a record into a system made as the list makes it: id 1 with one ordinary star.
-std::unique_ptr<StarSystem> Read(const std::string& text) {
-    auto system = std::make_unique<StarSystem>(1, false);
-    TextLines lines(text);
-    system->ReadFromFile(lines);
-    return system;
-}
+using zbtest::Written;
+constexpr auto& Read = zbtest::ReadSystem;
 
 std::string ReadError(const std::string& text) {
     try {

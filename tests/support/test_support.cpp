@@ -2,6 +2,8 @@
 
 #include "constellation.h"
 #include "estimatormaker.h"
+#include "linereader.h"
+#include "starsystem.h"
 
 #include <locale>
 
@@ -30,6 +32,19 @@ DecimalCommaLocale::~DecimalCommaLocale() {
 void InstallComponentTables() {
     zb::InstallEstimationParserMaker();
     zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+}
+
+std::string Written(const zb::StarSystem& system) {
+    std::string out;
+    system.WriteToFile(out);
+    return out;
+}
+
+std::unique_ptr<zb::StarSystem> ReadSystem(const std::string& text) {
+    auto system = std::make_unique<zb::StarSystem>(1, false);
+    zb::TextLines lines(text);
+    system->ReadFromFile(lines);
+    return system;
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ZORBET_FIXTURES_DIR) + "/" + name; }
