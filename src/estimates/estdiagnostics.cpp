@@ -73,6 +73,11 @@ std::string TeffField(const std::optional<double>& colour, const std::function<b
     return IntField(t);
 }
 
+// The same for a relation that also takes [Fe/H].
+std::string TeffField(const std::optional<double>& colour, bool (*relation)(double, Fixed4, double&), Fixed4 feh) {
+    return TeffField(colour, [relation, feh](double x, double& t) { return relation(x, feh, t); });
+}
+
 // Builds a row: each Add puts a comma before the field.
 class RowText {
 public:
@@ -170,15 +175,12 @@ void AddMainPart(RowText& row, const StarValues& s) {
     const auto vk = Colour(s.v, s.ks);
     const auto vj = Colour(s.v, s.j);
     const Fixed4 feh = s.feh;
-    auto withFeH = [feh](bool (*f)(double, Fixed4, double&)) {
-        return [f, feh](double x, double& t) { return f(x, feh, t); };
-    };
 
     AddBlackBodyFields(row, s);
     AddSatK(row, s);
-    row.AddOwn(TeffField(bv, withFeH(CasagrandeTeffBV)));
-    row.AddOwn(TeffField(vi, withFeH(CasagrandeTeffVI)));
-    row.AddOwn(TeffField(vk, withFeH(CasagrandeTeffVK)));
+    row.AddOwn(TeffField(bv, CasagrandeTeffBV, feh));
+    row.AddOwn(TeffField(vi, CasagrandeTeffVI, feh));
+    row.AddOwn(TeffField(vk, CasagrandeTeffVK, feh));
 
     // Mbol = z - 2.5 log10(10^(-0.4 V) r), so Mbol - V = z - 2.5 log10 r.
     auto casagrandeBC = [&](const std::optional<double>& colour, bool (*flux)(double, Fixed4, double&), double z) {
@@ -190,13 +192,13 @@ void AddMainPart(RowText& row, const StarValues& s) {
     row.AddOwn(casagrandeBC(vi, CasagrandeFluxVI, 0.9661));
     row.AddOwn(casagrandeBC(vk, CasagrandeFluxVK, 0.974511));
 
-    row.AddOwn(TeffField(bv, withFeH(AlonsoTeffBV)));
-    row.AddOwn(TeffField(vk, withFeH(AlonsoTeffVK)));
+    row.AddOwn(TeffField(bv, AlonsoTeffBV, feh));
+    row.AddOwn(TeffField(vk, AlonsoTeffVK, feh));
     double bcK = 0.0;
     row.AddOwn(vk && AlonsoBCK(*vk, feh, bcK) ? Fixed(s.ks + bcK - s.v, 3) : std::string());
 
     row.AddOwn(TeffField(bv, BoyajianTeffBV));
-    row.AddOwn(TeffField(vk, withFeH(BoyajianTeffVK)));
+    row.AddOwn(TeffField(vk, BoyajianTeffVK, feh));
 
     row.AddOwn(TeffField(vk, YoungTeffVK));
     row.AddOwn(TeffField(vj, YoungTeffVJ));
@@ -205,14 +207,14 @@ void AddMainPart(RowText& row, const StarValues& s) {
     double bcJ = 0.0;
     row.AddOwn(vj && YoungBCJFromVJ(*vj, bcJ) ? MagField(s.j + bcJ - s.v) : std::string());
 
-    row.AddOwn(TeffField(bv, withFeH(HBTeffBVDwarf)));
-    row.AddOwn(TeffField(vk, withFeH(HBTeffVKDwarf)));
+    row.AddOwn(TeffField(bv, HBTeffBVDwarf, feh));
+    row.AddOwn(TeffField(vk, HBTeffVKDwarf, feh));
     double l = 0.0;
     row.AddOwn(HBLuminosityVK(s.v, s.ks, feh, l) ? BCFromLuminosityField(l, s.v) : std::string());
     l = 0.0;
     row.AddOwn(HBLuminosityVJ(s.v, s.j, feh, l) ? BCFromLuminosityField(l, s.v) : std::string());
 
-    row.AddOwn(TeffField(bv, withFeH(HuangTeffBV)));
+    row.AddOwn(TeffField(bv, HuangTeffBV, feh));
     double huangVK = 0.0;
     if (vk && !HuangTeffVK(*vk, feh, huangVK)) huangVK = 0.0;
     row.AddOwn(IntField(huangVK));
@@ -330,9 +332,6 @@ void AddGiantPart(RowText& row, const StarValues& s) {
     const auto bv = Colour(s.b, s.v);
     const auto vh = Colour(s.v, s.h);
     const Fixed4 feh = s.feh;
-    auto withFeH = [feh](bool (*f)(double, Fixed4, double&)) {
-        return [f, feh](double x, double& t) { return f(x, feh, t); };
-    };
 
     AddBlackBodyFields(row, s);
     AddSatK(row, s);
@@ -347,10 +346,10 @@ void AddGiantPart(RowText& row, const StarValues& s) {
         row.AddOwn(AlonsoGiantBC(ta, feh, bc) ? Fixed(bc, 3) : std::string());
         row.AddOwn(e.TeffA() > 0.0 ? Fixed(Epd(ta, e.TeffA()), 3) : std::string());
     }
-    row.AddOwn(TeffField(vk, withFeH(HBTeffVKGiant)));
-    row.AddOwn(TeffField(vj, withFeH(HBTeffVJGiant)));
-    row.AddOwn(TeffField(bv, withFeH(HuangTeffBVGiant)));
-    row.AddOwn(TeffField(vh, withFeH(HuangTeffVHGiant)));
+    row.AddOwn(TeffField(vk, HBTeffVKGiant, feh));
+    row.AddOwn(TeffField(vj, HBTeffVJGiant, feh));
+    row.AddOwn(TeffField(bv, HuangTeffBVGiant, feh));
+    row.AddOwn(TeffField(vh, HuangTeffVHGiant, feh));
 }
 
 }  // namespace
