@@ -262,18 +262,8 @@ int main(int argc, char** argv) {
             return LoadArchiveFile(file, *stars);
         });
     }
-    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
-        // The sample file alone, to compare loaders outside the benchmark.
-        WriteFile();
-        if (g_fileSize == 0) return 1;
-        std::filesystem::rename(g_file, argv[2]);
-        return 0;
-    }
-    WriteFile();
-    if (g_fileSize == 0) {
-        std::fprintf(stderr, "bench_gaia_rows: cannot write the sample file\n");
-        return 1;
-    }
+    if (const int done = bench::PrepareSampleFile("bench_gaia_rows", argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
+        return done;
     std::printf("bench_gaia_rows: %d archive rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
                 static_cast<double>(g_fileSize) / 1.0e6);
     bench::FirstLoad first;

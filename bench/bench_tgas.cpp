@@ -202,18 +202,8 @@ int main(int argc, char** argv) {
             return static_cast<long>(tgas->Count());
         });
     }
-    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
-        // The sample file alone, to compare loaders outside the benchmark.
-        WriteFile();
-        if (g_fileSize == 0) return 1;
-        std::filesystem::rename(g_file, argv[2]);
-        return 0;
-    }
-    WriteFile();
-    if (g_fileSize == 0) {
-        std::fprintf(stderr, "bench_tgas: cannot write the sample file\n");
-        return 1;
-    }
+    if (const int done = bench::PrepareSampleFile("bench_tgas", argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
+        return done;
     std::printf("bench_tgas: %d rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
                 static_cast<double>(g_fileSize) / 1.0e6);
     for (const int mode : {0, 2}) {

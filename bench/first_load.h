@@ -106,4 +106,21 @@ inline void PrintFirstLoad(const char* what, const FirstLoad& r, double fileByte
     std::fflush(stdout);
 }
 
+// Writes the sample file (write() sets file and size). With "--write-file PATH" only the file
+// is made, kept at PATH, and the result is the exit code; otherwise the result is -1 when the
+// benchmark may go on, or 1 when the file could not be written.
+inline int PrepareSampleFile(const char* benchName, int argc, char** argv, void (*write)(), const std::string& file,
+                             const std::uintmax_t& size) {
+    const bool fileOnly = argc == 3 && std::strcmp(argv[1], "--write-file") == 0;
+    write();
+    if (size == 0) {
+        std::fprintf(stderr, "%s: cannot write the sample file\n", benchName);
+        return 1;
+    }
+    if (!fileOnly) return -1;
+    // The sample file alone, to compare loaders outside the benchmark.
+    std::filesystem::rename(file, argv[2]);
+    return 0;
+}
+
 }  // namespace bench
