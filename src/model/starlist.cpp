@@ -1,0 +1,856 @@
+#include "starlist.h"
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <unordered_set>
+
+#include "df_strings.h"
+#include "linereader.h"
+#include "newlocation.h"
+#include "star_names.h"
+#include "stardata.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kHeaderLines = 6;
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// Lines of a list file with the number of the last one handed out, and one line of look-ahead
+// so the reader can tell whether another record follows.
+class CountedLines final : public LineSource {
+public:
+    explicit CountedLines(LineSource& source) : source_(source) {}
+
+    bool Next(std::string_view& line) override {
+        if (peeked_) {
+            peeked_ = false;
+            line = peekedLine_;
+        } else if (!source_.Next(line)) {
+            return false;
+        }
+        ++number_;
+        return true;
+    }
+    // True when another line follows; it stays unread.
+    bool More() {
+        if (peeked_) return true;
+        std::string_view line;
+        if (!source_.Next(line)) return false;
+        peekedLine_.assign(line);
+        peeked_ = true;
+        return true;
+    }
+    // The next line without taking it; false at the end.
+    bool Peek(std::string_view& line) {
+        if (!More()) return false;
+        line = peekedLine_;
+        return true;
+    }
+    std::size_t Number() const { return number_; }
+
+private:
+    LineSource& source_;
+    std::string peekedLine_;
+    bool peeked_ = false;
+    std::size_t number_ = 0;
+};
+
+std::string MaxLinkDistanceText(double distance) {
+    // Two decimals, right-aligned in at least five characters.
+    std::string text = FormatReal(distance, 2);
+    if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+    return text;
+}
+
+// Spectral-type prefixes and the row colour they give; the first group that matches wins.
+struct ColourGroup {
+    std::initializer_list<std::string_view> prefixes;
+    std::uint32_t rgb;
+    bool firstRow;  // also the colour of the first row, whatever its type
+};
+constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+}  // namespace
+
+// ---- The Sun and the list's lifetime ------------------------------------------------------
+
+std::unique_ptr<StarSystem> MakeSunSystem() {
+    auto sun = std::make_unique<StarSystem>(StarSystem::kSunID, false);
+    sun->SetMainName("Sol");
+    sun->SetAdditionalNames("The Sun");
+    sun->SetPreferredName(1);
+    return sun;
+}
+
+struct StarList::Loaded {
+    std::string listName, author, dataSources, notes;
+    StringList clusterNames;
+    double maxLinkDistance = 0.0;
+    std::array<int, kBookmarkCount> bookmarks{-1, -1, -1};
+    std::vector<std::unique_ptr<StarSystem>> systems;
+    int highestID = 0;
+};
+
+StarList::StarList(Catalogue& catalogue, ListViewSink& view)
+    : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
+    Reset();
+}
+
+StarList::~StarList() {
+    proxy_->Clear();
+    catalogue_.Clusters().ForgetSystems();
+}
+
+void StarList::Reset() {
+    FreeAllSystems();
+    catalogue_.Clusters().ForgetSystems();
+    systems_.push_back(MakeSunSystem());
+    Admit(*systems_.back());
+    highestID_ = StarSystem::kSunID;
+    bookmarks_ = {-1, -1, -1};
+    mergeSource_ = -1;
+    hasFile_ = false;
+    fileName_.clear();
+    listName_.clear();
+    author_.clear();
+    dataSources_.clear();
+    notes_.clear();
+    RebuildGaiaDR2();
+    ShowAll();
+}
+
+SystemKey StarList::Admit(StarSystem& system) {
+    const SystemKey key{nextKey_++};
+    system.SetKey(key);
+    byKey_[key] = &system;
+    return key;
+}
+
+void StarList::FreeAllSystems() {
+    ClearView();
+    proxy_->Clear();
+    byKey_.clear();
+    systems_.clear();
+    highestID_ = 0;
+}
+
+StarSystem* StarList::SystemAt(int index) {
+    if (index < 0 || index >= SystemCount()) return nullptr;
+    return systems_[static_cast<std::size_t>(index)].get();
+}
+
+const StarSystem* StarList::SystemAt(int index) const {
+    if (index < 0 || index >= SystemCount()) return nullptr;
+    return systems_[static_cast<std::size_t>(index)].get();
+}
+
+int StarList::IndexOf(const StarSystem& system) const {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].get() == &system) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---- Header texts -----------------------------------------------------------------------
+
+bool StarList::SetListName(std::string_view text) {
+    if (HoldsLineBreak(text)) return false;
+    listName_ = text;
+    return true;
+}
+
+bool StarList::SetAuthor(std::string_view text) {
+    if (HoldsLineBreak(text)) return false;
+    author_ = text;
+    return true;
+}
+
+bool StarList::SetDataSources(std::string_view text) {
+    if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
+    dataSources_ = NormalizeLineBreaks(text);
+    return true;
+}
+
+bool StarList::SetNotes(std::string_view text) {
+    if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
+    notes_ = NormalizeLineBreaks(text);
+    return true;
+}
+
+// ---- Writing ----------------------------------------------------------------------------
+
+std::string StarList::FileText() const {
+    std::string out;
+    out.reserve(systems_.size() * 600 + 256);
+    auto header = [&](std::string_view payload) {
+        out += kHeaderMark;
+        out += payload;
+        out += kLineEnd;
+    };
+    header(listName_);
+    header(author_);
+    header(EscapeLineBreaks(dataSources_));
+    header(EscapeLineBreaks(notes_));
+    const StringList clusterNames = catalogue_.Clusters().ClusterNameList();
+    header(clusterNames.empty() ? std::string() : JoinDelimited(clusterNames, ';'));
+    std::string line6 = MaxLinkDistanceText(catalogue_.Clusters().MaxLinkDistance()) + ";False";
+    for (int bookmark : bookmarks_) line6 += ";" + FormatInt(bookmark);
+    header(line6);
+    for (const auto& system : systems_) system->WriteToFile(out);
+    return out;
+}
+
+namespace {
+
+// Writes text to a new temporary file beside target, with target's permissions (or the
+// default ones for a new file), and returns its name. Throws ListFileError.
+std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view text) {
+    namespace fs = std::filesystem;
+    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + LastError().message());
+    }
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + why);
+    };
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) fail(LastError().message());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(LastError().message());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail(LastError().message());
+    if (::close(fd) != 0) {
+        ::unlink(pattern.c_str());
+        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + LastError().message());
+    }
+    return pattern;
+}
+
+// The previous content of target under "<target>.old", replacing an older copy only once the
+// new copy is complete. Throws ListFileError; target is never touched.
+void BackUp(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    const fs::path old = target.string() + ".old";
+    std::string copy = (target.parent_path() / ("." + old.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(copy.data());
+    std::error_code error;
+    if (fd < 0) error = LastError();
+    if (fd >= 0) {
+        ::close(fd);
+        fs::copy_file(target, copy, fs::copy_options::overwrite_existing, error);
+        if (!error) fs::rename(copy, old, error);
+        if (error) ::unlink(copy.c_str());
+    }
+    if (error) {
+        throw ListFileError("Unable to keep the previous file as " + QuoteForMessage(old.string()) + ": " +
+                            error.message() + ". Nothing was saved.");
+    }
+}
+
+}  // namespace
+
+void StarList::SaveToFile(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    if (Trim(fileName).empty()) throw ListFileError("No file name to save the list to!");
+    fs::path target(fileName);
+    std::error_code error;
+    // Saving through a link writes the file it points to, not over the link.
+    if (fs::is_symlink(target, error)) {
+        const fs::path resolved = fs::canonical(target, error);
+        if (!error) target = resolved;
+    }
+    const std::string temporary = WriteTemporaryBeside(target, FileText());
+    try {
+        if (fs::exists(target, error)) BackUp(target);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        ::unlink(temporary.c_str());
+        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + error.message());
+    }
+    fileName_ = fileName;
+    hasFile_ = true;
+}
+
+void StarList::Save() {
+    if (!hasFile_) throw ListFileError("The list has no file yet: use Save As.");
+    SaveToFile(fileName_);
+}
+
+// ---- Reading ----------------------------------------------------------------------------
+
+namespace {
+
+void ReadHeader(CountedLines& lines, std::array<std::string, kHeaderLines>& payloads) {
+    for (int n = 0; n < kHeaderLines; ++n) {
+        std::string_view line;
+        if (!lines.Next(line)) {
+            throw ListFileError("The file ends before its six header lines! It is not a star list.", lines.Number());
+        }
+        if (line.substr(0, 3) != StarList::kHeaderMark) {
+            throw ListFileError("Header line " + FormatInt(n + 1) + " does not start with @@@ ! It is not a star list.",
+                                lines.Number());
+        }
+        payloads[static_cast<std::size_t>(n)].assign(line.substr(3));
+    }
+}
+
+}  // namespace
+
+// Reads a whole list file into fresh storage; nothing of the open document is touched.
+StarList::Loaded StarList::ReadList(LineSource& source) {
+    CountedLines lines(source);
+    Loaded loaded;
+    try {
+        std::array<std::string, kHeaderLines> payloads;
+        ReadHeader(lines, payloads);
+        loaded.listName = payloads[0];
+        loaded.author = payloads[1];
+        loaded.dataSources = UnescapeLineBreaks(payloads[2]);
+        loaded.notes = UnescapeLineBreaks(payloads[3]);
+        if (!payloads[4].empty()) {
+            if (auto names = SplitDelimited(payloads[4], ';', 0)) loaded.clusterNames = std::move(*names);
+        }
+        const StringList fields = SplitStrict(payloads[5], ';');
+        if (fields.empty() || !ParseReal(fields[0], loaded.maxLinkDistance) || !std::isfinite(loaded.maxLinkDistance) ||
+            loaded.maxLinkDistance < 0.0) {
+            throw ListFileError("The maximum link distance on header line 6 is not a number of light years!",
+                                lines.Number());
+        }
+        for (int slot = 0; slot < kBookmarkCount; ++slot) {
+            const std::size_t field = static_cast<std::size_t>(slot) + 2;
+            if (fields.size() <= field) break;
+            std::int32_t id = 0;
+            if (!ParseInt32(fields[field], id)) {
+                throw ListFileError("Bookmark " + FormatInt(slot + 1) + " on header line 6 is not a whole number!",
+                                    lines.Number());
+            }
+            loaded.bookmarks[static_cast<std::size_t>(slot)] = id;
+        }
+
+        std::unordered_set<int> ids;
+        std::string_view next;
+        while (lines.Peek(next)) {
+            const std::size_t recordLine = lines.Number() + 1;
+            if (next.empty()) {
+                // Empty lines after the last record are tolerated; anywhere else the record
+                // reader refuses them.
+                while (lines.Peek(next) && next.empty()) lines.Next(next);
+                if (!lines.Peek(next)) break;
+                throw ListFileError("Line does not start with ### !", recordLine);
+            }
+            auto system = std::make_unique<StarSystem>(StarSystem::kSunID, false);
+            try {
+                system->ReadFromFile(lines);
+            } catch (const FormatError& e) {
+                throw ListFileError(e.what(), recordLine);
+            }
+            const int id = system->GetID();
+            if (loaded.systems.empty() && id != StarSystem::kSunID) {
+                throw ListFileError("The first system of a star list must be the Sun (id 1), not id " + FormatInt(id) + "!",
+                                    recordLine);
+            }
+            if (id < StarSystem::kSunID) {
+                throw ListFileError("The system id " + FormatInt(id) + " is not valid!", recordLine);
+            }
+            if (!ids.insert(id).second) {
+                throw ListFileError("The system id " + FormatInt(id) + " is used twice!", recordLine);
+            }
+            loaded.highestID = std::max(loaded.highestID, id);
+            loaded.systems.push_back(std::move(system));
+        }
+        if (loaded.systems.empty()) {
+            throw ListFileError("The list holds no systems: the first must be the Sun (id 1)!", lines.Number());
+        }
+    } catch (const std::ios_base::failure& e) {
+        throw ListFileError(e.what(), lines.Number());
+    }
+    return loaded;
+}
+
+void StarList::LoadFromFile(const std::string& fileName) {
+    std::optional<LineReader> reader;
+    try {
+        reader.emplace(fileName);
+    } catch (const std::exception& e) {
+        throw ListFileError(e.what());
+    }
+    Loaded loaded = ReadList(*reader);
+    reader.reset();
+    Commit(std::move(loaded), fileName);
+}
+
+void StarList::LoadFromText(std::string text, const std::string& fileName) {
+    TextLines lines(std::move(text));
+    Commit(ReadList(lines), fileName);
+}
+
+void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
+    // Nothing here can fail but memory: the old document is replaced in one go.
+    FreeAllSystems();
+    ClusterList& clusters = catalogue_.Clusters();
+    clusters.Replace(loaded.clusterNames);
+    clusters.SetMaxLinkDistance(loaded.maxLinkDistance);
+    systems_ = std::move(loaded.systems);
+    byKey_.reserve(systems_.size());
+    for (auto& system : systems_) {
+        Admit(*system);
+        clusters.AddSystemToNamedClusters(*system);
+    }
+    highestID_ = loaded.highestID;
+    listName_ = std::move(loaded.listName);
+    author_ = std::move(loaded.author);
+    dataSources_ = std::move(loaded.dataSources);
+    notes_ = std::move(loaded.notes);
+    bookmarks_ = loaded.bookmarks;
+    mergeSource_ = -1;
+    fileName_ = fileName;
+    hasFile_ = true;
+    RebuildGaiaDR2();
+    ShowAll();
+}
+
+// ---- The view -----------------------------------------------------------------------------
+
+StarSystem* StarList::ShownSystem(int i) {
+    if (i < 0 || i >= ShownCount()) return nullptr;
+    return SystemFor(shown_[static_cast<std::size_t>(i)]);
+}
+
+const StarSystem* StarList::ShownSystem(int i) const {
+    return const_cast<StarList*>(this)->ShownSystem(i);
+}
+
+void StarList::PointProxy() {
+    if (StarSystem* system = ShownSystem(current_)) {
+        proxy_->SetSystem(*system);
+    } else {
+        proxy_->Clear();
+    }
+}
+
+void StarList::SetCurrent(int i) {
+    ZB_ASSERT(i >= 0 && i < ShownCount());
+    current_ = i;
+    PointProxy();
+    view_.CurrentRowChanged(current_);
+}
+
+void StarList::ShowAll() {
+    shown_.clear();
+    shown_.reserve(systems_.size());
+    for (const auto& system : systems_) shown_.push_back(system->Key());
+    SelectFirstShown();
+}
+
+void StarList::ClearView() {
+    shown_.clear();
+    current_ = -1;
+    view_.RowsReset();
+    view_.CurrentRowChanged(-1);
+}
+
+void StarList::SelectFirstShown() {
+    current_ = shown_.empty() ? -1 : 0;
+    PointProxy();
+    FillListBox();
+}
+
+void StarList::FillListBox() {
+    view_.RowsReset();
+    view_.CurrentRowChanged(current_);
+}
+
+bool StarList::RefreshListFrom(int i) {
+    if (i < 0 || i > ShownCount()) return false;
+    if (i < ShownCount()) view_.RowsChanged(i, ShownCount() - i);
+    view_.CurrentRowChanged(current_);
+    return true;
+}
+
+bool StarList::ShownUsesDesignation(int i) const {
+    const StarSystem* system = ShownSystem(i);
+    if (system == nullptr) return false;
+    const int choice = system->PreferredName();
+    return choice >= 1 && choice <= 3;
+}
+
+std::uint32_t StarList::ShownItemColor(int i) const {
+    const StarSystem* system = ShownSystem(i);
+    if (system == nullptr) return 0;
+    static const ColourGroup groups[] = {
+        {{"M", "sdM", "esdM", "usdM"}, Rgb(220, 20, 60), false},
+        {{"K", "sdK"}, Rgb(255, 140, 0), false},
+        {{"L", "sdL", "esdL", "usdL"}, Rgb(160, 82, 45), false},
+        {{"G", "sdG"}, Rgb(255, 215, 0), true},
+        {{"T", "sdT", "esdT"}, Rgb(218, 112, 214), false},
+        {{"F", "sdF"}, Rgb(189, 183, 107), false},
+        {{"A", "sdA"}, Rgb(100, 149, 237), false},
+        {{"O", "B", "W", "sdO", "sdB"}, Rgb(65, 105, 225), false},
+        {{"C", "dC", "gC", "R", "N", "S", "MC", "MS", "dS"}, Rgb(178, 34, 34), false},
+    };
+    const NewStarBase* first = system->GetStar(1);
+    const std::string type = first != nullptr ? first->GetSpectralType() : std::string();
+    for (const ColourGroup& group : groups) {
+        if ((group.firstRow && i == 0) || StartsWithAnyOf(type, group.prefixes)) return group.rgb;
+    }
+    return 0;
+}
+
+std::string StarList::RowText(int row) const {
+    const StarSystem* system = ShownSystem(row);
+    return system != nullptr ? system->DisplayName() : std::string();
+}
+
+RowStyle StarList::RowStyleOf(int row) const { return {ShownItemColor(row), ShownUsesDesignation(row)}; }
+
+SystemKey StarList::RowKey(int row) const {
+    if (row < 0 || row >= ShownCount()) return SystemKey::None;
+    return shown_[static_cast<std::size_t>(row)];
+}
+
+// ---- Adding and removing --------------------------------------------------------------------
+
+void StarList::AddNewSystem(bool firstIsBrownDwarf) {
+    auto system = std::make_unique<StarSystem>(NextSystemID(), firstIsBrownDwarf);
+    AddSystem(std::move(system));
+}
+
+void StarList::AddSystem(std::unique_ptr<StarSystem> system) {
+    ZB_ASSERT(system != nullptr && system->GetID() == NextSystemID());
+    highestID_ = system->GetID();
+    StarSystem& added = *system;
+    systems_.push_back(std::move(system));
+    shown_.push_back(Admit(added));
+    catalogue_.Clusters().AddSystemToNamedClusters(added);
+    NoteNamesChanged(added);
+    view_.RowsInserted(ShownCount() - 1, 1);
+    SetCurrent(ShownCount() - 1);
+}
+
+std::unique_ptr<StarSystem> StarList::RemoveShownSystem(int i) {
+    StarSystem* system = ShownSystem(i);
+    // The Sun is never removed, wherever a filter shows it.
+    if (system == nullptr || system->IsSun()) return nullptr;
+    const int at = IndexOf(*system);
+    ZB_ASSERT(at >= 0);
+    std::unique_ptr<StarSystem> removed = std::move(systems_[static_cast<std::size_t>(at)]);
+    systems_.erase(systems_.begin() + at);
+    byKey_.erase(removed->Key());
+    shown_.erase(shown_.begin() + i);
+    const bool wasCurrent = i == current_;
+    if (i < current_ || (wasCurrent && current_ == ShownCount())) --current_;
+    view_.RowsRemoved(i, 1);
+    // The selection moves only when its system left; otherwise it keeps its component.
+    if (wasCurrent) PointProxy();
+    view_.CurrentRowChanged(current_);
+    if (mergeSource_ == removed->GetID()) mergeSource_ = -1;
+    RebuildGaiaDR2();
+    return removed;
+}
+
+bool StarList::DeleteCurrentSystem() {
+    std::unique_ptr<StarSystem> removed = RemoveShownSystem(current_);
+    if (!removed) return false;
+    catalogue_.Clusters().RemoveSystemFromClusters(*removed);
+    return true;
+}
+
+// ---- Searches -------------------------------------------------------------------------------
+
+int StarList::FindByName(std::string_view text, int& component) const {
+    component = -1;
+    for (int i = 0; i < ShownCount(); ++i) {
+        int found = -1;
+        if (ShownSystem(i)->MatchesName(text, found)) {
+            component = found;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int StarList::FindByID(int id) const {
+    for (int i = 0; i < ShownCount(); ++i) {
+        if (ShownSystem(i)->GetID() == id) return i;
+    }
+    return -1;
+}
+
+int StarList::FindByNameList(const StringList* names, int& component) const {
+    component = -1;
+    if (names == nullptr) return -1;
+    for (const std::string& name : *names) {
+        const int at = FindByName(name, component);
+        if (at >= 0) return at;
+    }
+    return -1;
+}
+
+// ---- Filters --------------------------------------------------------------------------------
+
+void StarList::ApplyFilter(const std::function<bool(const StarSystem&)>& keep) {
+    ClearView();
+    for (const auto& system : systems_) {
+        if (keep(*system)) shown_.push_back(system->Key());
+    }
+    SelectFirstShown();
+}
+
+void StarList::FilterZeroRadialVelocity() {
+    ApplyFilter([](const StarSystem& s) { return s.HasZeroRadialVelocity(); });
+}
+void StarList::FilterLargeRadialVelocity() {
+    ApplyFilter([](const StarSystem& s) { return s.HasLargeRadialVelocity(); });
+}
+void StarList::FilterCloseTo(double distance, int year) {
+    ZB_ASSERT(distance > 0.0);
+    // Measured from the current system; from the Sun when it or nothing is current.
+    const StarSystem* current = proxy_->System();
+    const Location* reference = current != nullptr ? current->GetLocation() : nullptr;
+    std::optional<Location> copy;
+    if (reference != nullptr) copy = *reference;  // the filter must not read a system it may drop
+    ApplyFilter([&](const StarSystem& s) { return s.IsCloseTo(copy ? &*copy : nullptr, distance, year); });
+}
+void StarList::FilterFewCatalogNames(int count) {
+    ApplyFilter([count](const StarSystem& s) { return s.HasFewCatalogNames(count); });
+}
+void StarList::FilterParallaxUncertain() {
+    ApplyFilter([](const StarSystem& s) { return s.IsParallaxUncertain(); });
+}
+void StarList::FilterNoCluster() {
+    ApplyFilter([](const StarSystem& s) { return s.ClusterCount() == 0; });
+}
+void StarList::FilterSpectralType(std::string_view text) {
+    ApplyFilter([text](const StarSystem& s) { return s.HasSpectralType(text); });
+}
+void StarList::FilterUnknownSpectra() {
+    ApplyFilter([](const StarSystem& s) { return s.HasUnknownSpectra(); });
+}
+void StarList::FilterUnresolvedBinaries() {
+    ApplyFilter([](const StarSystem& s) { return s.HasUnresolvedBinary(); });
+}
+void StarList::FilterLuminosityProblems() {
+    ApplyFilter([](const StarSystem& s) { return s.HasLuminosityProblems(); });
+}
+void StarList::FilterHasProblems() {
+    ApplyFilter([](const StarSystem& s) { return s.HasProblems(); });
+}
+void StarList::FilterUnknownMassBrownDwarfs() {
+    ApplyFilter([](const StarSystem& s) { return s.HasUnknownMassBrownDwarf(); });
+}
+void StarList::FilterNotesText(std::string_view text) {
+    ApplyFilter([text](const StarSystem& s) { return s.AnyNotesContain(text); });
+}
+void StarList::FilterParallaxSource(std::string_view text) {
+    ApplyFilter([text](const StarSystem& s) { return s.ParallaxSourceContains(text); });
+}
+void StarList::FilterMissingGaiaDR2ID() {
+    ApplyFilter([](const StarSystem& s) { return s.NeedsGaiaDR2(); });
+}
+void StarList::FilterDifferingEpochs() {
+    ApplyFilter([](const StarSystem& s) { return s.HasDifferingEpochs(); });
+}
+void StarList::FilterInternalIDDuplicates() {
+    ApplyFilter([](const StarSystem& s) { return s.HasInternalIDDuplicates(); });
+}
+void StarList::FilterLargeInternalDistance(double distance) {
+    ApplyFilter([distance](const StarSystem& s) { return s.HasLargeInternalDistance(distance); });
+}
+
+// ---- Whole-list operations --------------------------------------------------------------------
+
+bool StarList::MergeSystems(int targetID, int sourceID) {
+    if (targetID <= StarSystem::kSunID || sourceID <= StarSystem::kSunID || targetID == sourceID) return false;
+    const int t = FindByID(targetID);
+    const int s = FindByID(sourceID);
+    if (t < 0 || s < 0) return false;
+    StarSystem& target = *ShownSystem(t);
+    const SystemKey targetKey = target.Key();
+    const int sourceAt = IndexOf(*ShownSystem(s));
+    std::unique_ptr<StarSystem> source = RemoveShownSystem(s);
+    if (!source) return false;
+    if (!target.MergeFrom(*source)) {
+        // Cannot happen after the checks above; put the source back rather than lose it.
+        StarSystem& back = *source;
+        systems_.insert(systems_.begin() + sourceAt, std::move(source));
+        byKey_[back.Key()] = &back;
+        shown_.insert(shown_.begin() + s, back.Key());
+        view_.RowsInserted(s, 1);
+        RebuildGaiaDR2();
+        return false;
+    }
+    catalogue_.Clusters().RemoveSystemFromClusters(*source);
+    source.reset();
+    NoteNamesChanged(target);
+    const int targetRow = FindByKeyRow(targetKey);
+    if (targetRow >= 0) view_.RowsChanged(targetRow, 1);
+    if (current_ >= 0 && shown_[static_cast<std::size_t>(current_)] == targetKey) PointProxy();
+    return true;
+}
+
+void StarList::RenumberIDs() {
+    std::unordered_map<int, int> newIDs;
+    newIDs.reserve(systems_.size());
+    for (std::size_t k = 0; k < systems_.size(); ++k) {
+        newIDs[systems_[k]->GetID()] = static_cast<int>(k) + 1;
+        systems_[k]->SetID(static_cast<int>(k) + 1);
+    }
+    // Bookmarks and the merge source follow their systems; one whose system is gone is unset.
+    auto remap = [&](int& id) {
+        if (id < 0) return;
+        const auto found = newIDs.find(id);
+        id = found != newIDs.end() ? found->second : -1;
+    };
+    for (int& bookmark : bookmarks_) remap(bookmark);
+    remap(mergeSource_);
+    highestID_ = std::max(highestID_, SystemCount());
+}
+
+void StarList::SortByDistance() {
+    if (systems_.size() > 2) {
+        std::vector<std::pair<double, std::unique_ptr<StarSystem>>> byDistance;
+        byDistance.reserve(systems_.size() - 1);
+        for (std::size_t k = 1; k < systems_.size(); ++k) {
+            const Location* at = systems_[k]->GetLocation();
+            double d = at != nullptr ? at->Distance(DistanceUnit::LightYears) : 0.0;
+            if (std::isnan(d)) d = std::numeric_limits<double>::infinity();
+            byDistance.emplace_back(d, std::move(systems_[k]));
+        }
+        std::stable_sort(byDistance.begin(), byDistance.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < byDistance.size(); ++k) systems_[k + 1] = std::move(byDistance[k].second);
+    }
+    ShowAll();
+}
+
+int StarList::GetBookmark(int slot) const {
+    if (slot < 0 || slot >= kBookmarkCount) return -1;
+    return bookmarks_[static_cast<std::size_t>(slot)];
+}
+
+bool StarList::SetBookmark(int slot) {
+    if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
+    bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
+    return true;
+}
+
+bool StarList::GotoBookmark(int slot) {
+    const int id = GetBookmark(slot);
+    if (id <= 0) return false;
+    const int at = FindByID(id);
+    if (at < 0) return false;
+    SetCurrent(at);
+    return true;
+}
+
+int StarList::RenameCatalogs(std::string_view text) {
+    const StringList items = SplitOnChar(text, ';', false, false);
+    if (items.empty() || items.size() % 2 != 0) return -1;
+    for (std::size_t k = 1; k < items.size(); k += 2) {
+        // A new name must read back as the catalogue of an identifier, or the renamed
+        // identifiers would not load again.
+        CatalogID probe;
+        std::string catalog;
+        // (",", "+", "-" and ";" would cut the names line or the identifier; the probe number
+        // is one that the GJ and EGGR number rules leave in the catalogue given.)
+        const std::string& name = items[k];
+        const bool cuts = std::any_of(name.begin(), name.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || std::strchr(",;+-", ch) != nullptr;
+        });
+        if (cuts || !CatalogID::Parse(name + " 5000", probe, catalog) || catalog != name) return -2;
+    }
+    int renamed = 0;
+    for (auto& system : systems_) renamed += system->RenameCatalogs(items);
+    if (renamed > 0) RebuildGaiaDR2();
+    return renamed;
+}
+
+int StarList::SetClusterLinks(ClusterData& cluster) {
+    cluster.ClearLinks();
+    const double distance = catalogue_.Clusters().MaxLinkDistance();
+    int linked = 0;
+    for (auto& system : systems_) {
+        if (cluster.AddLinked(*this, *system, distance, -1)) ++linked;
+    }
+    return linked;
+}
+
+void StarList::NoteNamesChanged(const StarSystem& system) {
+    ForEachNameSetOf(system, [this](const NameHolder& holder, const StarNames& names) {
+        catalogue_.NoteNameSet(holder, names);
+    });
+}
+
+void StarList::RebuildGaiaDR2() { catalogue_.RebuildGaiaDR2(*this); }
+
+// ---- Directories ------------------------------------------------------------------------------
+
+StarSystem* StarList::SystemFor(SystemKey key) {
+    const auto found = byKey_.find(key);
+    return found != byKey_.end() ? found->second : nullptr;
+}
+
+void StarList::ForEachSystem(const std::function<void(StarSystem&)>& visit) {
+    for (auto& system : systems_) visit(*system);
+}
+
+StarNames* StarList::NamesAt(const NameHolder& holder) {
+    StarSystem* system = SystemFor(holder.system);
+    return system != nullptr ? system->NamesAt(holder.component) : nullptr;
+}
+
+void StarList::ForEachNameSetOf(const StarSystem& system,
+                                const std::function<void(const NameHolder&, const StarNames&)>& visit) {
+    for (int n = 0; n <= system.StarCount(); ++n) {
+        if (const StarNames* names = system.NamesAt(n)) visit(NameHolder{system.Key(), n}, *names);
+    }
+}
+
+void StarList::ForEachNameSet(const std::function<void(const NameHolder&, const StarNames&)>& visit) const {
+    for (const auto& system : systems_) ForEachNameSetOf(*system, visit);
+}
+
+int StarList::FindByKeyRow(SystemKey key) const {
+    for (int i = 0; i < ShownCount(); ++i) {
+        if (shown_[static_cast<std::size_t>(i)] == key) return i;
+    }
+    return -1;
+}
+
+}  // namespace zb

@@ -1,0 +1,709 @@
+// The star list document: the whole list file, New, the view, filters and whole-list
+// operations.
+#include "starlist.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "newlocation.h"
+#include "star_names.h"
+#include "test_doubles.h"
+#include "test_support.h"
+#include "zb_errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zb::StarList;
+using zb::StarSystem;
+
+// The Sun's record (hand-written from the record layout; the same bytes as the system tests).
+const std::string kSunRecord =
+    "###1;1;Sol;1;1;0;0;The Sun;F;False;False;False;\r\n"
+    "No Nameset for the Solar System\r\n"
+    "All positions are relative to the Solar System\r\n"
+    "\r\n"
+    "\r\n"
+    ";;;\r\n";
+
+// A new list: four empty texts, no clusters, a distance of 0 written " 0.00", three unset
+// bookmarks, then the Sun.
+const std::string kNewList = "@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n" + kSunRecord;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class StarListTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zorbet-starlist-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    // A located system appended to the list; returns it.
+    StarSystem& Add(std::string_view name, double ra, double dec, double parallax, std::string_view type = "M4V") {
+        list_.AddNewSystem(false);
+        StarSystem& s = *list_.ShownSystem(list_.CurrentIndex());
+        EXPECT_TRUE(s.SetMainName(name));
+        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, ra, dec));
+        EXPECT_TRUE(s.GetLocation()->SetParallax(parallax, 0.5));
+        EXPECT_TRUE(s.GetStar(1)->SetSpectralType(type));
+        return s;
+    }
+    std::vector<int> ShownIDs() const {
+        std::vector<int> ids;
+        for (int i = 0; i < list_.ShownCount(); ++i) ids.push_back(list_.ShownSystem(i)->GetID());
+        return ids;
+    }
+    std::vector<int> AllIDs() const {
+        std::vector<int> ids;
+        for (int i = 0; i < list_.SystemCount(); ++i) ids.push_back(list_.SystemAt(i)->GetID());
+        return ids;
+    }
+
+    fs::path dir_;
+    zb::Catalogue catalogue_;
+    zbtest::RecordingListViewSink sink_;
+    StarList list_{catalogue_, sink_};
+};
+
+// A list with every header text, two clusters, bookmarks, multi-line notes and a system with
+// every optional line, as the file holds it (hand-checked: each line follows the header table;
+// the records are the system tests' golden records).
+std::string RichListText() { return ReadFile(zbtest::FixturePath("rich_list.zbl2")); }
+
+// ---- New list and the header lines ---------------------------------------------------------
+
+TEST_F(StarListTest, NewListHoldsOnlyTheSunAndWritesSixHeaderLines) {
+    EXPECT_EQ(list_.SystemCount(), 1);
+    EXPECT_EQ(list_.NextSystemID(), 2);
+    EXPECT_FALSE(list_.HasFile());
+    EXPECT_EQ(list_.ShownCount(), 1);
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+    ASSERT_NE(list_.Proxy().System(), nullptr);
+    EXPECT_TRUE(list_.Proxy().System()->IsSun());
+    EXPECT_EQ(list_.SystemAt(0)->DisplayName(), "Sol");
+    EXPECT_EQ(list_.SystemAt(1), nullptr);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(list_.GetBookmark(slot), -1);
+    EXPECT_EQ(list_.MergeSource(), -1);
+    EXPECT_EQ(list_.FileText(), kNewList);
+}
+
+TEST_F(StarListTest, RichListLoadsAndSavesTheSameBytes) {
+    const std::string text = RichListText();
+    const fs::path file = dir_ / "rich.zbl2";
+    WriteFile(file, text);
+    list_.LoadFromFile(file.string());
+    EXPECT_EQ(list_.ListName(), "Nearby Stars; the \"inner\" list");
+    EXPECT_EQ(list_.Author(), "A. Astronomer");
+    EXPECT_EQ(list_.DataSources(), "Gaia DR2\r\nRECONS 2018");
+    EXPECT_EQ(list_.Notes(), "First line\r\n\r\nThird line");
+    EXPECT_EQ(catalogue_.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
+    EXPECT_DOUBLE_EQ(catalogue_.Clusters().MaxLinkDistance(), 12.5);
+    EXPECT_EQ(list_.GetBookmark(0), 42);
+    EXPECT_EQ(list_.GetBookmark(1), 1);
+    EXPECT_EQ(list_.GetBookmark(2), -1);
+    EXPECT_EQ(AllIDs(), (std::vector<int>{1, 42, 57}));
+    EXPECT_EQ(list_.NextSystemID(), 58);
+    // System 42 records both clusters and is a member of each.
+    EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 1);
+    EXPECT_EQ(catalogue_.Clusters().At(1).MemberCount(), 1);
+    EXPECT_TRUE(list_.HasFile());
+    EXPECT_EQ(list_.FileName(), file.string());
+    EXPECT_EQ(list_.FileText(), text);
+
+    list_.Save();
+    EXPECT_EQ(ReadFile(file), text);
+    EXPECT_EQ(ReadFile(file.string() + ".old"), text);
+}
+
+TEST_F(StarListTest, RichListRoundTripsUnderADecimalCommaLocale) {
+    zbtest::DecimalCommaLocale comma;
+    if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale on this machine";
+    const std::string text = RichListText();
+    list_.LoadFromText(text, "rich.zbl2");
+    EXPECT_DOUBLE_EQ(catalogue_.Clusters().MaxLinkDistance(), 12.5);
+    EXPECT_EQ(list_.FileText(), text);
+}
+
+TEST_F(StarListTest, MultiLineTextsAreEscapedOnOneLine) {
+    ASSERT_TRUE(list_.SetDataSources("Gaia DR2\nRECONS"));
+    ASSERT_TRUE(list_.SetNotes("a\r\nb"));
+    ASSERT_TRUE(list_.SetListName("My list"));
+    ASSERT_TRUE(list_.SetAuthor("Me"));
+    const std::string text = list_.FileText();
+    EXPECT_EQ(text.substr(0, text.find("###")),
+              "@@@My list\r\n@@@Me\r\n@@@Gaia DR2$#@!#RECONS\r\n@@@a$#@!#b\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n");
+    zb::Catalogue other;
+    zbtest::RecordingListViewSink sink;
+    StarList read(other, sink);
+    read.LoadFromText(text, "x.zbl2");
+    EXPECT_EQ(read.DataSources(), "Gaia DR2\r\nRECONS");
+    EXPECT_EQ(read.Notes(), "a\r\nb");
+}
+
+TEST_F(StarListTest, HeaderTextsThatCannotBeWrittenAreRefused) {
+    EXPECT_FALSE(list_.SetListName("two\r\nlines"));
+    EXPECT_FALSE(list_.SetAuthor("a\nb"));
+    EXPECT_FALSE(list_.SetDataSources("holds $#@!# the marker"));
+    EXPECT_FALSE(list_.SetNotes("$#@!#"));
+    EXPECT_EQ(list_.FileText(), kNewList);
+}
+
+TEST_F(StarListTest, SixthHeaderLineVariants) {
+    struct Case {
+        std::string line6;
+        double distance;
+        int b0, b1, b2;
+    };
+    const Case cases[] = {
+        {"@@@12.5", 12.5, -1, -1, -1},
+        {"@@@ 0.00;False;7", 0.0, 7, -1, -1},
+        {"@@@150.00;False;1;-1;1", 150.0, 1, -1, 1},
+        {"@@@  3.25;whatever;1;1;1;extra", 3.25, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line6);
+        list_.LoadFromText("@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n" + c.line6 + "\r\n" + kSunRecord, "x");
+        EXPECT_DOUBLE_EQ(catalogue_.Clusters().MaxLinkDistance(), c.distance);
+        EXPECT_EQ(list_.GetBookmark(0), c.b0);
+        EXPECT_EQ(list_.GetBookmark(1), c.b1);
+        EXPECT_EQ(list_.GetBookmark(2), c.b2);
+    }
+    // Written back: two decimals right-aligned in five characters.
+    list_.LoadFromText("@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@150\r\n" + kSunRecord, "x");
+    EXPECT_NE(list_.FileText().find("@@@150.00;False;-1;-1;-1\r\n"), std::string::npos);
+}
+
+TEST_F(StarListTest, ClusterNamesAreQuotedOnlyWhenTheyMustBe) {
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Hyades"), 1);
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Ursa Major Group"), 2);
+    const std::string text = list_.FileText();
+    EXPECT_NE(text.find("\r\n@@@Hyades;\"Ursa Major Group\"\r\n"), std::string::npos);
+    zb::Catalogue other;
+    zbtest::RecordingListViewSink sink;
+    StarList read(other, sink);
+    read.LoadFromText(text, "x");
+    EXPECT_EQ(other.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
+}
+
+// ---- Refused files leave the document as it was ----------------------------------------------
+
+TEST_F(StarListTest, RefusedFilesGiveTheirMessageAndChangeNothing) {
+    const std::string header = "@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n";
+    const std::string rich = RichListText();
+    const std::string second = rich.substr(rich.find("###42"));
+    const std::string record57 = rich.substr(rich.find("###57"));
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "The file ends before its six header lines! It is not a star list."},
+        {"@@@\r\n@@@\r\n", "The file ends before its six header lines! It is not a star list."},
+        {"@@@\r\n@@@\r\n@@\r\n@@@\r\n@@@\r\n@@@ 0.00\r\n" + kSunRecord,
+         "Header line 3 does not start with @@@ ! It is not a star list."},
+        {"@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n" + kSunRecord,
+         "The maximum link distance on header line 6 is not a number of light years!"},
+        {"@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@ 1,5;False\r\n" + kSunRecord,
+         "The maximum link distance on header line 6 is not a number of light years!"},
+        {"@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@-1;False\r\n" + kSunRecord,
+         "The maximum link distance on header line 6 is not a number of light years!"},
+        {"@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@ 0.00;False;1; 2\r\n" + kSunRecord,
+         "Bookmark 2 on header line 6 is not a whole number!"},
+        {header, "The list holds no systems: the first must be the Sun (id 1)!"},
+        {header + second, "The first system of a star list must be the Sun (id 1), not id 42!"},
+        {header + kSunRecord + kSunRecord, "The system id 1 is used twice!"},
+        {header + kSunRecord + record57 + record57, "The system id 57 is used twice!"},
+        {header + kSunRecord + "\r\n" + record57, "Line does not start with ### !"},
+        {header + kSunRecord + "###57;1;Broken\r\n", "The system line must have 12 fields!"},
+    };
+    // Something to lose: a loaded list with a file name, bookmarks and clusters.
+    list_.LoadFromText(rich, "before.zbl2");
+    list_.SetCurrent(2);
+    const std::string before = list_.FileText();
+    const std::size_t gaiaIDs = catalogue_.GaiaDR2IDSet().Count();
+    ASSERT_GT(gaiaIDs, 0u);
+    const StarSystem* current = list_.Proxy().System();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        sink_.events.clear();
+        try {
+            list_.LoadFromText(c.text, "after.zbl2");
+            ADD_FAILURE() << "loaded";
+        } catch (const zb::ListFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(list_.FileText(), before);
+        EXPECT_EQ(list_.FileName(), "before.zbl2");
+        EXPECT_EQ(list_.CurrentIndex(), 2);
+        EXPECT_EQ(list_.Proxy().System(), current);
+        EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 1);
+        EXPECT_EQ(catalogue_.GaiaDR2IDSet().Count(), gaiaIDs);
+        EXPECT_TRUE(sink_.events.empty());
+    }
+}
+
+TEST_F(StarListTest, DamagedThirdRecordFromAFileKeepsTheOpenList) {
+    const std::string rich = RichListText();
+    const fs::path file = dir_ / "damaged.zbl2";
+    std::string damaged = rich;
+    // The location line of system 57 loses its fields.
+    const std::size_t at = damaged.find("J2000", damaged.find("###57"));
+    damaged.replace(at, damaged.find("\r\n", at) - at, "J2000;not a position");
+    WriteFile(file, damaged);
+    list_.LoadFromText(rich, "good.zbl2");
+    const std::string before = list_.FileText();
+    try {
+        list_.LoadFromFile(file.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const zb::ListFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Could not read location data! : ", 0), 0u) << e.what();
+        EXPECT_GT(e.Line(), 6u);
+    }
+    EXPECT_EQ(list_.FileText(), before);
+    EXPECT_EQ(list_.FileName(), "good.zbl2");
+}
+
+TEST_F(StarListTest, MissingFileIsAnError) {
+    EXPECT_THROW(list_.LoadFromFile((dir_ / "none.zbl2").string()), zb::ListFileError);
+    EXPECT_EQ(list_.FileText(), kNewList);
+}
+
+TEST_F(StarListTest, TrailingEmptyLinesAreTolerated) {
+    list_.LoadFromText(RichListText() + "\r\n\r\n", "x");
+    EXPECT_EQ(list_.FileText(), RichListText());
+}
+
+TEST_F(StarListTest, LoadReplacesClustersAndBookmarksAndResetsTheMergeSource) {
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Old Group"), 1);
+    list_.SetMergeSource(5);
+    list_.LoadFromText(RichListText(), "x");
+    EXPECT_EQ(catalogue_.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
+    EXPECT_EQ(list_.MergeSource(), -1);
+    EXPECT_EQ(list_.GetBookmark(0), 42);
+}
+
+TEST_F(StarListTest, LoadRebuildsTheGaiaDR2Map) {
+    list_.LoadFromText(RichListText(), "x");
+    // System 57 of the fixture holds Gaia DR2 5853498713160606720 (Proxima Centauri).
+    zb::StarNames* names = catalogue_.GaiaDR2Holder(list_, "5853498713160606720");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names, list_.SystemAt(2)->GetNames());
+    // A New list forgets it.
+    list_.Reset();
+    EXPECT_EQ(catalogue_.GaiaDR2Holder(list_, "5853498713160606720"), nullptr);
+    EXPECT_FALSE(catalogue_.GaiaDR2IDSet().Contains("5853498713160606720"));
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+TEST_F(StarListTest, SaveToANewNameMakesNoBackupAndOverwritingKeepsTheOldOne) {
+    const fs::path file = dir_ / "list.zbl2";
+    list_.SaveToFile(file.string());
+    EXPECT_EQ(ReadFile(file), kNewList);
+    EXPECT_FALSE(fs::exists(file.string() + ".old"));
+    EXPECT_TRUE(list_.HasFile());
+
+    WriteFile(file.string() + ".old", "an older copy");
+    ASSERT_TRUE(list_.SetAuthor("Second"));
+    list_.Save();
+    EXPECT_EQ(ReadFile(file.string() + ".old"), kNewList);
+    EXPECT_NE(ReadFile(file).find("@@@Second\r\n"), std::string::npos);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2);
+}
+
+TEST_F(StarListTest, SaveWithoutAFileFailsBeforeWriting) {
+    EXPECT_THROW(list_.Save(), zb::ListFileError);
+    EXPECT_FALSE(list_.HasFile());
+}
+
+TEST_F(StarListTest, FailedBackupLeavesTheOriginalUntouched) {
+    const fs::path file = dir_ / "list.zbl2";
+    WriteFile(file, "the user's only copy");
+    // A folder in the backup's place: the copy cannot be put there.
+    fs::create_directories(file.string() + ".old");
+    EXPECT_THROW(list_.SaveToFile(file.string()), zb::ListFileError);
+    EXPECT_EQ(ReadFile(file), "the user's only copy");
+    EXPECT_FALSE(list_.HasFile());
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(StarListTest, WriteFailureLeavesTheOriginalUntouched) {
+    const fs::path file = dir_ / "list.zbl2";
+    WriteFile(file, "the user's only copy");
+    for (int i = 0; i < 2000; ++i) Add("Star " + std::to_string(i), i % 360, 0.0, 100.0);
+    // A file-size limit makes the write fail part of the way through.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        list_.SaveToFile(file.string());
+    } catch (const zb::ListFileError&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadFile(file), "the user's only copy");
+    EXPECT_FALSE(list_.HasFile());
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(StarListTest, SaveKeepsTheFilesPermissions) {
+    const fs::path file = dir_ / "list.zbl2";
+    WriteFile(file, "x");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    list_.SaveToFile(file.string());
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(StarListTest, ResetGivesANewListAndKeepsClusterNamesWithoutMembers) {
+    list_.LoadFromText(RichListText(), "rich.zbl2");
+    const zb::StarProxy* proxy = &list_.Proxy();
+    list_.SetMergeSource(42);
+    list_.Reset();
+    const std::string text = list_.FileText();
+    EXPECT_EQ(text.substr(text.find("@@@Hyades")), "@@@Hyades;\"Ursa Major Group\"\r\n@@@12.50;False;-1;-1;-1\r\n" + kSunRecord);
+    EXPECT_EQ(catalogue_.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
+    EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 0);
+    EXPECT_FALSE(list_.HasFile());
+    EXPECT_EQ(list_.FileName(), "");
+    EXPECT_EQ(list_.MergeSource(), -1);
+    EXPECT_EQ(&list_.Proxy(), proxy);
+    EXPECT_TRUE(list_.Proxy().System()->IsSun());
+}
+
+// ---- The view --------------------------------------------------------------------------------
+
+TEST_F(StarListTest, AddingSelectsTheNewSystemAndTellsTheView) {
+    sink_.events.clear();
+    list_.AddNewSystem(true);
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"inserted 1 1", "current 1"}));
+    EXPECT_EQ(list_.CurrentIndex(), 1);
+    EXPECT_EQ(list_.Proxy().System()->GetID(), 2);
+    EXPECT_TRUE(list_.Proxy().System()->IsStarBrownDwarf(1));
+    EXPECT_EQ(list_.RowText(1), "[[ System ID: 2 ]]");
+    EXPECT_EQ(list_.RowKey(1), list_.SystemAt(1)->Key());
+    EXPECT_NE(list_.RowKey(0), list_.RowKey(1));
+}
+
+TEST_F(StarListTest, AFilterThatKeepsNothingClearsTheSelection) {
+    Add("Barnard's Star", 269.45, 4.69, 547.45);
+    const zb::StarProxy* proxy = &list_.Proxy();
+    list_.FilterSpectralType("no such type");
+    EXPECT_EQ(list_.ShownCount(), 0);
+    EXPECT_EQ(list_.CurrentIndex(), -1);
+    EXPECT_EQ(&list_.Proxy(), proxy);
+    EXPECT_EQ(list_.Proxy().System(), nullptr);
+    EXPECT_EQ(sink_.events.back(), "current -1");
+    list_.ShowAll();
+    EXPECT_EQ(list_.ShownCount(), 2);
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+    EXPECT_TRUE(list_.Proxy().System()->IsSun());
+}
+
+TEST_F(StarListTest, FiltersKeepTheSystemsThatPass) {
+    StarSystem& a = Add("A", 10, 10, 100, "K5V");
+    StarSystem& b = Add("B", 20, 20, 50, "M4V");
+    StarSystem& c = Add("C", 30, 30, 20, "G2V");
+    ASSERT_TRUE(a.GetLocation()->SetRadialVelocity(-200.0));
+    ASSERT_TRUE(b.GetLocation()->SetRadialVelocity(12.0));
+    ASSERT_TRUE(c.GetLocation()->SetRadialVelocity(0.0));
+    b.SetHasProblems(true);
+    b.AddToNotes("Flare star", false);
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Group"), 1);
+    catalogue_.Clusters().At(0).AddMember(c);
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        // The Sun counts as zero radial velocity and as above 150 km/s.
+        {"zero RV", [&] { list_.FilterZeroRadialVelocity(); }, {1, 4}},
+        {"large RV", [&] { list_.FilterLargeRadialVelocity(); }, {1, 2}},
+        {"problems", [&] { list_.FilterHasProblems(); }, {3}},
+        {"notes", [&] { list_.FilterNotesText("flare"); }, {3}},
+        {"spectral", [&] { list_.FilterSpectralType("M4"); }, {3}},
+        {"no cluster", [&] { list_.FilterNoCluster(); }, {1, 2, 3}},
+        // 100 mas is 32.6 ly; 50 mas 65.2 ly; 20 mas 163 ly.
+        {"close to Sun", [&] { list_.ShowAll(); list_.FilterCloseTo(70.0, -1); }, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        EXPECT_EQ(ShownIDs(), c.ids);
+        EXPECT_EQ(list_.CurrentIndex(), 0);
+        EXPECT_EQ(list_.Proxy().System(), list_.ShownSystem(0));
+    }
+}
+
+TEST_F(StarListTest, AddSystemJoinsTheViewWhateverTheFilterAndItsClusters) {
+    Add("A", 10, 10, 100);
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Hyades"), 1);
+    list_.FilterHasProblems();
+    ASSERT_EQ(list_.ShownCount(), 0);
+    auto system = std::make_unique<StarSystem>(list_.NextSystemID(), false);
+    ASSERT_EQ(system->AddCluster("Hyades"), 1);
+    list_.AddSystem(std::move(system));
+    EXPECT_EQ(ShownIDs(), (std::vector<int>{3}));
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+    EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 1);
+    EXPECT_EQ(list_.NextSystemID(), 4);
+    EXPECT_THROW(list_.AddSystem(std::make_unique<StarSystem>(99, false)), zb::AssertionFailure);
+}
+
+TEST_F(StarListTest, RemovingKeepsTheCurrentRowWhereItCan) {
+    for (int i = 0; i < 4; ++i) Add("S" + std::to_string(i), 10.0 * i, 0, 100);  // ids 2..5
+    struct Case {
+        int current, remove;
+        int newCurrent;
+        int currentID;
+    };
+    const Case cases[] = {
+        {2, 2, 2, 4},  // the current one: the next takes its place
+        {4, 4, 3, 4},  // the last and current: the one before
+        {3, 1, 2, 4},  // one above: the row moves up with it
+        {1, 3, 1, 2},  // one below: nothing moves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        list_.LoadFromText(kNewList, "x");
+        for (int i = 0; i < 4; ++i) Add("S" + std::to_string(i), 10.0 * i, 0, 100);
+        list_.SetCurrent(c.current);
+        auto removed = list_.RemoveShownSystem(c.remove);
+        ASSERT_NE(removed, nullptr);
+        EXPECT_EQ(removed->GetID(), c.remove + 1);
+        EXPECT_EQ(list_.CurrentIndex(), c.newCurrent);
+        EXPECT_EQ(list_.Proxy().System()->GetID(), c.currentID);
+        EXPECT_EQ(list_.SystemCount(), 4);
+    }
+    // The Sun is never removed, at index 0 or anywhere a filter shows it.
+    EXPECT_EQ(list_.RemoveShownSystem(0), nullptr);
+    EXPECT_EQ(list_.RemoveShownSystem(99), nullptr);
+    list_.SetCurrent(0);
+    EXPECT_FALSE(list_.DeleteCurrentSystem());
+    EXPECT_EQ(list_.SystemCount(), 4);
+}
+
+TEST_F(StarListTest, UnderAFilterTheFirstShownSystemCanBeDeletedButNeverTheSun) {
+    StarSystem& a = Add("A", 10, 10, 100);
+    a.SetHasProblems(true);
+    list_.FilterHasProblems();
+    ASSERT_EQ(ShownIDs(), (std::vector<int>{2}));
+    EXPECT_TRUE(list_.DeleteCurrentSystem());
+    EXPECT_EQ(list_.ShownCount(), 0);
+    EXPECT_EQ(list_.CurrentIndex(), -1);
+    EXPECT_EQ(list_.Proxy().System(), nullptr);
+    EXPECT_EQ(AllIDs(), (std::vector<int>{1}));
+    list_.FilterZeroRadialVelocity();  // shows the Sun alone
+    EXPECT_FALSE(list_.DeleteCurrentSystem());
+}
+
+TEST_F(StarListTest, DeletingAClusterMemberTakesItOutOfTheCluster) {
+    StarSystem& a = Add("A", 10, 10, 100);
+    Add("B", 10.1, 10, 100);
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Group"), 1);
+    ASSERT_TRUE(catalogue_.Clusters().At(0).AddMember(a));
+    list_.SetCurrent(1);
+    ASSERT_TRUE(list_.DeleteCurrentSystem());
+    EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 0);
+    EXPECT_EQ(list_.Proxy().System()->GetID(), 3);
+}
+
+TEST_F(StarListTest, MergeUnderAFilterUsesIdsNotPositions) {
+    for (int id = 2; id <= 30; ++id) Add("S" + std::to_string(id), id, 0, 100);
+    list_.SystemAt(29)->SetHasProblems(true);  // id 30
+    list_.SystemAt(11)->SetHasProblems(true);  // id 12
+    list_.SystemAt(3)->SetHasProblems(true);   // id 4
+    list_.FilterHasProblems();
+    ASSERT_EQ(ShownIDs(), (std::vector<int>{4, 12, 30}));
+    list_.SetMergeSource(12);
+    ASSERT_TRUE(list_.MergeSystems(30, 12));
+    EXPECT_EQ(ShownIDs(), (std::vector<int>{4, 30}));
+    EXPECT_EQ(list_.SystemCount(), 29);
+    StarSystem* merged = list_.ShownSystem(1);
+    EXPECT_EQ(merged->StarCount(), 2);
+    EXPECT_EQ(list_.SystemAt(2)->StarCount(), 1);  // id 3, at array position 2, untouched
+    EXPECT_EQ(list_.MergeSource(), -1);
+    // Invalid pairs: the Sun, the same id, an id not shown.
+    EXPECT_FALSE(list_.MergeSystems(1, 4));
+    EXPECT_FALSE(list_.MergeSystems(4, 1));
+    EXPECT_FALSE(list_.MergeSystems(4, 4));
+    EXPECT_FALSE(list_.MergeSystems(4, 5));
+    EXPECT_EQ(list_.SystemCount(), 29);
+}
+
+TEST_F(StarListTest, RenumberingKeepsBookmarksOnTheirSystemsAndTheHighestId) {
+    // Forty systems with ids up to 57 (gaps).
+    std::string records;
+    for (int k = 0; k < 39; ++k) {
+        const int id = k < 38 ? 2 + k : 57;
+        records += zbtest::Written(StarSystem(id, false));
+    }
+    list_.LoadFromText(kNewList + records, "x");
+    ASSERT_EQ(list_.SystemCount(), 40);
+    ASSERT_EQ(list_.NextSystemID(), 58);
+    list_.SetCurrent(39);  // id 57
+    ASSERT_TRUE(list_.SetBookmark(0));
+    list_.SetCurrent(3);  // id 4
+    ASSERT_TRUE(list_.SetBookmark(1));
+    list_.SetMergeSource(57);
+    list_.RenumberIDs();
+    std::vector<int> expected(40);
+    for (int k = 0; k < 40; ++k) expected[k] = k + 1;
+    EXPECT_EQ(AllIDs(), expected);
+    EXPECT_EQ(list_.GetBookmark(0), 40);
+    EXPECT_EQ(list_.GetBookmark(1), 4);
+    EXPECT_EQ(list_.MergeSource(), 40);
+    list_.AddNewSystem(false);
+    EXPECT_EQ(list_.Proxy().System()->GetID(), 58);
+}
+
+TEST_F(StarListTest, BookmarksGoToShownSystemsOnly) {
+    Add("A", 10, 10, 100);
+    StarSystem& b = Add("B", 20, 10, 100);
+    EXPECT_TRUE(list_.SetBookmark(2));
+    EXPECT_EQ(list_.GetBookmark(2), b.GetID());
+    EXPECT_FALSE(list_.SetBookmark(3));
+    EXPECT_EQ(list_.GetBookmark(-1), -1);
+    list_.SetCurrent(0);
+    EXPECT_TRUE(list_.GotoBookmark(2));
+    EXPECT_EQ(list_.CurrentIndex(), 2);
+    list_.FilterSpectralType("K");  // hides it
+    EXPECT_FALSE(list_.GotoBookmark(2));
+    list_.ShowAll();
+    list_.SetCurrent(2);
+    ASSERT_TRUE(list_.DeleteCurrentSystem());
+    EXPECT_FALSE(list_.GotoBookmark(2));
+    EXPECT_FALSE(list_.GotoBookmark(0));
+}
+
+TEST_F(StarListTest, SortByDistanceKeepsTheSunFirst) {
+    Add("Far", 10, 10, 20);      // 163 ly
+    Add("Near", 20, 10, 500);    // 6.5 ly
+    Add("Middle", 30, 10, 100);  // 32.6 ly
+    Add("Near too", 40, 10, 500);
+    list_.SortByDistance();
+    std::vector<std::string> names;
+    for (int i = 0; i < list_.SystemCount(); ++i) names.push_back(list_.SystemAt(i)->MainName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sol", "Near", "Near too", "Middle", "Far"}));
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+}
+
+TEST_F(StarListTest, RenameCatalogs) {
+    StarSystem& a = Add("A", 10, 10, 100);
+    ASSERT_TRUE(a.GetNames()->Add("Gl 1002"));
+    StarSystem& b = Add("B", 20, 10, 100);
+    ASSERT_TRUE(b.GetNames()->Add("Gl 551"));
+    EXPECT_EQ(list_.RenameCatalogs("Gl"), -1);
+    EXPECT_EQ(list_.RenameCatalogs(""), -1);
+    EXPECT_EQ(list_.RenameCatalogs("Gl;GJ;LHS"), -1);
+    // A new name that is not a catalogue name renames nothing.
+    EXPECT_EQ(list_.RenameCatalogs("Gl;G J"), -2);
+    EXPECT_EQ(list_.RenameCatalogs("Gl;G-J"), -2);
+    EXPECT_EQ(list_.RenameCatalogs("Gl;GJ;LHS;L,HS"), -2);
+    EXPECT_EQ(list_.RenameCatalogs("Gl;TYC"), -2);  // read back as Tyc
+    EXPECT_EQ(list_.RenameCatalogs("LHS;Gaia DR3"), 0);
+    EXPECT_TRUE(a.GetNames()->HasCatalog("Gl"));
+    // GJ numbers below 1000 are Gliese's own numbers and stay Gl, as every reader of the
+    // identifier would make them again.
+    EXPECT_EQ(list_.RenameCatalogs("Gl;GJ"), 1);
+    EXPECT_TRUE(a.GetNames()->HasCatalog("GJ"));
+    EXPECT_TRUE(b.GetNames()->HasCatalog("Gl"));
+}
+
+TEST_F(StarListTest, RowColoursFollowTheFirstComponentsType) {
+    struct Case {
+        const char* type;
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {
+        {"M4V", 0xDC143C}, {"sdM1", 0xDC143C}, {"K5V", 0xFF8C00}, {"L3", 0xA0522D}, {"G2V", 0xFFD700},
+        {"T8", 0xDA70D6},  {"F5V", 0xBDB76B},  {"A1V", 0x6495ED}, {"B3V", 0x4169E1}, {"DA2", 0},
+        {"C5", 0xB22222},  {"m4", 0},          {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        StarSystem& s = Add("X", 10, 10, 100);
+        s.GetStar(1)->SetSpectralType(c.type);
+        EXPECT_EQ(list_.ShownItemColor(list_.CurrentIndex()), c.rgb);
+    }
+    // The first line: gold unless an M, K or L type.
+    list_.FilterSpectralType("K5V");
+    EXPECT_EQ(list_.ShownItemColor(0), 0xFF8C00u);
+    list_.FilterSpectralType("F5V");
+    EXPECT_EQ(list_.ShownItemColor(0), 0xFFD700u);
+    list_.ShowAll();
+    EXPECT_EQ(list_.ShownItemColor(0), 0xFFD700u);  // the Sun, no type
+    EXPECT_EQ(list_.ShownItemColor(999), 0u);
+    // The Sun is named by its proper name: bold.
+    EXPECT_TRUE(list_.RowStyleOf(0).bold);
+    EXPECT_FALSE(list_.RowStyleOf(1).bold);
+}
+
+TEST_F(StarListTest, SearchesLookAtTheViewOnly) {
+    StarSystem& a = Add("Alpha", 10, 10, 100);
+    ASSERT_TRUE(a.GetNames()->Add("HIP 1234"));
+    Add("Beta", 20, 10, 100);
+    int component = 99;
+    EXPECT_EQ(list_.FindByName("HIP 1234", component), 1);
+    EXPECT_EQ(component, 0);
+    EXPECT_EQ(list_.FindByID(3), 2);
+    EXPECT_EQ(list_.FindByID(9), -1);
+    const zb::StringList names{"Nothing", "Beta"};
+    EXPECT_EQ(list_.FindByNameList(&names, component), 2);
+    EXPECT_EQ(list_.FindByNameList(nullptr, component), -1);
+    list_.FilterSpectralType("K");
+    EXPECT_EQ(list_.FindByName("HIP 1234", component), -1);
+}
+
+TEST_F(StarListTest, ClusterLinksAreMadeAnew) {
+    StarSystem& a = Add("A", 10, 10, 100);
+    Add("Near A", 10.01, 10, 100);
+    Add("Far", 190, -10, 100);
+    ASSERT_EQ(catalogue_.Clusters().AddCluster("Group"), 1);
+    ASSERT_TRUE(catalogue_.Clusters().SetMaxLinkDistance(1.0));
+    zb::ClusterData& group = catalogue_.Clusters().At(0);
+    ASSERT_TRUE(group.AddMember(a));
+    EXPECT_EQ(list_.SetClusterLinks(group), 1);
+    EXPECT_EQ(list_.SetClusterLinks(group), 1);
+    EXPECT_EQ(group.LinkedCount(), 1);
+}
+
+}  // namespace
