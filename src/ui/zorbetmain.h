@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class StarListModel;
+
 namespace zb {
 class Session;
 }
@@ -17,7 +19,10 @@ public:
     ~TZorbetMainForm() override;
 
     zb::Session& GetSession() { return *session_; }
+    StarListModel& ListModel() { return *listModel_; }
 
 private:
+    // The model outlives the session, whose list reports to it.
+    StarListModel* listModel_;
     std::unique_ptr<zb::Session> session_;
 };

@@ -1,0 +1,17 @@
+#pragma once
+// Whole-list operations of the star list that use SIMBAD pages and TGAS rows.
+#include "simbad.h"
+#include "starlist.h"
+#include "tgas.h"
+
+namespace zb {
+
+// The first shown system matching one of the object's identifiers (tried in the page's
+// order); -1 without an object or identifiers. component as for StarList::FindByName.
+int FindBySimbadIDs(const StarList& list, const SimbadData* object, int& component);
+
+// Marks used the TGAS rows whose parallaxes the list's systems (all but the Sun) took; returns
+// how many. 0 without a collection.
+int MarkUsedTGAS(StarList& list, TGASCollection* collection);
+
+}  // namespace zb

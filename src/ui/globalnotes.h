@@ -1,0 +1,35 @@
+#pragma once
+// "Global Notes": the list's name, author, data sources and notes. The controls are filled
+// once when the dialog is made; the texts go back to the list when it closes.
+#include <QDialog>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace zb {
+class StarList;
+}
+
+class TFileGlobalNotes final : public QDialog {
+    Q_OBJECT
+public:
+    // list must outlive the dialog.
+    TFileGlobalNotes(zb::StarList& list, QWidget* owner);
+
+    QLineEdit* SL_NameEdit;
+    QLineEdit* SL_AuthorEdit;
+    QPlainTextEdit* SL_SourceMemo;
+    QPlainTextEdit* SL_NotesMemo;
+
+    // Copies the four texts into the list; false (nothing copied) when one cannot be stored,
+    // with why in problem.
+    bool WriteBack(QString& problem);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    bool WriteBackOrWarn();
+    zb::StarList& list_;
+};
