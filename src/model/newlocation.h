@@ -243,6 +243,8 @@ public:
     // ---- Two locations ----
     // Angular distance in arcseconds (0 for exactly equal positions). Null: caller's error.
     double Separation(const Location* other) const;
+    // The position Separation measures from: the J2000 equinox, degrees (0 <= RA < 360).
+    RaDec J2000EquinoxPosition() const;
     // Motions within the angle and size tolerances and positions within maxSeparation
     // arcseconds. Null other or an angle tolerance of 180 or more: caller's error.
     bool ProperMotionMatches(const Location* other, double maxSeparation, double maxAngleDifference,
@@ -274,8 +276,6 @@ public:
 
 private:
     void RebuildTexts();
-    // Position in the J2000 equinox, degrees (0 <= RA < 360).
-    RaDec J2000EquinoxPosition() const;
     RaDec PropagatedPosition(Epoch targetEpoch) const;
     Vec3 RotatedSpaceVelocity(const Mat3* rotation) const;
     static void SanitizeFieldText(std::string& text);
