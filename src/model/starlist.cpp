@@ -135,6 +135,7 @@ void StarList::Reset() {
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
+    Changed();
     const SystemKey key{nextKey_++};
     system.SetKey(key);
     byKey_[key] = &system;
@@ -142,6 +143,9 @@ SystemKey StarList::Admit(StarSystem& system) {
 }
 
 void StarList::FreeAllSystems() {
+    Changed();
+    idIndex_.reset();
+    twinIndex_.reset();
     ClearView();
     proxy_->Clear();
     byKey_.clear();
@@ -569,6 +573,7 @@ std::unique_ptr<StarSystem> StarList::RemoveShownSystem(int i) {
     if (system == nullptr || system->IsSun()) return nullptr;
     const int at = IndexOf(*system);
     ZB_ASSERT(at >= 0);
+    Changed();
     std::unique_ptr<StarSystem> removed = std::move(systems_[static_cast<std::size_t>(at)]);
     systems_.erase(systems_.begin() + at);
     byKey_.erase(removed->Key());
@@ -755,6 +760,7 @@ void StarList::SortByDistance() {
         std::stable_sort(byDistance.begin(), byDistance.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t k = 0; k < byDistance.size(); ++k) systems_[k + 1] = std::move(byDistance[k].second);
+        Changed();
     }
     ShowAll();
 }
@@ -797,7 +803,10 @@ int StarList::RenameCatalogs(std::string_view text) {
     }
     int renamed = 0;
     for (auto& system : systems_) renamed += system->RenameCatalogs(items);
-    if (renamed > 0) RebuildGaiaDR2();
+    if (renamed > 0) {
+        Changed();
+        RebuildGaiaDR2();
+    }
     return renamed;
 }
 
@@ -812,6 +821,7 @@ int StarList::SetClusterLinks(ClusterData& cluster) {
 }
 
 void StarList::NoteNamesChanged(const StarSystem& system) {
+    Changed();
     ForEachNameSetOf(system, [this](const NameHolder& holder, const StarNames& names) {
         catalogue_.NoteNameSet(holder, names);
     });
@@ -844,6 +854,35 @@ void StarList::ForEachNameSetOf(const StarSystem& system,
 
 void StarList::ForEachNameSet(const std::function<void(const NameHolder&, const StarNames&)>& visit) const {
     for (const auto& system : systems_) ForEachNameSetOf(*system, visit);
+}
+
+std::vector<const StarSystem*> StarList::SystemsInOrder() const {
+    std::vector<const StarSystem*> systems;
+    systems.reserve(systems_.size());
+    for (const auto& system : systems_) systems.push_back(system.get());
+    return systems;
+}
+
+int StarList::CatalogIDDuplicatesText(int i, std::string& text) {
+    ZB_ASSERT(i >= 0 && i < SystemCount());
+    if (!idIndex_ || i == 0 || idIndexRevision_ != revision_) {
+        idIndex_ = std::make_unique<CatalogIDDuplicateIndex>(SystemsInOrder());
+        idIndexRevision_ = revision_;
+    }
+    return idIndex_->MatchesText(i, text);
+}
+
+int StarList::PositionPMMatchesText(int i, double maxSeparation, double maxAngleDifference, double percentTolerance,
+                                    double absoluteTolerance, std::string& text) {
+    ZB_ASSERT(i >= 0 && i < SystemCount());
+    const std::array<double, 4> tolerances{maxSeparation, maxAngleDifference, percentTolerance, absoluteTolerance};
+    if (!twinIndex_ || i == 0 || twinIndexRevision_ != revision_ || twinTolerances_ != tolerances) {
+        twinIndex_ = std::make_unique<ProperMotionTwinIndex>(SystemsInOrder(), maxSeparation, maxAngleDifference,
+                                                             percentTolerance, absoluteTolerance);
+        twinIndexRevision_ = revision_;
+        twinTolerances_ = tolerances;
+    }
+    return twinIndex_->MatchesText(i, text);
 }
 
 int StarList::FindByKeyRow(SystemKey key) const {

@@ -20,6 +20,7 @@
 
 #include "boundary.h"
 #include "catalogue.h"
+#include "listchecks.h"
 #include "starproxy.h"
 #include "starsystem.h"
 #include "systemdirectory.h"
@@ -164,6 +165,16 @@ public:
     void FilterInternalIDDuplicates();
     void FilterLargeInternalDistance(double distance);
 
+    // ---- Whole-list checks (i: 0-based index into the whole list, asserted) ----
+    // Later systems sharing a catalogue identifier with system i, and the report text. Asking
+    // for system 0 starts a new run: the index is built anew then, and whenever the list has
+    // changed since it was built.
+    int CatalogIDDuplicatesText(int i, std::string& text);
+    // Later systems whose position and proper motion agree with system i's within the
+    // tolerances (arcseconds, degrees, percent, mas/yr), and the report text; index as above.
+    int PositionPMMatchesText(int i, double maxSeparation, double maxAngleDifference, double percentTolerance,
+                              double absoluteTolerance, std::string& text);
+
     // ---- Whole-list operations ----
     // Merges the source system into the target (both shown, ids above 1 and different); the
     // source is freed. False and nothing changed otherwise.
@@ -214,6 +225,9 @@ private:
     void PointProxy();
     int IndexOf(const StarSystem& system) const;
     int FindByKeyRow(SystemKey key) const;
+    std::vector<const StarSystem*> SystemsInOrder() const;
+    // Systems joined, left, moved or were renamed: indexes built before are stale.
+    void Changed() { ++revision_; }
     static void ForEachNameSetOf(const StarSystem& system,
                                  const std::function<void(const NameHolder&, const StarNames&)>& visit);
 
@@ -224,6 +238,12 @@ private:
     std::unordered_map<SystemKey, StarSystem*> byKey_;
     std::vector<SystemKey> shown_;
     std::uint64_t nextKey_ = 1;
+    std::uint64_t revision_ = 0;
+    std::unique_ptr<CatalogIDDuplicateIndex> idIndex_;
+    std::uint64_t idIndexRevision_ = 0;
+    std::unique_ptr<ProperMotionTwinIndex> twinIndex_;
+    std::uint64_t twinIndexRevision_ = 0;
+    std::array<double, 4> twinTolerances_{};
     int highestID_ = 0;
     int current_ = -1;
     std::array<int, kBookmarkCount> bookmarks_{-1, -1, -1};

@@ -707,3 +707,31 @@ TEST_F(StarListTest, ClusterLinksAreMadeAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarListTest, WholeListChecksFollowTheLiveList) {
+    StarSystem& a = Add("A", 10, 10, 100);
+    ASSERT_TRUE(a.GetNames()->Add("Hip 1234"));
+    StarSystem& b = Add("B", 50, 10, 100);
+    ASSERT_TRUE(b.GetNames()->Add("Hip 1234"));
+    Add("C", 90, 10, 100);
+    // Twins: the same motion, 36" apart.
+    for (StarSystem* s : {&a, list_.SystemAt(3)}) ASSERT_TRUE(s->GetLocation()->SetProperMotion(500.0, 90.0));
+    ASSERT_TRUE(list_.SystemAt(3)->GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 10.01, 10.0));
+    std::string text;
+    EXPECT_EQ(list_.CatalogIDDuplicatesText(0, text), 0);
+    EXPECT_EQ(list_.CatalogIDDuplicatesText(1, text), 1);
+    EXPECT_EQ(text, a.DuplicateIDText() + " ~~~ HAS A CATALOG ID MATCH IN : \r\n" + b.DuplicateIDText());
+    EXPECT_EQ(list_.CatalogIDDuplicatesText(3, text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(list_.PositionPMMatchesText(1, 120.0, 10.0, 10.0, 2.0, text), 1);
+    EXPECT_EQ(list_.PositionPMMatchesText(1, 10.0, 10.0, 10.0, 2.0, text), 0);  // new tolerances
+    // Deleting B mid-run: the next question sees the list as it now is.
+    list_.SetCurrent(2);
+    ASSERT_TRUE(list_.DeleteCurrentSystem());
+    EXPECT_EQ(list_.CatalogIDDuplicatesText(1, text), 0);
+    EXPECT_THROW(list_.CatalogIDDuplicatesText(3, text), zb::AssertionFailure);
+}
+
+}  // namespace
