@@ -292,8 +292,14 @@ TEST_F(StarListTest, MissingFileIsAnError) {
     EXPECT_EQ(list_.FileText(), kNewList);
 }
 
-TEST_F(StarListTest, TrailingEmptyLinesAreTolerated) {
+TEST_F(StarListTest, TrailingEmptyLinesAndAByteOrderMarkAreTolerated) {
     list_.LoadFromText(RichListText() + "\r\n\r\n", "x");
+    EXPECT_EQ(list_.FileText(), RichListText());
+    // As a text editor may save it: a byte-order mark and LF line ends. Written back without.
+    std::string edited = "\xEF\xBB\xBF" + RichListText();
+    for (std::size_t at = edited.find("\r\n"); at != std::string::npos; at = edited.find("\r\n", at)) edited.erase(at, 1);
+    list_.Reset();
+    list_.LoadFromText(edited, "x");
     EXPECT_EQ(list_.FileText(), RichListText());
 }
 
