@@ -21,14 +21,6 @@ constexpr int kSystems = 20'000;
 constexpr unsigned kSeed = 20'200'421;
 constexpr int kRuns = 5;
 
-class NoView final : public zb::ListViewSink {
-public:
-    void RowsReset() override {}
-    void RowsInserted(int, int) override {}
-    void RowsRemoved(int, int) override {}
-    void RowsChanged(int, int) override {}
-    void CurrentRowChanged(int) override {}
-};
 
 using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -53,7 +45,7 @@ void Fill(zb::StarList& list, zb::Catalogue& catalogue) {
 
 int main(int argc, char** argv) {
     zb::RunStartup({ZORBET_DATA_DIR});
-    static NoView view;
+    static zb::NoListView view;
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
         // Kept alive past the measurement: what the program holds after opening the file.
         static zb::Catalogue catalogue;

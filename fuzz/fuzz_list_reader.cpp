@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzsupport::NoView view;
+    static zb::NoListView view;
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
     fuzzsupport::Load(list, std::string(reinterpret_cast<const char*>(data), size));

@@ -1,21 +1,14 @@
 #pragma once
-// What both star-list fuzz targets need: a view that shows nothing and a list to load into.
+// What both star-list fuzz targets need: a load that checks a refused file changed nothing.
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "boundary.h"
 #include "catalogue.h"
 #include "starlist.h"
 
 namespace fuzzsupport {
-
-class NoView final : public zb::ListViewSink {
-public:
-    void RowsReset() override {}
-    void RowsInserted(int, int) override {}
-    void RowsRemoved(int, int) override {}
-    void RowsChanged(int, int) override {}
-    void CurrentRowChanged(int) override {}
-};
 
 inline void Check(bool ok) {
     if (!ok) std::abort();

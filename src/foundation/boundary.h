@@ -89,4 +89,14 @@ public:
     virtual void CurrentRowChanged(int row) = 0;
 };
 
+// A list shown nowhere: for work without a window (benchmarks, fuzzing, batch runs).
+class NoListView final : public ListViewSink {
+public:
+    void RowsReset() override {}
+    void RowsInserted(int, int) override {}
+    void RowsRemoved(int, int) override {}
+    void RowsChanged(int, int) override {}
+    void CurrentRowChanged(int) override {}
+};
+
 }  // namespace zb

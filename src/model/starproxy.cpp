@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "constellation.h"
 #include "df_strings.h"
@@ -34,17 +35,26 @@ bool OfferedMagnitude(Fixed4 value, Fixed4& stored) {
 std::string ThreeDecimals(Fixed4 rounded) { return FormatReal(FixedToReal(rounded), 3); }
 
 // The question shared by both confirmations: the listed lines, then the ending by count.
-std::string EstimatesQuestion(const std::string& lines, int count) {
-    std::string question = "The estimates are :\r\n";
-    question += lines;
-    question += count == 1 ? "Do you want to use this magnitude?" : "Do you want to use these magnitudes?";
-    return question;
-}
+// One band offered for confirmation: its line label, its note letter and its value text.
+struct OfferedBand {
+    std::string_view label;
+    char letter;
+    std::string value;
+};
 
-void AddLine(std::string& lines, std::string_view label, const std::string& value) {
-    lines += label;
-    lines += value;
-    lines += "\r\n";
+// Asks about the offered bands (none: nothing is asked) and gives their letters; false when
+// nothing was offered or the answer was not Yes.
+bool ConfirmBands(Prompter& prompter, const std::vector<OfferedBand>& bands, std::string& letters) {
+    if (bands.empty()) return false;
+    std::string question = "The estimates are :\r\n";
+    for (const OfferedBand& band : bands) {
+        question += band.label;
+        question += band.value;
+        question += "\r\n";
+        letters += band.letter;
+    }
+    question += bands.size() == 1 ? "Do you want to use this magnitude?" : "Do you want to use these magnitudes?";
+    return prompter.AskYesNo(question);
 }
 
 // A data command names its source once in the component's notes.
@@ -198,26 +208,13 @@ bool StarProxy::ConfirmBVRIEstimates(Prompter& prompter, double v, Fixed4 b, Fix
     const bool hasIc = OfferedMagnitude(ic, storedIc);
     const std::string vText = hasV ? FormatReal(v, 3) : std::string();
 
-    std::string lines;
+    std::vector<OfferedBand> bands;
+    if (hasB) bands.push_back({"B : ", 'B', ThreeDecimals(storedB)});
+    if (hasV) bands.push_back({"V : ", 'V', vText});
+    if (hasRc) bands.push_back({"Rc : ", 'R', ThreeDecimals(storedRc)});
+    if (hasIc) bands.push_back({"Ic : ", 'I', ThreeDecimals(storedIc)});
     std::string letters;
-    if (hasB) {
-        AddLine(lines, "B : ", ThreeDecimals(storedB));
-        letters += 'B';
-    }
-    if (hasV) {
-        AddLine(lines, "V : ", vText);
-        letters += 'V';
-    }
-    if (hasRc) {
-        AddLine(lines, "Rc : ", ThreeDecimals(storedRc));
-        letters += 'R';
-    }
-    if (hasIc) {
-        AddLine(lines, "Ic : ", ThreeDecimals(storedIc));
-        letters += 'I';
-    }
-    if (letters.empty()) return false;
-    if (!prompter.AskYesNo(EstimatesQuestion(lines, static_cast<int>(letters.size())))) return false;
+    if (!ConfirmBands(prompter, bands, letters)) return false;
 
     if (hasV || hasB) {
         if (star->IsBrownDwarf()) {
@@ -256,22 +253,12 @@ bool StarProxy::ConfirmJHKEstimates(Prompter& prompter, Fixed4 j, Fixed4 h, Fixe
     const bool hasH = OfferedMagnitude(h, storedH);
     const bool hasKs = OfferedMagnitude(ks, storedKs);
 
-    std::string lines;
+    std::vector<OfferedBand> bands;
+    if (hasJ) bands.push_back({"J : ", 'J', ThreeDecimals(storedJ)});
+    if (hasH) bands.push_back({"H : ", 'H', ThreeDecimals(storedH)});
+    if (hasKs) bands.push_back({"Ks: ", 'K', ThreeDecimals(storedKs)});
     std::string letters;
-    if (hasJ) {
-        AddLine(lines, "J : ", ThreeDecimals(storedJ));
-        letters += 'J';
-    }
-    if (hasH) {
-        AddLine(lines, "H : ", ThreeDecimals(storedH));
-        letters += 'H';
-    }
-    if (hasKs) {
-        AddLine(lines, "Ks: ", ThreeDecimals(storedKs));
-        letters += 'K';
-    }
-    if (letters.empty()) return false;
-    if (!prompter.AskYesNo(EstimatesQuestion(lines, static_cast<int>(letters.size())))) return false;
+    if (!ConfirmBands(prompter, bands, letters)) return false;
 
     StarFluxPlus& fluxes = star->FluxesOrCreate();
     if (hasJ) fluxes.j = storedJ;

@@ -22,14 +22,7 @@ namespace fs = std::filesystem;
 using zb::StarList;
 using zb::StarSystem;
 
-// The Sun's record (hand-written from the record layout; the same bytes as the system tests).
-const std::string kSunRecord =
-    "###1;1;Sol;1;1;0;0;The Sun;F;False;False;False;\r\n"
-    "No Nameset for the Solar System\r\n"
-    "All positions are relative to the Solar System\r\n"
-    "\r\n"
-    "\r\n"
-    ";;;\r\n";
+using zbtest::kSunRecord;
 
 // A new list: four empty texts, no clusters, a distance of 0 written " 0.00", three unset
 // bookmarks, then the Sun.

@@ -100,13 +100,7 @@ const std::string kTripleRecord =
     "\r\n"
     "J2000;21 06 55.260;+38 44 31.40;285.900;0.500;False;;0.00;0.00;;True;0.00\r\n";
 
-const std::string kSunRecord =
-    "###1;1;Sol;1;1;0;0;The Sun;F;False;False;False;\r\n"
-    "No Nameset for the Solar System\r\n"
-    "All positions are relative to the Solar System\r\n"
-    "\r\n"
-    "\r\n"
-    ";;;\r\n";
+using zbtest::kSunRecord;
 
 // ---- Record --------------------------------------------------------------------------------
 

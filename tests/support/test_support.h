@@ -35,6 +35,16 @@ std::string Written(const zb::StarSystem& system);
 // a refused record throws the reader's FormatError.
 std::unique_ptr<zb::StarSystem> ReadSystem(const std::string& text);
 
+// The Sun's record as the list file holds it (written by hand from the record layout). Inline,
+// so that constants of the test files built from it are initialised after it.
+inline const std::string kSunRecord =
+    "###1;1;Sol;1;1;0;0;The Sun;F;False;False;False;\r\n"
+    "No Nameset for the Solar System\r\n"
+    "All positions are relative to the Solar System\r\n"
+    "\r\n"
+    "\r\n"
+    ";;;\r\n";
+
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 
