@@ -8,6 +8,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "starlist.h"
 
 namespace {
@@ -50,31 +54,44 @@ TFileGlobalNotes::TFileGlobalNotes(zb::StarList& list, QWidget* owner) : QDialog
     layout->setRowStretch(4, 2);
 
     // Filled once: activating the dialog again never replaces what is being typed.
-    SL_NameEdit->setText(QString::fromStdString(list_.ListName()));
-    SL_AuthorEdit->setText(QString::fromStdString(list_.Author()));
-    SL_SourceMemo->setPlainText(ForMemo(list_.DataSources()));
-    SL_NotesMemo->setPlainText(ForMemo(list_.Notes()));
+    shownName_ = QString::fromStdString(list_.ListName());
+    shownAuthor_ = QString::fromStdString(list_.Author());
+    shownSources_ = ForMemo(list_.DataSources());
+    shownNotes_ = ForMemo(list_.Notes());
+    SL_NameEdit->setText(shownName_);
+    SL_AuthorEdit->setText(shownAuthor_);
+    SL_SourceMemo->setPlainText(shownSources_);
+    SL_NotesMemo->setPlainText(shownNotes_);
 }
 
 bool TFileGlobalNotes::WriteBack(QString& problem) {
-    const std::string name = SL_NameEdit->text().toStdString();
-    const std::string author = SL_AuthorEdit->text().toStdString();
-    const std::string sources = SL_SourceMemo->toPlainText().toStdString();
-    const std::string notes = SL_NotesMemo->toPlainText().toStdString();
-    // All or nothing: check on a scratch copy of the texts first.
-    const std::string oldName = list_.ListName(), oldAuthor = list_.Author();
-    const std::string oldSources = list_.DataSources(), oldNotes = list_.Notes();
-    if (list_.SetListName(name) && list_.SetAuthor(author) && list_.SetDataSources(sources) &&
-        list_.SetNotes(notes)) {
-        return true;
+    struct Field {
+        QString typed;
+        const QString& shown;
+        const std::string& (zb::StarList::*get)() const;
+        bool (zb::StarList::*set)(std::string_view);
+    };
+    const Field fields[] = {
+        {SL_NameEdit->text(), shownName_, &zb::StarList::ListName, &zb::StarList::SetListName},
+        {SL_AuthorEdit->text(), shownAuthor_, &zb::StarList::Author, &zb::StarList::SetAuthor},
+        {SL_SourceMemo->toPlainText(), shownSources_, &zb::StarList::DataSources, &zb::StarList::SetDataSources},
+        {SL_NotesMemo->toPlainText(), shownNotes_, &zb::StarList::Notes, &zb::StarList::SetNotes},
+    };
+    // All or nothing: a refused text puts back the ones set before it.
+    std::vector<std::pair<const Field*, std::string>> done;
+    for (const Field& field : fields) {
+        if (field.typed == field.shown) continue;
+        std::string old = (list_.*field.get)();
+        if (!(list_.*field.set)(field.typed.toStdString())) {
+            for (const auto& [set, previous] : done) (list_.*(set->set))(previous);
+            problem = QStringLiteral(
+                "The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks).\n"
+                "Please change it before closing.");
+            return false;
+        }
+        done.emplace_back(&field, std::move(old));
     }
-    list_.SetListName(oldName);
-    list_.SetAuthor(oldAuthor);
-    list_.SetDataSources(oldSources);
-    list_.SetNotes(oldNotes);
-    problem = QStringLiteral("The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks).\n"
-                             "Please change it before closing.");
-    return false;
+    return true;
 }
 
 bool TFileGlobalNotes::WriteBackOrWarn() {

@@ -21,8 +21,9 @@ public:
     QPlainTextEdit* SL_SourceMemo;
     QPlainTextEdit* SL_NotesMemo;
 
-    // Copies the four texts into the list; false (nothing copied) when one cannot be stored,
-    // with why in problem.
+    // Copies the texts edited since the dialog was made into the list (a text left alone does
+    // not overwrite one the list got meanwhile, say from a file opened since); false (nothing
+    // copied) when one cannot be stored, with why in problem.
     bool WriteBack(QString& problem);
 
 protected:
@@ -32,4 +33,6 @@ protected:
 private:
     bool WriteBackOrWarn();
     zb::StarList& list_;
+    // The texts as the controls were filled.
+    QString shownName_, shownAuthor_, shownSources_, shownNotes_;
 };

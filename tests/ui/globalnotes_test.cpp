@@ -86,6 +86,20 @@ TEST_F(GlobalNotesTest, ATextTheFileCannotHoldKeepsTheDialogOpen) {
     EXPECT_EQ(list_.Author(), "Jane");
 }
 
+TEST_F(GlobalNotesTest, TextsLeftAloneDoNotOverwriteOnesTheListGotMeanwhile) {
+    auto* dialog = new TFileGlobalNotes(list_, nullptr);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->SL_AuthorEdit->setText(QStringLiteral("Typed author"));
+    // Another list is opened while the dialog is up.
+    ASSERT_TRUE(list_.SetListName("Opened list"));
+    ASSERT_TRUE(list_.SetNotes("Opened notes"));
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(list_.ListName(), "Opened list");
+    EXPECT_EQ(list_.Notes(), "Opened notes");
+    EXPECT_EQ(list_.Author(), "Typed author");
+}
+
 // The list's rows reach Qt through the model.
 TEST_F(GlobalNotesTest, ModelShowsTheListsRows) {
     // Checks every change the model reports against what it answers (aborts on a fault).
