@@ -1,0 +1,60 @@
+#pragma once
+// One edit field of an edit frame: its input mask, the keys it takes, its modified flag and the
+// "exit" that writes its group back when the field is left.
+//
+// The frames' masks are written in the original mask language, where "0" is a required digit
+// and "9" an optional one; Qt reads them the other way round, so masks are translated here
+// once. An exit is reported on every focus-out, also when the mask is not filled in (Qt sends
+// no editingFinished then).
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+class QLineEdit;
+
+// A mask of the original language in Qt's: "0" and "9" exchanged, every other character as it is.
+QString QtInputMask(std::string_view mask);
+
+// Which typed character a field takes: position is where it would go (the first character
+// that is not a mask literal at or after the cursor), text the field's text before it.
+using KeyRule = std::function<bool(int position, QChar key, const QString& text)>;
+
+namespace keyrules {
+// Only the listed characters at the given positions; any character elsewhere.
+KeyRule OnlyAt(std::initializer_list<std::pair<int, QString>> allowed);
+// Digits and one "." (the decimal separator whatever the locale).
+KeyRule UnsignedDecimal();
+// Digits and at most one each of "+", "-" and ".".
+KeyRule SignedDecimal();
+}  // namespace keyrules
+
+class MaskedField final : public QObject {
+    Q_OBJECT
+public:
+    // Watches edit (not owned; the field is its child). mask in the original language, or
+    // empty for none; rule may be empty (every key taken).
+    MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
+
+    QLineEdit* Edit() const { return edit_; }
+    // Shows text without marking the field modified and without running change handlers.
+    void Show(const QString& text);
+    // What the user typed since the field was last shown or saved.
+    bool Modified() const;
+    void ClearModified();
+
+signals:
+    // The field lost the focus.
+    void exited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int TypingPosition() const;
+
+    QLineEdit* edit_;
+    QString qtMask_;  // without the blank-character part
+    KeyRule rule_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The core's questions to the user as Qt message, question and input boxes and file choosers.
+// A busy cursor is lifted while a box is up, so the user never answers under an hourglass.
+#include <QString>
+
+#include "boundary.h"
+
+class QWidget;
+
+// "Description|*.ext;*.ext2|..." (description and masks in pairs) as a Qt name filter list
+// ("Description (*.ext *.ext2);;..."). A description that already names its masks in
+// parentheses is kept as it is.
+QString QtFileFilter(std::string_view filter);
+
+class QtPrompter final : public zb::Prompter {
+public:
+    // Boxes are centred on parent (may be null).
+    explicit QtPrompter(QWidget* parent) : parent_(parent) {}
+
+    void Inform(std::string_view message) override;
+    bool AskYesNo(std::string_view question) override;
+    int AskButtons(std::string_view question, const std::vector<std::string>& buttons) override;
+    std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
+    std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
+                                          std::string_view text) override;
+    std::optional<std::string> ChooseOpenFile(std::string_view caption, std::string_view filter,
+                                              std::string_view startFolder) override;
+    std::optional<std::string> ChooseSaveFile(std::string_view caption, std::string_view filter,
+                                              std::string_view suggestedPath) override;
+    std::optional<std::string> ChooseFolder(std::string_view caption, std::string_view startFolder) override;
+
+private:
+    QWidget* parent_;
+};
