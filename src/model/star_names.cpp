@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -126,7 +127,8 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 // ---- CatalogID ----------------------------------------------------------------------------
 
 CatalogID::CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component) {
-    ZB_ASSERT(catalog.size() <= kMaxIDText && idPart.size() <= kMaxIDText);
+    constexpr std::size_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+    ZB_ASSERT(catalog.size() <= kMaxSize && idPart.size() <= kMaxSize);
     // Exactly the size needed: a name set keeps these for the life of the list.
     full_.reserve(catalog.size() + 1 + idPart.size() + (component.empty() ? 0 : 1 + component.size()));
     full_.append(catalog).append(1, ' ').append(idPart);
