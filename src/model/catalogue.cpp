@@ -10,7 +10,7 @@ namespace {
 // The map is keyed by the source id alone, whatever the component.
 std::string_view GaiaDR2IDPart(const StarNames& names) {
     const CatalogID* id = names.FindID(kGaiaDR2Catalog);
-    return id == nullptr ? std::string_view() : std::string_view(id->IDPart());
+    return id == nullptr ? std::string_view() : id->IDPart();
 }
 
 bool HoldsGaiaDR2(const StarNames* names, std::string_view gaiaId) {

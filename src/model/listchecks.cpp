@@ -70,7 +70,7 @@ bool AddKeys(const StarNames& names, std::vector<std::string>& keys) {
         const CatalogID* held = names.FindID(catalog);
         if (held == nullptr || !(*held == id)) return false;
         catalogs.insert(catalog);
-        keys.push_back(catalog + '\n' + id.IDPart());
+        keys.push_back(catalog + '\n' + std::string(id.IDPart()));
     }
     // One catalogue per identifier: every held identifier was reached.
     return static_cast<int>(catalogs.size()) == names.IDCount();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -16,6 +17,10 @@ namespace {
 constexpr std::array<std::string_view, 19> kPreferredCatalogs{
     "LHS", "2MASS", "Tyc", "LTT", "NLTT", "Gl", "GJ", "Hip", "HR", "HD",
     "UCAC4", "LP", "LSPM", "SCR", "WISE", "WISEA", "ULAS", "Gaia DR2", "APMPM"};
+
+// Longest text taken as an identifier: its parts' sizes are kept in 32 bits. Far beyond any
+// line the program reads.
+constexpr std::size_t kMaxIDText = std::size_t{1} << 30;
 
 std::mutex gRandomMutex;
 std::optional<std::mt19937> gRandom;
@@ -61,7 +66,7 @@ bool NameFieldReadsBack(std::string_view text) {
 }
 
 // Whether the identifier parses back from its own full designation to itself.
-bool ParsesBackToItself(const std::string& catalog, const CatalogID& id) {
+bool ParsesBackToItself(std::string_view catalog, const CatalogID& id) {
     const std::string& full = id.FullDesignation();
     std::string text = full;
     NormalizeSpaces(text);
@@ -74,7 +79,7 @@ bool ParsesBackToItself(const std::string& catalog, const CatalogID& id) {
 
 // An identifier read from a names line: it comes back from its own written form. Identifiers
 // are split off on every "," and the field on unescaped ";".
-bool ReadsBackFromLine(const std::string& catalog, const CatalogID& id) {
+bool ReadsBackFromLine(std::string_view catalog, const CatalogID& id) {
     const std::string& full = id.FullDesignation();
     if (full.find_first_of(",\r\n") != std::string::npos || !SemicolonsEscaped(full)) return false;
     return ParsesBackToItself(catalog, id);
@@ -82,7 +87,7 @@ bool ReadsBackFromLine(const std::string& catalog, const CatalogID& id) {
 
 // Why an identifier held under catalog cannot be taken from typed text; empty when it can.
 // Stricter than the line: typed lists split on "," unless a backslash comes before it.
-std::string_view TypedIDFault(const std::string& catalog, const CatalogID& id) {
+std::string_view TypedIDFault(std::string_view catalog, const CatalogID& id) {
     const std::string& full = id.FullDesignation();
     if (full.find_first_of(";,\r\n") != std::string::npos) return kIDWithSeparator;
     if (!full.empty() && full.back() == '\\') return kIDEndsWithBackslash;
@@ -90,7 +95,7 @@ std::string_view TypedIDFault(const std::string& catalog, const CatalogID& id) {
     return {};
 }
 
-bool ReadsBack(const std::string& catalog, const CatalogID& id) { return TypedIDFault(catalog, id).empty(); }
+bool ReadsBack(std::string_view catalog, const CatalogID& id) { return TypedIDFault(catalog, id).empty(); }
 
 bool NameLess(const std::string& a, const std::string& b) {
     const int c = CompareTextUtf8(a, b);
@@ -121,10 +126,15 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 // ---- CatalogID ----------------------------------------------------------------------------
 
-CatalogID::CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component)
-    : idPart_(idPart), component_(component) {
-    full_ = std::string(catalog) + " " + idPart_;
-    if (!component_.empty()) full_ += " " + component_;
+CatalogID::CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component) {
+    constexpr std::size_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+    ZB_ASSERT(catalog.size() <= kMaxSize && idPart.size() <= kMaxSize);
+    // Exactly the size needed: a name set keeps these for the life of the list.
+    full_.reserve(catalog.size() + 1 + idPart.size() + (component.empty() ? 0 : 1 + component.size()));
+    full_.append(catalog).append(1, ' ').append(idPart);
+    if (!component.empty()) full_.append(1, ' ').append(component);
+    catalogSize_ = static_cast<std::uint32_t>(catalog.size());
+    idPartSize_ = static_cast<std::uint32_t>(idPart.size());
 }
 
 bool CatalogID::Parse(std::string_view text, CatalogID& id, std::string& catalog) {
@@ -132,6 +142,7 @@ bool CatalogID::Parse(std::string_view text, CatalogID& id, std::string& catalog
 }
 
 bool CatalogID::ParseText(std::string_view input, std::string& catalogOut) {
+    if (input.size() > kMaxIDText) return false;
     std::string text(input);
     ReplaceUnicodeMinus(text);
 
@@ -288,24 +299,24 @@ std::ptrdiff_t StarNames::IndexOf(std::string_view catalog) const {
         return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
     for (std::size_t i = 0; i < ids_.size(); ++i)
-        if (ids_[i].catalog == catalog) return static_cast<std::ptrdiff_t>(i);
+        if (ids_[i].Catalog() == catalog) return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
 
 const CatalogID* StarNames::FindID(std::string_view catalog) const {
     const std::ptrdiff_t i = IndexOf(catalog);
-    return i < 0 ? nullptr : &ids_[static_cast<std::size_t>(i)].id;
+    return i < 0 ? nullptr : &ids_[static_cast<std::size_t>(i)];
 }
 
 std::string StarNames::IDText(int i) const {
     ZB_ASSERT(i >= 0);
     if (static_cast<std::size_t>(i) >= ids_.size()) return {};
-    return ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+    return ids_[static_cast<std::size_t>(i)].FullDesignation();
 }
 
 std::string StarNames::GetIDText(std::string_view catalog) const {
     const std::ptrdiff_t i = IndexOf(catalog);
-    return i < 0 ? std::string() : ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+    return i < 0 ? std::string() : ids_[static_cast<std::size_t>(i)].FullDesignation();
 }
 
 bool StarNames::HasCatalog(std::string_view catalog) const { return IndexOf(catalog) >= 0; }
@@ -313,22 +324,23 @@ bool StarNames::HasCatalog(std::string_view catalog) const { return IndexOf(cata
 bool StarNames::GetIDPart(std::string_view catalog, std::string& idPart) const {
     const std::ptrdiff_t i = IndexOf(catalog);
     if (i < 0) return false;
-    const CatalogID& id = ids_[static_cast<std::size_t>(i)].id;
-    idPart = id.Component().empty() ? id.IDPart() : id.IDPart() + " " + id.Component();
+    const CatalogID& id = ids_[static_cast<std::size_t>(i)];
+    idPart.assign(id.IDPart());
+    if (!id.Component().empty()) idPart.append(1, ' ').append(id.Component());
     return true;
 }
 
 std::string StarNames::PreferredIDText() const {
     for (std::string_view catalog : kPreferredCatalogs) {
         const std::ptrdiff_t i = IndexOf(catalog);
-        if (i >= 0) return ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+        if (i >= 0) return ids_[static_cast<std::size_t>(i)].FullDesignation();
     }
     return {};
 }
 
 std::string StarNames::RandomIDText() const {
     if (ids_.empty()) return {};
-    if (ids_.size() == 1) return ids_.front().id.FullDesignation();
+    if (ids_.size() == 1) return ids_.front().FullDesignation();
     std::size_t pick = 0;
     {
         std::lock_guard<std::mutex> lock(gRandomMutex);
@@ -336,14 +348,14 @@ std::string StarNames::RandomIDText() const {
         std::uniform_int_distribution<std::size_t> dist(0, ids_.size() - 1);
         pick = dist(*gRandom);
     }
-    return ids_[pick].id.FullDesignation();
+    return ids_[pick].FullDesignation();
 }
 
 std::optional<StringList> StarNames::IDList() const {
     if (ids_.empty()) return std::nullopt;
     StringList list;
     list.reserve(ids_.size());
-    for (const Entry& e : ids_) list.push_back(e.id.FullDesignation());
+    for (const CatalogID& id : ids_) list.push_back(id.FullDesignation());
     SortNames(list);
     return list;
 }
@@ -360,7 +372,7 @@ std::string StarNames::PriorityIDsText(int maxLength) const {
         if (taken.size() == ids_.size()) break;
         const std::ptrdiff_t i = IndexOf(catalog);
         if (i < 0) continue;
-        const std::string& full = ids_[static_cast<std::size_t>(i)].id.FullDesignation();
+        const std::string& full = ids_[static_cast<std::size_t>(i)].FullDesignation();
         const long long needed = running + static_cast<long long>(full.size()) + 1;
         if (needed > maxLength) break;  // a later, shorter one is not tried
         taken.push_back(full);
@@ -387,18 +399,18 @@ bool StarNames::MatchesName(std::string_view text, int constellation) const {
     if (!CatalogID::Parse(text, wanted, catalog)) return false;
     const std::ptrdiff_t i = IndexOf(catalog);
     if (i < 0) return false;
-    const CatalogID& held = ids_[static_cast<std::size_t>(i)].id;
+    const CatalogID& held = ids_[static_cast<std::size_t>(i)];
     if (held.IDPart() != wanted.IDPart()) return false;
     return ComponentsCompatible(catalog, held.Component(), wanted.Component());
 }
 
 bool StarNames::SharesIDWith(const StarNames* other) const {
     if (other == nullptr || ids_.empty() || other->ids_.empty()) return false;
-    for (const Entry& e : ids_) {
-        const std::ptrdiff_t j = other->IndexOf(e.catalog);
+    for (const CatalogID& mine : ids_) {
+        const std::ptrdiff_t j = other->IndexOf(mine.Catalog());
         if (j < 0) continue;
-        const CatalogID& theirs = other->ids_[static_cast<std::size_t>(j)].id;
-        if (theirs.IDPart() == e.id.IDPart() && ComponentsCompatible(e.catalog, e.id.Component(), theirs.Component()))
+        const CatalogID& theirs = other->ids_[static_cast<std::size_t>(j)];
+        if (theirs.IDPart() == mine.IDPart() && ComponentsCompatible(mine.Catalog(), mine.Component(), theirs.Component()))
             return true;
     }
     return false;
@@ -406,25 +418,25 @@ bool StarNames::SharesIDWith(const StarNames* other) const {
 
 void StarNames::EraseAt(std::size_t index) {
     if (!index_.empty()) {
-        index_.erase(ids_[index].catalog);
-        for (std::size_t i = index + 1; i < ids_.size(); ++i) --index_.find(ids_[i].catalog)->second;
+        index_.erase(index_.find(ids_[index].Catalog()));
+        for (std::size_t i = index + 1; i < ids_.size(); ++i) --index_.find(ids_[i].Catalog())->second;
     }
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void StarNames::AppendEntry(const std::string& catalog, CatalogID id) {
-    ids_.push_back(Entry{catalog, std::move(id)});
+void StarNames::AppendEntry(CatalogID id) {
+    ids_.push_back(std::move(id));
     if (!index_.empty()) {
-        index_.emplace(catalog, ids_.size() - 1);
+        index_.emplace(ids_.back().Catalog(), ids_.size() - 1);
     } else if (ids_.size() > kIndexFrom) {
-        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i].catalog, i);
+        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i].Catalog(), i);
     }
 }
 
-void StarNames::Put(const std::string& catalog, CatalogID id) {
-    const std::ptrdiff_t old = IndexOf(catalog);
+void StarNames::Put(CatalogID id) {
+    const std::ptrdiff_t old = IndexOf(id.Catalog());
     if (old >= 0) EraseAt(static_cast<std::size_t>(old));
-    AppendEntry(catalog, std::move(id));
+    AppendEntry(std::move(id));
 }
 
 bool StarNames::Add(std::string_view text) {
@@ -434,19 +446,15 @@ bool StarNames::Add(std::string_view text) {
     std::string catalog;
     if (!CatalogID::Parse(normal, id, catalog)) return false;
     if (!ReadsBack(catalog, id)) return false;
-    Put(catalog, std::move(id));
+    Put(std::move(id));
     return true;
 }
 
 bool StarNames::AddLineIDs(std::string_view field) {
     // Split on every "," as ToLine joins them: an identifier read from a line may end with a
     // backslash. Items are trimmed and empty ones skipped, as in a typed list.
-    struct Parsed {
-        std::string catalog;
-        CatalogID id;
-    };
     const StringList items = SplitStrict(field, ',');
-    std::vector<Parsed> parsed;
+    std::vector<CatalogID> parsed;
     parsed.reserve(items.size());
     bool refused = false;
     std::size_t itemCount = 0;
@@ -455,23 +463,29 @@ bool StarNames::AddLineIDs(std::string_view field) {
         if (item.empty()) continue;
         ++itemCount;
         NormalizeSpaces(item);
-        Parsed p;
-        if (!CatalogID::Parse(item, p.id, p.catalog) || !ReadsBackFromLine(p.catalog, p.id)) {
+        CatalogID id;
+        std::string catalog;
+        if (!CatalogID::Parse(item, id, catalog) || !ReadsBackFromLine(catalog, id)) {
             refused = true;
             break;
         }
-        parsed.push_back(std::move(p));
+        parsed.push_back(std::move(id));
     }
     // Adding in order replaces a catalogue's identifier by its later one, so only the last of
-    // each catalogue needs adding (every replacement would shift the list).
-    std::unordered_map<std::string_view, std::size_t> last;
-    last.reserve(parsed.size());
-    for (std::size_t i = 0; i < parsed.size(); ++i) last[parsed[i].catalog] = i;
-    ids_.reserve(ids_.size() + last.size());
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        if (last[parsed[i].catalog] != i) continue;
-        Put(parsed[i].catalog, std::move(parsed[i].id));
+    // each catalogue needs adding (every replacement would shift the list). The map's keys view
+    // the parsed identifiers, so which to add is settled before any of them is moved.
+    std::vector<bool> isLast(parsed.size(), false);
+    std::size_t lastCount = 0;
+    {
+        std::unordered_map<std::string_view, std::size_t> last;
+        last.reserve(parsed.size());
+        for (std::size_t i = 0; i < parsed.size(); ++i) last[parsed[i].Catalog()] = i;
+        for (const auto& entry : last) isLast[entry.second] = true;
+        lastCount = last.size();
     }
+    ids_.reserve(ids_.size() + lastCount);
+    for (std::size_t i = 0; i < parsed.size(); ++i)
+        if (isLast[i]) Put(std::move(parsed[i]));
     return itemCount > 0 && !refused;
 }
 
@@ -514,12 +528,13 @@ int StarNames::RenameCatalogs(const StringList& pairs) {
         const std::string& oldName = pairs[i];
         const std::string& newName = pairs[i + 1];
         const std::ptrdiff_t at = IndexOf(oldName);
-        if (at < 0) continue;
-        const CatalogID& held = ids_[static_cast<std::size_t>(at)].id;
+        // A name too long to parse could not read back either.
+        if (at < 0 || newName.size() > kMaxIDText) continue;
+        const CatalogID& held = ids_[static_cast<std::size_t>(at)];
         CatalogID renamed(newName, held.IDPart(), held.Component());
         if (!ReadsBack(newName, renamed)) continue;
         EraseAt(static_cast<std::size_t>(at));
-        Put(newName, std::move(renamed));
+        Put(std::move(renamed));
         ++count;
     }
     return count;
@@ -527,18 +542,18 @@ int StarNames::RenameCatalogs(const StringList& pairs) {
 
 void StarNames::CopyIDsTo(StarNames* other, std::string_view suffix) const {
     if (other == nullptr || other == this || ids_.empty()) return;
-    for (const Entry& e : ids_) {
-        CatalogID copy = suffix.empty() ? e.id.Clone() : CatalogID(e.catalog, e.id.IDPart(), suffix);
-        if (!ReadsBack(e.catalog, copy)) continue;
-        other->Put(e.catalog, std::move(copy));
+    for (const CatalogID& id : ids_) {
+        CatalogID copy = suffix.empty() ? id.Clone() : CatalogID(id.Catalog(), id.IDPart(), suffix);
+        if (!ReadsBack(id.Catalog(), copy)) continue;
+        other->Put(std::move(copy));
     }
 }
 
 std::optional<StringList> StarNames::ExtractNonSystemIDs() {
     StringList removed;
     for (std::size_t i = ids_.size(); i-- > 0;) {
-        if (IsSystemCatalog(ids_[i].catalog)) continue;
-        removed.push_back(ids_[i].id.FullDesignation());
+        if (IsSystemCatalog(ids_[i].Catalog())) continue;
+        removed.push_back(ids_[i].FullDesignation());
         EraseAt(i);
     }
     if (removed.empty()) return std::nullopt;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "zb_types.h"
@@ -50,18 +51,30 @@ public:
 
     // Catalogue, space, identifier part and, when there is a component, space and component.
     const std::string& FullDesignation() const { return full_; }
-    const std::string& IDPart() const { return idPart_; }
-    const std::string& Component() const { return component_; }  // empty when none
+    // The parts are views into the full designation: valid while this object is neither changed
+    // nor moved.
+    std::string_view IDPart() const {
+        return full_.empty() ? std::string_view() : std::string_view(full_).substr(catalogSize_ + 1, idPartSize_);
+    }
+    std::string_view Component() const {  // empty when none
+        const std::size_t end = std::size_t{catalogSize_} + 1 + idPartSize_;
+        return full_.size() > end ? std::string_view(full_).substr(end + 1) : std::string_view();
+    }
 
+    // Equal full designations with equal part sizes: equal catalogue, part and component.
     bool operator==(const CatalogID&) const = default;
 
 private:
     friend class StarNames;
     CatalogID(std::string_view catalog, std::string_view idPart, std::string_view component);
 
+    std::string_view Catalog() const { return std::string_view(full_).substr(0, catalogSize_); }
+
+    // A name set holds many identifiers, so each keeps the one text and the sizes of its
+    // leading parts; the component is what follows the part and a space.
     std::string full_;
-    std::string idPart_;
-    std::string component_;
+    std::uint32_t catalogSize_ = 0;
+    std::uint32_t idPartSize_ = 0;
 };
 
 // Whether two identifiers of one catalogue with equal identifier parts can name the same star:
@@ -153,10 +166,6 @@ public:
     void FromLine(std::string_view line);
 
 private:
-    struct Entry {
-        std::string catalog;
-        CatalogID id;
-    };
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -165,17 +174,19 @@ private:
     static constexpr std::size_t kIndexFrom = 8;
 
     std::ptrdiff_t IndexOf(std::string_view catalog) const;
-    // Appends id under catalog, replacing any identifier of that catalogue.
-    void Put(const std::string& catalog, CatalogID id);
+    // Appends id under its catalogue, replacing any identifier of that catalogue.
+    void Put(CatalogID id);
     void EraseAt(std::size_t index);
-    void AppendEntry(const std::string& catalog, CatalogID id);
+    void AppendEntry(CatalogID id);
     // The identifiers field of a names line, added in order; false when it holds none or at the
     // first that is refused (the earlier ones stay added).
     bool AddLineIDs(std::string_view field);
 
-    std::vector<Entry> ids_;
+    // Each identifier's catalogue is the start of its full designation.
+    std::vector<CatalogID> ids_;
     // Catalogue -> position in ids_, once the set is large (a names line may hold thousands of
-    // catalogues): finding a catalogue must not scan the list. Empty for small sets.
+    // catalogues): finding a catalogue must not scan the list. Empty for small sets. The keys
+    // are the map's own strings: views into ids_ would not survive its reallocation.
     std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
     std::string properName_;
     std::string designation_;

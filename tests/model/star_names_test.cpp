@@ -133,6 +133,13 @@ TEST(CatalogIDParse, CloneKeepsAllFields) {
     EXPECT_EQ(copy.Component(), "AB");
 }
 
+TEST(CatalogIDParse, EmptyIdentifierHasNoParts) {
+    const CatalogID id;
+    EXPECT_EQ(id.FullDesignation(), "");
+    EXPECT_EQ(id.IDPart(), "");
+    EXPECT_EQ(id.Component(), "");
+}
+
 TEST(CatalogIDParse, ComponentsCompatible) {
     struct Case {
         const char* catalog;
@@ -525,6 +532,93 @@ TEST(StarNames, CopyIDsTo) {
     StarNames empty;
     empty.CopyIDsTo(suffixed.get(), "C");
     EXPECT_EQ(ListOf(*suffixed), (StringList{"Gl 570 B", "Hip 5 B"}));
+}
+
+// The identifier part and component of a held identifier after a change that builds it anew:
+// a catalogue name of another length (or holding a space or "-"), a copy with a suffix.
+TEST(StarNames, HeldPartsAfterRenameAndCopy) {
+    struct Case {
+        std::string id;
+        StringList pairs;       // renames; none means a copy with suffix
+        const char* suffix;
+        const char* catalog;    // where the result is held
+        const char* full;
+        const char* idPart;
+        const char* component;
+    };
+    const std::vector<Case> cases = {
+        {"Gl 570 A", {"Gl", "Gliese"}, "", "Gliese", "Gliese 570 A", "570", "A"},
+        {"Hip 708", {"Hip", "Gaia DR3"}, "", "Gaia DR3", "Gaia DR3 708", "708", ""},
+        {"DENIS J033-495", {"DENIS", "DENIS-P"}, "", "DENIS-P", "DENIS-P J033-495", "J033-495", ""},
+        {"BD+12 7B", {"BD", "B"}, "", "B", "B +12 7 B", "+12 7", "B"},
+        {"CD" + kMinus + "39 141", {"CD", "CoD"}, "", "CoD", "CoD -39 141", "-39 141", ""},
+        {"Gaia DR2 5853498713160606720", {}, "Bb", "Gaia DR2", "Gaia DR2 5853498713160606720 Bb",
+         "5853498713160606720", "Bb"},
+        {"Gl 570 A", {}, "B", "Gl", "Gl 570 B", "570", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id + " -> " + c.full);
+        auto source = NamesWith({c.id});
+        StarNames target;
+        if (c.pairs.empty()) {
+            source->CopyIDsTo(&target, c.suffix);
+        } else {
+            ASSERT_EQ(source->RenameCatalogs(c.pairs), 1);
+            target = *source;
+        }
+        source.reset();  // the parts are the target's own
+        const CatalogID* held = target.FindID(c.catalog);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->FullDesignation(), c.full);
+        EXPECT_EQ(held->IDPart(), c.idPart);
+        EXPECT_EQ(held->Component(), c.component);
+        std::string part;
+        ASSERT_TRUE(target.GetIDPart(c.catalog, part));
+        EXPECT_EQ(part, std::string(c.idPart) + (*c.component ? std::string(" ") + c.component : ""));
+        // The names line reads it back as the same identifier.
+        StarNames again;
+        again.FromLine(target.ToLine());
+        ASSERT_NE(again.FindID(c.catalog), nullptr);
+        EXPECT_EQ(*again.FindID(c.catalog), *held);
+    }
+}
+
+// Short identifiers live inside their own object: they must keep their parts while the set
+// grows, shifts on removal, is indexed, copied and read back.
+TEST(StarNames, ManyShortIdentifiersKeepTheirParts) {
+    StarNames names;
+    const int count = 40;
+    auto idOf = [](int i) { return "C" + std::to_string(i) + " " + std::to_string(100 + i) + (i % 2 ? "" : " A"); };
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(names.Add(idOf(i)));
+    ASSERT_TRUE(names.RemoveCatalog("C3"));
+    ASSERT_TRUE(names.RemoveCatalog("C10"));
+    ASSERT_TRUE(names.Add("C3 7 b"));  // back at the end
+    StarNames read;
+    read.FromLine(names.ToLine());
+    const std::unique_ptr<StarNames> copy = StarNames::CreateCopy(&names);
+    for (const StarNames* set : {&names, &read, copy.get()}) {
+        EXPECT_EQ(set->IDCount(), count - 1);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(idOf(i));
+            const std::string catalog = "C" + std::to_string(i);
+            const CatalogID* held = set->FindID(catalog);
+            if (i == 10) {
+                EXPECT_EQ(held, nullptr);
+                continue;
+            }
+            ASSERT_NE(held, nullptr);
+            if (i == 3) {
+                EXPECT_EQ(held->FullDesignation(), "C3 7 b");
+                EXPECT_EQ(held->IDPart(), "7");
+                EXPECT_EQ(held->Component(), "b");
+                continue;
+            }
+            EXPECT_EQ(held->FullDesignation(), idOf(i));
+            EXPECT_EQ(held->IDPart(), std::to_string(100 + i));
+            EXPECT_EQ(held->Component(), i % 2 ? "" : "A");
+        }
+    }
+    EXPECT_EQ(names.IDText(count - 2), "C3 7 b");
 }
 
 TEST(StarNames, ExtractNonSystemIDs) {
