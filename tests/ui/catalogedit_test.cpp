@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,28 @@ TEST_F(CatalogFrameTest, TheRemButtonRemovesTheSelectedIdentifier) {
     QTest::mouseClick(frame_.RemCatBtn, Qt::LeftButton);
     EXPECT_EQ(Component().GetNames()->IDsText(), "Gl 1");
     EXPECT_EQ(changes_, 1);
+}
+
+TEST_F(CatalogFrameTest, SelectingWithTheKeyboardEnablesRemAsAClickDoes) {
+    frame_.SetUseHandler([](TCatalogIDEditFrame&) {});
+    ShowComponentWith("Hip 3, Gl 1");
+    EXPECT_FALSE(frame_.RemCatBtn->isEnabled());
+    frame_.CatIDListBox->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(frame_.CatIDListBox, Qt::Key_Down);
+    ASSERT_EQ(frame_.CatIDListBox->selectedItems().size(), 1);
+    EXPECT_TRUE(frame_.RemCatBtn->isEnabled());
+    EXPECT_TRUE(frame_.UseCatBtn->isEnabled());
+}
+
+TEST_F(CatalogFrameTest, AnErrorInAHandlerIsShownAndTheFrameStaysUsable) {
+    frame_.SetUseHandler([](TCatalogIDEditFrame&) { throw std::runtime_error("The name could not be set."); });
+    ShowComponentWith("Hip 3");
+    Select(0);
+    QTest::mouseClick(frame_.UseCatBtn, Qt::LeftButton);
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"The name could not be set."});
+    EXPECT_EQ(Rows(frame_.CatIDListBox), std::vector<std::string>{"Hip 3"});
+    EXPECT_TRUE(frame_.CatAddBtn->isEnabled());
 }
 
 TEST_F(CatalogFrameTest, UseModeAndMoveModeShowOnlyTheirOwnControl) {
