@@ -85,6 +85,14 @@ int MaskedField::TypingPosition() const {
     return position;
 }
 
+QString MaskedField::TextTypedInto() const {
+    // A typed character replaces the selection of a free field, so a "-" typed over a selected
+    // "-12" is not a second sign; a masked field keeps its length and is checked as it is.
+    QString text = edit_->text();
+    if (qtMask_.isEmpty() && edit_->hasSelectedText()) text.remove(edit_->selectionStart(), edit_->selectedText().size());
+    return text;
+}
+
 bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::FocusOut) {
@@ -95,7 +103,7 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
             // Only typed characters are checked; editing and moving keys always pass.
             const bool typed = text.size() == 1 && text[0].isPrint() &&
                                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            if (typed && !rule_(TypingPosition(), text[0], edit_->text())) return true;  // dropped
+            if (typed && !rule_(TypingPosition(), text[0], TextTypedInto())) return true;  // dropped
         }
     }
     return QObject::eventFilter(watched, event);

@@ -53,6 +53,8 @@ protected:
 
 private:
     int TypingPosition() const;
+    // The text the rule judges a typed character against.
+    QString TextTypedInto() const;
 
     QLineEdit* edit_;
     QString qtMask_;  // without the blank-character part

@@ -1,0 +1,389 @@
+#include "mainlocatedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "boundary.h"
+#include "containerexit.h"
+#include "df_strings.h"
+#include "maskedfield.h"
+#include "newlocation.h"
+#include "uiservices.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QFont PositionFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardService& clipboard, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), clipboard_(clipboard) {
+    setObjectName(QStringLiteral("TMainLocatEditFrame"));
+    LocationBox = new QGroupBox(QStringLiteral("Location"), this);
+    LocationBox->setObjectName(QStringLiteral("LocationBox"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(LocationBox);
+
+    EpochPicker = new QComboBox(LocationBox);
+    EpochPicker->setObjectName(QStringLiteral("EpochPicker"));
+    for (std::string_view name : zb::EpochNames) EpochPicker->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    RAEdit = MakeEdit(LocationBox, "RAEdit");
+    DecEdit = MakeEdit(LocationBox, "DecEdit");
+    RAEdit->setFont(PositionFont());
+    DecEdit->setFont(PositionFont());
+    PllxEdit = MakeEdit(LocationBox, "PllxEdit");
+    PllxErrEdit = MakeEdit(LocationBox, "PllxErrEdit");
+    UncertainLocationCB = new QCheckBox(QStringLiteral("Uncertain"), LocationBox);
+    UncertainLocationCB->setObjectName(QStringLiteral("UncertainLocationCB"));
+    ParallaxSourceEdit = MakeEdit(LocationBox, "ParallaxSourceEdit");
+    PMMagEdit = MakeEdit(LocationBox, "PMMagEdit");
+    AngleEdit = MakeEdit(LocationBox, "AngleEdit");
+    RadialVEdit = MakeEdit(LocationBox, "RadialVEdit");
+    OldPllxEdit = MakeEdit(LocationBox, "OldPllxEdit");
+
+    // Positions of the mask: hours tens at 0, minutes tens at 3, seconds tens at 6 ("hh mm ss.sss");
+    // the sign at 0, arcminutes tens at 4 and arcseconds tens at 7 ("+dd mm ss.ss").
+    const QString sixty = QStringLiteral("012345");
+    raField_ = new MaskedField(RAEdit, "00 00 00.000",
+                               keyrules::OnlyAt({{0, QStringLiteral("012")}, {3, sixty}, {6, sixty}}));
+    decField_ = new MaskedField(DecEdit, "#00 00 00.00",
+                                keyrules::OnlyAt({{0, QStringLiteral("+-")}, {4, sixty}, {7, sixty}}));
+    pllxField_ = new MaskedField(PllxEdit, "900.000");
+    pllxErrField_ = new MaskedField(PllxErrEdit, "900.000");
+    sourceField_ = new MaskedField(ParallaxSourceEdit);
+    pmField_ = new MaskedField(PMMagEdit, {}, keyrules::UnsignedDecimal());
+    angleField_ = new MaskedField(AngleEdit, "000.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
+    radialField_ = new MaskedField(RadialVEdit, {}, keyrules::SignedDecimal());
+    oldPllxField_ = new MaskedField(OldPllxEdit);
+
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), LocationBox); };
+    auto* grid = new QGridLayout(LocationBox);
+    grid->addWidget(label("Epoch :"), 0, 0);
+    grid->addWidget(EpochPicker, 0, 1);
+    grid->addWidget(label("Right Ascension"), 0, 2);
+    grid->addWidget(RAEdit, 0, 3);
+    grid->addWidget(label("Declination"), 0, 4);
+    grid->addWidget(DecEdit, 0, 5);
+
+    auto* pllxRow = new QHBoxLayout;
+    pllxRow->addWidget(PllxEdit);
+    pllxRow->addWidget(label("±"));
+    pllxRow->addWidget(PllxErrEdit);
+    pllxRow->addWidget(label("mas"));
+    pllxRow->addStretch(1);
+    grid->addWidget(label("Parallax :"), 1, 0);
+    grid->addLayout(pllxRow, 1, 1, 1, 2);
+    grid->addWidget(UncertainLocationCB, 1, 3);
+    grid->addWidget(label("Pllx. Source"), 1, 4);
+    grid->addWidget(ParallaxSourceEdit, 1, 5);
+
+    auto* pmRow = new QHBoxLayout;
+    pmRow->addWidget(PMMagEdit);
+    pmRow->addWidget(label("mas/yr at"));
+    pmRow->addWidget(AngleEdit);
+    pmRow->addWidget(label("°"));
+    pmRow->addStretch(1);
+    grid->addWidget(label("Proper Mot:"), 2, 0);
+    grid->addLayout(pmRow, 2, 1, 1, 3);
+    auto* rvRow = new QHBoxLayout;
+    rvRow->addWidget(RadialVEdit);
+    rvRow->addWidget(label("km/s"));
+    grid->addWidget(label("Radial Velocity"), 2, 4);
+    grid->addLayout(rvRow, 2, 5);
+
+    grid->addWidget(label("Old Pllx:"), 3, 0);
+    grid->addWidget(OldPllxEdit, 3, 1, 1, 5);
+    grid->setColumnStretch(5, 1);
+
+    defaultText_ = PllxEdit->palette().color(QPalette::Text);
+    const int digit = PllxEdit->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    PllxEdit->setMaximumWidth(digit * 10);
+    PllxErrEdit->setMaximumWidth(digit * 10);
+    AngleEdit->setMaximumWidth(digit * 9);
+    PMMagEdit->setMaximumWidth(digit * 12);
+    RadialVEdit->setMaximumWidth(digit * 12);
+
+    MainLocatPopupMenu = new QMenu(this);
+    MainLocatPopupMenu->setObjectName(QStringLiteral("MainLocatPopupMenu"));
+    DecPosEnterMI = MainLocatPopupMenu->addAction(QStringLiteral("Enter position in Degrees..."));
+    DecPosEnterMI->setObjectName(QStringLiteral("DecPosEnterMI"));
+    CopyPosMI = MainLocatPopupMenu->addAction(QStringLiteral("Copy Position"));
+    CopyPosMI->setObjectName(QStringLiteral("CopyPosMI"));
+    LocationBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LocationBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MainLocatPopupMenu->popup(LocationBox->mapToGlobal(at)); });
+    connect(DecPosEnterMI, &QAction::triggered, this, [this] { Guarded([this] { DecPosEnterMIClick(); }); });
+    connect(CopyPosMI, &QAction::triggered, this, [this] { Guarded([this] { CopyPosMIClick(); }); });
+
+    auto onExit = [this](MaskedField* field, std::function<void()> save) {
+        connect(field, &MaskedField::exited, this, [this, save] { FieldExit(save); });
+    };
+    auto position = [this] { SavePosition(true); };
+    auto parallax = [this] { SaveParallax(true); };
+    auto motion = [this] { SaveProperMotion(true); };
+    onExit(raField_, position);
+    onExit(decField_, position);
+    onExit(pllxField_, parallax);
+    onExit(pllxErrField_, parallax);
+    onExit(pmField_, motion);
+    onExit(angleField_, motion);
+    onExit(radialField_, [this] { SaveRadialVelocity(true); });
+    onExit(sourceField_, [this] { SaveParallaxSource(); });
+    onExit(oldPllxField_, [this] { SaveOldParallaxes(); });
+    auto* boxWatcher = new ContainerWatcher(LocationBox);
+    connect(boxWatcher, &ContainerWatcher::exited, this, [this] {
+        if (location_ != nullptr) Guarded([this] { SaveAll(true); });
+    });
+
+    Blank();
+    SetEnabledState(false);
+}
+
+void TMainLocatEditFrame::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        prompter_.Inform(error.what());
+    }
+}
+
+void TMainLocatEditFrame::FieldExit(const std::function<void()>& save) {
+    if (location_ == nullptr) return;
+    // The field's focus-out comes before the group box's exit: when the focus went to another
+    // control of this window outside the box, the box's save-all follows and reports instead.
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && now->window() == window() && !LocationBox->isAncestorOf(now) && now != LocationBox) return;
+    Guarded(save);
+}
+
+void TMainLocatEditFrame::SetEnabledState(bool enabled) { LocationBox->setEnabled(enabled); }
+
+void TMainLocatEditFrame::ShowParallaxColour(bool copied) {
+    // Red text marks a parallax that is only a copy of the system's.
+    for (QLineEdit* edit : {PllxEdit, PllxErrEdit}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : defaultText_);
+        edit->setPalette(palette);
+    }
+}
+
+void TMainLocatEditFrame::Blank() {
+    const QSignalBlocker blockEpoch(EpochPicker);
+    const QSignalBlocker blockBox(UncertainLocationCB);
+    EpochPicker->setCurrentIndex(zb::EpochIndex(zb::Epoch::J2000));
+    raField_->Show(QStringLiteral("00 00 00.000"));
+    decField_->Show(QStringLiteral("+00 00 00.00"));
+    pllxField_->Show(QStringLiteral(" 00.000"));
+    pllxErrField_->Show(QStringLiteral(" 00.000"));
+    ShowParallaxColour(false);
+    UncertainLocationCB->setChecked(false);
+    sourceField_->Show(QString());
+    pmField_->Show(QString());
+    angleField_->Show(QStringLiteral("000.00"));
+    radialField_->Show(QString());
+    oldPllxField_->Show(QString());
+}
+
+void TMainLocatEditFrame::SetParallaxChangedHandler(std::function<void()> handler) {
+    location_ = nullptr;
+    Blank();
+    SetEnabledState(false);
+    parallaxChanged_ = std::move(handler);
+}
+
+bool TMainLocatEditFrame::SetLocation(zb::Location* location) {
+    if (location == nullptr) {
+        ShowSun();
+        return false;
+    }
+    location_ = location;
+    SetEnabledState(true);
+    return ShowLocation();
+}
+
+bool TMainLocatEditFrame::ShowSun() {
+    const bool held = location_ != nullptr;
+    location_ = nullptr;
+    Blank();
+    SetEnabledState(false);
+    return held;
+}
+
+void TMainLocatEditFrame::Reload() {
+    if (location_ != nullptr) ShowLocation();
+}
+
+bool TMainLocatEditFrame::ShowLocation() {
+    if (location_ == nullptr) return false;
+    const zb::Location& at = *location_;
+    const QSignalBlocker blockEpoch(EpochPicker);
+    const QSignalBlocker blockBox(UncertainLocationCB);
+    EpochPicker->setCurrentIndex(zb::EpochIndex(at.GetEpoch()));
+    raField_->Show(Q(at.GetRAText()));
+    decField_->Show(Q(at.GetDecText()));
+    pllxField_->Show(Q(at.ParallaxText(3, true)));
+    pllxErrField_->Show(Q(at.ParallaxErrorText(3, true)));
+    ShowParallaxColour(at.IsCopiedFromSystem());
+    UncertainLocationCB->setChecked(at.IsUncertain());
+    sourceField_->Show(Q(at.ParallaxSource()));
+    pmField_->Show(Q(at.ProperMotionText(2)));
+    angleField_->Show(Q(at.PMAngleText(2, true)));
+    radialField_->Show(Q(at.RadialVelocityText(2)));
+    oldPllxField_->Show(Q(at.OlderParallaxes()));
+    return true;
+}
+
+bool TMainLocatEditFrame::NoLocation(bool showMessages) {
+    if (location_ != nullptr) return false;
+    if (showMessages) prompter_.Inform("No object to save to!");
+    return true;
+}
+
+bool TMainLocatEditFrame::SavePosition(bool showMessages) {
+    if (NoLocation(showMessages)) return false;
+    const int index = EpochPicker->currentIndex();
+    const std::string ra = S(RAEdit->text());
+    const std::string dec = S(DecEdit->text());
+    if (index < 0 || index >= zb::kEpochCount) {
+        if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
+        return false;
+    }
+    const auto epoch = static_cast<zb::Epoch>(index);
+    if (epoch != location_->GetEpoch() || ra != location_->GetRAText() || dec != location_->GetDecText()) {
+        if (!location_->SetRADecText(epoch, ra, dec)) {
+            if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
+            return false;
+        }
+    }
+    raField_->ClearModified();
+    decField_->ClearModified();
+    return true;
+}
+
+bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
+    if (NoLocation(showMessages)) return false;
+    const std::string parallax = S(PllxEdit->text());
+    const std::string error = S(PllxErrEdit->text());
+    // Untouched fields show the parallax rounded to three decimals: writing them back would
+    // round the stored value and clear the copied mark, so they count as unchanged.
+    const bool typed = pllxField_->Modified() || pllxErrField_->Modified();
+    if (typed && !location_->SameParallax(parallax, error)) {
+        if (!location_->SetParallaxText(parallax, error)) {
+            if (showMessages) prompter_.Inform("Parallax values are not valid!");
+            return false;
+        }
+        ShowParallaxColour(false);
+        pllxField_->ClearModified();
+        pllxErrField_->ClearModified();
+        if (notify && parallaxChanged_) parallaxChanged_();
+    }
+    location_->SetUncertain(UncertainLocationCB->isChecked());
+    return true;
+}
+
+bool TMainLocatEditFrame::SaveParallax(bool showMessages) { return SaveParallaxGroup(showMessages, true); }
+
+bool TMainLocatEditFrame::SaveProperMotion(bool showMessages) {
+    if (NoLocation(showMessages)) return false;
+    // Untouched fields show the motion rounded to two decimals; they are not written back.
+    if (!pmField_->Modified() && !angleField_->Modified()) return true;
+    const std::string typed = zb::Trim(S(PMMagEdit->text()));
+    const std::string motion = typed.empty() ? std::string("0") : typed;
+    if (!location_->SetProperMotionText(motion, S(AngleEdit->text()))) {
+        if (showMessages) prompter_.Inform("Proper motion values are not valid!");
+        return false;
+    }
+    pmField_->ClearModified();
+    angleField_->ClearModified();
+    return true;
+}
+
+bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
+    if (NoLocation(showMessages)) return false;
+    if (!radialField_->Modified()) return true;
+    const std::string text = zb::Trim(S(RadialVEdit->text()));
+    double velocity = 0.0;
+    if (!text.empty() && !zb::ParseReal(text, velocity)) {
+        if (showMessages) prompter_.Inform("Radial velocity is not a number!");
+        return false;
+    }
+    if (!location_->SetRadialVelocity(velocity)) {
+        if (showMessages) prompter_.Inform("Radial velocity is out of bounds!");
+        return false;
+    }
+    radialField_->ClearModified();
+    return true;
+}
+
+void TMainLocatEditFrame::SaveParallaxSource() {
+    if (location_ == nullptr) return;
+    location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
+    sourceField_->ClearModified();
+}
+
+void TMainLocatEditFrame::SaveOldParallaxes() {
+    if (location_ == nullptr) return;
+    location_->SetOlderParallaxes(zb::Trim(S(OldPllxEdit->text())));
+    oldPllxField_->ClearModified();
+}
+
+bool TMainLocatEditFrame::SaveAll(bool showMessages) {
+    if (NoLocation(showMessages)) return false;
+    // Each group on its own: a bad right ascension must not cost the motion typed after it.
+    bool ok = SavePosition(showMessages);
+    const bool parallaxSaved = SaveParallaxGroup(showMessages, false);
+    ok = parallaxSaved && ok;
+    ok = SaveProperMotion(showMessages) && ok;
+    ok = SaveRadialVelocity(showMessages) && ok;
+    SaveParallaxSource();
+    SaveOldParallaxes();
+    // One call, after the source is in place, whether or not the parallax itself changed.
+    if (parallaxSaved && parallaxChanged_) parallaxChanged_();
+    return ok;
+}
+
+void TMainLocatEditFrame::DecPosEnterMIClick() {
+    if (location_ == nullptr) return;
+    const std::string answer =
+        prompter_.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
+    std::string ra, dec;
+    if (zb::SplitTwoWords(answer, ra, dec) && location_->SetRADecDegreesText(location_->GetEpoch(), ra, dec)) {
+        const QSignalBlocker blockEpoch(EpochPicker);
+        EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
+        raField_->Show(Q(location_->GetRAText()));
+        decField_->Show(Q(location_->GetDecText()));
+        prompter_.Inform("Position set.");
+    } else {
+        prompter_.Inform("Position not set!");
+    }
+}
+
+void TMainLocatEditFrame::CopyPosMIClick() { clipboard_.SetText(S(RAEdit->text() + QLatin1Char(' ') + DecEdit->text())); }

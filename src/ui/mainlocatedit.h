@@ -1,0 +1,99 @@
+#pragma once
+// "Location": the frame of the system page that edits the current system's Location (epoch,
+// position, parallax with its error, source and history, the uncertain flag, proper motion and
+// radial velocity). The frame never owns the Location. Each group of fields is written back
+// when one of its controls is left; leaving the group box saves everything.
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class ClipboardService;
+class MaskedField;
+
+namespace zb {
+class Location;
+class Prompter;
+}  // namespace zb
+
+class TMainLocatEditFrame final : public QWidget {
+    Q_OBJECT
+public:
+    // prompter and clipboard must outlive the frame. The frame starts blank and disabled.
+    TMainLocatEditFrame(zb::Prompter& prompter, ClipboardService& clipboard, QWidget* parent = nullptr);
+
+    QGroupBox* LocationBox;
+    QMenu* MainLocatPopupMenu;
+    QComboBox* EpochPicker;
+    QLineEdit* RAEdit;
+    QLineEdit* DecEdit;
+    QLineEdit* PllxEdit;
+    QLineEdit* PllxErrEdit;
+    QCheckBox* UncertainLocationCB;
+    QLineEdit* ParallaxSourceEdit;
+    QLineEdit* PMMagEdit;
+    QLineEdit* AngleEdit;
+    QLineEdit* RadialVEdit;
+    QLineEdit* OldPllxEdit;
+    QAction* DecPosEnterMI;
+    QAction* CopyPosMI;
+
+    // Forgets any Location, blanks and disables the controls and keeps the handler, which is
+    // called after the parallax changed and after every save-all whose parallax group saved.
+    void SetParallaxChangedHandler(std::function<void()> handler);
+    // Null: as ShowSun, false. Otherwise the frame edits location (not owned) and shows it.
+    bool SetLocation(zb::Location* location);
+    // Forgets the Location, blanks and disables the controls; whether one was held.
+    bool ShowSun();
+    // Shows the held Location again after a command changed it behind the frame.
+    void Reload();
+    bool ShowLocation();
+    zb::Location* HeldLocation() const { return location_; }
+
+    // Every group is saved on its own, so a good group is kept beside a bad one; false when
+    // any group failed. Without messages nothing is shown.
+    bool SaveAll(bool showMessages);
+    bool SavePosition(bool showMessages);
+    bool SaveParallax(bool showMessages);
+    bool SaveProperMotion(bool showMessages);
+    bool SaveRadialVelocity(bool showMessages);
+    void SaveParallaxSource();
+    void SaveOldParallaxes();
+
+    // The popup menu's commands.
+    void DecPosEnterMIClick();
+    void CopyPosMIClick();
+
+private:
+    void Blank();
+    void SetEnabledState(bool enabled);
+    void ShowParallaxColour(bool copied);
+    bool NoLocation(bool showMessages);
+    bool SaveParallaxGroup(bool showMessages, bool notify);
+    // A field's own exit; skipped when the focus left the group box, whose exit saves all.
+    void FieldExit(const std::function<void()>& save);
+    // Runs a slot, showing what it throws instead of letting it through the event loop.
+    void Guarded(const std::function<void()>& action);
+
+    zb::Prompter& prompter_;
+    ClipboardService& clipboard_;
+    zb::Location* location_ = nullptr;
+    std::function<void()> parallaxChanged_;
+    QColor defaultText_;
+
+    MaskedField* raField_;
+    MaskedField* decField_;
+    MaskedField* pllxField_;
+    MaskedField* pllxErrField_;
+    MaskedField* sourceField_;
+    MaskedField* pmField_;
+    MaskedField* angleField_;
+    MaskedField* radialField_;
+    MaskedField* oldPllxField_;
+};

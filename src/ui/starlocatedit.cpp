@@ -1,0 +1,284 @@
+#include "starlocatedit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "boundary.h"
+#include "containerexit.h"
+#include "df_strings.h"
+#include "maskedfield.h"
+#include "newlocation.h"
+#include "utilities2.h"
+#include "zb_errors.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QAction* MakeItem(QMenu* menu, const char* caption, const char* name) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+}  // namespace
+
+TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("TStarLocatFrame"));
+    StarLocatGB = new QGroupBox(QStringLiteral("Star Location"), this);
+    StarLocatGB->setObjectName(QStringLiteral("StarLocatGB"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->addWidget(StarLocatGB);
+
+    EpochPicker = new QComboBox(StarLocatGB);
+    EpochPicker->setObjectName(QStringLiteral("EpochPicker"));
+    for (std::string_view name : zb::EpochNames) EpochPicker->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    RAEdit = MakeEdit(StarLocatGB, "RAEdit");
+    DecEdit = MakeEdit(StarLocatGB, "DecEdit");
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    RAEdit->setFont(fixed);
+    DecEdit->setFont(fixed);
+    ParallaxEdit = MakeEdit(StarLocatGB, "ParallaxEdit");
+    PErrorEdit = MakeEdit(StarLocatGB, "PErrorEdit");
+    raField_ = new MaskedField(RAEdit, "00 00 00.000");
+    decField_ = new MaskedField(DecEdit, "#00 00 00.00");
+    pllxField_ = new MaskedField(ParallaxEdit, "900.000");
+    pllxErrField_ = new MaskedField(PErrorEdit, "900.000");
+    defaultText_ = ParallaxEdit->palette().color(QPalette::Text);
+
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), StarLocatGB); };
+    auto* grid = new QGridLayout(StarLocatGB);
+    grid->addWidget(label("Epoch :"), 0, 0);
+    grid->addWidget(EpochPicker, 0, 1);
+    grid->addWidget(label("Right Asc. (HMS)"), 1, 0);
+    grid->addWidget(RAEdit, 1, 1);
+    grid->addWidget(label("Decl. (DMS)"), 2, 0);
+    grid->addWidget(DecEdit, 2, 1);
+    grid->addWidget(label("Parallax"), 0, 2);
+    grid->addWidget(ParallaxEdit, 1, 2);
+    grid->addWidget(label("±"), 1, 3);
+    grid->addWidget(label("Parallax Err."), 0, 4);
+    grid->addWidget(PErrorEdit, 1, 4);
+    grid->setColumnStretch(5, 1);
+    const int digit = ParallaxEdit->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    ParallaxEdit->setMaximumWidth(digit * 10);
+    PErrorEdit->setMaximumWidth(digit * 10);
+
+    SmallLocatMenu = new QMenu(this);
+    SmallLocatMenu->setObjectName(QStringLiteral("SmallLocatMenu"));
+    EnterDegPosMI = MakeItem(SmallLocatMenu, "Enter Position in Degrees...", "EnterDegPosMI");
+    EnterPllxSourceMI = MakeItem(SmallLocatMenu, "Enter Parallax Source...", "EnterPllxSourceMI");
+    EnterMPCompMI = MakeItem(SmallLocatMenu, "Enter Proper Motion...", "EnterMPCompMI");
+    ShowPllSrcMI = MakeItem(SmallLocatMenu, "Show Parallax Source...", "ShowPllSrcMI");
+    ShowPMMi = MakeItem(SmallLocatMenu, "Show Proper Motion...", "ShowPMMi");
+    StarLocatGB->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StarLocatGB, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { SmallLocatMenu->popup(StarLocatGB->mapToGlobal(at)); });
+    connect(SmallLocatMenu, &QMenu::aboutToShow, this, [this] { SmallLocatMenuPopup(); });
+    connect(EnterDegPosMI, &QAction::triggered, this, [this] { Guarded([this] { EnterDegPosMIClick(); }); });
+    connect(EnterPllxSourceMI, &QAction::triggered, this, [this] { Guarded([this] { EnterPllxSourceMIClick(); }); });
+    connect(EnterMPCompMI, &QAction::triggered, this, [this] { Guarded([this] { EnterMPCompMIClick(); }); });
+    connect(ShowPllSrcMI, &QAction::triggered, this, [this] { Guarded([this] { ShowPllSrcMIClick(); }); });
+    connect(ShowPMMi, &QAction::triggered, this, [this] { Guarded([this] { ShowPMMiClick(); }); });
+
+    connect(raField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveRightAscension(true); }); });
+    connect(decField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveDeclination(true); }); });
+    connect(pllxField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveParallax(true); }); });
+    connect(pllxErrField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveParallax(true); }); });
+    // The group box passes a click on its background on to the frame, so one watcher on the
+    // frame hears clicks on either, once.
+    auto* watcher = new ContainerWatcher(this);
+    connect(watcher, &ContainerWatcher::clicked, this, [this] { Guarded([this] { SaveAll(true); }); });
+
+    Blank();
+    StarLocatGB->setEnabled(false);
+}
+
+void TStarLocatFrame::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        prompter_.Inform(error.what());
+    }
+}
+
+void TStarLocatFrame::ShowParallaxColour(bool copied) {
+    // Red text marks a parallax that is only a copy of the system's.
+    for (QLineEdit* edit : {ParallaxEdit, PErrorEdit}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : defaultText_);
+        edit->setPalette(palette);
+    }
+}
+
+void TStarLocatFrame::Blank() {
+    const QSignalBlocker block(EpochPicker);
+    EpochPicker->setCurrentIndex(zb::EpochIndex(zb::Epoch::J2000));
+    raField_->Show(QStringLiteral("00 00 00.000"));
+    decField_->Show(QStringLiteral("+00 00 00.00"));
+    pllxField_->Show(QStringLiteral(" 00.000"));
+    pllxErrField_->Show(QStringLiteral(" 00.000"));
+    ShowParallaxColour(false);
+}
+
+void TStarLocatFrame::SetParallaxChangedHandler(std::function<void()> handler) {
+    location_ = nullptr;
+    Blank();
+    StarLocatGB->setEnabled(false);
+    parallaxChanged_ = std::move(handler);
+}
+
+bool TStarLocatFrame::SetLocation(zb::Location* location) {
+    location_ = location;
+    StarLocatGB->setEnabled(location != nullptr);
+    if (location == nullptr) {
+        Blank();
+        return true;
+    }
+    return ShowLocation();
+}
+
+bool TStarLocatFrame::ShowLocation() {
+    if (location_ == nullptr) return false;
+    const QSignalBlocker block(EpochPicker);
+    EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
+    raField_->Show(Q(location_->GetRAText()));
+    decField_->Show(Q(location_->GetDecText()));
+    pllxField_->Show(Q(location_->ParallaxText(3, true)));
+    pllxErrField_->Show(Q(location_->ParallaxErrorText(3, true)));
+    ShowParallaxColour(location_->IsCopiedFromSystem());
+    return true;
+}
+
+bool TStarLocatFrame::SavePositionGroup() {
+    const int index = EpochPicker->currentIndex();
+    if (location_ == nullptr || index < 0 || index >= zb::kEpochCount) return false;
+    const auto epoch = static_cast<zb::Epoch>(index);
+    const std::string ra = S(RAEdit->text());
+    const std::string dec = S(DecEdit->text());
+    // The texts show the position rounded; reading them back unchanged would round it.
+    const bool same = epoch == location_->GetEpoch() && ra == location_->GetRAText() && dec == location_->GetDecText();
+    if (!same && !location_->SetRADecText(epoch, ra, dec)) return false;
+    raField_->ClearModified();
+    decField_->ClearModified();
+    return true;
+}
+
+bool TStarLocatFrame::SaveRightAscension(bool showMessages) {
+    if (location_ == nullptr) return false;
+    const bool saved = SavePositionGroup();
+    if (!saved && showMessages) prompter_.Inform("Right Ascension is invalid!");
+    return saved;
+}
+
+bool TStarLocatFrame::SaveDeclination(bool showMessages) {
+    if (location_ == nullptr) return false;
+    const bool saved = SavePositionGroup();
+    if (!saved && showMessages) prompter_.Inform("Declination is invalid!");
+    return saved;
+}
+
+bool TStarLocatFrame::SaveParallax(bool showMessages) {
+    if (location_ == nullptr) return false;
+    if (!location_->SetParallaxText(S(ParallaxEdit->text()), S(PErrorEdit->text()))) {
+        if (showMessages) prompter_.Inform("Parallax is invalid!");
+        return false;
+    }
+    location_->SetUncertain(location_->GetParallaxError() >= 4.0);
+    ShowParallaxColour(false);
+    pllxField_->ClearModified();
+    pllxErrField_->ClearModified();
+    if (parallaxChanged_) parallaxChanged_();
+    return true;
+}
+
+bool TStarLocatFrame::SaveAll(bool showMessages) {
+    if (location_ == nullptr) return false;
+    bool ok = SaveRightAscension(showMessages);
+    // Only a typed parallax: writing back the shown one would clear a copied mark on every commit.
+    if (pllxField_->Modified() || pllxErrField_->Modified()) ok = SaveParallax(showMessages) && ok;
+    return ok;
+}
+
+void TStarLocatFrame::SmallLocatMenuPopup() {
+    const bool held = location_ != nullptr;
+    const bool own = held && !location_->IsCopiedFromSystem();
+    EnterDegPosMI->setEnabled(held);
+    ShowPllSrcMI->setEnabled(held);
+    ShowPMMi->setEnabled(held);
+    EnterPllxSourceMI->setEnabled(own);
+    EnterMPCompMI->setEnabled(own);
+}
+
+void TStarLocatFrame::EnterDegPosMIClick() {
+    if (location_ == nullptr) return;
+    const std::string answer =
+        prompter_.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
+    std::string ra, dec;
+    if (zb::SplitTwoWords(answer, ra, dec) && location_->SetRADecDegreesText(location_->GetEpoch(), ra, dec)) {
+        ShowLocation();
+        prompter_.Inform("Position set.");
+    } else {
+        prompter_.Inform("Position not set!");
+    }
+}
+
+void TStarLocatFrame::EnterPllxSourceMIClick() {
+    if (location_ == nullptr) return;
+    const std::string answer =
+        zb::Trim(prompter_.InputBox("Source Entry", "Enter the Parallax Source below:", location_->ParallaxSource()));
+    if (answer.empty()) {
+        prompter_.Inform("Empty source not accepted.");
+        return;
+    }
+    location_->SetParallaxSource(answer);
+}
+
+void TStarLocatFrame::EnterMPCompMIClick() {
+    if (location_ == nullptr) return;
+    std::string rest = prompter_.InputBox(
+        "PM Entry", "Enter RA and Dec Proper Motions components (in\r\nmilli-arcsec, separated by a space) below:", "");
+    std::string first;
+    double east = 0.0, north = 0.0;
+    bool set = false;
+    if (zb::SplitOffFirstWord(rest, first) && zb::ParseRealPair(first, rest, east, north)) {
+        try {
+            const zb::PolarMotion polar = zb::ProperMotionToPolar(north, east);
+            set = location_->SetProperMotion(polar.total, polar.positionAngle);
+        } catch (const zb::ArithmeticError&) {
+            set = false;  // components too large to combine: out of range anyway
+        }
+    }
+    prompter_.Inform(set ? "Proper Motion set." : "Proper Motion not set!");
+}
+
+void TStarLocatFrame::ShowPllSrcMIClick() {
+    if (location_ == nullptr) return;
+    prompter_.Inform("Parallax Source: " + location_->ParallaxSource());
+}
+
+void TStarLocatFrame::ShowPMMiClick() {
+    if (location_ == nullptr) return;
+    prompter_.Inform("Proper Motion: " + zb::Trim(location_->ProperMotionText(1)) + " mas/yr at " +
+                     zb::Trim(location_->PMAngleText(1, false)) + "\u00b0");
+}

@@ -1,0 +1,81 @@
+#pragma once
+// "Star Location": the frame of the component page that edits the own Location of a component
+// of a multiple system (epoch, position, parallax and its error), with a popup menu for the
+// position in degrees, the parallax source and the proper motion. The frame never owns the
+// Location. The position is written back when one of its edits is left, the parallax when one
+// of its edits is left; a click on the frame saves both.
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class MaskedField;
+
+namespace zb {
+class Location;
+class Prompter;
+}  // namespace zb
+
+class TStarLocatFrame final : public QWidget {
+    Q_OBJECT
+public:
+    // prompter must outlive the frame. The frame starts blank and disabled.
+    explicit TStarLocatFrame(zb::Prompter& prompter, QWidget* parent = nullptr);
+
+    QGroupBox* StarLocatGB;
+    QMenu* SmallLocatMenu;
+    QComboBox* EpochPicker;
+    QLineEdit* RAEdit;
+    QLineEdit* DecEdit;
+    QLineEdit* ParallaxEdit;
+    QLineEdit* PErrorEdit;
+    QAction* EnterDegPosMI;
+    QAction* EnterPllxSourceMI;
+    QAction* EnterMPCompMI;
+    QAction* ShowPllSrcMI;
+    QAction* ShowPMMi;
+
+    // Forgets any Location, blanks and disables the controls and keeps the handler, which is
+    // called after the parallax was saved.
+    void SetParallaxChangedHandler(std::function<void()> handler);
+    // Null: forget the Location, blank and disable (true). Otherwise the frame edits location
+    // (not owned) and shows it.
+    bool SetLocation(zb::Location* location);
+    bool ShowLocation();
+    zb::Location* HeldLocation() const { return location_; }
+
+    // The position, then the parallax when its edits were typed in; false when either failed.
+    bool SaveAll(bool showMessages);
+    bool SaveRightAscension(bool showMessages);
+    bool SaveDeclination(bool showMessages);
+    bool SaveParallax(bool showMessages);
+
+    // The popup menu: enabled states, then the commands.
+    void SmallLocatMenuPopup();
+    void EnterDegPosMIClick();
+    void EnterPllxSourceMIClick();
+    void EnterMPCompMIClick();
+    void ShowPllSrcMIClick();
+    void ShowPMMiClick();
+
+private:
+    void Blank();
+    void ShowParallaxColour(bool copied);
+    bool SavePositionGroup();
+    void Guarded(const std::function<void()>& action);
+
+    zb::Prompter& prompter_;
+    zb::Location* location_ = nullptr;
+    std::function<void()> parallaxChanged_;
+    QColor defaultText_;
+
+    MaskedField* raField_;
+    MaskedField* decField_;
+    MaskedField* pllxField_;
+    MaskedField* pllxErrField_;
+};

@@ -1,0 +1,312 @@
+// The star location frame: showing a component's Location, saving the position and the parallax
+// when their fields are left or the frame is clicked, the silent save-all, the popup menu.
+#include "starlocatedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "newlocation.h"
+#include "test_doubles.h"
+
+namespace {
+
+using Shown = std::vector<std::string>;
+using Text = zbtest::ScriptedPrompter::Text;
+
+class CaptionPrompter final : public zbtest::ScriptedPrompter {
+public:
+    std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override {
+        captions.emplace_back(caption);
+        defaults.emplace_back(defaultText);
+        return ScriptedPrompter::InputBox(caption, prompt, defaultText);
+    }
+    std::vector<std::string> captions;
+    std::vector<std::string> defaults;
+};
+
+// Alpha Centauri B as a list might hold it (SIMBAD J2000 position, rounded parallax); realistic
+// values that the texts show exactly.
+zb::Location AlphaCenB() {
+    zb::Location at;
+    EXPECT_TRUE(at.FromLine("J2000;14 39 35.063;-60 50 13.76;747.100;1.200;False;;3724.00;281.30;Hip;False;-20.60"));
+    return at;
+}
+
+class StarLocatTest : public ::testing::Test {
+protected:
+    StarLocatTest() {
+        auto* layout = new QVBoxLayout(&window_);
+        frame_ = new TStarLocatFrame(prompter_, &window_);
+        outside_ = new QLineEdit(&window_);
+        layout->addWidget(frame_);
+        layout->addWidget(outside_);
+        frame_->SetParallaxChangedHandler([this] { ++parallaxCalls_; });
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    // The Locations die before the window, whose closing takes the focus out of the fields.
+    ~StarLocatTest() override { frame_->SetLocation(nullptr); }
+    // Types over a masked field from its first position.
+    static void TypeOver(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->deselect();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, text);
+    }
+    static void FocusTo(QWidget* widget) {
+        widget->setFocus();
+        QApplication::processEvents();
+    }
+    // A click on the group box's own background, below its fields.
+    void ClickBox() { QTest::mouseClick(frame_->StarLocatGB, Qt::LeftButton, {}, QPoint(3, frame_->StarLocatGB->height() - 3)); }
+
+    CaptionPrompter prompter_;
+    QWidget window_;
+    TStarLocatFrame* frame_;
+    QLineEdit* outside_;
+    zb::Location location_ = AlphaCenB();
+    int parallaxCalls_ = 0;
+};
+
+TEST_F(StarLocatTest, ControlsCarryTheirNamesAndCaptions) {
+    EXPECT_EQ(frame_->StarLocatGB->title(), QStringLiteral("Star Location"));
+    const std::pair<QObject*, const char*> named[] = {
+        {frame_->StarLocatGB, "StarLocatGB"}, {frame_->SmallLocatMenu, "SmallLocatMenu"},
+        {frame_->EpochPicker, "EpochPicker"}, {frame_->RAEdit, "RAEdit"},
+        {frame_->DecEdit, "DecEdit"},         {frame_->ParallaxEdit, "ParallaxEdit"},
+        {frame_->PErrorEdit, "PErrorEdit"},
+    };
+    for (const auto& [object, name] : named) EXPECT_EQ(object->objectName(), QLatin1String(name));
+    const std::pair<QAction*, const char*> items[] = {
+        {frame_->EnterDegPosMI, "Enter Position in Degrees..."}, {frame_->EnterPllxSourceMI, "Enter Parallax Source..."},
+        {frame_->EnterMPCompMI, "Enter Proper Motion..."},       {frame_->ShowPllSrcMI, "Show Parallax Source..."},
+        {frame_->ShowPMMi, "Show Proper Motion..."},
+    };
+    for (const auto& [item, caption] : items) EXPECT_EQ(item->text(), QLatin1String(caption));
+    EXPECT_EQ(frame_->EpochPicker->count(), 8);
+    EXPECT_EQ(frame_->EpochPicker->itemText(7), QStringLiteral("J1991.25"));
+}
+
+TEST_F(StarLocatTest, BlankWithoutALocationAndShownWithOne) {
+    auto expectBlank = [this] {
+        EXPECT_EQ(frame_->EpochPicker->currentIndex(), 2);
+        EXPECT_EQ(frame_->RAEdit->displayText(), QStringLiteral("00 00 00.000"));
+        EXPECT_EQ(frame_->DecEdit->displayText(), QStringLiteral("+00 00 00.00"));
+        EXPECT_EQ(frame_->ParallaxEdit->displayText(), QStringLiteral(" 00.000"));
+        EXPECT_EQ(frame_->PErrorEdit->displayText(), QStringLiteral(" 00.000"));
+        EXPECT_FALSE(frame_->RAEdit->isEnabled());
+        EXPECT_FALSE(frame_->ParallaxEdit->isEnabled());
+    };
+    expectBlank();
+    EXPECT_FALSE(frame_->ShowLocation());
+    // Without a Location every save answers false and shows nothing.
+    EXPECT_FALSE(frame_->SaveAll(true));
+    EXPECT_FALSE(frame_->SaveRightAscension(true));
+    EXPECT_FALSE(frame_->SaveDeclination(true));
+    EXPECT_FALSE(frame_->SaveParallax(true));
+    EXPECT_TRUE(prompter_.Shown().empty());
+
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    EXPECT_TRUE(frame_->RAEdit->isEnabled());
+    EXPECT_EQ(frame_->RAEdit->text(), QStringLiteral("14 39 35.063"));
+    EXPECT_EQ(frame_->DecEdit->text(), QStringLiteral("-60 50 13.76"));
+    EXPECT_EQ(frame_->ParallaxEdit->displayText(), QStringLiteral("747.100"));
+    EXPECT_EQ(frame_->PErrorEdit->displayText(), QStringLiteral(" 01.200"));
+    EXPECT_TRUE(frame_->SetLocation(nullptr));
+    expectBlank();
+}
+
+TEST_F(StarLocatTest, ACopiedParallaxIsRedUntilTheParallaxIsLeft) {
+    zb::Location copied(location_, true);
+    ASSERT_TRUE(frame_->SetLocation(&copied));
+    const QColor defaultText = QLineEdit().palette().color(QPalette::Text);
+    EXPECT_EQ(frame_->ParallaxEdit->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(frame_->PErrorEdit->palette().color(QPalette::Text), QColor(Qt::red));
+    // A commit does not take the copied parallax over as the component's own.
+    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_TRUE(copied.IsCopiedFromSystem());
+    EXPECT_EQ(parallaxCalls_, 0);
+    // Leaving the parallax edit, even unchanged, makes the parallax the component's own.
+    FocusTo(frame_->ParallaxEdit);
+    FocusTo(frame_->RAEdit);
+    EXPECT_FALSE(copied.IsCopiedFromSystem());
+    EXPECT_EQ(parallaxCalls_, 1);
+    EXPECT_EQ(frame_->ParallaxEdit->palette().color(QPalette::Text), defaultText);
+    EXPECT_EQ(frame_->PErrorEdit->palette().color(QPalette::Text), defaultText);
+}
+
+TEST_F(StarLocatTest, LeavingThePositionSavesItOrReportsWhichPartIsBad) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    TypeOver(frame_->RAEdit, QStringLiteral("143936"));
+    FocusTo(frame_->DecEdit);
+    EXPECT_EQ(location_.GetRAText(), "14 39 36.063");
+    TypeOver(frame_->DecEdit, QStringLiteral("-6150"));
+    FocusTo(frame_->RAEdit);
+    EXPECT_EQ(location_.GetDecText(), "-61 50 13.76");
+    EXPECT_TRUE(prompter_.Shown().empty());
+
+    const zb::Location before = location_;
+    TypeOver(frame_->RAEdit, QStringLiteral("25"));  // 25 hours
+    FocusTo(frame_->DecEdit);
+    EXPECT_EQ(prompter_.Shown(), Shown{"Right Ascension is invalid!"});
+    EXPECT_EQ(frame_->RAEdit->text(), QStringLiteral("25 39 36.063"));
+    frame_->ShowLocation();
+    TypeOver(frame_->DecEdit, QStringLiteral("+91"));  // 91 degrees
+    FocusTo(frame_->RAEdit);
+    EXPECT_EQ(prompter_.Shown().back(), "Declination is invalid!");
+    EXPECT_EQ(location_, before);
+}
+
+// Mended: the declination save answered false even when it saved.
+TEST_F(StarLocatTest, TheDeclinationSaveAnswersItsResult) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    TypeOver(frame_->DecEdit, QStringLiteral("-5907"));
+    EXPECT_TRUE(frame_->SaveDeclination(true));
+    EXPECT_EQ(location_.GetDecText(), "-59 07 13.76");
+    TypeOver(frame_->DecEdit, QStringLiteral("+9001"));  // beyond the pole
+    EXPECT_FALSE(frame_->SaveDeclination(false));
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+// Mended: a component parallax typed before a menu command (the main window's silent commit)
+// never reached the model, because the save-all stopped after the position.
+TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheSilentSaveAll) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    TypeOver(frame_->ParallaxEdit, QStringLiteral("750250"));
+    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_DOUBLE_EQ(location_.GetParallax(), 750.25);
+    EXPECT_EQ(parallaxCalls_, 1);
+    EXPECT_TRUE(prompter_.Shown().empty());
+
+    // A bad parallax beside a good position: the position is kept, the answer is false.
+    TypeOver(frame_->RAEdit, QStringLiteral("1440"));
+    frame_->ParallaxEdit->setCursorPosition(0);
+    QTest::keyClicks(frame_->ParallaxEdit, QStringLiteral("000000"));
+    EXPECT_FALSE(frame_->SaveAll(false));
+    EXPECT_EQ(location_.GetRAText(), "14 40 35.063");
+    EXPECT_DOUBLE_EQ(location_.GetParallax(), 750.25);
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+TEST_F(StarLocatTest, ClickingTheFrameSavesPositionAndTypedParallax) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    TypeOver(frame_->ParallaxEdit, QStringLiteral("740"));  // 740.100
+    ClickBox();
+    EXPECT_DOUBLE_EQ(location_.GetParallax(), 740.1);
+    TypeOver(frame_->RAEdit, QStringLiteral("25"));
+    ClickBox();
+    EXPECT_EQ(prompter_.Shown(), Shown{"Right Ascension is invalid!"});
+}
+
+TEST_F(StarLocatTest, TheParallaxErrorDecidesTheUncertainFlag) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    struct Case {
+        const char* error;  // typed into the error field from its first digit
+        bool uncertain;
+    };
+    // 4.0 mas and more is uncertain.
+    const Case cases[] = {{"004000", true}, {"003999", false}, {"012500", true}, {"000000", false}};
+    for (const Case& c : cases) {
+        TypeOver(frame_->PErrorEdit, QString::fromLatin1(c.error));
+        FocusTo(frame_->ParallaxEdit);
+        EXPECT_EQ(location_.IsUncertain(), c.uncertain) << c.error;
+    }
+    TypeOver(frame_->ParallaxEdit, QStringLiteral("000000"));
+    FocusTo(frame_->PErrorEdit);
+    EXPECT_EQ(prompter_.Shown(), Shown{"Parallax is invalid!"});
+}
+
+TEST_F(StarLocatTest, MenuItemsFollowTheLocation) {
+    frame_->SmallLocatMenu->aboutToShow();
+    for (QAction* item : frame_->SmallLocatMenu->actions()) EXPECT_FALSE(item->isEnabled());
+    zb::Location copied(location_, true);
+    ASSERT_TRUE(frame_->SetLocation(&copied));
+    frame_->SmallLocatMenu->aboutToShow();
+    EXPECT_TRUE(frame_->EnterDegPosMI->isEnabled());
+    EXPECT_TRUE(frame_->ShowPllSrcMI->isEnabled());
+    EXPECT_TRUE(frame_->ShowPMMi->isEnabled());
+    EXPECT_FALSE(frame_->EnterPllxSourceMI->isEnabled());
+    EXPECT_FALSE(frame_->EnterMPCompMI->isEnabled());
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    frame_->SmallLocatMenu->aboutToShow();
+    for (QAction* item : frame_->SmallLocatMenu->actions()) EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(StarLocatTest, ProperMotionFromItsComponents) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    prompter_.Then(Text{"0 -5"});
+    frame_->EnterMPCompMI->trigger();
+    // Straight south: 5 mas/yr at 180 degrees.
+    EXPECT_DOUBLE_EQ(location_.GetProperMotion(), 5.0);
+    EXPECT_DOUBLE_EQ(location_.GetPMAngle(), 180.0);
+    EXPECT_EQ(prompter_.captions, std::vector<std::string>{"PM Entry"});
+    EXPECT_EQ(prompter_.Shown(),
+              (Shown{"Enter RA and Dec Proper Motions components (in\r\nmilli-arcsec, separated by a space) below:",
+                     "Proper Motion set."}));
+    frame_->ShowPMMi->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), "Proper Motion: 5.0 mas/yr at 180.0\u00b0");
+
+    // 3 east and 4 north: a 3-4-5 triangle, angle atan2(3, 4) = 36.8699 degrees east of north.
+    prompter_.Then(Text{" 3   4 "});
+    frame_->EnterMPCompMI->trigger();
+    EXPECT_DOUBLE_EQ(location_.GetProperMotion(), 5.0);
+    EXPECT_NEAR(location_.GetPMAngle(), 36.8699, 1e-4);
+    frame_->ShowPMMi->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), "Proper Motion: 5.0 mas/yr at 36.9\u00b0");
+
+    const zb::Location before = location_;
+    // One number, a word, a motion above 99000 mas/yr, numbers too large to combine.
+    for (const char* answer : {"12", "12 north", "99001 0", "1e300 1e300"}) {
+        prompter_.Then(Text{answer});
+        frame_->EnterMPCompMI->trigger();
+        EXPECT_EQ(prompter_.Shown().back(), "Proper Motion not set!") << answer;
+        EXPECT_EQ(location_, before) << answer;
+    }
+}
+
+TEST_F(StarLocatTest, ParallaxSourceEntry) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    frame_->ShowPllSrcMI->trigger();
+    EXPECT_EQ(prompter_.Shown(), Shown{"Parallax Source: Hip"});
+    prompter_.Then(Text{"  Gaia DR2  "});
+    frame_->EnterPllxSourceMI->trigger();
+    EXPECT_EQ(location_.ParallaxSource(), "Gaia DR2");
+    EXPECT_EQ(prompter_.captions, std::vector<std::string>{"Source Entry"});
+    EXPECT_EQ(prompter_.defaults, std::vector<std::string>{"Hip"});
+    EXPECT_EQ(prompter_.Shown().back(), "Enter the Parallax Source below:");
+    prompter_.Then(Text{"   "});
+    frame_->EnterPllxSourceMI->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), "Empty source not accepted.");
+    EXPECT_EQ(location_.ParallaxSource(), "Gaia DR2");
+}
+
+TEST_F(StarLocatTest, PositionInDegrees) {
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    // 219.896 / 15 = 14.659733.. h: 14 h, 0.659733.. x 60 = 39.584 m, 0.584 x 60 = 35.04 s.
+    // 60.8371: 60 deg, 0.8371 x 60 = 50.226', 0.226 x 60 = 13.56".
+    prompter_.Then(Text{"219.896 -60.8371"});
+    frame_->EnterDegPosMI->trigger();
+    EXPECT_EQ(location_.GetRAText(), "14 39 35.040");
+    EXPECT_EQ(location_.GetDecText(), "-60 50 13.56");
+    EXPECT_EQ(frame_->RAEdit->text(), QStringLiteral("14 39 35.040"));
+    EXPECT_EQ(frame_->DecEdit->text(), QStringLiteral("-60 50 13.56"));
+    EXPECT_EQ(prompter_.captions, std::vector<std::string>{"Position Entry"});
+    EXPECT_EQ(prompter_.Shown(),
+              (Shown{"Enter RA and Dec (in degrees, separated by a space) below:", "Position set."}));
+    prompter_.Then(Text{"219.896"});
+    frame_->EnterDegPosMI->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), "Position not set!");
+    EXPECT_EQ(location_.GetRAText(), "14 39 35.040");
+}
+
+}  // namespace
