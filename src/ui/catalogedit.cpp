@@ -239,8 +239,12 @@ std::string TCatalogIDEditFrame::SelectedIDLongName() const {
     std::string catalog;
     if (!zb::CatalogID::Parse(CatIDListBox->item(row)->text().toStdString(), id, catalog)) return {};
     zb::ExpandCatalogAbbreviation(catalog);
-    std::string text = catalog + " " + id.IDPart();
-    if (!id.Component().empty()) text += " " + id.Component();
+    std::string text = catalog + " ";
+    text += id.IDPart();
+    if (!id.Component().empty()) {
+        text += ' ';
+        text += id.Component();
+    }
     return text;
 }
 
