@@ -29,10 +29,11 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // Fixed point in fixed notation with the given decimals, no padding.
 std::string Decimals(zb::Fixed4 value, int decimals) { return zb::FormatReal(zb::FixedToReal(value), decimals); }
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, int width) {
+QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaximumWidth(width);
+    // Room for the given number of digits and the frame around them.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
     return edit;
 }
 
@@ -44,12 +45,12 @@ TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidge
     GaiaMagsBox = new QGroupBox(QStringLiteral("Gaia Magnitudes"), this);
     GaiaMagsBox->setObjectName(QStringLiteral("GaiaMagsBox"));
     auto* grid = new QGridLayout(GaiaMagsBox);
-    GEdit = NewEdit(GaiaMagsBox, "GEdit", 90);
-    GErrEdit = NewEdit(GaiaMagsBox, "GErrEdit", 70);
-    BPEdit = NewEdit(GaiaMagsBox, "BPEdit", 90);
-    BPErrEdit = NewEdit(GaiaMagsBox, "BPErrEdit", 70);
-    RPEdit = NewEdit(GaiaMagsBox, "RPEdit", 90);
-    RPErrEdit = NewEdit(GaiaMagsBox, "RPErrEdit", 70);
+    GEdit = NewEdit(GaiaMagsBox, "GEdit", 8);
+    GErrEdit = NewEdit(GaiaMagsBox, "GErrEdit", 6);
+    BPEdit = NewEdit(GaiaMagsBox, "BPEdit", 8);
+    BPErrEdit = NewEdit(GaiaMagsBox, "BPErrEdit", 6);
+    RPEdit = NewEdit(GaiaMagsBox, "RPEdit", 8);
+    RPErrEdit = NewEdit(GaiaMagsBox, "RPErrEdit", 6);
     const struct {
         const char* caption;
         QLineEdit* magnitude;

@@ -25,10 +25,11 @@ namespace {
 const QString kNoMagnitude = QStringLiteral("+99.999");
 const QString kNoError = QStringLiteral("0.000");
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, int width) {
+QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaximumWidth(width);
+    // Room for the given number of digits and the frame around them.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
     return edit;
 }
 
@@ -56,16 +57,16 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     FluxGroup = new QGroupBox(QStringLiteral("Magnitudes"), this);
     FluxGroup->setObjectName(QStringLiteral("FluxGroup"));
     auto* grid = new QGridLayout(FluxGroup);
-    UEdit = NewEdit(FluxGroup, "UEdit", 80);
-    BEdit = NewEdit(FluxGroup, "BEdit", 80);
-    BErrEdit = NewEdit(FluxGroup, "BErrEdit", 60);
-    REdit = NewEdit(FluxGroup, "REdit", 80);
-    IEdit = NewEdit(FluxGroup, "IEdit", 80);
-    JEdit = NewEdit(FluxGroup, "JEdit", 80);
-    HEdit = NewEdit(FluxGroup, "HEdit", 80);
-    KEdit = NewEdit(FluxGroup, "KEdit", 80);
-    KErrEdit = NewEdit(FluxGroup, "KErrEdit", 60);
-    GaiaEdit = NewEdit(FluxGroup, "GaiaEdit", 80);
+    UEdit = NewEdit(FluxGroup, "UEdit", 7);
+    BEdit = NewEdit(FluxGroup, "BEdit", 7);
+    BErrEdit = NewEdit(FluxGroup, "BErrEdit", 5);
+    REdit = NewEdit(FluxGroup, "REdit", 7);
+    IEdit = NewEdit(FluxGroup, "IEdit", 7);
+    JEdit = NewEdit(FluxGroup, "JEdit", 7);
+    HEdit = NewEdit(FluxGroup, "HEdit", 7);
+    KEdit = NewEdit(FluxGroup, "KEdit", 7);
+    KErrEdit = NewEdit(FluxGroup, "KErrEdit", 5);
+    GaiaEdit = NewEdit(FluxGroup, "GaiaEdit", 7);
     auto place = [&](int row, int column, const char* caption, QLineEdit* edit, QLineEdit* error) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), FluxGroup), row, column);
         grid->addWidget(edit, row, column + 1);
@@ -93,12 +94,12 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     outer->addWidget(UseExtra2CB);
 
     auto* lower = new QGridLayout;
-    TempEdit = NewEdit(this, "TempEdit", 80);
+    TempEdit = NewEdit(this, "TempEdit", 7);
     SimbadTempDisplay = NewLabel(this, "SimbadTempDisplay");
-    FeHMEdit = NewEdit(this, "FeHMEdit", 60);
-    FeHEEdit = NewEdit(this, "FeHEEdit", 60);
+    FeHMEdit = NewEdit(this, "FeHMEdit", 5);
+    FeHEEdit = NewEdit(this, "FeHEEdit", 4);
     SimbadFeHDisplay = NewLabel(this, "SimbadFeHDisplay");
-    LogGEdit = NewEdit(this, "LogGEdit", 60);
+    LogGEdit = NewEdit(this, "LogGEdit", 5);
     lower->addWidget(new QLabel(QStringLiteral("Teff:"), this), 0, 0);
     lower->addWidget(TempEdit, 0, 1);
     lower->addWidget(SimbadTempDisplay, 0, 2, 1, 3);

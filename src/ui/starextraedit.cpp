@@ -62,8 +62,10 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
         value->setObjectName(QString::fromLatin1(valueName));
         uncertainty = new QLineEdit(this);
         uncertainty->setObjectName(QString::fromLatin1(uncName));
-        value->setMaximumWidth(90);
-        uncertainty->setMaximumWidth(90);
+        // Room for seven digits (the diameter's mask, or a typed luminosity) and the frame.
+        const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+        value->setFixedWidth(width);
+        uncertainty->setFixedWidth(width);
         layout->addWidget(new QLabel(caption, this), row, 0);
         layout->addWidget(value, row, 1);
         layout->addWidget(new QLabel(QStringLiteral("±"), this), row, 2);
