@@ -61,11 +61,12 @@ protected:
     }
     bool Red(QLineEdit* edit) const { return edit->palette().color(QPalette::Text) == QColor(Qt::red); }
 
+    // Made before the window and gone after it: closing the window leaves the focused edit.
+    zb::StarSystem system_{2, false};
     zbtest::ScriptedPrompter prompter_;
     QWidget window_;
     TGaiaMagsFrame* frame_;
     QLineEdit* outside_;
-    zb::StarSystem system_{2, false};
     zb::NewStarBase* star_;
 };
 

@@ -76,11 +76,12 @@ protected:
         return *star_->GetFluxes();
     }
 
+    // Made before the window and gone after it: closing the window leaves the focused edit.
+    zb::StarSystem system_{2, false};
     zbtest::ScriptedPrompter prompter_;
     QWidget window_;
     TStarExtras2Frame* frame_;
     QLineEdit* outside_;
-    zb::StarSystem system_{2, false};
     zb::StarInfo* star_;
     int changes_ = 0;
 };

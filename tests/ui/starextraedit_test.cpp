@@ -62,11 +62,12 @@ protected:
         return true;
     }
 
+    // Made before the window and gone after it: closing the window leaves the focused edit.
+    zb::StarSystem system_{2, false};
     zbtest::ScriptedPrompter prompter_;
     QWidget window_;
     TStarExtraDataFrame* frame_;
     QLineEdit* outside_;
-    zb::StarSystem system_{2, false};
     zb::StarInfo* star_;
 };
 
