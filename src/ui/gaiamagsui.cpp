@@ -1,0 +1,266 @@
+#include "gaiamagsui.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <string>
+
+#include "boundary.h"
+#include "containerexit.h"
+#include "df_strings.h"
+#include "gaiadr2base.h"
+#include "maskedfield.h"
+#include "newstar.h"
+#include "utilities.h"
+#include "zb_units.h"
+
+namespace {
+
+const QString kNoMagnitude = QStringLiteral("+99.9999");
+const QString kNoError = QStringLiteral("0.0000");
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Fixed point in fixed notation with the given decimals, no padding.
+std::string Decimals(zb::Fixed4 value, int decimals) { return zb::FormatReal(zb::FixedToReal(value), decimals); }
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    // Room for the given number of digits and the frame around them.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
+    return edit;
+}
+
+}  // namespace
+
+TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("TGaiaMagsFrame"));
+    auto* outer = new QVBoxLayout(this);
+    GaiaMagsBox = new QGroupBox(QStringLiteral("Gaia Magnitudes"), this);
+    GaiaMagsBox->setObjectName(QStringLiteral("GaiaMagsBox"));
+    auto* grid = new QGridLayout(GaiaMagsBox);
+    GEdit = NewEdit(GaiaMagsBox, "GEdit", 8);
+    GErrEdit = NewEdit(GaiaMagsBox, "GErrEdit", 6);
+    BPEdit = NewEdit(GaiaMagsBox, "BPEdit", 8);
+    BPErrEdit = NewEdit(GaiaMagsBox, "BPErrEdit", 6);
+    RPEdit = NewEdit(GaiaMagsBox, "RPEdit", 8);
+    RPErrEdit = NewEdit(GaiaMagsBox, "RPErrEdit", 6);
+    const struct {
+        const char* caption;
+        QLineEdit* magnitude;
+        QLineEdit* error;
+    } rows[] = {{"G Mag:", GEdit, GErrEdit}, {"BP Mag:", BPEdit, BPErrEdit}, {"RP Mag:", RPEdit, RPErrEdit}};
+    int row = 0;
+    for (const auto& r : rows) {
+        grid->addWidget(new QLabel(QString::fromLatin1(r.caption), GaiaMagsBox), row, 0);
+        grid->addWidget(r.magnitude, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("±"), GaiaMagsBox), row, 2);
+        grid->addWidget(r.error, row, 3);
+        ++row;
+    }
+    GaiaColorLabel = new QLabel(GaiaMagsBox);
+    GaiaColorLabel->setObjectName(QStringLiteral("GaiaColorLabel"));
+    grid->addWidget(GaiaColorLabel, row, 0, 1, 5);
+    grid->setColumnStretch(4, 1);
+    outer->addWidget(GaiaMagsBox);
+    outer->addStretch(1);
+
+    const KeyRule signFirst = keyrules::OnlyAt({{0, QStringLiteral("+-")}});
+    g_ = new MaskedField(GEdit, "#00.0000", signFirst);
+    bp_ = new MaskedField(BPEdit, "#00.0000", signFirst);
+    rp_ = new MaskedField(RPEdit, "#00.0000", signFirst);
+    gErr_ = new MaskedField(GErrEdit, "0.0000");
+    bpErr_ = new MaskedField(BPErrEdit, "0.0000");
+    rpErr_ = new MaskedField(RPErrEdit, "0.0000");
+
+    const std::pair<MaskedField*, Band> exits[] = {{g_, Band::G},   {gErr_, Band::G},   {bp_, Band::BP},
+                                                   {bpErr_, Band::BP}, {rp_, Band::RP}, {rpErr_, Band::RP}};
+    for (const auto& [field, band] : exits) {
+        connect(field, &MaskedField::exited, this, [this, band = band] { BandExit(band); });
+    }
+    connect(new ContainerWatcher(GaiaMagsBox), &ContainerWatcher::exited, this, &TGaiaMagsFrame::BoxExit);
+    Reset();
+}
+
+TGaiaMagsFrame::~TGaiaMagsFrame() = default;
+
+zb::GaiaDR2Mags* TGaiaMagsFrame::Record() const { return star_ != nullptr ? star_->GetGaiaMags() : nullptr; }
+
+TGaiaMagsFrame::BandFields TGaiaMagsFrame::Fields(Band band) const {
+    switch (band) {
+        case Band::G: return {g_, gErr_};
+        case Band::BP: return {bp_, bpErr_};
+        case Band::RP: return {rp_, rpErr_};
+    }
+    return {g_, gErr_};
+}
+
+void TGaiaMagsFrame::SetEditsEnabled(bool enabled) {
+    for (QLineEdit* edit : {GEdit, BPEdit, RPEdit, GErrEdit, BPErrEdit, RPErrEdit}) edit->setEnabled(enabled);
+}
+
+void TGaiaMagsFrame::ShowMismatch() {
+    const zb::GaiaDR2Mags* record = Record();
+    const bool red = record != nullptr && record->ColourRatioMismatch();
+    for (QLineEdit* edit : {GEdit, BPEdit, RPEdit}) {
+        QPalette palette;  // the default colours
+        if (red) palette.setColor(QPalette::Text, Qt::red);
+        edit->setPalette(palette);
+    }
+}
+
+void TGaiaMagsFrame::ShowRecord() {
+    const zb::GaiaDR2Mags* record = Record();
+    for (Band band : {Band::G, Band::BP, Band::RP}) {
+        const BandFields f = Fields(band);
+        zb::Fixed4 magnitude = zb::kFixedNone;
+        zb::Fixed4 error = 0;
+        if (record != nullptr) {
+            magnitude = band == Band::G ? record->G() : band == Band::BP ? record->BP() : record->RP();
+            error = band == Band::G ? record->GError() : band == Band::BP ? record->BPError() : record->RPError();
+        }
+        if (zb::KnownBelow90(magnitude)) {
+            f.magnitude->Show(Q(zb::FormatSignedFixedPoint(magnitude, true)));
+            f.error->Show(Q(Decimals(error, 4)));
+        } else {
+            f.magnitude->Show(kNoMagnitude);
+            f.error->Show(kNoError);
+        }
+    }
+    ShowMismatch();
+    ShowColours();
+}
+
+void TGaiaMagsFrame::ShowColours() {
+    if (sunShown_) {
+        GaiaColorLabel->setText(QStringLiteral("BP−RP: 0.809"));
+        return;
+    }
+    const zb::GaiaDR2Mags* record = Record();
+    if (record == nullptr || !record->HasBPRP()) {
+        GaiaColorLabel->clear();
+        return;
+    }
+    std::string line = "BP−RP: " + Decimals(record->BP() - record->RP(), 3);
+    // Without G there is no G - RP to show.
+    if (zb::KnownBelow90(record->G())) line += " , G-RP: " + Decimals(record->G() - record->RP(), 3);
+    GaiaColorLabel->setText(Q(line));
+}
+
+bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
+    if (star_ == nullptr) {
+        if (showMessages) prompter_.Inform("No star, form should be disabled");
+        return false;
+    }
+    const BandFields f = Fields(band);
+    // A band left as it was shown is not written back.
+    if (!f.magnitude->Modified() && !f.error->Modified()) return true;
+    const char* name = band == Band::G ? "G" : band == Band::BP ? "BP" : "RP";
+    zb::Fixed4 magnitude = 0;
+    if (!zb::ParseInt64(f.magnitude->Edit()->text().toStdString(), magnitude)) {
+        if (showMessages) prompter_.Inform(std::string(name) + " magnitude is not a number!");
+        return false;
+    }
+    zb::Fixed4 error = 0;
+    const std::string errorMessage = std::string(name) + " Mag error is not a number!";
+    if (!zb::ParseInt64(f.error->Edit()->text().toStdString(), error)) {
+        if (showMessages) prompter_.Inform(errorMessage);
+        return false;
+    }
+    zb::GaiaDR2Mags* record = Record();
+    if (magnitude >= zb::kFixedNinety) {
+        // No value: clears the band of a record, and makes none for a component without one.
+        if (record != nullptr) {
+            if (band == Band::G) record->ClearG();
+            if (band == Band::BP) record->ClearBP();
+            if (band == Band::RP) record->ClearRP();
+        }
+    } else {
+        // Check the pair on a copy first, so that a refusal does not leave an empty record.
+        zb::GaiaDR2Mags trial = record != nullptr ? *record : zb::GaiaDR2Mags();
+        const bool set = band == Band::G    ? trial.SetG(magnitude, error)
+                         : band == Band::BP ? trial.SetBP(magnitude, error)
+                                            : trial.SetRP(magnitude, error);
+        if (!set) {
+            if (showMessages) prompter_.Inform(errorMessage);
+            return false;
+        }
+        star_->GaiaMagsOrCreate() = trial;
+    }
+    f.magnitude->ClearModified();
+    f.error->ClearModified();
+    ShowMismatch();
+    return true;
+}
+
+void TGaiaMagsFrame::BandExit(Band band) {
+    if (star_ == nullptr) return;
+    lastBandExit_ = static_cast<int>(band);
+    try {
+        if (SaveBand(band, true) && band != Band::G) ShowColours();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void TGaiaMagsFrame::BoxExit() {
+    if (star_ == nullptr) return;
+    const int justLeft = lastBandExit_;
+    lastBandExit_ = -1;
+    try {
+        for (Band band : {Band::G, Band::BP, Band::RP}) {
+            if (static_cast<int>(band) == justLeft) continue;
+            if (!SaveBand(band, true)) break;
+        }
+        ShowColours();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void TGaiaMagsFrame::SaveAll() {
+    if (star_ == nullptr) return;
+    for (Band band : {Band::G, Band::BP, Band::RP}) SaveBand(band, false);
+    ShowColours();
+    const zb::GaiaDR2Mags* record = Record();
+    if (record != nullptr && !zb::KnownUpTo90(record->G()) && !record->HasBPRP()) star_->FreeGaiaMags();
+}
+
+void TGaiaMagsFrame::SetStar(zb::NewStarBase* component) {
+    if (component == nullptr) {
+        Reset();
+        return;
+    }
+    star_ = component;
+    sunShown_ = false;
+    lastBandExit_ = -1;
+    SetEditsEnabled(true);
+    ShowRecord();
+}
+
+void TGaiaMagsFrame::Reset() {
+    star_ = nullptr;
+    sunShown_ = false;
+    lastBandExit_ = -1;
+    ShowRecord();
+    SetEditsEnabled(false);
+}
+
+void TGaiaMagsFrame::ShowSunValues() {
+    star_ = nullptr;
+    sunShown_ = true;
+    lastBandExit_ = -1;
+    g_->Show(QStringLiteral("-26.8930"));
+    bp_->Show(QStringLiteral("-26.5210"));
+    rp_->Show(QStringLiteral("-27.3300"));
+    for (MaskedField* error : {gErr_, bpErr_, rpErr_}) error->Show(kNoError);
+    ShowMismatch();
+    ShowColours();
+    SetEditsEnabled(false);
+}

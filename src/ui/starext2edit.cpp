@@ -1,0 +1,495 @@
+#include "starext2edit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "boundary.h"
+#include "containerexit.h"
+#include "maskedfield.h"
+#include "newstar.h"
+#include "starfluxplus.h"
+#include "zb_errors.h"
+
+namespace {
+
+const QString kNoMagnitude = QStringLiteral("+99.999");
+const QString kNoError = QStringLiteral("0.000");
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    // Room for the given number of digits and the frame around them.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
+    return edit;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+std::string Text(const MaskedField* field) { return field->Edit()->text().toStdString(); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+KeyRule SignFirst() { return keyrules::OnlyAt({{0, QStringLiteral("+-")}}); }
+
+KeyRule DigitsOnly() {
+    return [](int, QChar key, const QString&) { return key.isDigit(); };
+}
+
+}  // namespace
+
+TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("TStarExtras2Frame"));
+    auto* outer = new QVBoxLayout(this);
+
+    FluxGroup = new QGroupBox(QStringLiteral("Magnitudes"), this);
+    FluxGroup->setObjectName(QStringLiteral("FluxGroup"));
+    auto* grid = new QGridLayout(FluxGroup);
+    UEdit = NewEdit(FluxGroup, "UEdit", 7);
+    BEdit = NewEdit(FluxGroup, "BEdit", 7);
+    BErrEdit = NewEdit(FluxGroup, "BErrEdit", 5);
+    REdit = NewEdit(FluxGroup, "REdit", 7);
+    IEdit = NewEdit(FluxGroup, "IEdit", 7);
+    JEdit = NewEdit(FluxGroup, "JEdit", 7);
+    HEdit = NewEdit(FluxGroup, "HEdit", 7);
+    KEdit = NewEdit(FluxGroup, "KEdit", 7);
+    KErrEdit = NewEdit(FluxGroup, "KErrEdit", 5);
+    GaiaEdit = NewEdit(FluxGroup, "GaiaEdit", 7);
+    auto place = [&](int row, int column, const char* caption, QLineEdit* edit, QLineEdit* error) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), FluxGroup), row, column);
+        grid->addWidget(edit, row, column + 1);
+        if (error != nullptr) {
+            grid->addWidget(new QLabel(QStringLiteral("±"), FluxGroup), row, column + 2);
+            grid->addWidget(error, row, column + 3);
+        }
+    };
+    place(0, 0, "U Mag:", UEdit, nullptr);
+    place(0, 4, "B Mag:", BEdit, BErrEdit);
+    place(1, 0, "Rc Mag:", REdit, nullptr);
+    place(1, 4, "Ic Mag:", IEdit, nullptr);
+    place(2, 0, "J Mag:", JEdit, nullptr);
+    place(2, 4, "H Mag:", HEdit, nullptr);
+    place(3, 0, "G1 Mag:", GaiaEdit, nullptr);
+    place(3, 4, "Ks Mag:", KEdit, KErrEdit);
+    FluxInfoLabel = NewLabel(FluxGroup, "FluxInfoLabel");
+    FluxInfoLabel->setWordWrap(true);
+    grid->addWidget(FluxInfoLabel, 4, 0, 1, 8);
+    grid->setColumnStretch(8, 1);
+    outer->addWidget(FluxGroup);
+
+    UseExtra2CB = new QCheckBox(QStringLiteral("Use this Data"), this);
+    UseExtra2CB->setObjectName(QStringLiteral("UseExtra2CB"));
+    outer->addWidget(UseExtra2CB);
+
+    auto* lower = new QGridLayout;
+    TempEdit = NewEdit(this, "TempEdit", 7);
+    SimbadTempDisplay = NewLabel(this, "SimbadTempDisplay");
+    FeHMEdit = NewEdit(this, "FeHMEdit", 5);
+    FeHEEdit = NewEdit(this, "FeHEEdit", 4);
+    SimbadFeHDisplay = NewLabel(this, "SimbadFeHDisplay");
+    LogGEdit = NewEdit(this, "LogGEdit", 5);
+    lower->addWidget(new QLabel(QStringLiteral("Teff:"), this), 0, 0);
+    lower->addWidget(TempEdit, 0, 1);
+    lower->addWidget(SimbadTempDisplay, 0, 2, 1, 3);
+    lower->addWidget(new QLabel(QStringLiteral("[Fe/H]:"), this), 1, 0);
+    lower->addWidget(FeHMEdit, 1, 1);
+    lower->addWidget(new QLabel(QStringLiteral("±"), this), 1, 2);
+    lower->addWidget(FeHEEdit, 1, 3);
+    lower->addWidget(SimbadFeHDisplay, 1, 4);
+    lower->addWidget(new QLabel(QStringLiteral("Log g:"), this), 2, 0);
+    lower->addWidget(LogGEdit, 2, 1);
+    lower->setColumnStretch(4, 1);
+    outer->addLayout(lower);
+    outer->addStretch(1);
+
+    u_ = new MaskedField(UEdit, "#00.000", SignFirst());
+    b_ = new MaskedField(BEdit, "#00.000", SignFirst());
+    bErr_ = new MaskedField(BErrEdit, "0.000");
+    rc_ = new MaskedField(REdit, "#00.000", SignFirst());
+    ic_ = new MaskedField(IEdit, "#00.000", SignFirst());
+    j_ = new MaskedField(JEdit, "#00.000", SignFirst());
+    h_ = new MaskedField(HEdit, "#00.000", SignFirst());
+    ks_ = new MaskedField(KEdit, "#00.000", SignFirst());
+    ksErr_ = new MaskedField(KErrEdit, "0.000");
+    g1_ = new MaskedField(GaiaEdit, "#00.000", SignFirst());
+    temp_ = new MaskedField(TempEdit, {}, DigitsOnly());
+    feh_ = new MaskedField(FeHMEdit, "#0.00", SignFirst());
+    fehErr_ = new MaskedField(FeHEEdit, "0.00");
+    logG_ = new MaskedField(LogGEdit, "#0.00", SignFirst());
+
+    const std::pair<MaskedField*, Band> bandExits[] = {
+        {u_, Band::U},   {b_, Band::B},   {bErr_, Band::B},   {rc_, Band::Rc}, {ic_, Band::Ic},
+        {j_, Band::J},   {h_, Band::H},   {ks_, Band::Ks},    {ksErr_, Band::Ks}, {g1_, Band::G1}};
+    for (const auto& [field, band] : bandExits) {
+        connect(field, &MaskedField::exited, this, [this, band = band] {
+            if (Record() == nullptr) return;
+            Guarded([&] {
+                bool written = false;
+                SaveBand(band, true, written);
+            });
+        });
+    }
+    connect(temp_, &MaskedField::exited, this, [this] {
+        if (Record() == nullptr) return;
+        Guarded([&] {
+            bool written = false;
+            SaveTemperature(true, written);
+        });
+    });
+    connect(UseExtra2CB, &QCheckBox::toggled, this, [this](bool checked) { Guarded([&] { UseChanged(checked); }); });
+    auto saveWithMessages = [this] {
+        if (Record() == nullptr) return;
+        Guarded([&] { SaveData(true); });
+    };
+    // A click on the group is its own; passed on to the frame it would save a second time.
+    FluxGroup->setAttribute(Qt::WA_NoMousePropagation);
+    connect(new ContainerWatcher(FluxGroup), &ContainerWatcher::clicked, this, saveWithMessages);
+    connect(new ContainerWatcher(this), &ContainerWatcher::clicked, this, saveWithMessages);
+    Reset();
+}
+
+TStarExtras2Frame::~TStarExtras2Frame() = default;
+
+void TStarExtras2Frame::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void TStarExtras2Frame::Changed() {
+    if (dataChanged_) dataChanged_();
+}
+
+zb::StarFluxPlus* TStarExtras2Frame::Record() const { return star_ != nullptr ? star_->GetFluxes() : nullptr; }
+
+MaskedField* TStarExtras2Frame::FieldOf(Band band) const {
+    switch (band) {
+        case Band::U: return u_;
+        case Band::B: return b_;
+        case Band::Rc: return rc_;
+        case Band::Ic: return ic_;
+        case Band::J: return j_;
+        case Band::H: return h_;
+        case Band::Ks: return ks_;
+        case Band::G1: return g1_;
+    }
+    return u_;
+}
+
+void TStarExtras2Frame::SetEditsEnabled(bool enabled) {
+    for (QLineEdit* edit : {UEdit, BEdit, BErrEdit, REdit, IEdit, JEdit, HEdit, KEdit, KErrEdit, GaiaEdit, TempEdit,
+                            FeHMEdit, FeHEEdit, LogGEdit}) {
+        edit->setEnabled(enabled);
+    }
+}
+
+void TStarExtras2Frame::ShowBlank() {
+    for (MaskedField* field : {u_, b_, g1_, rc_, ic_, j_, h_, ks_}) field->Show(kNoMagnitude);
+    bErr_->Show(kNoError);
+    ksErr_->Show(kNoError);
+    temp_->Show(QStringLiteral("0"));
+    SimbadTempDisplay->clear();
+    feh_->Show(QStringLiteral("+9.99"));
+    fehErr_->Show(QStringLiteral("0.00"));
+    SimbadFeHDisplay->clear();
+    logG_->Show(QStringLiteral("-9.99"));
+    FluxInfoLabel->clear();
+}
+
+void TStarExtras2Frame::ShowColours() {
+    const zb::StarFluxPlus* record = Record();
+    if (record == nullptr) {
+        FluxInfoLabel->clear();
+        return;
+    }
+    std::vector<std::string> parts;
+    const bool brownDwarf = star_->IsBrownDwarf();
+    if (!brownDwarf) {
+        parts.push_back(record->UMinusBText());
+        const auto* star = dynamic_cast<const zb::StarInfo*>(star_);
+        if (star != nullptr && star->HasVisualMagnitude()) {
+            const double v = star->GetVisualMagnitude();
+            parts.push_back(record->BMinusVText(v));
+            parts.push_back(record->VMinusIText(v));
+            parts.push_back(record->VMinusKText(v));
+        }
+    }
+    parts.push_back(record->IMinusKText());
+    parts.push_back(record->JMinusHText());
+    parts.push_back(record->HMinusKText());
+    std::string line = "Colors: ";
+    bool first = true;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!first) line += ", ";
+        line += part;
+        first = false;
+    }
+    FluxInfoLabel->setText(Q(line));
+}
+
+void TStarExtras2Frame::LoadFromStar() {
+    if (star_ == nullptr) return;
+    SetEditsEnabled(true);
+    const zb::StarFluxPlus* record = Record();
+    if (record == nullptr) {
+        ShowBlank();
+        SetEditsEnabled(false);
+        return;
+    }
+    rc_->Show(Q(record->RcText()));
+    ic_->Show(Q(record->IcText()));
+    j_->Show(Q(record->JText()));
+    h_->Show(Q(record->HText()));
+    ks_->Show(Q(record->KsText()));
+    ksErr_->Show(Q(record->KsErrText()));
+    logG_->Show(Q(record->LogGText()));
+    // [Fe/H] is never saved for a white dwarf, so its edits are not offered either.
+    const bool whiteDwarf = star_->IsWhiteDwarf();
+    if (whiteDwarf) {
+        feh_->Show(QStringLiteral("+9.99"));
+        fehErr_->Show(QStringLiteral("0.00"));
+        SimbadFeHDisplay->clear();
+    } else {
+        feh_->Show(Q(record->FeHText()));
+        fehErr_->Show(Q(record->FeHErrText()));
+        SimbadFeHDisplay->setText(Q(record->FeHNote()));
+    }
+    FeHMEdit->setEnabled(!whiteDwarf);
+    FeHEEdit->setEnabled(!whiteDwarf);
+    if (star_->IsBrownDwarf()) {
+        for (MaskedField* field : {u_, b_, g1_}) field->Show(kNoMagnitude);
+        bErr_->Show(kNoError);
+        temp_->Show(QStringLiteral("0"));
+        SimbadTempDisplay->clear();
+        for (QLineEdit* edit : {UEdit, BEdit, BErrEdit, GaiaEdit, TempEdit}) edit->setEnabled(false);
+    } else {
+        u_->Show(Q(record->UText()));
+        b_->Show(Q(record->BText()));
+        bErr_->Show(Q(record->BErrText()));
+        g1_->Show(Q(record->G1Text()));
+        temp_->Show(Q(record->TeffText()));
+        SimbadTempDisplay->setText(Q(record->TeffNote()));
+    }
+    ShowColours();
+}
+
+bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
+    zb::StarFluxPlus* record = Record();
+    if (record == nullptr) return false;
+    MaskedField* field = FieldOf(band);
+    if (band == Band::B || band == Band::Ks) {
+        MaskedField* error = band == Band::B ? bErr_ : ksErr_;
+        // A pair left as it was shown is not written back.
+        if (!field->Modified() && !error->Modified()) return true;
+        const std::string magnitude = Text(field);
+        const std::string errorText = Text(error);
+        if (band == Band::Ks && magnitude == record->KsText() && errorText == record->KsErrText()) {
+            field->ClearModified();
+            error->ClearModified();
+            return true;
+        }
+        const bool saved =
+            band == Band::B ? record->SetBText(magnitude, errorText) : record->SetKsText(magnitude, errorText);
+        if (!saved) {
+            if (showMessages) {
+                prompter_.Inform(band == Band::B ? "Failed to save B magnitude.\r\nOut of bounds, or not a number"
+                                                 : "Failed to save K magnitude.\r\nOut of bounds, or not a number");
+            }
+            return false;
+        }
+        field->ClearModified();
+        error->ClearModified();
+        written = true;
+        if (showMessages) {
+            ShowColours();
+            Changed();
+        }
+        return true;
+    }
+    if (!field->Modified()) return true;
+    const std::string text = Text(field);
+    bool saved = false;
+    const char* letter = "";
+    switch (band) {
+        case Band::U: saved = record->SetUText(text); letter = "U"; break;
+        case Band::G1: saved = record->SetG1Text(text); letter = "G"; break;
+        case Band::Rc: saved = record->SetRcText(text); letter = "R"; break;
+        case Band::Ic: saved = record->SetIcText(text); letter = "I"; break;
+        case Band::J: saved = record->SetJText(text); letter = "J"; break;
+        case Band::H: saved = record->SetHText(text); letter = "H"; break;
+        case Band::B:
+        case Band::Ks: break;
+    }
+    if (!saved) {
+        if (showMessages) {
+            prompter_.Inform(std::string("Saving ") + letter + " magnitude failed.\r\nNot a number or out of bounds.");
+        }
+        return false;
+    }
+    field->ClearModified();
+    written = true;
+    if (showMessages) {
+        ShowColours();
+        Changed();
+    }
+    return true;
+}
+
+bool TStarExtras2Frame::SaveTemperature(bool showMessages, bool& written) {
+    zb::StarFluxPlus* record = Record();
+    if (record == nullptr) return false;
+    if (!temp_->Modified()) return true;
+    if (!record->SetTeffText(Text(temp_))) {
+        if (showMessages) prompter_.Inform("Effective Temperature not valid.");
+        return false;
+    }
+    temp_->ClearModified();
+    written = true;
+    if (showMessages) Changed();
+    return true;
+}
+
+bool TStarExtras2Frame::SaveFeH(bool showMessages, bool& written) {
+    zb::StarFluxPlus* record = Record();
+    if (record == nullptr) return false;
+    if (!feh_->Modified() && !fehErr_->Modified()) return true;
+    if (!record->SetFeHText(Text(feh_), Text(fehErr_))) {
+        if (showMessages) prompter_.Inform("Fe/H not valid.");
+        return false;
+    }
+    feh_->ClearModified();
+    fehErr_->ClearModified();
+    written = true;
+    if (showMessages) Changed();
+    return true;
+}
+
+bool TStarExtras2Frame::SaveLogG(bool showMessages, bool& written) {
+    zb::StarFluxPlus* record = Record();
+    if (record == nullptr) return false;
+    if (!logG_->Modified()) return true;
+    if (!record->SetLogGText(Text(logG_))) {
+        if (showMessages) prompter_.Inform("Log g not valid.");
+        return false;
+    }
+    logG_->ClearModified();
+    written = true;
+    // Only a white dwarf's estimates use log g.
+    if (showMessages && star_->IsWhiteDwarf()) Changed();
+    return true;
+}
+
+bool TStarExtras2Frame::SaveData(bool showMessages) {
+    if (Record() == nullptr) return false;
+    const bool whiteDwarf = star_->IsWhiteDwarf();
+    const bool brownDwarf = star_->IsBrownDwarf();
+    bool written = false;
+    std::vector<std::function<bool()>> steps;
+    for (Band band : {Band::Rc, Band::Ic, Band::J, Band::H, Band::Ks}) {
+        steps.emplace_back([=, this, &written] { return SaveBand(band, showMessages, written); });
+    }
+    steps.emplace_back([=, this, &written] { return SaveLogG(showMessages, written); });
+    if (!whiteDwarf) steps.emplace_back([=, this, &written] { return SaveFeH(showMessages, written); });
+    if (!brownDwarf) {
+        steps.emplace_back([=, this, &written] { return SaveTemperature(showMessages, written); });
+        for (Band band : {Band::U, Band::B, Band::G1}) {
+            steps.emplace_back([=, this, &written] { return SaveBand(band, showMessages, written); });
+        }
+    }
+    // With messages one refused value is named and the rest waits; a silent save (the commit
+    // before the component changes) keeps every value it can, so that one bad field does not
+    // lose the good ones typed after it.
+    bool ok = true;
+    for (const auto& step : steps) {
+        if (step()) continue;
+        ok = false;
+        if (showMessages) break;
+    }
+    if (!showMessages && written) Changed();
+    ShowColours();
+    return ok;
+}
+
+void TStarExtras2Frame::SaveAll() {
+    if (star_ != nullptr) SaveData(false);
+}
+
+void TStarExtras2Frame::UseChanged(bool checked) {
+    if (checked == use_ || star_ == nullptr) return;
+    if (checked) {
+        star_->FluxesOrCreate();
+        use_ = true;
+        LoadFromStar();
+    } else {
+        SetEditsEnabled(false);
+        ShowBlank();
+        star_->FreeFluxes();
+        use_ = false;
+        Changed();
+    }
+}
+
+void TStarExtras2Frame::SetStar(zb::NewStarBase* component) {
+    ZB_ASSERT(component != nullptr);
+    star_ = component;
+    UseExtra2CB->setEnabled(true);
+    LoadFromStar();
+    use_ = component->HasFluxes();
+    const QSignalBlocker block(UseExtra2CB);
+    UseExtra2CB->setChecked(use_);
+}
+
+void TStarExtras2Frame::Reload() {
+    if (star_ == nullptr) return;
+    use_ = star_->HasFluxes();
+    {
+        const QSignalBlocker block(UseExtra2CB);
+        UseExtra2CB->setChecked(use_);
+    }
+    LoadFromStar();
+}
+
+void TStarExtras2Frame::Reset() {
+    use_ = false;
+    {
+        const QSignalBlocker block(UseExtra2CB);
+        UseExtra2CB->setChecked(false);
+    }
+    UseExtra2CB->setEnabled(false);
+    star_ = nullptr;
+    ShowBlank();
+    SetEditsEnabled(false);
+}
+
+void TStarExtras2Frame::ShowSunValues() {
+    Reset();
+    temp_->Show(QStringLiteral("5772"));
+    u_->Show(QStringLiteral("-25.899"));
+    b_->Show(QStringLiteral("-26.057"));
+    bErr_->Show(kNoError);
+    g1_->Show(QStringLiteral("-26.922"));
+    rc_->Show(QStringLiteral("-27.066"));
+    ic_->Show(QStringLiteral("-27.411"));
+    j_->Show(QStringLiteral("-27.908"));
+    h_->Show(QStringLiteral("-28.194"));
+    ks_->Show(QStringLiteral("-28.270"));
+    ksErr_->Show(kNoError);
+    feh_->Show(QStringLiteral("+0.00"));
+    fehErr_->Show(QStringLiteral("0.00"));
+    logG_->Show(QStringLiteral("+4.44"));
+}

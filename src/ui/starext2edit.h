@@ -1,0 +1,101 @@
+#pragma once
+// The extra photometry of a component: U, B, Rc, Ic, J, H, Ks and Gaia G1 magnitudes, the
+// errors of B and Ks, the effective temperature, [Fe/H] and log g. "Use this Data" gives the
+// component a record (all values none) or takes it away.
+#include <QWidget>
+
+#include <functional>
+
+namespace zb {
+class NewStarBase;
+class Prompter;
+class StarFluxPlus;
+}  // namespace zb
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class MaskedField;
+
+class TStarExtras2Frame final : public QWidget {
+    Q_OBJECT
+public:
+    // Called after a value of the component's photometry changed (or the record went away).
+    using DataChangedHandler = std::function<void()>;
+
+    // prompter shows the messages of saves asked to show them; it must outlive the frame.
+    explicit TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent = nullptr);
+    ~TStarExtras2Frame() override;
+
+    QGroupBox* FluxGroup;
+    QLineEdit* UEdit;
+    QLineEdit* BEdit;
+    QLineEdit* BErrEdit;
+    QLineEdit* REdit;
+    QLineEdit* IEdit;
+    QLineEdit* JEdit;
+    QLineEdit* HEdit;
+    QLineEdit* KEdit;
+    QLineEdit* KErrEdit;
+    QLineEdit* GaiaEdit;
+    QLabel* FluxInfoLabel;
+    QCheckBox* UseExtra2CB;
+    QLineEdit* TempEdit;
+    QLabel* SimbadTempDisplay;
+    QLineEdit* FeHMEdit;
+    QLineEdit* FeHEEdit;
+    QLabel* SimbadFeHDisplay;
+    QLineEdit* LogGEdit;
+
+    // Edits the component's record; component must not be null.
+    void SetStar(zb::NewStarBase* component);
+    // Silent save of every field when a component is set.
+    void SaveAll();
+    // Saves the fields the user changed. False without a record or when a value was refused;
+    // with messages it stops at the first refused value and names it.
+    bool SaveData(bool showMessages);
+    // Shows the component again after outside changes (its record may have come or gone).
+    void Reload();
+    void Reset();
+    void ShowSunValues();
+    void SetDataChangedHandler(DataChangedHandler handler) { dataChanged_ = std::move(handler); }
+    // Fills every control from the component's record.
+    void LoadFromStar();
+
+private:
+    enum class Band { U, B, Rc, Ic, J, H, Ks, G1 };
+
+    zb::StarFluxPlus* Record() const;
+    MaskedField* FieldOf(Band band) const;
+    bool SaveBand(Band band, bool showMessages, bool& written);
+    bool SaveTemperature(bool showMessages, bool& written);
+    bool SaveFeH(bool showMessages, bool& written);
+    bool SaveLogG(bool showMessages, bool& written);
+    void ShowBlank();
+    void ShowColours();
+    void SetEditsEnabled(bool enabled);
+    void UseChanged(bool checked);
+    void Guarded(const std::function<void()>& action);
+    void Changed();
+
+    zb::Prompter& prompter_;
+    MaskedField* u_;
+    MaskedField* b_;
+    MaskedField* bErr_;
+    MaskedField* rc_;
+    MaskedField* ic_;
+    MaskedField* j_;
+    MaskedField* h_;
+    MaskedField* ks_;
+    MaskedField* ksErr_;
+    MaskedField* g1_;
+    MaskedField* temp_;
+    MaskedField* feh_;
+    MaskedField* fehErr_;
+    MaskedField* logG_;
+
+    zb::NewStarBase* star_ = nullptr;
+    bool use_ = false;  // mirrors UseExtra2CB
+    DataChangedHandler dataChanged_;
+};

@@ -1,0 +1,287 @@
+#include "starextraedit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <exception>
+#include <string>
+
+#include "boundary.h"
+#include "containerexit.h"
+#include "df_strings.h"
+#include "maskedfield.h"
+#include "newstar.h"
+#include "stardata.h"
+#include "zb_errors.h"
+
+namespace {
+
+// Mass, luminosity, age, diameter, each value then uncertainty.
+const char* const kBlankTexts[8] = {" 0.000", " 0.000", "", "", " 0.00", " 0.00", " 00.000", " 00.000"};
+const char* const kSunTexts[8] = {" 1.000", " 0.000", "1.0", "0.0", " 4.57", " 0.10", " 01.00", " 00.00"};
+
+// A stored text is kept trimmed; the mask wants the integer part right-aligned, with its
+// required places filled: zeros go in front up to the required places, then blanks up to all.
+QString ForMask(const std::string& text, int optionalPlaces, int requiredPlaces) {
+    QString shown = QString::fromStdString(text);
+    int point = shown.indexOf(QLatin1Char('.'));
+    if (point < 0) point = static_cast<int>(shown.size());
+    if (point < requiredPlaces) {
+        shown.prepend(QString(requiredPlaces - point, QLatin1Char('0')));
+        point = requiredPlaces;
+    }
+    if (point < optionalPlaces + requiredPlaces) shown.prepend(QString(optionalPlaces + requiredPlaces - point, QLatin1Char(' ')));
+    return shown;
+}
+
+// Digits and one "." (whatever the locale's separator), counting the "." of a selection the key
+// replaces as gone.
+KeyRule DecimalKeys(QLineEdit* edit) {
+    return [edit](int, QChar key, const QString& text) {
+        if (key.isDigit()) return true;
+        if (key != QLatin1Char('.')) return false;
+        QString kept = text;
+        if (edit->hasSelectedText()) kept.remove(edit->selectionStart(), edit->selectedText().size());
+        return !kept.contains(QLatin1Char('.'));
+    };
+}
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("TStarExtraDataFrame"));
+    auto* layout = new QGridLayout(this);
+    int row = 0;
+    auto addPair = [&](QLineEdit*& value, const char* valueName, QLineEdit*& uncertainty, const char* uncName,
+                       const QString& caption) {
+        value = new QLineEdit(this);
+        value->setObjectName(QString::fromLatin1(valueName));
+        uncertainty = new QLineEdit(this);
+        uncertainty->setObjectName(QString::fromLatin1(uncName));
+        // Room for seven digits (the diameter's mask, or a typed luminosity) and the frame.
+        const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+        value->setFixedWidth(width);
+        uncertainty->setFixedWidth(width);
+        layout->addWidget(new QLabel(caption, this), row, 0);
+        layout->addWidget(value, row, 1);
+        layout->addWidget(new QLabel(QStringLiteral("±"), this), row, 2);
+        layout->addWidget(uncertainty, row, 3);
+        ++row;
+    };
+    addPair(MassEdit, "MassEdit", MUncEdit, "MUncEdit", QStringLiteral("Mass (in Solar Masses)"));
+    addPair(BolLumEdit, "BolLumEdit", BLUncEdit, "BLUncEdit", QStringLiteral("Bolometric Luminosity ( × the Sun )"));
+    addPair(AgeEdit, "AgeEdit", AgeUncEdit, "AgeUncEdit", QStringLiteral("Age (in Billions of Years)"));
+    addPair(DiameterEdit, "DiameterEdit", DiamUncEdit, "DiamUncEdit", QStringLiteral("Diameter ( × the Sun )"));
+    layout->setColumnStretch(4, 1);
+    layout->setRowStretch(row, 1);
+
+    mass_ = new MaskedField(MassEdit, "90.000");
+    massUnc_ = new MaskedField(MUncEdit, "90.000");
+    lum_ = new MaskedField(BolLumEdit, {}, DecimalKeys(BolLumEdit));
+    lumUnc_ = new MaskedField(BLUncEdit, {}, DecimalKeys(BLUncEdit));
+    age_ = new MaskedField(AgeEdit, "90.00");
+    ageUnc_ = new MaskedField(AgeUncEdit, "90.00");
+    diameter_ = new MaskedField(DiameterEdit, "900.000");
+    diameterUnc_ = new MaskedField(DiamUncEdit, "900.000");
+
+    const std::pair<MaskedField*, Pair> exits[] = {
+        {mass_, Pair::Mass},   {massUnc_, Pair::Mass}, {lum_, Pair::Luminosity},  {lumUnc_, Pair::Luminosity},
+        {age_, Pair::Age},     {ageUnc_, Pair::Age},   {diameter_, Pair::Diameter}, {diameterUnc_, Pair::Diameter}};
+    for (const auto& [field, pair] : exits) {
+        connect(field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); });
+    }
+    auto* watcher = new ContainerWatcher(this);
+    connect(watcher, &ContainerWatcher::clicked, this, [this] {
+        if (record_ == nullptr) return;
+        try {
+            SaveAll(true);
+        } catch (const std::exception& e) {
+            prompter_.Inform(e.what());
+        }
+    });
+    Reset();
+}
+
+TStarExtraDataFrame::~TStarExtraDataFrame() = default;
+
+TStarExtraDataFrame::PairFields TStarExtraDataFrame::Fields(Pair pair) const {
+    switch (pair) {
+        case Pair::Mass: return {mass_, massUnc_};
+        case Pair::Luminosity: return {lum_, lumUnc_};
+        case Pair::Age: return {age_, ageUnc_};
+        case Pair::Diameter: return {diameter_, diameterUnc_};
+    }
+    return {mass_, massUnc_};
+}
+
+void TStarExtraDataFrame::ShowTexts(const char* const texts[8]) {
+    MaskedField* fields[8] = {mass_, massUnc_, lum_, lumUnc_, age_, ageUnc_, diameter_, diameterUnc_};
+    for (int k = 0; k < 8; ++k) fields[k]->Show(QString::fromLatin1(texts[k]));
+}
+
+void TStarExtraDataFrame::ShowPair(Pair pair) {
+    if (record_ == nullptr) return;
+    const PairFields f = Fields(pair);
+    switch (pair) {
+        case Pair::Mass:
+            f.value->Show(ForMask(record_->GetMassText(), 1, 1));
+            f.uncertainty->Show(ForMask(record_->GetMassUncText(), 1, 1));
+            break;
+        case Pair::Luminosity:
+            f.value->Show(QString::fromStdString(record_->GetLuminosityText()));
+            f.uncertainty->Show(QString::fromStdString(record_->GetLuminosityUncText()));
+            break;
+        case Pair::Age:
+            f.value->Show(ForMask(record_->GetAgeText(), 1, 1));
+            f.uncertainty->Show(ForMask(record_->GetAgeUncText(), 1, 1));
+            break;
+        case Pair::Diameter:
+            f.value->Show(ForMask(record_->GetDiameterText(), 1, 2));
+            f.uncertainty->Show(ForMask(record_->GetDiameterUncText(), 1, 2));
+            break;
+    }
+}
+
+void TStarExtraDataFrame::ShowRecord() {
+    for (Pair pair : {Pair::Mass, Pair::Luminosity, Pair::Age, Pair::Diameter}) ShowPair(pair);
+}
+
+void TStarExtraDataFrame::SetEditsEnabled(bool enabled) {
+    for (QLineEdit* edit : {MassEdit, MUncEdit, BolLumEdit, BLUncEdit, AgeEdit, AgeUncEdit, DiameterEdit, DiamUncEdit}) {
+        edit->setEnabled(enabled);
+    }
+}
+
+void TStarExtraDataFrame::DropOwnRecord() {
+    if (!attached_) ownRecord_.reset();
+    record_ = nullptr;
+    attached_ = false;
+}
+
+bool TStarExtraDataFrame::SavePair(Pair pair, bool showMessages) {
+    if (record_ == nullptr) return false;
+    const PairFields f = Fields(pair);
+    // A pair left as it was shown is not written back: a stored text the mask cannot show in
+    // full must not be replaced by what the mask shows of it.
+    if (!f.value->Modified() && !f.uncertainty->Modified()) return true;
+    const std::string value = Text(f.value->Edit());
+    const std::string uncertainty = Text(f.uncertainty->Edit());
+    bool saved = false;
+    const char* message = "";
+    switch (pair) {
+        case Pair::Mass:
+            saved = record_->SetMass(value, uncertainty);
+            message = "The values for Mass are incorrect!";
+            break;
+        case Pair::Luminosity: {
+            // A blank luminosity is no luminosity (its uncertainty goes with it); a blank
+            // uncertainty of a given luminosity is 0.
+            const std::string trimmedUnc = zb::Trim(uncertainty);
+            saved = record_->SetLuminosity(value, trimmedUnc.empty() ? std::string("0") : trimmedUnc);
+            message = "The values for Bolometric Luminosity are incorrect!";
+            break;
+        }
+        case Pair::Age:
+            saved = record_->SetAge(value, uncertainty);
+            message = "The values for Age are incorrect!";
+            break;
+        case Pair::Diameter:
+            saved = record_->SetDiameter(value, uncertainty);
+            message = "The values for Diameter are incorrect!";
+            break;
+    }
+    f.value->ClearModified();
+    f.uncertainty->ClearModified();
+    // The luminosity edits show what was kept (a blank value drops its uncertainty).
+    if (saved && pair == Pair::Luminosity) ShowPair(pair);
+    if (!saved && showMessages) prompter_.Inform(message);
+    return saved;
+}
+
+void TStarExtraDataFrame::PairExit(Pair pair) {
+    if (record_ == nullptr) return;
+    try {
+        if (!SavePair(pair, true)) ShowPair(pair);
+    } catch (const std::exception& e) {
+        ShowPair(pair);
+        prompter_.Inform(e.what());
+    }
+}
+
+bool TStarExtraDataFrame::SaveAll(bool showMessages) {
+    if (star_ == nullptr || record_ == nullptr) return false;
+    // The star's record was replaced or taken away behind the frame: what is shown no longer
+    // belongs anywhere, so show the star as it is now instead of writing into a stale record.
+    if (attached_ ? star_->GetExtraData() != record_ : star_->HasExtraData()) {
+        SetStar(star_, false);
+        return false;
+    }
+    // With messages the first refused pair is named and nothing is given or taken away; the
+    // silent save before the star changes keeps every pair it can, so that one refused pair
+    // does not lose the others.
+    bool allSaved = true;
+    for (Pair pair : {Pair::Mass, Pair::Luminosity, Pair::Age, Pair::Diameter}) {
+        if (SavePair(pair, showMessages)) continue;
+        if (showMessages) return false;
+        allSaved = false;
+    }
+    if (record_->IsEmpty()) {
+        if (attached_) {
+            star_->FreeExtraData();
+            ownRecord_ = std::make_unique<zb::StarExtraData>();
+            record_ = ownRecord_.get();
+            attached_ = false;
+        }
+    } else if (!attached_) {
+        zb::StarExtraData& given = star_->ExtraDataOrCreate();
+        given = *ownRecord_;
+        ownRecord_.reset();
+        record_ = &given;
+        attached_ = true;
+    }
+    return allSaved;
+}
+
+void TStarExtraDataFrame::SetStar(zb::StarInfo* star, bool saveFirst) {
+    ZB_ASSERT(star != nullptr);
+    if (saveFirst) SaveAll(false);
+    DropOwnRecord();
+    star_ = star;
+    if (star->HasExtraData()) {
+        attached_ = true;
+        record_ = star->GetExtraData();
+        ShowRecord();
+    } else {
+        ownRecord_ = std::make_unique<zb::StarExtraData>();
+        record_ = ownRecord_.get();
+        ShowTexts(kBlankTexts);
+    }
+    SetEditsEnabled(true);
+}
+
+void TStarExtraDataFrame::ShowSunValues(bool saveFirst) {
+    if (saveFirst) SaveAll(false);
+    DropOwnRecord();
+    star_ = nullptr;
+    ShowTexts(kSunTexts);
+    SetEditsEnabled(false);
+}
+
+void TStarExtraDataFrame::Detach(bool saveFirst) {
+    if (saveFirst) SaveAll(false);
+    DropOwnRecord();
+    star_ = nullptr;
+    ShowTexts(kBlankTexts);
+    SetEditsEnabled(false);
+}
+
+void TStarExtraDataFrame::Reset() {
+    DropOwnRecord();
+    star_ = nullptr;
+    ShowTexts(kBlankTexts);
+    SetEditsEnabled(false);
+}

@@ -1,0 +1,330 @@
+// The extra-data frame: mass, luminosity, age and diameter of a star, the record given to the
+// star when a value is saved and taken away when all four are 0.
+#include "starextraedit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "newstar.h"
+#include "starsystem.h"
+#include "test_doubles.h"
+#include "test_support.h"
+
+namespace {
+
+class ExtraDataFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+    ExtraDataFrameTest() {
+        auto* layout = new QVBoxLayout(&window_);
+        frame_ = new TStarExtraDataFrame(prompter_, &window_);
+        outside_ = new QLineEdit(&window_);
+        layout->addWidget(frame_);
+        layout->addWidget(outside_);
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        star_ = static_cast<zb::StarInfo*>(system_.GetStar(1));
+    }
+    // Replaces the edit's text by typing, as a user selecting it all and typing over it.
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(edit, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(edit, text);
+        }
+    }
+    void Leave() {
+        outside_->setFocus();
+        QApplication::processEvents();
+    }
+    // The eight edits' texts (mask blanks left out), value then uncertainty.
+    std::vector<QString> Texts() const {
+        std::vector<QString> texts;
+        for (QLineEdit* e : {frame_->MassEdit, frame_->MUncEdit, frame_->BolLumEdit, frame_->BLUncEdit, frame_->AgeEdit,
+                             frame_->AgeUncEdit, frame_->DiameterEdit, frame_->DiamUncEdit}) {
+            texts.push_back(e->text());
+        }
+        return texts;
+    }
+    bool AllEnabled(bool enabled) const {
+        for (QLineEdit* e : {frame_->MassEdit, frame_->MUncEdit, frame_->BolLumEdit, frame_->BLUncEdit, frame_->AgeEdit,
+                             frame_->AgeUncEdit, frame_->DiameterEdit, frame_->DiamUncEdit}) {
+            if (e->isEnabled() != enabled) return false;
+        }
+        return true;
+    }
+
+    // Made before the window and gone after it: closing the window leaves the focused edit.
+    zb::StarSystem system_{2, false};
+    zbtest::ScriptedPrompter prompter_;
+    QWidget window_;
+    TStarExtraDataFrame* frame_;
+    QLineEdit* outside_;
+    zb::StarInfo* star_;
+};
+
+// The blank texts as the mask keeps them (blanks dropped by QLineEdit::text).
+const std::vector<QString> kBlank = {"0.000", "0.000", "", "", "0.00", "0.00", "00.000", "00.000"};
+
+TEST_F(ExtraDataFrameTest, WithoutAStarTheFrameIsBlankAndDisabled) {
+    EXPECT_EQ(Texts(), kBlank);
+    EXPECT_TRUE(AllEnabled(false));
+    EXPECT_EQ(frame_->MassEdit->objectName(), QStringLiteral("MassEdit"));
+    EXPECT_EQ(frame_->DiamUncEdit->objectName(), QStringLiteral("DiamUncEdit"));
+    EXPECT_EQ(frame_->MassEdit->displayText(), QStringLiteral(" 0.000"));
+    EXPECT_EQ(frame_->DiameterEdit->displayText(), QStringLiteral(" 00.000"));
+    EXPECT_FALSE(frame_->SaveAll(true));
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+TEST_F(ExtraDataFrameTest, TheSunsValuesAreShownDisabled) {
+    frame_->SetStar(star_, false);
+    frame_->ShowSunValues(true);
+    const std::vector<QString> sun = {"1.000", "0.000", "1.0", "0.0", "4.57", "0.10", "01.00", "00.00"};
+    EXPECT_EQ(Texts(), sun);
+    EXPECT_TRUE(AllEnabled(false));
+    EXPECT_FALSE(frame_->Attached());
+    // A brown dwarf: nothing to edit.
+    frame_->SetStar(star_, false);
+    frame_->Detach(false);
+    EXPECT_EQ(Texts(), kBlank);
+    EXPECT_TRUE(AllEnabled(false));
+    EXPECT_FALSE(star_->HasExtraData());
+}
+
+TEST_F(ExtraDataFrameTest, AStarsRecordIsShownRightAligned) {
+    zb::StarExtraData& extra = star_->ExtraDataOrCreate();
+    ASSERT_TRUE(extra.SetMass("1.5", "0.1"));
+    ASSERT_TRUE(extra.SetLuminosity("2.25", "0.5"));
+    ASSERT_TRUE(extra.SetAge("4.6", "1.0"));
+    ASSERT_TRUE(extra.SetDiameter("1.25", "0.05"));
+    frame_->SetStar(star_, false);
+    EXPECT_TRUE(frame_->Attached());
+    EXPECT_TRUE(AllEnabled(true));
+    // Stored trimmed; shown with the integer digits in the mask's last integer places and its
+    // required places filled with zeros (the diameter's two decimals were widened to three
+    // when stored).
+    EXPECT_EQ(frame_->MassEdit->displayText(), QStringLiteral(" 1.5  "));
+    EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("2.25"));
+    EXPECT_EQ(frame_->AgeEdit->displayText(), QStringLiteral(" 4.6 "));
+    EXPECT_EQ(frame_->DiameterEdit->displayText(), QStringLiteral(" 01.250"));
+    EXPECT_EQ(frame_->DiamUncEdit->displayText(), QStringLiteral(" 00.050"));
+}
+
+TEST_F(ExtraDataFrameTest, ABlankLuminosityCountsAsNoneAndTheOtherValuesAreAttached) {
+    frame_->SetStar(star_, false);
+    EXPECT_FALSE(frame_->Attached());
+    Type(frame_->MassEdit, QStringLiteral("1.5"));
+    Type(frame_->MUncEdit, QStringLiteral("0.1"));
+    Leave();
+    // Leaving an edit saves its pair into the frame's own record; only a save-all gives it.
+    EXPECT_FALSE(star_->HasExtraData());
+    EXPECT_TRUE(frame_->SaveAll(false));
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_TRUE(frame_->Attached());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetMass(), 1.5);
+    EXPECT_EQ(star_->GetExtraData()->GetMassText(), "1.5");
+    EXPECT_EQ(star_->GetExtraData()->GetLuminosityText(), "");
+    EXPECT_EQ(star_->GetExtraData()->GetLuminosity(), 0.0);
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+TEST_F(ExtraDataFrameTest, ABlankLuminosityTakesItsUncertaintyAlongAndABlankUncertaintyIsZero) {
+    frame_->SetStar(star_, false);
+    Type(frame_->BLUncEdit, QStringLiteral("0.2"));
+    Leave();
+    EXPECT_EQ(frame_->BLUncEdit->text(), QString());
+    Type(frame_->BolLumEdit, QStringLiteral("0.0012"));
+    Leave();
+    EXPECT_EQ(frame_->BLUncEdit->text(), QStringLiteral("0"));
+    EXPECT_TRUE(frame_->SaveAll(false));
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetLuminosity(), 0.0012);
+    EXPECT_EQ(star_->GetExtraData()->GetLuminosityUncText(), "0");
+}
+
+TEST_F(ExtraDataFrameTest, AZeroLuminosityAloneAttachesNothingAndZeroValuesRemoveTheRecord) {
+    frame_->SetStar(star_, false);
+    Type(frame_->BolLumEdit, QStringLiteral("0"));
+    Leave();
+    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_FALSE(star_->HasExtraData());
+
+    zb::StarExtraData& extra = star_->ExtraDataOrCreate();
+    ASSERT_TRUE(extra.SetMass("0.8", "0"));
+    ASSERT_TRUE(extra.SetLuminosity("0.5", "0"));
+    frame_->SetStar(star_, false);
+    ASSERT_TRUE(frame_->Attached());
+    Type(frame_->MassEdit, QStringLiteral("0"));
+    Type(frame_->BolLumEdit, QStringLiteral("0"));
+    Leave();
+    // Clicking the frame's background saves all with messages.
+    QTest::mouseClick(frame_, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(star_->HasExtraData());
+    EXPECT_FALSE(frame_->Attached());
+    EXPECT_TRUE(prompter_.Shown().empty());
+    // Editing goes on on a fresh record of the frame's own, given at the next save.
+    Type(frame_->AgeEdit, QStringLiteral("1.2"));
+    Leave();
+    EXPECT_TRUE(frame_->SaveAll(false));
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetAge(), 1.2);
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetMass(), 0.0);
+}
+
+TEST_F(ExtraDataFrameTest, EmptyingTheLuminosityOfARecordWithoutOtherValuesRemovesIt) {
+    zb::StarExtraData& extra = star_->ExtraDataOrCreate();
+    ASSERT_TRUE(extra.SetLuminosity("0.5", "0.1"));
+    frame_->SetStar(star_, false);
+    Type(frame_->BolLumEdit, QString());
+    Leave();
+    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_FALSE(star_->HasExtraData());
+}
+
+TEST_F(ExtraDataFrameTest, ARefusedPairIsNamedAndShowsTheRecordAgain) {
+    struct Case {
+        QLineEdit* TStarExtraDataFrame::*edit;
+        const char* typed;  // empty: the edit is cleared
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TStarExtraDataFrame::MassEdit, "", "The values for Mass are incorrect!"},
+        {&TStarExtraDataFrame::MUncEdit, "", "The values for Mass are incorrect!"},
+        {&TStarExtraDataFrame::BolLumEdit, ".", "The values for Bolometric Luminosity are incorrect!"},
+        {&TStarExtraDataFrame::BLUncEdit, ".", "The values for Bolometric Luminosity are incorrect!"},
+        {&TStarExtraDataFrame::AgeEdit, "15.5", "The values for Age are incorrect!"},  // over 15
+        {&TStarExtraDataFrame::AgeUncEdit, "", "The values for Age are incorrect!"},
+        {&TStarExtraDataFrame::DiameterEdit, "", "The values for Diameter are incorrect!"},
+        {&TStarExtraDataFrame::DiamUncEdit, "", "The values for Diameter are incorrect!"},
+    };
+    zb::StarExtraData& extra = star_->ExtraDataOrCreate();
+    ASSERT_TRUE(extra.SetMass("1.5", "0.1"));
+    ASSERT_TRUE(extra.SetLuminosity("2.25", "0.5"));
+    ASSERT_TRUE(extra.SetAge("4.6", "1.0"));
+    ASSERT_TRUE(extra.SetDiameter("1.25", "0.05"));
+    const std::string line = extra.ToLine();
+    for (const Case& c : cases) {
+        frame_->SetStar(star_, false);
+        const std::vector<QString> before = Texts();
+        const std::size_t shown = prompter_.Shown().size();
+        QLineEdit* edit = frame_->*c.edit;
+        Type(edit, QString::fromLatin1(c.typed));
+        Leave();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1) << c.message;
+        EXPECT_EQ(prompter_.Shown().back(), c.message);
+        EXPECT_EQ(Texts(), before) << c.message;
+        EXPECT_FALSE(edit->isModified());
+        EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
+    }
+}
+
+TEST_F(ExtraDataFrameTest, LeavingAnUnchangedEditWritesNothing) {
+    // A record as read from a file keeps its texts exactly, blanks included.
+    ASSERT_TRUE(star_->ExtraDataOrCreate().FromLine(" 1.000; 0.100;;; 4.57; 0.10; 01.000; 00.000"));
+    frame_->SetStar(star_, false);
+    for (QLineEdit* edit : {frame_->MassEdit, frame_->AgeEdit, frame_->DiameterEdit, frame_->BolLumEdit}) {
+        edit->setFocus();
+        QApplication::processEvents();
+    }
+    Leave();
+    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_EQ(star_->GetExtraData()->ToLine(), " 1.000; 0.100;;; 4.57; 0.10; 01.000; 00.000");
+}
+
+TEST_F(ExtraDataFrameTest, TheSilentSaveShowsNothingAndKeepsThePairsItCan) {
+    frame_->SetStar(star_, false);
+    Type(frame_->MassEdit, QStringLiteral("2.5"));
+    Type(frame_->AgeEdit, QStringLiteral("20"));  // over 15: refused
+    // Straight to the commit, as the main window does before changing the component.
+    EXPECT_FALSE(frame_->SaveAll(false));
+    EXPECT_TRUE(prompter_.Shown().empty());
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetMass(), 2.5);
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetAge(), 0.0);
+}
+
+TEST_F(ExtraDataFrameTest, SettingAnotherStarSavesThePreviousOneFirstWhenAsked) {
+    zb::StarInfo& second = system_.AddStar();
+    frame_->SetStar(star_, false);
+    Type(frame_->DiameterEdit, QStringLiteral("1.5"));
+    frame_->SetStar(&second, true);
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetDiameter(), 1.5);
+    EXPECT_FALSE(frame_->Attached());
+    Type(frame_->DiameterEdit, QStringLiteral("2.5"));
+    frame_->SetStar(star_, false);  // without saving: the typed value is dropped
+    EXPECT_FALSE(second.HasExtraData());
+    EXPECT_TRUE(frame_->Attached());
+}
+
+TEST_F(ExtraDataFrameTest, TheLuminosityEditsTakeDigitsAndOnePoint) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    // Worked out by hand from the rule: digits always, "." once, nothing else.
+    const Case cases[] = {{"1.5", "1.5"}, {"1,5", "15"}, {"1.2.3", "1.23"}, {"-2e3", "23"}, {"+0.5", "0.5"},
+                          {".5", ".5"}};  // the "." of the text typed over does not count
+    frame_->SetStar(star_, false);
+    // Qt's own locale says "," here; the edits still take ".".
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (QLineEdit* edit : {frame_->BolLumEdit, frame_->BLUncEdit}) {
+        for (const Case& c : cases) {
+            Type(edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+        }
+    }
+    QLocale::setDefault(old);
+}
+
+TEST_F(ExtraDataFrameTest, ADecimalCommaProcessLocaleChangesNeitherTypingNorTheStoredValue) {
+    zbtest::DecimalCommaLocale comma;
+    if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale installed on this machine";
+    frame_->SetStar(star_, false);
+    Type(frame_->BolLumEdit, QStringLiteral("2,5"));
+    EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("25"));
+    Type(frame_->BolLumEdit, QStringLiteral("2.5"));
+    Type(frame_->MassEdit, QStringLiteral("0.75"));
+    Leave();
+    EXPECT_TRUE(frame_->SaveAll(false));
+    ASSERT_TRUE(star_->HasExtraData());
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetLuminosity(), 2.5);
+    EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetMass(), 0.75);
+}
+
+TEST_F(ExtraDataFrameTest, WhatTheFrameStoresWritesAndReadsBackUnchanged) {
+    frame_->SetStar(star_, false);
+    Type(frame_->MassEdit, QStringLiteral("1.234"));
+    Type(frame_->MUncEdit, QStringLiteral("0.05"));
+    Type(frame_->BolLumEdit, QStringLiteral("0.0012"));
+    Type(frame_->AgeEdit, QStringLiteral("4.6"));
+    Type(frame_->AgeUncEdit, QStringLiteral("1.00"));
+    Type(frame_->DiameterEdit, QStringLiteral("1.25"));
+    Type(frame_->DiamUncEdit, QStringLiteral("0.1"));
+    Leave();
+    ASSERT_TRUE(frame_->SaveAll(false));
+    ASSERT_TRUE(star_->HasExtraData());
+    // The typed texts, trimmed; a blank luminosity uncertainty is "0"; two decimals of a
+    // diameter become three.
+    EXPECT_EQ(star_->GetExtraData()->ToLine(), "1.234;0.05;0.0012;0;4.6;1.00;1.250;0.1");
+    const std::string written = zbtest::Written(system_);
+    const auto read = zbtest::ReadSystem(written);
+    const auto* readStar = static_cast<const zb::StarInfo*>(read->GetStar(1));
+    ASSERT_TRUE(readStar->HasExtraData());
+    EXPECT_EQ(readStar->GetExtraData()->ToLine(), star_->GetExtraData()->ToLine());
+    EXPECT_DOUBLE_EQ(readStar->GetExtraData()->GetLuminosity(), 0.0012);
+    EXPECT_DOUBLE_EQ(readStar->GetExtraData()->GetDiameter(), 1.25);
+    EXPECT_EQ(zbtest::Written(*read), written);
+}
+
+}  // namespace
