@@ -35,18 +35,6 @@ QString ForMask(const std::string& text, int optionalPlaces, int requiredPlaces)
     return shown;
 }
 
-// Digits and one "." (whatever the locale's separator), counting the "." of a selection the key
-// replaces as gone.
-KeyRule DecimalKeys(QLineEdit* edit) {
-    return [edit](int, QChar key, const QString& text) {
-        if (key.isDigit()) return true;
-        if (key != QLatin1Char('.')) return false;
-        QString kept = text;
-        if (edit->hasSelectedText()) kept.remove(edit->selectionStart(), edit->selectedText().size());
-        return !kept.contains(QLatin1Char('.'));
-    };
-}
-
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
@@ -81,8 +69,8 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
 
     mass_ = new MaskedField(MassEdit, "90.000");
     massUnc_ = new MaskedField(MUncEdit, "90.000");
-    lum_ = new MaskedField(BolLumEdit, {}, DecimalKeys(BolLumEdit));
-    lumUnc_ = new MaskedField(BLUncEdit, {}, DecimalKeys(BLUncEdit));
+    lum_ = new MaskedField(BolLumEdit, {}, keyrules::UnsignedDecimal());
+    lumUnc_ = new MaskedField(BLUncEdit, {}, keyrules::UnsignedDecimal());
     age_ = new MaskedField(AgeEdit, "90.00");
     ageUnc_ = new MaskedField(AgeUncEdit, "90.00");
     diameter_ = new MaskedField(DiameterEdit, "900.000");
