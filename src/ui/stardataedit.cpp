@@ -254,7 +254,7 @@ void TCoreStarDataFrame::Clear() {
         VariableTypeCB->setCurrentIndex(0);
     }
     // Nothing of the last component may stay on show.
-    secMagField_->Show(QString());
+    secMagField_->Show(kNoFainterMag);
     StarNoteEdit->clear();
     StarNoteEdit->document()->setModified(false);
     for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel}) estimate->clear();

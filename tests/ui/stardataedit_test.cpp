@@ -99,13 +99,18 @@ TEST_F(StarDataFrameTest, GivenNothingTheControlsAreBlankAndDisabled) {
     zb::StarInfo& star = First();
     star.SetSpectralType("M4V");
     star.SetNotes("close pair");
+    ASSERT_TRUE(star.SetVisualMagnitude(10.0));
+    ASSERT_TRUE(star.SetArityIndex(2));
+    ASSERT_TRUE(star.SetFainterMagnitudeText("12.5"));
     Show(star);
     EXPECT_TRUE(frame_->SpectralClassEdit->isEnabled());
+    EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("12.5"));
     ASSERT_TRUE(frame_->SetStar(nullptr, nullptr, 0));
     EXPECT_EQ(frame_->TypeLabel->text(), QStringLiteral("Nothing"));
     EXPECT_EQ(frame_->SpectralClassEdit->text(), QString());
     EXPECT_EQ(frame_->VisualMagEdit->text(), QStringLiteral("+99.999"));
     EXPECT_EQ(frame_->StarNoteEdit->toPlainText(), QString());
+    EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("99.9"));
     EXPECT_EQ(frame_->ComponentPicker->currentIndex(), 0);
     EXPECT_EQ(frame_->Mode(), Mode::Star);
     for (QWidget* control : std::initializer_list<QWidget*>{
