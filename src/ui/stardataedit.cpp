@@ -1,0 +1,612 @@
+#include "stardataedit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <string>
+
+#include "boundary.h"
+#include "df_strings.h"
+#include "estimatormaker.h"
+#include "maskedfield.h"
+#include "namingtables.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "star_names.h"
+#include "starestimator.h"
+#include "starsystem.h"
+
+namespace {
+
+const QString kNoVisualMag = QStringLiteral("+99.999");
+const QString kNoFainterMag = QStringLiteral("99.9");
+constexpr std::string_view kFainterMessage =
+    "The secondary magnitude must be half or less the\r\nbrightness of the overall (Visual) magnitude!";
+
+// White-dwarf binary status items: "Single", "Pos. Double", "Double".
+constexpr int kWDSingle = 0;
+constexpr int kWDPossiblyDouble = 1;
+constexpr int kWDDouble = 2;
+// What "Double" stores when the user picks it (any status from 2 up shows as "Double").
+constexpr int kWDDoubleStatus = 6;
+constexpr int kPulsatingType = 5;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Trimmed(const QString& text) { return zb::Trim(S(text)); }
+
+bool IsWhiteDwarfType(std::string_view type) {
+    return type.starts_with("D") || type.starts_with("?D") || type.starts_with("??D");
+}
+
+int WDArityIndex(int status) { return status == 0 ? kWDSingle : status == 1 ? kWDPossiblyDouble : kWDDouble; }
+
+// The star picker has no item for a pulsating white dwarf (type 5): no selection then.
+int VariablePickerIndex(int type) { return type == 6 ? 5 : type == kPulsatingType ? -1 : type; }
+
+QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TCoreStarDataFrame::TCoreStarDataFrame(zb::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("TCoreStarDataFrame"));
+    BuildControls();
+    FillPickers();
+    // Star panel shown, the other two hidden.
+    BrownDwarfPanel->hide();
+    WhiteDwarfPanel->hide();
+    Clear();
+    SetControlsEnabled(false);
+}
+
+void TCoreStarDataFrame::BuildControls() {
+    ComponentPicker = Named(new QComboBox(this), "ComponentPicker");
+    TypeLabel = Named(new QLabel(this), "TypeLabel");
+    SpectralClassEdit = Named(new QLineEdit(this), "SpectralClassEdit");
+    VStarDesigEdit = Named(new QLineEdit(this), "VStarDesigEdit");
+    BayerBox = Named(new QLineEdit(this), "BayerBox");
+    StarNoteEdit = Named(new QPlainTextEdit(this), "StarNoteEdit");
+    SecMagEdit = Named(new QLineEdit(this), "SecMagEdit");
+    LuminosityDisplay = Named(new QLabel(this), "LuminosityDisplay");
+    RadiusLabel = Named(new QLabel(this), "RadiusLabel");
+    MassEstLabel = Named(new QLabel(this), "MassEstLabel");
+    BLumLabel = Named(new QLabel(this), "BLumLabel");
+    TEffLabel = Named(new QLabel(this), "TEffLabel");
+
+    // The panels are plain widgets: they take the frame's own background.
+    StarPanel = Named(new QWidget(this), "StarPanel");
+    VisualMagEdit = Named(new QLineEdit(StarPanel), "VisualMagEdit");
+    ArityPicker = Named(new QComboBox(StarPanel), "ArityPicker");
+    VariableTypeCB = Named(new QComboBox(StarPanel), "VariableTypeCB");
+
+    BrownDwarfPanel = Named(new QWidget(this), "BrownDwarfPanel");
+    BDMassMEdit = Named(new QLineEdit(BrownDwarfPanel), "BDMassMEdit");
+    BDMuncEdit = Named(new QLineEdit(BrownDwarfPanel), "BDMuncEdit");
+
+    WhiteDwarfPanel = Named(new QWidget(this), "WhiteDwarfPanel");
+    WDVisMagEdit = Named(new QLineEdit(WhiteDwarfPanel), "WDVisMagEdit");
+    AtmosPicker = Named(new QComboBox(WhiteDwarfPanel), "AtmosPicker");
+    CBPulsating = Named(new QCheckBox(QStringLiteral("Pulsating"), WhiteDwarfPanel), "CBPulsating");
+    WDArityPicker = Named(new QComboBox(WhiteDwarfPanel), "WDArityPicker");
+    AtmosPicker->addItems({QStringLiteral("-"), QStringLiteral("H"), QStringLiteral("He")});
+    WDArityPicker->addItems({QStringLiteral("Single"), QStringLiteral("Pos. Double"), QStringLiteral("Double")});
+
+    // At the sign position only a sign (or a deleting key, which always passes).
+    const auto signFirst = keyrules::OnlyAt({{0, QStringLiteral("+-")}});
+    spectralField_ = new MaskedField(SpectralClassEdit);
+    desigField_ = new MaskedField(VStarDesigEdit);
+    bayerField_ = new MaskedField(BayerBox, "9");
+    secMagField_ = new MaskedField(SecMagEdit, "00.0");
+    visualMagField_ = new MaskedField(VisualMagEdit, "#00.000", signFirst);
+    wdVisMagField_ = new MaskedField(WDVisMagEdit, "#00.000", signFirst);
+    bdMassField_ = new MaskedField(BDMassMEdit, "00.0");
+    bdUncField_ = new MaskedField(BDMuncEdit, "00.0");
+    StarNoteEdit->installEventFilter(this);
+
+    for (QLineEdit* small : {BayerBox}) small->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);
+    for (QLineEdit* mag : {SecMagEdit, BDMassMEdit, BDMuncEdit})
+        mag->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 16);
+    for (QLineEdit* mag : {VisualMagEdit, WDVisMagEdit})
+        mag->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("+000.0000")) + 16);
+    StarNoteEdit->setTabChangesFocus(true);
+
+    // Star panel.
+    auto* starGrid = new QGridLayout(StarPanel);
+    starGrid->setContentsMargins(0, 0, 0, 0);
+    starGrid->addWidget(Caption("Visual Mag.", StarPanel), 0, 0);
+    starGrid->addWidget(VisualMagEdit, 0, 1, Qt::AlignLeft);
+    starGrid->addWidget(Caption("Binary Status :", StarPanel), 1, 0);
+    starGrid->addWidget(ArityPicker, 1, 1);
+    starGrid->addWidget(Caption("Variable Type", StarPanel), 2, 0);
+    starGrid->addWidget(VariableTypeCB, 2, 1);
+    starGrid->setColumnStretch(1, 1);
+
+    // Brown-dwarf panel.
+    auto* bdRow = new QHBoxLayout(BrownDwarfPanel);
+    bdRow->setContentsMargins(0, 0, 0, 0);
+    bdRow->addWidget(Caption("Mass (in Jupiters)", BrownDwarfPanel));
+    bdRow->addWidget(BDMassMEdit);
+    bdRow->addWidget(new QLabel(QString::fromUtf8("\u00B1"), BrownDwarfPanel));
+    bdRow->addWidget(BDMuncEdit);
+    bdRow->addStretch(1);
+
+    // White-dwarf panel.
+    auto* wdGrid = new QGridLayout(WhiteDwarfPanel);
+    wdGrid->setContentsMargins(0, 0, 0, 0);
+    wdGrid->addWidget(Caption("Visual Mag.", WhiteDwarfPanel), 0, 0);
+    wdGrid->addWidget(WDVisMagEdit, 0, 1, Qt::AlignLeft);
+    wdGrid->addWidget(Caption("Atm.", WhiteDwarfPanel), 0, 2);
+    wdGrid->addWidget(AtmosPicker, 0, 3);
+    wdGrid->addWidget(CBPulsating, 1, 0, 1, 2);
+    wdGrid->addWidget(Caption("Binary Status :", WhiteDwarfPanel), 2, 0);
+    wdGrid->addWidget(WDArityPicker, 2, 1, 1, 3);
+    wdGrid->setColumnStretch(1, 1);
+
+    // The frame.
+    auto* grid = new QGridLayout(this);
+    auto* letterRow = new QHBoxLayout;
+    letterRow->addWidget(Caption("Comp.", this));
+    letterRow->addWidget(ComponentPicker);
+    letterRow->addSpacing(12);
+    letterRow->addWidget(TypeLabel, 1);
+    grid->addLayout(letterRow, 0, 0, 1, 3);
+    grid->addWidget(Caption("Spectral Class", this), 1, 0);
+    grid->addWidget(SpectralClassEdit, 1, 1, 1, 2);
+    grid->addWidget(Caption("Var Desig.", this), 2, 0);
+    grid->addWidget(VStarDesigEdit, 2, 1);
+    grid->addWidget(BayerBox, 2, 2);
+    grid->addWidget(StarPanel, 3, 0, 1, 3);
+    grid->addWidget(BrownDwarfPanel, 4, 0, 1, 3);
+    grid->addWidget(WhiteDwarfPanel, 5, 0, 1, 3);
+    grid->addWidget(SecMagEdit, 6, 1, Qt::AlignLeft);
+    grid->addWidget(Caption("Notes:", this), 7, 0, Qt::AlignTop);
+    grid->addWidget(StarNoteEdit, 7, 1, 1, 2);
+    int row = 8;
+    for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel})
+        grid->addWidget(estimate, row++, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+
+    connect(spectralField_, &MaskedField::exited, this, [this] { Guarded([this] { SpectralClassEditExit(); }); });
+    connect(desigField_, &MaskedField::exited, this, [this] { Guarded([this] { VStarDesigEditExit(); }); });
+    // The superscript belongs to the names, written back when either of the two is left.
+    connect(bayerField_, &MaskedField::exited, this, [this] { Guarded([this] { VStarDesigEditExit(); }); });
+    connect(secMagField_, &MaskedField::exited, this, [this] { Guarded([this] { SecMagEditExit(); }); });
+    connect(visualMagField_, &MaskedField::exited, this, [this] { Guarded([this] { VisualMagEditExit(); }); });
+    connect(wdVisMagField_, &MaskedField::exited, this, [this] { Guarded([this] { WDVisMagEditExit(); }); });
+    connect(ArityPicker, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ArityPickerChange(); }); });
+    connect(WDArityPicker, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { ArityPickerChange(); }); });
+    connect(AtmosPicker, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { AtmosPickerChange(); }); });
+}
+
+void TCoreStarDataFrame::FillPickers() {
+    if (ComponentPicker->count() == 0) {
+        for (std::string_view letter : zb::ComponentLetters) ComponentPicker->addItem(Q(letter));
+    }
+    if (ArityPicker->count() == 0) {
+        for (std::string_view label : zb::ArityLabels) ArityPicker->addItem(Q(label));
+    }
+    if (VariableTypeCB->count() == 0) {
+        for (std::string_view type : zb::VariableTypePicker) VariableTypeCB->addItem(Q(type));
+    }
+}
+
+template <class F>
+void TCoreStarDataFrame::Guarded(F&& handler) {
+    if (saving_) return;
+    saving_ = true;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        saving_ = false;
+        prompter_.Inform(error.what());
+        return;
+    }
+    saving_ = false;
+}
+
+bool TCoreStarDataFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StarNoteEdit && event->type() == QEvent::FocusOut) {
+        Guarded([this] { StarNoteEditExit(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Showing ---------------------------------------------------------------------------
+
+void TCoreStarDataFrame::Clear() {
+    component_ = nullptr;
+    star_ = nullptr;
+    brownDwarf_ = nullptr;
+    system_ = nullptr;
+    systemLocation_ = nullptr;
+    TypeLabel->clear();
+    spectralField_->Show(QString());
+    {
+        const QSignalBlocker block(ComponentPicker);
+        ComponentPicker->setCurrentIndex(0);
+    }
+    SwitchPanels(PanelMode::Star);
+    desigField_->Show(QString());
+    bayerField_->Show(QString());
+    visualMagField_->Show(kNoVisualMag);
+    {
+        const QSignalBlocker blockArity(ArityPicker);
+        const QSignalBlocker blockType(VariableTypeCB);
+        ArityPicker->setCurrentIndex(0);
+        VariableTypeCB->setCurrentIndex(0);
+    }
+    // Nothing of the last component may stay on show.
+    secMagField_->Show(kNoFainterMag);
+    StarNoteEdit->clear();
+    StarNoteEdit->document()->setModified(false);
+    for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel}) estimate->clear();
+    TypeLabel->setText(QStringLiteral("Nothing"));
+}
+
+void TCoreStarDataFrame::SetControlsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             VariableTypeCB, ArityPicker, VisualMagEdit, VStarDesigEdit, BayerBox, SpectralClassEdit, ComponentPicker,
+             StarNoteEdit, SecMagEdit, BDMassMEdit, BDMuncEdit, WDVisMagEdit, AtmosPicker, CBPulsating, WDArityPicker}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void TCoreStarDataFrame::SwitchPanels(PanelMode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    const bool estimates = mode != PanelMode::BrownDwarf;
+    StarPanel->setVisible(mode == PanelMode::Star);
+    BrownDwarfPanel->setVisible(mode == PanelMode::BrownDwarf);
+    WhiteDwarfPanel->setVisible(mode == PanelMode::WhiteDwarf);
+    SecMagEdit->setVisible(estimates);
+    BayerBox->setVisible(mode == PanelMode::Star);
+    for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel})
+        estimate->setVisible(estimates);
+}
+
+bool TCoreStarDataFrame::SetStar(zb::NewStarBase* component, zb::StarSystem* system, int count) {
+    sunShown_ = false;
+    if (component == nullptr) {
+        Clear();
+        SetControlsEnabled(false);
+        return true;
+    }
+    if (system == nullptr) return false;
+    averagedParallax_ = system->AveragedParallax();
+    system_ = system;
+    systemLocation_ = system->GetLocation();
+    component_ = component;
+    brownDwarf_ = component->IsBrownDwarf() ? static_cast<zb::BrownDwarfInfo*>(component) : nullptr;
+    star_ = component->IsBrownDwarf() ? nullptr : static_cast<zb::StarInfo*>(component);
+    SetControlsEnabled(true);
+    ShowCommonFields();
+    SwitchPanels(brownDwarf_                                          ? PanelMode::BrownDwarf
+                 : IsWhiteDwarfType(component->GetSpectralType()) ? PanelMode::WhiteDwarf
+                                                                   : PanelMode::Star);
+    ShowPanel();
+    ApplyCountRule(count);
+    return true;
+}
+
+void TCoreStarDataFrame::ShowCommonFields() {
+    int index = -1;
+    for (int i = 0; i < zb::kComponentLetterCount; ++i) {
+        if (zb::ComponentLetters[i] == component_->GetComponent()) index = i;
+    }
+    {
+        const QSignalBlocker block(ComponentPicker);
+        ComponentPicker->setCurrentIndex(index);
+    }
+    spectralField_->Show(Q(component_->GetSpectralType()));
+    TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
+                                                             : Q(zb::StarKinds[component_->StarKind()]));
+    StarNoteEdit->setPlainText(Q(component_->Notes()));
+    StarNoteEdit->document()->setModified(false);
+}
+
+void TCoreStarDataFrame::ShowPanel() {
+    const zb::StarNames* names = component_->GetNames();
+    // A brown dwarf's designation is shown too, so that another component's never stays.
+    desigField_->Show(names ? Q(names->Designation()) : QString());
+    if (mode_ == PanelMode::BrownDwarf) {
+        bdMassField_->Show(Q(brownDwarf_->GetMassText()));
+        bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
+        return;
+    }
+    const QString vText = star_->HasVisualMagnitude() ? Q(star_->VisualMagnitudeText()) : kNoVisualMag;
+    if (mode_ == PanelMode::Star) {
+        bayerField_->Show(names && names->Superscript() != 0 ? QString::number(names->Superscript()) : QString());
+        visualMagField_->Show(vText);
+        secMagField_->Show(Q(star_->FainterMagnitudeText()));
+        const QSignalBlocker blockArity(ArityPicker);
+        const QSignalBlocker blockType(VariableTypeCB);
+        ArityPicker->setCurrentIndex(star_->GetArityIndex());
+        VariableTypeCB->setCurrentIndex(VariablePickerIndex(star_->GetVariableType()));
+    } else {
+        wdVisMagField_->Show(vText);
+        const QSignalBlocker blockAtmosphere(AtmosPicker);
+        const QSignalBlocker blockArity(WDArityPicker);
+        AtmosPicker->setCurrentIndex(star_->GetWDAtmosphere());
+        WDArityPicker->setCurrentIndex(WDArityIndex(star_->GetArityIndex()));
+        secMagField_->Show(WDArityPicker->currentIndex() == kWDDouble ? Q(star_->FainterMagnitudeText())
+                                                                      : kNoFainterMag);
+        CBPulsating->setChecked(star_->GetVariableType() != 0);
+    }
+    ShowSecMagState();
+    LoadEstimates();
+}
+
+void TCoreStarDataFrame::ApplyCountRule(int count) {
+    const bool several = count != 1;
+    ComponentPicker->setEnabled(several);
+    if (mode_ == PanelMode::BrownDwarf) {
+        // A brown dwarf's record keeps no designation edited here.
+        VStarDesigEdit->setEnabled(false);
+    } else {
+        VStarDesigEdit->setEnabled(several);
+        BayerBox->setEnabled(several);
+    }
+}
+
+bool TCoreStarDataFrame::ShownAsDouble() const {
+    if (mode_ == PanelMode::Star) return ArityPicker->currentIndex() >= 2;
+    if (mode_ == PanelMode::WhiteDwarf) return WDArityPicker->currentIndex() == kWDDouble;
+    return false;
+}
+
+void TCoreStarDataFrame::ShowSecMagState() { SecMagEdit->setEnabled(star_ != nullptr && ShownAsDouble()); }
+
+void TCoreStarDataFrame::ShowSun() {
+    sunShown_ = true;
+    Clear();
+    TypeLabel->setText(QStringLiteral("The Sun"));
+    spectralField_->Show(QStringLiteral("G2V"));
+    LuminosityDisplay->setText(QStringLiteral("V Luminosity: By definition, 1"));
+    RadiusLabel->setText(QStringLiteral("Radius: By definition, 1"));
+    MassEstLabel->setText(QStringLiteral("Mass : By definition, 1"));
+    BLumLabel->setText(QStringLiteral("Bolo.Lum: By definition, 1"));
+    TEffLabel->setText(QStringLiteral("TEff is 5772K"));
+    visualMagField_->Show(QStringLiteral("-26.74"));
+    StarNoteEdit->clear();
+    StarNoteEdit->document()->setModified(false);
+    SetControlsEnabled(false);
+}
+
+void TCoreStarDataFrame::LoadEstimates() {
+    const zb::EstimationParser* estimator = star_ ? zb::EstimatorOf(*star_, false) : nullptr;
+    if (estimator == nullptr) {
+        LuminosityDisplay->setText(QStringLiteral("Unknown V Luminosity"));
+        RadiusLabel->setText(QStringLiteral("Cannot guess radius"));
+        MassEstLabel->setText(QStringLiteral("Cannot guess mass"));
+        BLumLabel->setText(QStringLiteral("Cannot gues Bolo. Luminosity"));
+        TEffLabel->setText(QStringLiteral("TEff unknown"));
+        return;
+    }
+    LuminosityDisplay->setText(QStringLiteral("V Luminosity: ") + Q(estimator->VLuminosityText()));
+    RadiusLabel->setText(QStringLiteral("Radius Est. : ") + Q(estimator->RadiusText()));
+    MassEstLabel->setText(QStringLiteral("Mass Est. : ") + Q(estimator->MassText()));
+    BLumLabel->setText(QStringLiteral("Bolo.Luminosity Est: ") + Q(estimator->LuminosityText()));
+    TEffLabel->setText(QStringLiteral("TEff Est: ") + Q(estimator->TeffText()));
+}
+
+double TCoreStarDataFrame::GetParallax() const {
+    if (component_ == nullptr) return -1.0;
+    if (const zb::Location* own = component_->GetLocation()) return own->GetParallax();
+    return systemLocation_ ? systemLocation_->GetParallax() : 0.0;
+}
+
+// ---- Estimates -------------------------------------------------------------------------
+
+void TCoreStarDataFrame::Reestimate(bool newParse) {
+    if (star_ == nullptr || system_ == nullptr) return;
+    averagedParallax_ = system_->AveragedParallax();
+    // A changed type needs a new parse; the system's upkeep then brings every estimate of
+    // the system (the averaged ones included) up to date as its other commands do.
+    if (newParse) star_->SetupEstimates(GetParallax(), averagedParallax_);
+    system_->RecomputeEstimates();
+    LoadEstimates();
+}
+
+void TCoreStarDataFrame::ParallaxChanged() {
+    if (star_ == nullptr) return;
+    Reestimate(false);
+}
+
+// ---- Saving ----------------------------------------------------------------------------
+
+void TCoreStarDataFrame::SaveSpectralType() {
+    if (component_ == nullptr) return;
+    component_->SetSpectralType(Trimmed(SpectralClassEdit->text()));
+    spectralField_->ClearModified();
+    TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
+                                                             : Q(zb::StarKinds[component_->StarKind()]));
+    if (star_ == nullptr) return;
+    const PanelMode mode = IsWhiteDwarfType(component_->GetSpectralType()) ? PanelMode::WhiteDwarf : PanelMode::Star;
+    if (mode != mode_) {
+        // What was picked or typed in the panel being left is stored before the new panel
+        // shows the model's values.
+        const int letter = ComponentPicker->currentIndex();
+        if (letter >= 0) component_->SetComponent(S(ComponentPicker->currentText()));
+        SaveNotes();
+        SavePanel();
+        SwitchPanels(mode);
+        ShowCommonFields();
+        ShowPanel();
+        ApplyCountRule(system_->StarCount());
+    }
+    Reestimate(true);
+}
+
+void TCoreStarDataFrame::SaveNotes() {
+    // Only typed notes are written: the memo would otherwise trim stored notes.
+    if (!StarNoteEdit->document()->isModified()) return;
+    component_->SetNotes(Trimmed(StarNoteEdit->toPlainText()));
+    StarNoteEdit->document()->setModified(false);
+}
+
+void TCoreStarDataFrame::SaveCommon() {
+    SaveSpectralType();
+    // No selection: a letter read from a file outside the table, kept as it is.
+    if (ComponentPicker->currentIndex() >= 0) component_->SetComponent(S(ComponentPicker->currentText()));
+    SaveNotes();
+}
+
+void TCoreStarDataFrame::SaveNames() {
+    if (star_ == nullptr) return;
+    const std::string designation = Trimmed(VStarDesigEdit->text());
+    // The white-dwarf panel has no superscript field: it leaves the stored one alone.
+    const bool withSuperscript = mode_ != PanelMode::WhiteDwarf;
+    const std::string superscript = withSuperscript ? Trimmed(BayerBox->text()) : std::string();
+    desigField_->ClearModified();
+    bayerField_->ClearModified();
+    zb::StarNames* names = star_->GetNames();
+    if (designation.empty() && superscript.empty()) {
+        if (names != nullptr) {
+            names->SetDesignation("");
+            if (withSuperscript) names->SetSuperscript(0);
+        }
+        return;
+    }
+    names = &star_->NamesOrCreate();
+    names->SetDesignation(designation);
+    if (withSuperscript) {
+        std::int32_t value = 0;
+        if (!zb::ParseInt32(superscript, value)) value = 0;
+        names->SetSuperscript(value);
+    }
+}
+
+bool TCoreStarDataFrame::SaveVisualMagnitude(const QLineEdit* edit, MaskedField* field) {
+    const std::string text = Trimmed(edit->text());
+    field->ClearModified();
+    if (text == S(kNoVisualMag)) return false;
+    const double before = star_->GetVisualMagnitude();
+    star_->SetVisualMagnitudeText(text);
+    return star_->GetVisualMagnitude() != before;
+}
+
+bool TCoreStarDataFrame::SaveFainterMagnitude() {
+    if (star_ == nullptr || !ShownAsDouble() || !secMagField_->Modified()) return true;
+    if (!star_->SetFainterMagnitudeText(Trimmed(SecMagEdit->text()))) return false;
+    secMagField_->ClearModified();
+    return true;
+}
+
+void TCoreStarDataFrame::SaveStarPanel() {
+    SaveNames();
+    const bool vChanged = SaveVisualMagnitude(VisualMagEdit, visualMagField_);
+    star_->SetArityIndex(ArityPicker->currentIndex());
+    int type = 0;
+    // No selection: a type the picker does not offer, kept as it is.
+    if (zb::VariableTypeFromPicker(VariableTypeCB->currentIndex(), type)) star_->SetVariableType(type);
+    SaveFainterMagnitude();
+    if (vChanged) Reestimate(false);
+}
+
+void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
+    SaveNames();
+    const bool vChanged = SaveVisualMagnitude(WDVisMagEdit, wdVisMagField_);
+    star_->SetWDAtmosphere(AtmosPicker->currentIndex());
+    // The panel shows only three binary states and one variable state: a stored value
+    // that shows as what is still picked is kept, not replaced by the panel's own code.
+    const int arity = WDArityPicker->currentIndex();
+    if (arity != WDArityIndex(star_->GetArityIndex())) {
+        star_->SetArityIndex(arity == kWDSingle ? 0 : arity == kWDPossiblyDouble ? 1 : kWDDoubleStatus);
+    }
+    if (CBPulsating->isChecked() != (star_->GetVariableType() != 0)) {
+        star_->SetVariableType(CBPulsating->isChecked() ? kPulsatingType : 0);
+    }
+    SaveFainterMagnitude();
+    if (vChanged) Reestimate(false);
+}
+
+void TCoreStarDataFrame::SaveBrownDwarfPanel() {
+    // The mask cannot show every typed mass text (say "12.35"): only edited ones go back.
+    if (!bdMassField_->Modified() && !bdUncField_->Modified()) return;
+    if (brownDwarf_->SetMass(Trimmed(BDMassMEdit->text()), Trimmed(BDMuncEdit->text()))) {
+        bdMassField_->ClearModified();
+        bdUncField_->ClearModified();
+    }
+}
+
+void TCoreStarDataFrame::SavePanel() {
+    switch (mode_) {
+        case PanelMode::Star: SaveStarPanel(); break;
+        case PanelMode::WhiteDwarf: SaveWhiteDwarfPanel(); break;
+        case PanelMode::BrownDwarf: SaveBrownDwarfPanel(); break;
+    }
+}
+
+void TCoreStarDataFrame::SaveAll() {
+    if (component_ == nullptr) return;
+    const bool wasSaving = saving_;
+    saving_ = true;
+    try {
+        SaveCommon();
+        SavePanel();
+    } catch (...) {
+        saving_ = wasSaving;
+        throw;
+    }
+    saving_ = wasSaving;
+}
+
+// ---- Handlers --------------------------------------------------------------------------
+
+void TCoreStarDataFrame::SpectralClassEditExit() {
+    if (component_ == nullptr || !spectralField_->Modified()) return;
+    SaveSpectralType();
+}
+
+void TCoreStarDataFrame::VStarDesigEditExit() {
+    if (star_ == nullptr || (!desigField_->Modified() && !bayerField_->Modified())) return;
+    SaveNames();
+}
+
+void TCoreStarDataFrame::StarNoteEditExit() {
+    if (component_ == nullptr) return;
+    SaveNotes();
+}
+
+void TCoreStarDataFrame::SecMagEditExit() {
+    if (star_ == nullptr) return;
+    if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);
+}
+
+void TCoreStarDataFrame::VisualMagEditExit() {
+    if (star_ == nullptr || mode_ != PanelMode::Star || !visualMagField_->Modified()) return;
+    SaveVisualMagnitude(VisualMagEdit, visualMagField_);
+    Reestimate(false);
+}
+
+void TCoreStarDataFrame::WDVisMagEditExit() {
+    if (star_ == nullptr || mode_ != PanelMode::WhiteDwarf || !wdVisMagField_->Modified()) return;
+    SaveVisualMagnitude(WDVisMagEdit, wdVisMagField_);
+    Reestimate(false);
+}
+
+void TCoreStarDataFrame::ArityPickerChange() { ShowSecMagState(); }
+
+void TCoreStarDataFrame::AtmosPickerChange() {
+    if (star_ == nullptr || mode_ != PanelMode::WhiteDwarf) return;
+    star_->SetWDAtmosphere(AtmosPicker->currentIndex());
+    Reestimate(true);
+}
