@@ -16,13 +16,13 @@
 #include "boundary.h"
 #include "df_strings.h"
 #include "namingtables.h"
+#include "qtext.h"
 #include "star_names.h"
 #include "stardata.h"
 #include "starsystem.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "gaiadr2base.h"
 #include "maskedfield.h"
 #include "newstar.h"
+#include "qtext.h"
 #include "utilities.h"
 #include "zb_units.h"
 
@@ -24,7 +25,6 @@ namespace {
 const QString kNoMagnitude = QStringLiteral("+99.9999");
 const QString kNoError = QStringLiteral("0.0000");
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Fixed point in fixed notation with the given decimals, no padding.
 std::string Decimals(zb::Fixed4 value, int decimals) { return zb::FormatReal(zb::FixedToReal(value), decimals); }

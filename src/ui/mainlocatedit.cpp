@@ -20,20 +20,15 @@
 #include "boundary.h"
 #include "containerexit.h"
 #include "df_strings.h"
+#include "locationfields.h"
 #include "maskedfield.h"
 #include "newlocation.h"
+#include "qtext.h"
 #include "uiservices.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
+QLineEdit* MakeEdit(QWidget* parent, const char* name) { return Named(new QLineEdit(parent), name); }
 
 QFont PositionFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -54,7 +49,7 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
 
     EpochPicker = new QComboBox(LocationBox);
     EpochPicker->setObjectName(QStringLiteral("EpochPicker"));
-    for (std::string_view name : zb::EpochNames) EpochPicker->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    FillEpochPicker(EpochPicker);
     RAEdit = MakeEdit(LocationBox, "RAEdit");
     DecEdit = MakeEdit(LocationBox, "DecEdit");
     RAEdit->setFont(PositionFont());
@@ -187,22 +182,12 @@ void TMainLocatEditFrame::FieldExit(const std::function<void()>& save) {
 void TMainLocatEditFrame::SetEnabledState(bool enabled) { LocationBox->setEnabled(enabled); }
 
 void TMainLocatEditFrame::ShowParallaxColour(bool copied) {
-    // Red text marks a parallax that is only a copy of the system's.
-    for (QLineEdit* edit : {PllxEdit, PllxErrEdit}) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : defaultText_);
-        edit->setPalette(palette);
-    }
+    ::ShowParallaxColour({PllxEdit, PllxErrEdit}, copied, defaultText_);
 }
 
 void TMainLocatEditFrame::Blank() {
-    const QSignalBlocker blockEpoch(EpochPicker);
     const QSignalBlocker blockBox(UncertainLocationCB);
-    EpochPicker->setCurrentIndex(zb::EpochIndex(zb::Epoch::J2000));
-    raField_->Show(QStringLiteral("00 00 00.000"));
-    decField_->Show(QStringLiteral("+00 00 00.00"));
-    pllxField_->Show(QStringLiteral(" 00.000"));
-    pllxErrField_->Show(QStringLiteral(" 00.000"));
+    BlankPositionFields(EpochPicker, raField_, decField_, pllxField_, pllxErrField_);
     ShowParallaxColour(false);
     UncertainLocationCB->setChecked(false);
     sourceField_->Show(QString());
@@ -371,19 +356,11 @@ bool TMainLocatEditFrame::SaveAll(bool showMessages) {
 }
 
 void TMainLocatEditFrame::DecPosEnterMIClick() {
-    if (location_ == nullptr) return;
-    const std::string answer =
-        prompter_.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
-    std::string ra, dec;
-    if (zb::SplitTwoWords(answer, ra, dec) && location_->SetRADecDegreesText(location_->GetEpoch(), ra, dec)) {
-        const QSignalBlocker blockEpoch(EpochPicker);
-        EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
-        raField_->Show(Q(location_->GetRAText()));
-        decField_->Show(Q(location_->GetDecText()));
-        prompter_.Inform("Position set.");
-    } else {
-        prompter_.Inform("Position not set!");
-    }
+    if (location_ == nullptr || !EnterPositionInDegrees(prompter_, *location_)) return;
+    const QSignalBlocker blockEpoch(EpochPicker);
+    EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
+    raField_->Show(Q(location_->GetRAText()));
+    decField_->Show(Q(location_->GetDecText()));
 }
 
 void TMainLocatEditFrame::CopyPosMIClick() { clipboard_.SetText(S(RAEdit->text() + QLatin1Char(' ') + DecEdit->text())); }

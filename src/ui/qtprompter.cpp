@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "busycursor.h"
+#include "qtext.h"
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Title() {
     const QString name = QApplication::applicationName();

@@ -21,6 +21,7 @@
 #include "namingtables.h"
 #include "newlocation.h"
 #include "newstar.h"
+#include "qtext.h"
 #include "star_names.h"
 #include "starestimator.h"
 #include "starsystem.h"
@@ -40,8 +41,6 @@ constexpr int kWDDouble = 2;
 constexpr int kWDDoubleStatus = 6;
 constexpr int kPulsatingType = 5;
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 std::string Trimmed(const QString& text) { return zb::Trim(S(text)); }
 
 bool IsWhiteDwarfType(std::string_view type) {
@@ -55,11 +54,6 @@ int VariablePickerIndex(int type) { return type == 6 ? 5 : type == kPulsatingTyp
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }  // namespace
 

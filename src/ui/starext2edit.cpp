@@ -17,6 +17,7 @@
 #include "containerexit.h"
 #include "maskedfield.h"
 #include "newstar.h"
+#include "qtext.h"
 #include "starfluxplus.h"
 #include "zb_errors.h"
 
@@ -40,7 +41,6 @@ QLabel* NewLabel(QWidget* parent, const char* name) {
 }
 
 std::string Text(const MaskedField* field) { return field->Edit()->text().toStdString(); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 KeyRule SignFirst() { return keyrules::OnlyAt({{0, QStringLiteral("+-")}}); }
 

@@ -18,21 +18,17 @@
 #include "boundary.h"
 #include "containerexit.h"
 #include "df_strings.h"
+#include "locationfields.h"
 #include "maskedfield.h"
 #include "newlocation.h"
+#include "qtext.h"
 #include "utilities2.h"
 #include "zb_errors.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
+QLineEdit* MakeEdit(QWidget* parent, const char* name) { return Named(new QLineEdit(parent), name); }
 
 QAction* MakeItem(QMenu* menu, const char* caption, const char* name) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
@@ -52,7 +48,7 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
 
     EpochPicker = new QComboBox(StarLocatGB);
     EpochPicker->setObjectName(QStringLiteral("EpochPicker"));
-    for (std::string_view name : zb::EpochNames) EpochPicker->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    FillEpochPicker(EpochPicker);
     RAEdit = MakeEdit(StarLocatGB, "RAEdit");
     DecEdit = MakeEdit(StarLocatGB, "DecEdit");
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -123,21 +119,11 @@ void TStarLocatFrame::Guarded(const std::function<void()>& action) {
 }
 
 void TStarLocatFrame::ShowParallaxColour(bool copied) {
-    // Red text marks a parallax that is only a copy of the system's.
-    for (QLineEdit* edit : {ParallaxEdit, PErrorEdit}) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : defaultText_);
-        edit->setPalette(palette);
-    }
+    ::ShowParallaxColour({ParallaxEdit, PErrorEdit}, copied, defaultText_);
 }
 
 void TStarLocatFrame::Blank() {
-    const QSignalBlocker block(EpochPicker);
-    EpochPicker->setCurrentIndex(zb::EpochIndex(zb::Epoch::J2000));
-    raField_->Show(QStringLiteral("00 00 00.000"));
-    decField_->Show(QStringLiteral("+00 00 00.00"));
-    pllxField_->Show(QStringLiteral(" 00.000"));
-    pllxErrField_->Show(QStringLiteral(" 00.000"));
+    BlankPositionFields(EpochPicker, raField_, decField_, pllxField_, pllxErrField_);
     ShowParallaxColour(false);
 }
 
@@ -231,16 +217,7 @@ void TStarLocatFrame::SmallLocatMenuPopup() {
 }
 
 void TStarLocatFrame::EnterDegPosMIClick() {
-    if (location_ == nullptr) return;
-    const std::string answer =
-        prompter_.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
-    std::string ra, dec;
-    if (zb::SplitTwoWords(answer, ra, dec) && location_->SetRADecDegreesText(location_->GetEpoch(), ra, dec)) {
-        ShowLocation();
-        prompter_.Inform("Position set.");
-    } else {
-        prompter_.Inform("Position not set!");
-    }
+    if (location_ != nullptr && EnterPositionInDegrees(prompter_, *location_)) ShowLocation();
 }
 
 void TStarLocatFrame::EnterPllxSourceMIClick() {

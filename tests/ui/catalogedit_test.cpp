@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_test_helpers.h"
 #include "catalogedit.h"
 #include "catalogue.h"
 #include "boundary.h"
@@ -31,21 +32,9 @@ namespace {
 
 using zbtest::ScriptedPrompter;
 
-class FakeClipboard : public ClipboardService {
-public:
-    void SetText(const std::string& text) override { set.push_back(text); }
-    std::string Text() const override { return set.empty() ? std::string() : set.back(); }
-    std::vector<std::string> set;
-};
+using FakeClipboard = uitest::RecordingClipboard;
 
-class FakeBrowser : public BrowserService {
-public:
-    bool Open(const std::string& address) override {
-        opened.push_back(address);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using FakeBrowser = uitest::RecordingBrowser;
 
 // Records, with each message, how many identifiers the list showed when it came up.
 class WatchingPrompter : public ScriptedPrompter {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_test_helpers.h"
 #include "newstar.h"
 #include "starsystem.h"
 #include "test_doubles.h"
@@ -31,20 +32,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
         star_ = system_.GetStar(1);
     }
-    static void Type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        if (text.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-        } else {
-            QTest::keyClicks(edit, text);
-        }
-    }
-    void Leave() {
-        outside_->setFocus();
-        QApplication::processEvents();
-    }
+    static void Type(QLineEdit* edit, const QString& text) { uitest::SelectAndType(edit, text); }
+    void Leave() { uitest::FocusTo(outside_); }
     std::vector<QLineEdit*> Edits() const {
         return {frame_->GEdit, frame_->GErrEdit, frame_->BPEdit, frame_->BPErrEdit, frame_->RPEdit, frame_->RPErrEdit};
     }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_test_helpers.h"
 #include "newlocation.h"
 #include "test_doubles.h"
 #include "test_support.h"
@@ -25,26 +26,10 @@ namespace {
 
 using Shown = std::vector<std::string>;
 
-class RecordingClipboard final : public ClipboardService {
-public:
-    void SetText(const std::string& text) override { text_ = text; }
-    std::string Text() const override { return text_; }
-
-private:
-    std::string text_;
-};
+using uitest::RecordingClipboard;
 
 // Records the captions of input boxes beside the scripted prompter's prompts.
-class CaptionPrompter final : public zbtest::ScriptedPrompter {
-public:
-    std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override {
-        captions.emplace_back(caption);
-        defaults.emplace_back(defaultText);
-        return ScriptedPrompter::InputBox(caption, prompt, defaultText);
-    }
-    std::vector<std::string> captions;
-    std::vector<std::string> defaults;
-};
+using uitest::CaptionPrompter;
 
 // Proxima Centauri as a list might hold it (position J2000 from SIMBAD, parallax and motion
 // rounded from Gaia DR2); the test only needs realistic values that the texts show exactly.
@@ -72,22 +57,8 @@ protected:
     // The Locations die before the window, whose closing takes the focus out of the fields.
     ~MainLocatTest() override { frame_->ShowSun(); }
     // Puts the focus on edit, selects everything and types text over it.
-    static void TypeOver(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        if (edit->inputMask().isEmpty()) {
-            edit->selectAll();
-        } else {
-            edit->deselect();
-            edit->setCursorPosition(0);  // a masked field is typed over digit by digit
-        }
-        QTest::keyClicks(edit, text);
-    }
-    // Moves the focus to widget (inside or outside the frame), which leaves the focused field.
-    static void FocusTo(QWidget* widget) {
-        widget->setFocus();
-        QApplication::processEvents();
-    }
+    static void TypeOver(QLineEdit* edit, const QString& text) { uitest::TypeOver(edit, text); }
+    static void FocusTo(QWidget* widget) { uitest::FocusTo(widget); }
 
     CaptionPrompter prompter_;
     RecordingClipboard clipboard_;

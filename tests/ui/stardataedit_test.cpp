@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "frame_test_helpers.h"
 #include "estimatormaker.h"
 #include "linereader.h"
 #include "newlocation.h"
@@ -63,12 +64,7 @@ protected:
         ASSERT_TRUE(frame_->SetStar(&component, &system_, system_.StarCount()));
     }
     // Gives the field the focus and types text over everything in it.
-    static void TypeOver(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    static void TypeOver(QLineEdit* edit, const QString& text) { uitest::SelectAndType(edit, text); }
     // Selects everything in the field and deletes it, as a user would.
     static void Erase(QLineEdit* edit) {
         edit->setFocus();
@@ -76,14 +72,8 @@ protected:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
     }
-    static void Enter(QWidget* control) {
-        control->setFocus();
-        QApplication::processEvents();
-    }
-    void Leave() {
-        outside_->setFocus();
-        QApplication::processEvents();
-    }
+    static void Enter(QWidget* control) { uitest::FocusTo(control); }
+    void Leave() { uitest::FocusTo(outside_); }
     std::string Written() const { return zbtest::Written(system_); }
 
     zbtest::ScriptedPrompter prompter_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_test_helpers.h"
 #include "newstar.h"
 #include "starsystem.h"
 #include "test_doubles.h"
@@ -33,25 +34,13 @@ protected:
         star_ = static_cast<zb::StarInfo*>(system_.GetStar(1));
         frame_->SetDataChangedHandler([this] { ++changes_; });
     }
-    static void Type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        if (text.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-        } else {
-            QTest::keyClicks(edit, text);
-        }
-    }
+    static void Type(QLineEdit* edit, const QString& text) { uitest::SelectAndType(edit, text); }
     // Types into the edit without giving it the focus: no edit is left on the way.
     static void TypeInPlace(QLineEdit* edit, const QString& text) {
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-    void Leave() {
-        outside_->setFocus();
-        QApplication::processEvents();
-    }
+    void Leave() { uitest::FocusTo(outside_); }
     std::vector<QLineEdit*> Edits() const {
         return {frame_->UEdit,    frame_->BEdit,    frame_->BErrEdit, frame_->REdit,    frame_->IEdit,
                 frame_->JEdit,    frame_->HEdit,    frame_->KEdit,    frame_->KErrEdit, frame_->GaiaEdit,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_test_helpers.h"
 #include "newstar.h"
 #include "starsystem.h"
 #include "test_doubles.h"
@@ -31,20 +32,8 @@ protected:
         star_ = static_cast<zb::StarInfo*>(system_.GetStar(1));
     }
     // Replaces the edit's text by typing, as a user selecting it all and typing over it.
-    static void Type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        if (text.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-        } else {
-            QTest::keyClicks(edit, text);
-        }
-    }
-    void Leave() {
-        outside_->setFocus();
-        QApplication::processEvents();
-    }
+    static void Type(QLineEdit* edit, const QString& text) { uitest::SelectAndType(edit, text); }
+    void Leave() { uitest::FocusTo(outside_); }
     // The eight edits' texts (mask blanks left out), value then uncertainty.
     std::vector<QString> Texts() const {
         std::vector<QString> texts;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_test_helpers.h"
 #include "newlocation.h"
 #include "test_doubles.h"
 
@@ -22,16 +23,7 @@ namespace {
 using Shown = std::vector<std::string>;
 using Text = zbtest::ScriptedPrompter::Text;
 
-class CaptionPrompter final : public zbtest::ScriptedPrompter {
-public:
-    std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override {
-        captions.emplace_back(caption);
-        defaults.emplace_back(defaultText);
-        return ScriptedPrompter::InputBox(caption, prompt, defaultText);
-    }
-    std::vector<std::string> captions;
-    std::vector<std::string> defaults;
-};
+using uitest::CaptionPrompter;
 
 // Alpha Centauri B as a list might hold it (SIMBAD J2000 position, rounded parallax); realistic
 // values that the texts show exactly.
@@ -56,17 +48,8 @@ protected:
     // The Locations die before the window, whose closing takes the focus out of the fields.
     ~StarLocatTest() override { frame_->SetLocation(nullptr); }
     // Types over a masked field from its first position.
-    static void TypeOver(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->deselect();
-        edit->setCursorPosition(0);
-        QTest::keyClicks(edit, text);
-    }
-    static void FocusTo(QWidget* widget) {
-        widget->setFocus();
-        QApplication::processEvents();
-    }
+    static void TypeOver(QLineEdit* edit, const QString& text) { uitest::TypeOver(edit, text); }
+    static void FocusTo(QWidget* widget) { uitest::FocusTo(widget); }
     // A click on the group box's own background, below its fields.
     void ClickBox() { QTest::mouseClick(frame_->StarLocatGB, Qt::LeftButton, {}, QPoint(3, frame_->StarLocatGB->height() - 3)); }
 

@@ -1,0 +1,46 @@
+#include "locationfields.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
+
+#include <string>
+
+#include "boundary.h"
+#include "df_strings.h"
+#include "maskedfield.h"
+#include "newlocation.h"
+#include "qtext.h"
+#include "utilities2.h"
+
+void FillEpochPicker(QComboBox* picker) {
+    for (std::string_view name : zb::EpochNames) picker->addItem(Q(name));
+}
+
+void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, MaskedField* parallax,
+                         MaskedField* error) {
+    const QSignalBlocker block(epoch);
+    epoch->setCurrentIndex(zb::EpochIndex(zb::Epoch::J2000));
+    ra->Show(QStringLiteral("00 00 00.000"));
+    dec->Show(QStringLiteral("+00 00 00.00"));
+    parallax->Show(QStringLiteral(" 00.000"));
+    error->Show(QStringLiteral(" 00.000"));
+}
+
+void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal) {
+    for (QLineEdit* edit : edits) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : normal);
+        edit->setPalette(palette);
+    }
+}
+
+bool EnterPositionInDegrees(zb::Prompter& prompter, zb::Location& location) {
+    const std::string answer =
+        prompter.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
+    std::string ra, dec;
+    const bool set = zb::SplitTwoWords(answer, ra, dec) && location.SetRADecDegreesText(location.GetEpoch(), ra, dec);
+    prompter.Inform(set ? "Position set." : "Position not set!");
+    return set;
+}

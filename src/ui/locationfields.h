@@ -1,0 +1,26 @@
+#pragma once
+// What the system and the star location frames share: the epoch list, the blank position and
+// parallax fields, the red parallax of a copied location, and the position typed in degrees.
+#include <QColor>
+
+#include <initializer_list>
+
+class QComboBox;
+class QLineEdit;
+class MaskedField;
+
+namespace zb {
+class Location;
+class Prompter;
+}  // namespace zb
+
+// The eight epoch names in index order.
+void FillEpochPicker(QComboBox* picker);
+// J2000, a zero position and a zero parallax with its error.
+void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, MaskedField* parallax,
+                         MaskedField* error);
+// Red text marks a parallax that is only a copy of the system's; normal is the edits' own colour.
+void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal);
+// Asks for RA and Dec in degrees and sets them at the location's epoch; tells the user whether
+// the position was set, and answers it.
+bool EnterPositionInDegrees(zb::Prompter& prompter, zb::Location& location);
