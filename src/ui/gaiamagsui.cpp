@@ -29,13 +29,6 @@ const QString kNoError = QStringLiteral("0.0000");
 // Fixed point in fixed notation with the given decimals, no padding.
 std::string Decimals(zb::Fixed4 value, int decimals) { return zb::FormatReal(zb::FixedToReal(value), decimals); }
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    // Room for the given number of digits and the frame around them.
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
-    return edit;
-}
 
 }  // namespace
 
@@ -45,12 +38,12 @@ TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidge
     GaiaMagsBox = new QGroupBox(QStringLiteral("Gaia Magnitudes"), this);
     GaiaMagsBox->setObjectName(QStringLiteral("GaiaMagsBox"));
     auto* grid = new QGridLayout(GaiaMagsBox);
-    GEdit = NewEdit(GaiaMagsBox, "GEdit", 8);
-    GErrEdit = NewEdit(GaiaMagsBox, "GErrEdit", 6);
-    BPEdit = NewEdit(GaiaMagsBox, "BPEdit", 8);
-    BPErrEdit = NewEdit(GaiaMagsBox, "BPErrEdit", 6);
-    RPEdit = NewEdit(GaiaMagsBox, "RPEdit", 8);
-    RPErrEdit = NewEdit(GaiaMagsBox, "RPErrEdit", 6);
+    GEdit = DigitsEdit(GaiaMagsBox, "GEdit", 8);
+    GErrEdit = DigitsEdit(GaiaMagsBox, "GErrEdit", 6);
+    BPEdit = DigitsEdit(GaiaMagsBox, "BPEdit", 8);
+    BPErrEdit = DigitsEdit(GaiaMagsBox, "BPErrEdit", 6);
+    RPEdit = DigitsEdit(GaiaMagsBox, "RPEdit", 8);
+    RPErrEdit = DigitsEdit(GaiaMagsBox, "RPErrEdit", 6);
     const struct {
         const char* caption;
         QLineEdit* magnitude;

@@ -1,5 +1,7 @@
 #pragma once
-// Texts between the core (UTF-8 in std::string) and Qt, and naming a made widget.
+// Texts between the core (UTF-8 in std::string) and Qt, and making named widgets.
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QString>
 
 #include <string>
@@ -13,4 +15,11 @@ template <class T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
+}
+
+// A named edit with room for the given number of digits and the frame around them.
+inline QLineEdit* DigitsEdit(QWidget* parent, const char* name, int digits) {
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
+    return edit;
 }

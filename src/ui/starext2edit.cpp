@@ -26,13 +26,6 @@ namespace {
 const QString kNoMagnitude = QStringLiteral("+99.999");
 const QString kNoError = QStringLiteral("0.000");
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, int digits) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    // Room for the given number of digits and the frame around them.
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
-    return edit;
-}
 
 QLabel* NewLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -57,16 +50,16 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     FluxGroup = new QGroupBox(QStringLiteral("Magnitudes"), this);
     FluxGroup->setObjectName(QStringLiteral("FluxGroup"));
     auto* grid = new QGridLayout(FluxGroup);
-    UEdit = NewEdit(FluxGroup, "UEdit", 7);
-    BEdit = NewEdit(FluxGroup, "BEdit", 7);
-    BErrEdit = NewEdit(FluxGroup, "BErrEdit", 5);
-    REdit = NewEdit(FluxGroup, "REdit", 7);
-    IEdit = NewEdit(FluxGroup, "IEdit", 7);
-    JEdit = NewEdit(FluxGroup, "JEdit", 7);
-    HEdit = NewEdit(FluxGroup, "HEdit", 7);
-    KEdit = NewEdit(FluxGroup, "KEdit", 7);
-    KErrEdit = NewEdit(FluxGroup, "KErrEdit", 5);
-    GaiaEdit = NewEdit(FluxGroup, "GaiaEdit", 7);
+    UEdit = DigitsEdit(FluxGroup, "UEdit", 7);
+    BEdit = DigitsEdit(FluxGroup, "BEdit", 7);
+    BErrEdit = DigitsEdit(FluxGroup, "BErrEdit", 5);
+    REdit = DigitsEdit(FluxGroup, "REdit", 7);
+    IEdit = DigitsEdit(FluxGroup, "IEdit", 7);
+    JEdit = DigitsEdit(FluxGroup, "JEdit", 7);
+    HEdit = DigitsEdit(FluxGroup, "HEdit", 7);
+    KEdit = DigitsEdit(FluxGroup, "KEdit", 7);
+    KErrEdit = DigitsEdit(FluxGroup, "KErrEdit", 5);
+    GaiaEdit = DigitsEdit(FluxGroup, "GaiaEdit", 7);
     auto place = [&](int row, int column, const char* caption, QLineEdit* edit, QLineEdit* error) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), FluxGroup), row, column);
         grid->addWidget(edit, row, column + 1);
@@ -94,12 +87,12 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     outer->addWidget(UseExtra2CB);
 
     auto* lower = new QGridLayout;
-    TempEdit = NewEdit(this, "TempEdit", 7);
+    TempEdit = DigitsEdit(this, "TempEdit", 7);
     SimbadTempDisplay = NewLabel(this, "SimbadTempDisplay");
-    FeHMEdit = NewEdit(this, "FeHMEdit", 5);
-    FeHEEdit = NewEdit(this, "FeHEEdit", 4);
+    FeHMEdit = DigitsEdit(this, "FeHMEdit", 5);
+    FeHEEdit = DigitsEdit(this, "FeHEEdit", 4);
     SimbadFeHDisplay = NewLabel(this, "SimbadFeHDisplay");
-    LogGEdit = NewEdit(this, "LogGEdit", 5);
+    LogGEdit = DigitsEdit(this, "LogGEdit", 5);
     lower->addWidget(new QLabel(QStringLiteral("Teff:"), this), 0, 0);
     lower->addWidget(TempEdit, 0, 1);
     lower->addWidget(SimbadTempDisplay, 0, 2, 1, 3);
