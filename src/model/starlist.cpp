@@ -132,6 +132,7 @@ void StarList::Reset() {
     notes_.clear();
     RebuildGaiaDR2();
     ShowAll();
+    modified_ = false;
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
@@ -174,25 +175,31 @@ int StarList::IndexOf(const StarSystem& system) const {
 
 bool StarList::SetListName(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
+    if (listName_ != text) modified_ = true;
     listName_ = text;
     return true;
 }
 
 bool StarList::SetAuthor(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
+    if (author_ != text) modified_ = true;
     author_ = text;
     return true;
 }
 
 bool StarList::SetDataSources(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
-    dataSources_ = NormalizeLineBreaks(text);
+    std::string normal = NormalizeLineBreaks(text);
+    if (dataSources_ != normal) modified_ = true;
+    dataSources_ = std::move(normal);
     return true;
 }
 
 bool StarList::SetNotes(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
-    notes_ = NormalizeLineBreaks(text);
+    std::string normal = NormalizeLineBreaks(text);
+    if (notes_ != normal) modified_ = true;
+    notes_ = std::move(normal);
     return true;
 }
 
@@ -309,6 +316,7 @@ void StarList::SaveToFile(const std::string& fileName) {
     }
     fileName_ = fileName;
     hasFile_ = true;
+    modified_ = false;
 }
 
 void StarList::Save() {
@@ -449,6 +457,7 @@ void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
     hasFile_ = true;
     RebuildGaiaDR2();
     ShowAll();
+    modified_ = false;
 }
 
 // ---- The view -----------------------------------------------------------------------------
@@ -747,6 +756,7 @@ void StarList::RenumberIDs() {
     for (int& bookmark : bookmarks_) remap(bookmark);
     remap(mergeSource_);
     highestID_ = std::max(highestID_, SystemCount());
+    modified_ = true;
 }
 
 void StarList::SortByDistance() {
@@ -775,6 +785,7 @@ int StarList::GetBookmark(int slot) const {
 bool StarList::SetBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
     bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
+    modified_ = true;
     return true;
 }
 

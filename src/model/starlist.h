@@ -84,6 +84,11 @@ public:
     const std::string& Notes() const { return notes_; }
     bool SetNotes(std::string_view text);
 
+    // Something changed since the list was made, read or last saved. List operations and the
+    // header setters set it; whoever edits a system in place calls MarkModified.
+    bool IsModified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
+
     bool HasFile() const { return hasFile_; }
     const std::string& FileName() const { return fileName_; }
     // Id of the system chosen as a merge source, -1 for none.
@@ -227,7 +232,10 @@ private:
     int FindByKeyRow(SystemKey key) const;
     std::vector<const StarSystem*> SystemsInOrder() const;
     // Systems joined, left, moved or were renamed: indexes built before are stale.
-    void Changed() { ++revision_; }
+    void Changed() {
+        ++revision_;
+        modified_ = true;
+    }
     static void ForEachNameSetOf(const StarSystem& system,
                                  const std::function<void(const NameHolder&, const StarNames&)>& visit);
 
@@ -249,6 +257,7 @@ private:
     std::array<int, kBookmarkCount> bookmarks_{-1, -1, -1};
     int mergeSource_ = -1;
     bool hasFile_ = false;
+    bool modified_ = false;
     std::string fileName_;
     std::string listName_;
     std::string author_;

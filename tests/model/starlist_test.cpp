@@ -734,3 +734,46 @@ TEST_F(StarListTest, WholeListChecksFollowTheLiveList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) {
+    EXPECT_FALSE(list_.IsModified());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool modifies;
+    };
+    const Case cases[] = {
+        {"add", [&] { list_.AddNewSystem(false); }, true},
+        {"author", [&] { ASSERT_TRUE(list_.SetAuthor("Me")); }, true},
+        {"same author", [&] { ASSERT_TRUE(list_.SetAuthor("Me")); }, false},
+        {"notes", [&] { ASSERT_TRUE(list_.SetNotes("a\nb")); }, true},
+        {"bookmark", [&] { ASSERT_TRUE(list_.SetBookmark(0)); }, true},
+        {"renumber", [&] { list_.RenumberIDs(); }, true},
+        {"sort", [&] { list_.SortByDistance(); }, true},
+        {"filter", [&] { list_.FilterHasProblems(); }, false},
+        {"merge source", [&] { list_.SetMergeSource(2); }, false},
+        {"edit in place", [&] { list_.MarkModified(); }, true},
+    };
+    const fs::path file = dir_ / "list.zbl2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.SaveToFile(file.string());
+        ASSERT_FALSE(list_.IsModified());
+        c.change();
+        EXPECT_EQ(list_.IsModified(), c.modifies);
+    }
+    list_.MarkModified();
+    list_.LoadFromFile(file.string());
+    EXPECT_FALSE(list_.IsModified());
+    list_.MarkModified();
+    list_.Reset();
+    EXPECT_FALSE(list_.IsModified());
+    // A refused load leaves the flag as it was.
+    list_.MarkModified();
+    EXPECT_THROW(list_.LoadFromText("junk", "x"), zb::ListFileError);
+    EXPECT_TRUE(list_.IsModified());
+}
+
+}  // namespace
