@@ -761,6 +761,7 @@ void StarList::RenumberIDs() {
 
 void StarList::SortByDistance() {
     if (systems_.size() > 2) {
+        const std::vector<const StarSystem*> order = SystemsInOrder();
         std::vector<std::pair<double, std::unique_ptr<StarSystem>>> byDistance;
         byDistance.reserve(systems_.size() - 1);
         for (std::size_t k = 1; k < systems_.size(); ++k) {
@@ -771,8 +772,12 @@ void StarList::SortByDistance() {
         }
         std::stable_sort(byDistance.begin(), byDistance.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t k = 0; k < byDistance.size(); ++k) systems_[k + 1] = std::move(byDistance[k].second);
-        Changed();
+        bool moved = false;
+        for (std::size_t k = 0; k < byDistance.size(); ++k) {
+            moved = moved || byDistance[k].second.get() != order[k + 1];
+            systems_[k + 1] = std::move(byDistance[k].second);
+        }
+        if (moved) Changed();
     }
     ShowAll();
 }

@@ -739,6 +739,7 @@ namespace {
 
 TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) {
     EXPECT_FALSE(list_.IsModified());
+    const fs::path file = dir_ / "list.zbl2";
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -751,12 +752,17 @@ TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) 
         {"notes", [&] { ASSERT_TRUE(list_.SetNotes("a\nb")); }, true},
         {"bookmark", [&] { ASSERT_TRUE(list_.SetBookmark(0)); }, true},
         {"renumber", [&] { list_.RenumberIDs(); }, true},
-        {"sort", [&] { list_.SortByDistance(); }, true},
+        {"sort in the same order", [&] { list_.SortByDistance(); }, false},
+        {"sort", [&] {
+             Add("Far", 10, 10, 20);
+             Add("Near", 20, 10, 500);
+             list_.SaveToFile(file.string());
+             list_.SortByDistance();
+         }, true},
         {"filter", [&] { list_.FilterHasProblems(); }, false},
         {"merge source", [&] { list_.SetMergeSource(2); }, false},
         {"edit in place", [&] { list_.MarkModified(); }, true},
     };
-    const fs::path file = dir_ / "list.zbl2";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         list_.SaveToFile(file.string());
