@@ -1,19 +1,925 @@
 #include "zorbetmain.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "catalogedit.h"
+#include "gaiamagsui.h"
+#include "mainlocatedit.h"
+#include "maskedfield.h"
+#include "namingtables.h"
+#include "qtext.h"
+#include "qtprompter.h"
 #include "session.h"
+#include "stardataedit.h"
+#include "starext2edit.h"
+#include "starextraedit.h"
 #include "starlistmodel.h"
+#include "starlocatedit.h"
+#include "uiservices.h"
+
+namespace {
+
+// Digits only; the field's length limits how many.
+KeyRule DigitsOnly() {
+    return [](int, QChar key, const QString&) { return key.isDigit(); };
+}
+
+// A whole number typed into a digits-only field; a blank field reads as 0 (none).
+bool ReadWholeNumber(const QString& text, int& value) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    const int read = trimmed.toInt(&ok);  // C locale, whatever the user's
+    if (ok) value = read;
+    return ok;
+}
+
+QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
+
+}  // namespace
 
 TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     : QMainWindow(parent),
       listModel_(new StarListModel(this)),
-      session_(std::make_unique<zb::Session>(*listModel_)) {
+      session_(std::make_unique<zb::Session>(*listModel_)),
+      prompter_(std::make_unique<QtPrompter>(this)),
+      clipboard_(std::make_unique<QtClipboard>()),
+      browser_(std::make_unique<QtBrowser>()) {
     listModel_->SetSource(&session_->List());
-    setWindowTitle(QStringLiteral("Zorbet"));
+    setWindowTitle(QStringLiteral("Zorbet[*]"));
+    BuildControls();
+    ConnectHandlers();
     resize(851, 557);
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
-    // The list goes first; the model (a child) is deleted after this body.
+    // The frames hold pointers into the list: they go before it. The model (a child) is
+    // deleted after this body.
+    delete takeCentralWidget();
     session_.reset();
     listModel_->SetSource(nullptr);
 }
+
+zb::StarList& TZorbetMainForm::List() { return session_->List(); }
+
+zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
+
+void TZorbetMainForm::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        prompter_->Inform(e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TZorbetMainForm::BuildControls() {
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+
+    ListOfStarSystems = Named(new QListView(central), "ListOfStarSystems");
+    ListOfStarSystems->setModel(listModel_);
+    ListOfStarSystems->setFixedWidth(185);
+    ListOfStarSystems->setUniformItemSizes(true);
+    ListOfStarSystems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListOfStarSystems->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(ListOfStarSystems);
+
+    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), central), "SystemEditorBox");
+    auto* boxLayout = new QVBoxLayout(SystemEditorBox);
+    boxLayout->setContentsMargins(2, 2, 2, 2);
+    SystemEditPageSet = Named(new QTabWidget(SystemEditorBox), "SystemEditPageSet");
+    SystemEditPageSet->addTab(BuildNamesPage(), QStringLiteral("Names"));
+    SystemEditPageSet->addTab(BuildComponentsPage(), QStringLiteral("Components"));
+    SystemEditPageSet->addTab(BuildFictionPage(), QStringLiteral("Fiction"));
+    boxLayout->addWidget(SystemEditPageSet);
+    layout->addWidget(SystemEditorBox, 1);
+
+    setCentralWidget(central);
+}
+
+QWidget* TZorbetMainForm::BuildNamesPage() {
+    SystemNames = Named(new QWidget, "SystemNames");
+    auto* grid = new QGridLayout(SystemNames);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+
+    // Left column: the names and designations.
+    auto* names = new QGridLayout;
+    names->setSpacing(2);
+    MainSystemName = Named(new QLineEdit(SystemNames), "MainSystemName");
+    mainNameField_ = new MaskedField(MainSystemName);
+    names->addWidget(Caption("Main System Name", SystemNames), 0, 0, 1, 2);
+    names->addWidget(MainSystemName, 1, 0, 1, 2);
+    ProperSystemName = Named(new QLineEdit(SystemNames), "ProperSystemName");
+    properNameField_ = new MaskedField(ProperSystemName);
+    names->addWidget(Caption("Proper Name", SystemNames), 2, 0, 1, 2);
+    names->addWidget(ProperSystemName, 3, 0, 1, 2);
+    ExtraNamesEdit = Named(new QLineEdit(SystemNames), "ExtraNamesEdit");
+    extraNamesField_ = new MaskedField(ExtraNamesEdit);
+    names->addWidget(Caption("Additional Names", SystemNames), 4, 0, 1, 2);
+    names->addWidget(ExtraNamesEdit, 5, 0, 1, 2);
+
+    names->addWidget(Caption("Bayer designation", SystemNames), 6, 0, 1, 2);
+    BayerPickList = Named(new QComboBox(SystemNames), "BayerPickList");
+    BayerPickList->addItem(QStringLiteral("(None)"));
+    for (std::string_view letter : zb::BayerLetters) BayerPickList->addItem(Q(letter));
+    BayerPickList->setMaxVisibleItems(20);
+    BayerSuperscriptEdit = DigitsEdit(SystemNames, "BayerSuperscriptEdit", 1);
+    BayerSuperscriptEdit->setMaxLength(1);
+    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, DigitsOnly());
+    names->addWidget(BayerPickList, 7, 0);
+    names->addWidget(BayerSuperscriptEdit, 7, 1);
+    FlamsteedNum = DigitsEdit(SystemNames, "FlamsteedNum", 3);
+    FlamsteedNum->setMaxLength(3);
+    flamsteedField_ = new MaskedField(FlamsteedNum, {}, DigitsOnly());
+    names->addWidget(Caption("Flamsteed Designation", SystemNames), 8, 0);
+    names->addWidget(FlamsteedNum, 8, 1);
+    VariableStarNameEdit = Named(new QLineEdit(SystemNames), "VariableStarNameEdit");
+    variableNameField_ = new MaskedField(VariableStarNameEdit);
+    names->addWidget(Caption("Variable", SystemNames), 9, 0, 1, 2);
+    names->addWidget(VariableStarNameEdit, 10, 0, 1, 2);
+    names->setRowStretch(11, 1);
+    grid->addLayout(names, 0, 0, 2, 1);
+
+    // Middle column: the preferred name and the constellation.
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    PreferredGroup = Named(new QGroupBox(QStringLiteral("Preferred Name"), SystemNames), "PreferredGroup");
+    auto* prefLayout = new QVBoxLayout(PreferredGroup);
+    prefLayout->setContentsMargins(4, 2, 4, 2);
+    prefLayout->setSpacing(0);
+    PreferredButtons = new QButtonGroup(PreferredGroup);
+    const char* const choices[] = {"Custom", "Proper Name", "Bayer Designation", "Flamsteed Designation",
+                                   "Variable Name"};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(choices[i]), PreferredGroup);
+        PreferredButtons->addButton(button, i);
+        prefLayout->addWidget(button);
+    }
+    middle->addWidget(PreferredGroup);
+    middle->addWidget(Caption("The Constellation", SystemNames));
+    SystemConstellation = Named(new QListWidget(SystemNames), "SystemConstellation");
+    for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
+    SystemConstellation->setMinimumWidth(130);
+    SystemConstellation->setMinimumHeight(40);
+    middle->addWidget(SystemConstellation, 1);
+    auto* flags = new QHBoxLayout;
+    ProblemCB = Named(new QCheckBox(QStringLiteral("Has Problems"), SystemNames), "ProblemCB");
+    HasPlanetsCB = Named(new QCheckBox(QStringLiteral(" Planets"), SystemNames), "HasPlanetsCB");
+    flags->addWidget(ProblemCB);
+    flags->addWidget(HasPlanetsCB);
+    middle->addLayout(flags);
+    SimbadDataCB = Named(new QCheckBox(QStringLiteral("Simbad Data"), SystemNames), "SimbadDataCB");
+    SimbadDataCB->setEnabled(false);
+    middle->addWidget(SimbadDataCB);
+    grid->addLayout(middle, 0, 1, 2, 1);
+
+    // Right column: identifiers, location and notes.
+    CatalogIDEditSystem = Named(new TCatalogIDEditFrame(*prompter_, *clipboard_, *browser_, SystemNames),
+                                "CatalogIDEditSystem");
+    grid->addWidget(CatalogIDEditSystem, 0, 2, 2, 1);
+    MainLocatEditFrame1 = Named(new TMainLocatEditFrame(*prompter_, *clipboard_, SystemNames), "MainLocatEditFrame1");
+    grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
+    SystemNotesMemo = Named(new QPlainTextEdit(SystemNames), "SystemNotesMemo");
+    SystemNotesMemo->setMaximumHeight(60);
+    grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    return SystemNames;
+}
+
+QWidget* TZorbetMainForm::BuildComponentsPage() {
+    ComponentTab = Named(new QWidget, "ComponentTab");
+    auto* layout = new QVBoxLayout(ComponentTab);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    ComponentTabControl = Named(new QTabBar(ComponentTab), "ComponentTabControl");
+    ComponentTabControl->setExpanding(false);
+    ComponentTabControl->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 80px; }"));
+    layout->addWidget(ComponentTabControl);
+
+    auto* body = new QHBoxLayout;
+    StarDataCoreFrame = Named(new TCoreStarDataFrame(*prompter_, ComponentTab), "StarDataCoreFrame");
+    body->addWidget(StarDataCoreFrame, 1);
+    auto* right = new QVBoxLayout;
+    StarCatIDFrame = Named(new TCatalogIDEditFrame(*prompter_, *clipboard_, *browser_, ComponentTab), "StarCatIDFrame");
+    right->addWidget(StarCatIDFrame);
+    body->addLayout(right);
+    layout->addLayout(body, 1);
+
+    ExtraStarDataTabs = Named(new QTabWidget(ComponentTab), "ExtraStarDataTabs");
+    StarFluxTEffFrame = Named(new TStarExtras2Frame(*prompter_), "StarFluxTEffFrame");
+    ExtraStarDataTabs->addTab(StarFluxTEffFrame, QStringLiteral("Fluxes and TEff"));
+    auto* extraPage = new QWidget;
+    auto* extraLayout = new QGridLayout(extraPage);
+    extraLayout->setContentsMargins(2, 2, 2, 2);
+    UseSepLocatCB = Named(new QCheckBox(QStringLiteral("Use Separate Location"), extraPage), "UseSepLocatCB");
+    extraLayout->addWidget(UseSepLocatCB, 0, 0);
+    StarLocatFrame1 = Named(new TStarLocatFrame(*prompter_, extraPage), "StarLocatFrame1");
+    extraLayout->addWidget(StarLocatFrame1, 1, 0);
+    StarExtraDataFrame1 = Named(new TStarExtraDataFrame(*prompter_, extraPage), "StarExtraDataFrame1");
+    extraLayout->addWidget(StarExtraDataFrame1, 1, 1);
+    PreMainSeqCB = Named(new QCheckBox(QStringLiteral("Pre Main Sequence"), extraPage), "PreMainSeqCB");
+    extraLayout->addWidget(PreMainSeqCB, 0, 1);
+    extraLayout->setRowStretch(2, 1);
+    ExtraStarDataTabs->addTab(extraPage, QStringLiteral("Extra Data"));
+    GaiaMagsFrame1 = Named(new TGaiaMagsFrame(*prompter_), "GaiaMagsFrame1");
+    ExtraStarDataTabs->addTab(GaiaMagsFrame1, QStringLiteral("More Magnitudes"));
+    layout->addWidget(ExtraStarDataTabs);
+    return ComponentTab;
+}
+
+QWidget* TZorbetMainForm::BuildFictionPage() {
+    TabSheet1 = Named(new QWidget, "TabSheet1");
+    auto* grid = new QGridLayout(TabSheet1);
+    grid->addWidget(Caption("Belongs to Clusters:", TabSheet1), 0, 0);
+    ClusterCheckList = Named(new QListWidget(TabSheet1), "ClusterCheckList");
+    grid->addWidget(ClusterCheckList, 1, 0, 5, 1);
+    grid->addWidget(Caption("Fictional Names:", TabSheet1), 0, 1);
+    FictionalNamesEdit = Named(new QLineEdit(TabSheet1), "FictionalNamesEdit");
+    fictionalNamesField_ = new MaskedField(FictionalNamesEdit);
+    grid->addWidget(FictionalNamesEdit, 1, 1);
+    grid->addWidget(Caption("Vexlor Name", TabSheet1), 2, 1);
+    NameVexlorEdit = Named(new QLineEdit(TabSheet1), "NameVexlorEdit");
+    vexlorField_ = new MaskedField(NameVexlorEdit);
+    grid->addWidget(NameVexlorEdit, 3, 1);
+    grid->addWidget(Caption("Political Status:", TabSheet1), 4, 1);
+    PoliticalStatusMemo = Named(new QPlainTextEdit(TabSheet1), "PoliticalStatusMemo");
+    grid->addWidget(PoliticalStatusMemo, 5, 1);
+    grid->addWidget(Caption("Extra Notes", TabSheet1), 6, 0, 1, 2);
+    ExtraNotesMemo = Named(new QPlainTextEdit(TabSheet1), "ExtraNotesMemo");
+    grid->addWidget(ExtraNotesMemo, 7, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return TabSheet1;
+}
+
+void TZorbetMainForm::ConnectHandlers() {
+    // The list: a user's choice of row runs the edit cycle; the list's own moves of its
+    // current row only move the view.
+    connect(ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (followingList_ || !current.isValid()) return;
+                ListOfStarSystemsClick(current.row());
+            });
+    connect(listModel_, &StarListModel::currentRowChanged, this, [this](int row) { SelectListRow(row); });
+
+    const auto onExit = [this](MaskedField* field, void (TZorbetMainForm::*handler)()) {
+        connect(field, &MaskedField::exited, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onExit(mainNameField_, &TZorbetMainForm::MainSystemNameExit);
+    onExit(properNameField_, &TZorbetMainForm::ProperSystemNameExit);
+    onExit(variableNameField_, &TZorbetMainForm::VariableStarNameEditExit);
+    onExit(extraNamesField_, &TZorbetMainForm::ExtraNamesEditExit);
+    onExit(superscriptField_, &TZorbetMainForm::BayerSuperscriptEditExit);
+    onExit(flamsteedField_, &TZorbetMainForm::FlamsteedNumExit);
+    onExit(fictionalNamesField_, &TZorbetMainForm::FictionalNamesEditExit);
+    onExit(vexlorField_, &TZorbetMainForm::NameVexlorEditExit);
+    // The memos are left through a focus-out (see eventFilter).
+    for (QPlainTextEdit* memo : {SystemNotesMemo, PoliticalStatusMemo, ExtraNotesMemo}) memo->installEventFilter(this);
+
+    connect(PreferredButtons, &QButtonGroup::idClicked, this,
+            [this](int id) { Guarded([this, id] { PreferredGroupClick(id); }); });
+    connect(SystemConstellation, &QListWidget::currentRowChanged, this,
+            [this](int row) { Guarded([this, row] { SystemConstellationClick(row); }); });
+    connect(BayerPickList, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { BayerPickListChange(index); }); });
+    connect(ProblemCB, &QCheckBox::clicked, this, [this](bool on) { Guarded([this, on] { ProblemCBClick(on); }); });
+    connect(HasPlanetsCB, &QCheckBox::clicked, this,
+            [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
+    connect(ClusterCheckList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem*) { Guarded([this] { ClusterCheckListClickCheck(); }); });
+    connect(UseSepLocatCB, &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([this, on] { IndepLocationCBChange(on); }); });
+    connect(PreMainSeqCB, &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([this, on] { PreMainSeqCBChange(on); }); });
+    connect(ComponentTabControl, &QTabBar::currentChanged, this,
+            [this](int index) { Guarded([this, index] { ComponentTabControlChange(index); }); });
+
+    // Identifier changes keep the catalogue's Gaia DR2 map in step.
+    const auto namesChanged = [this] {
+        if (zb::StarSystem* system = CurrentSystem()) List().NoteNamesChanged(*system);
+    };
+    CatalogIDEditSystem->namesChanged = namesChanged;
+    StarCatIDFrame->namesChanged = namesChanged;
+}
+
+bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == SystemNotesMemo) Guarded([this] { SystemNotesMemoExit(); });
+        else if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
+        else if (watched == PoliticalStatusMemo) Guarded([this] { PoliticalStatusMemoExit(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+bool TZorbetMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !activationQueued_) {
+        // After the handler that opened a box has finished, never inside it.
+        activationQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            activationQueued_ = false;
+            if (QApplication::activeModalWidget() == nullptr) Guarded([this] { FormActivate(); });
+        });
+    }
+    return QMainWindow::event(event);
+}
+
+void TZorbetMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window shown without becoming active (offscreen, another window in front) still
+    // shows the Sun.
+    if (firstActivationPending_ || listFillPending_) Guarded([this] { FirstActivation(); });
+}
+
+void TZorbetMainForm::closeEvent(QCloseEvent* event) {
+    // Closing does not commit; edits already written back still count for the question.
+    NoteShownSystemChanges();
+    // The lead installs FileMenu::ConfirmClose here through SetConfirmClose.
+    if (confirmClose_ && !confirmClose_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TZorbetMainForm::FirstActivation() {
+    if (firstActivationPending_) {
+        loadingGuard_ = false;
+        CatalogIDEditSystem->SetUseHandler([this](TCatalogIDEditFrame& frame) {
+            Guarded([this, &frame] { UseNameBtnClick(frame); });
+        });
+        CatalogIDEditSystem->SetStarBase(nullptr);
+        MainLocatEditFrame1->SetParallaxChangedHandler([this] { SystemParallaxChanged(); });
+        StarCatIDFrame->SetMoveHandler([this](TCatalogIDEditFrame& frame) {
+            Guarded([this, &frame] { MoveIDToSystem(frame); });
+        });
+        StarCatIDFrame->SetStarBase(nullptr);
+        StarDataCoreFrame->FillPickers();
+        StarDataCoreFrame->SetStar(nullptr, nullptr, 0);
+        StarExtraDataFrame1->Reset();
+        StarLocatFrame1->SetParallaxChangedHandler([this] { StarParallaxChanged(); });
+        StarLocatFrame1->setEnabled(false);
+        StarFluxTEffFrame->Reset();
+        GaiaMagsFrame1->Reset();
+        StarFluxTEffFrame->SetDataChangedHandler([this] { FluxDataChanged(); });
+        firstActivationPending_ = false;
+    }
+    if (listFillPending_) {
+        List().FillListBox();
+        List().SetCurrent(0);
+        ShowCurrentSystem();
+        listFillPending_ = false;
+    }
+}
+
+void TZorbetMainForm::FormActivate() {
+    if (firstActivationPending_ || listFillPending_) {
+        FirstActivation();
+        return;
+    }
+    // A dialog may have changed the model: show it again, but first write back what the
+    // controls hold, so nothing typed before the switch is lost (the frames write only the
+    // fields the user changed).
+    CommitEdits();
+    ShowCurrentSystem();
+}
+
+void TZorbetMainForm::SetCaptionFile(const std::string& fileName) {
+    setWindowTitle(QStringLiteral("Zorbet - (") + Q(fileName) + QStringLiteral(")[*]"));
+    UpdateModifiedMark();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit cycle
+
+void TZorbetMainForm::SelectListRow(int row) {
+    followingList_ = true;
+    if (row >= 0 && row < listModel_->rowCount()) {
+        ListOfStarSystems->setCurrentIndex(listModel_->index(row));
+    } else {
+        ListOfStarSystems->clearSelection();
+        ListOfStarSystems->setCurrentIndex(QModelIndex());
+    }
+    followingList_ = false;
+}
+
+void TZorbetMainForm::ListOfStarSystemsClick(int row) {
+    if (row < 0 || row >= List().ShownCount()) return;
+    Guarded([this, row] {
+        CommitEdits();
+        List().SetCurrent(row);
+        ShowCurrentSystem();
+    });
+    SelectListRow(List().CurrentIndex());
+}
+
+void TZorbetMainForm::CommitEdits() {
+    if (CurrentSystem() == nullptr) return;
+    SaveStarFrames();
+    SaveSystemEdits();
+    NoteShownSystemChanges();
+}
+
+void TZorbetMainForm::SaveStarFrames() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    StarDataCoreFrame->SaveAll();
+    if (system->IsSun()) return;
+    StarExtraDataFrame1->SaveAll(false);
+    if (zb::StarInfo* star = List().Proxy().CurrentStarAsStar()) star->SetYoung(PreMainSeqCB->isChecked());
+    StarLocatFrame1->SaveAll(false);
+    StarFluxTEffFrame->SaveAll();
+    GaiaMagsFrame1->SaveAll();
+}
+
+void TZorbetMainForm::SaveSystemEdits() {
+    if (CurrentSystem() == nullptr) return;
+    MainLocatEditFrame1->SaveAll(false);
+    if (properNameField_->Modified()) ProperSystemNameExit();
+    if (variableNameField_->Modified()) VariableStarNameEditExit();
+    if (extraNamesField_->Modified()) ExtraNamesEditExit();
+    if (superscriptField_->Modified()) BayerSuperscriptEditExit();
+    if (flamsteedField_->Modified()) FlamsteedNumExit();
+    if (mainNameField_->Modified()) MainSystemNameExit();
+    if (SystemNotesMemo->document()->isModified()) SystemNotesMemoExit();
+    if (ExtraNotesMemo->document()->isModified()) ExtraNotesMemoExit();
+    if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
+    if (vexlorField_->Modified()) NameVexlorEditExit();
+    if (PoliticalStatusMemo->document()->isModified()) PoliticalStatusMemoExit();
+}
+
+void TZorbetMainForm::ShowCurrentSystem() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) {
+        UpdateModifiedMark();
+        return;
+    }
+    SystemEditPageSet->setEnabled(true);
+    ShowSystemDesignations();
+    ShowSystemNames();
+    ShowSystemLocation();
+    ShowSystemCatalogIDs();
+    ShowSystemExtras();
+
+    loadingGuard_ = true;
+    while (ComponentTabControl->count() > 0) ComponentTabControl->removeTab(0);
+    for (int n = 1; n <= system->StarCount(); ++n) {
+        const QString kind = system->IsStarBrownDwarf(n) ? QStringLiteral("Brown Dwarf ") : QStringLiteral("Star ");
+        ComponentTabControl->addTab(kind + QString::number(n));
+    }
+    // The tab of the selected component (the first after a change of system; a component
+    // command may have selected another), so the tab always names what the frames show.
+    ComponentTabControl->setCurrentIndex(std::max(List().Proxy().StarIndex(), 1) - 1);
+    loadingGuard_ = false;
+
+    ShowCurrentStar();
+    // The list line shows the name the system is shown by.
+    if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
+    SelectListRow(List().CurrentIndex());
+    UpdatePreferredChoices();
+    TakeShownRecord();
+    UpdateModifiedMark();
+}
+
+void TZorbetMainForm::ShowSystemDesignations() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    {
+        const QSignalBlocker block(SystemConstellation);
+        const int row = system->Constellation() - 1;
+        SystemConstellation->setCurrentRow(row);
+        if (row < 0) SystemConstellation->clearSelection();
+    }
+    const zb::StarNames* names = system->GetNames();
+    if (system->IsSun()) {
+        properNameField_->Show(QStringLiteral("Sol"));
+        superscriptField_->Show(QStringLiteral("0"));
+    } else {
+        properNameField_->Show(names ? Q(names->ProperName()) : QString());
+        superscriptField_->Show(names ? QString::number(names->Superscript()) : QStringLiteral("0"));
+    }
+    BayerPickList->setCurrentIndex(system->BayerIndex());
+    flamsteedField_->Show(QString::number(system->FlamsteedNumber()));
+    ProblemCB->setChecked(system->HasProblems());
+    HasPlanetsCB->setChecked(system->HasPlanets());
+    SimbadDataCB->setEnabled(true);
+    SimbadDataCB->setChecked(system->HasSimbadData());
+    SimbadDataCB->setEnabled(false);
+}
+
+void TZorbetMainForm::ShowSystemNames() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    const zb::StarNames* names = system->GetNames();
+    variableNameField_->Show(system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
+    extraNamesField_->Show(Q(system->AdditionalNames()));
+    if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
+    mainNameField_->Show(Q(system->DisplayName()));
+    MainSystemName->setEnabled(system->PreferredName() == 0);
+
+    QString caption = QStringLiteral("Edit System : ") + MainSystemName->text() + QStringLiteral("  [ ");
+    if (system->IsSun()) {
+        caption += QStringLiteral("G2V ]");
+    } else {
+        caption += Q(system->SpectralTypesText()) + QStringLiteral(" ] ");
+        const std::string averaged = system->AveragedLocationText();
+        if (!averaged.empty()) caption += QStringLiteral("(") + Q(averaged) + QStringLiteral(")");
+    }
+    SystemEditorBox->setTitle(caption);
+}
+
+void TZorbetMainForm::ShowSystemLocation() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->IsSun()) MainLocatEditFrame1->ShowSun();
+    else MainLocatEditFrame1->SetLocation(system->GetLocation());
+}
+
+void TZorbetMainForm::ShowSystemCatalogIDs() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    CatalogIDEditSystem->SetSystem(system);
+    SystemNotesMemo->setPlainText(Q(system->Notes()));
+    SystemNotesMemo->document()->setModified(false);
+}
+
+void TZorbetMainForm::ShowSystemExtras() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    fictionalNamesField_->Show(Q(system->FictionalNames()));
+    vexlorField_->Show(Q(system->VexlorNameText()));
+    PoliticalStatusMemo->setPlainText(Q(system->PoliticalStatus()));
+    PoliticalStatusMemo->document()->setModified(false);
+    ExtraNotesMemo->setPlainText(Q(system->ExtraNotes()));
+    ExtraNotesMemo->document()->setModified(false);
+
+    const QSignalBlocker block(ClusterCheckList);
+    ClusterCheckList->clear();
+    for (const std::string& name : session_->GetCatalogue().Clusters().ClusterNameList()) {
+        auto* item = new QListWidgetItem(Q(name), ClusterCheckList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(system->InCluster(name) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TZorbetMainForm::ShowCurrentStar() {
+    if (CurrentSystem() == nullptr) return;
+    ShowStarFrames();
+    ShowStarExtraData();
+    ShowStarLocation();
+}
+
+void TZorbetMainForm::ShowStarFrames() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarProxy& proxy = List().Proxy();
+    if (system->IsSun()) {
+        StarDataCoreFrame->ShowSun();
+        StarCatIDFrame->SetStarBase(nullptr);
+        StarCatIDFrame->setEnabled(false);
+        StarFluxTEffFrame->ShowSunValues();
+        GaiaMagsFrame1->ShowSunValues();
+        return;
+    }
+    StarCatIDFrame->setEnabled(true);
+    zb::NewStarBase* star = proxy.CurrentStar();
+    StarDataCoreFrame->SetStar(star, system, system->StarCount());
+    StarCatIDFrame->SetStarBase(star);
+    if (star != nullptr) StarFluxTEffFrame->SetStar(star);
+    else StarFluxTEffFrame->Reset();
+    GaiaMagsFrame1->SetStar(star);
+}
+
+void TZorbetMainForm::ShowStarExtraData() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    const QSignalBlocker block(PreMainSeqCB);
+    if (system->IsSun()) {
+        StarExtraDataFrame1->setEnabled(true);
+        StarExtraDataFrame1->ShowSunValues(false);
+        PreMainSeqCB->setChecked(false);
+        PreMainSeqCB->setEnabled(false);
+        return;
+    }
+    zb::StarInfo* star = List().Proxy().CurrentStarAsStar();
+    if (star == nullptr) {
+        StarExtraDataFrame1->Detach(false);
+        StarExtraDataFrame1->setEnabled(false);
+        PreMainSeqCB->setChecked(false);
+        PreMainSeqCB->setEnabled(false);
+        return;
+    }
+    StarExtraDataFrame1->setEnabled(true);
+    StarExtraDataFrame1->SetStar(star, false);
+    PreMainSeqCB->setEnabled(true);
+    PreMainSeqCB->setChecked(star->IsYoung());
+}
+
+void TZorbetMainForm::ShowStarLocation() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarProxy& proxy = List().Proxy();
+    const QSignalBlocker block(UseSepLocatCB);
+    if (system->IsSun() || proxy.StarIndex() <= 1) {
+        StarLocatFrame1->SetLocation(nullptr);
+        StarLocatFrame1->setEnabled(false);
+        UseSepLocatCB->setChecked(false);
+        UseSepLocatCB->setEnabled(false);
+        return;
+    }
+    UseSepLocatCB->setEnabled(true);
+    if (zb::Location* own = proxy.StarLocation()) {
+        StarLocatFrame1->setEnabled(true);
+        StarLocatFrame1->SetLocation(own);
+        UseSepLocatCB->setChecked(true);
+    } else {
+        StarLocatFrame1->SetLocation(nullptr);
+        StarLocatFrame1->setEnabled(false);
+        UseSepLocatCB->setChecked(false);
+    }
+}
+
+void TZorbetMainForm::RefreshSystemName() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    mainNameField_->Show(Q(system->DisplayName()));
+    MainSystemName->setEnabled(system->PreferredName() == 0);
+    if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
+    SystemEditorBox->setTitle(MainSystemName->text());
+}
+
+void TZorbetMainForm::UpdatePreferredChoices() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr || system->IsSun()) return;
+    const zb::StarNames* names = system->GetNames();
+    PreferredButtons->button(0)->setEnabled(true);
+    PreferredButtons->button(1)->setEnabled(names != nullptr && !names->ProperName().empty());
+    PreferredButtons->button(2)->setEnabled(system->BayerIndex() != 0);
+    PreferredButtons->button(3)->setEnabled(system->FlamsteedNumber() != 0);
+    PreferredButtons->button(4)->setEnabled(names != nullptr && !names->Designation().empty());
+}
+
+void TZorbetMainForm::ComponentTabControlChange(int index) {
+    if (loadingGuard_ || ComponentTabControl->count() == 0 || CurrentSystem() == nullptr) return;
+    SaveStarFrames();
+    if (index >= 0) {
+        List().Proxy().SelectStar(index + 1);
+        ShowCurrentStar();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field handlers
+
+void TZorbetMainForm::MainSystemNameExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetMainName(S(MainSystemName->text()))) mainNameField_->ClearModified();
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::ProperSystemNameExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;  // the Sun's name is fixed
+    if (names->SetProperName(S(ProperSystemName->text()))) properNameField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::VariableStarNameEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;
+    if (names->SetDesignation(S(VariableStarNameEdit->text()))) variableNameField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::ExtraNamesEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetAdditionalNames(S(ExtraNamesEdit->text()))) extraNamesField_->ClearModified();
+}
+
+void TZorbetMainForm::BayerSuperscriptEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;
+    // A blank field clears the superscript.
+    int value = 0;
+    if (!ReadWholeNumber(BayerSuperscriptEdit->text(), value) || !names->SetSuperscript(value)) return;
+    superscriptField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::FlamsteedNumExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    // A blank field clears the Flamsteed number.
+    int value = 0;
+    if (!ReadWholeNumber(FlamsteedNum->text(), value) || !system->SetFlamsteedNumber(value)) return;
+    UpdatePreferredChoices();
+    RefreshSystemName();
+    flamsteedField_->ClearModified();
+}
+
+void TZorbetMainForm::SystemNotesMemoExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetNotes(S(SystemNotesMemo->toPlainText()));
+    SystemNotesMemo->document()->setModified(false);
+}
+
+void TZorbetMainForm::ExtraNotesMemoExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetExtraNotes(S(ExtraNotesMemo->toPlainText()))) ExtraNotesMemo->document()->setModified(false);
+}
+
+void TZorbetMainForm::FictionalNamesEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetFictionalNames(S(FictionalNamesEdit->text()))) fictionalNamesField_->ClearModified();
+}
+
+void TZorbetMainForm::NameVexlorEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetVexlorName(S(NameVexlorEdit->text()))) vexlorField_->ClearModified();
+}
+
+void TZorbetMainForm::PoliticalStatusMemoExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetPoliticalStatus(S(PoliticalStatusMemo->toPlainText())))
+        PoliticalStatusMemo->document()->setModified(false);
+}
+
+void TZorbetMainForm::PreferredGroupClick(int choice) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetPreferredName(choice);
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::SystemConstellationClick(int row) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr || row < 0) return;
+    system->SetConstellation(row + 1);
+    if (system->PreferredName() >= 2) RefreshSystemName();
+}
+
+void TZorbetMainForm::BayerPickListChange(int index) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetBayerIndex(index);
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TZorbetMainForm::ProblemCBClick(bool checked) {
+    if (zb::StarSystem* system = CurrentSystem()) system->SetHasProblems(checked);
+}
+
+void TZorbetMainForm::HasPlanetsCBClick(bool checked) {
+    if (zb::StarSystem* system = CurrentSystem()) system->SetHasPlanets(checked);
+}
+
+void TZorbetMainForm::ClusterCheckListClickCheck() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::ClusterList& clusters = session_->GetCatalogue().Clusters();
+    // Against the system's membership now, so the system ends up in exactly the checked clusters.
+    for (int i = 0; i < ClusterCheckList->count() && i < clusters.Count(); ++i) {
+        zb::ClusterData& cluster = clusters.At(i);
+        const bool checked = ClusterCheckList->item(i)->checkState() == Qt::Checked;
+        const bool member = system->InCluster(cluster.Name());
+        if (checked && !member) cluster.AddMember(*system);
+        else if (!checked && member) cluster.RemoveMember(*system);
+    }
+    NoteShownSystemChanges();
+}
+
+void TZorbetMainForm::IndepLocationCBChange(bool checked) {
+    zb::StarSystem* system = CurrentSystem();
+    zb::NewStarBase* star = List().Proxy().CurrentStar();
+    if (system == nullptr || star == nullptr) return;
+    if (checked == star->HasLocation()) return;
+    if (!checked) {
+        StarLocatFrame1->SetLocation(nullptr);
+        StarLocatFrame1->setEnabled(false);
+        star->FreeLocation();
+    } else {
+        if (!star->SetLocationCopy(system->GetLocation(), true)) return;
+        StarLocatFrame1->setEnabled(true);
+        StarLocatFrame1->SetLocation(star->GetLocation());
+    }
+}
+
+void TZorbetMainForm::PreMainSeqCBChange(bool checked) {
+    zb::StarInfo* star = List().Proxy().CurrentStarAsStar();
+    if (star == nullptr || star->IsYoung() == checked) return;
+    star->SetYoung(checked);
+    StarDataCoreFrame->SaveSpectralType();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame handlers
+
+void TZorbetMainForm::UseNameBtnClick(TCatalogIDEditFrame& frame) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetMainName(frame.SelectedIDLongName());
+    RefreshSystemName();
+    mainNameField_->ClearModified();
+}
+
+void TZorbetMainForm::MoveIDToSystem(TCatalogIDEditFrame& frame) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr || system->IsSun()) return;
+    // The frame adds to the system first and takes the identifier from the star only then.
+    if (!frame.MoveSelectedIDTo(*system)) return;
+    CatalogIDEditSystem->ReloadIDs();
+    List().NoteNamesChanged(*system);
+}
+
+void TZorbetMainForm::SystemParallaxChanged() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    StarDataCoreFrame->ParallaxChanged();
+    const bool copied = system->CopyParallaxToLinkedStars();
+    system->UpdateAverager();
+    if (copied) StarLocatFrame1->ShowLocation();
+}
+
+void TZorbetMainForm::StarParallaxChanged() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    StarDataCoreFrame->ParallaxChanged();
+    system->UpdateAverager();
+}
+
+void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); }
+
+// ---------------------------------------------------------------------------------------------
+// The modified mark
+
+void TZorbetMainForm::TakeShownRecord() {
+    zb::StarSystem* system = CurrentSystem();
+    shownRecord_.clear();
+    shownKey_ = zb::SystemKey::None;
+    if (system == nullptr) return;
+    shownKey_ = system->Key();
+    system->WriteToFile(shownRecord_);
+}
+
+void TZorbetMainForm::NoteShownSystemChanges() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system != nullptr && system->Key() == shownKey_) {
+        std::string now;
+        system->WriteToFile(now);
+        if (now != shownRecord_) {
+            List().MarkModified();
+            shownRecord_ = std::move(now);
+        }
+    }
+    UpdateModifiedMark();
+}
+
+void TZorbetMainForm::UpdateModifiedMark() { setWindowModified(List().IsModified()); }

@@ -1,18 +1,53 @@
 #pragma once
-// The program's main window. It owns the session (what the program holds at run time) from
-// its creation to its destruction. Later issues fill it with the list of systems and the
-// edit frames.
+// The program's main window: the list of systems on the left, the editor of the current system
+// on the right (names and designations, the system's identifiers and location, the components
+// with their frames, the fictional data and the clusters). It owns the session from its
+// creation to its destruction.
+//
+// The edit cycle: a click in the list commits what the controls hold for the system shown so
+// far (the component frames, then the system controls), makes the clicked system current and
+// shows it. Single system fields are written back when their control is left.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "mainhooks.h"
+#include "zb_types.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabBar;
+class QTabWidget;
+class MaskedField;
+class QtPrompter;
+class QtClipboard;
+class QtBrowser;
 class StarListModel;
+class TCatalogIDEditFrame;
+class TCoreStarDataFrame;
+class TGaiaMagsFrame;
+class TMainLocatEditFrame;
+class TStarExtraDataFrame;
+class TStarExtras2Frame;
+class TStarLocatFrame;
 
 namespace zb {
 class Session;
-}
+class StarList;
+class StarSystem;
+}  // namespace zb
 
-class TZorbetMainForm : public QMainWindow {
+class TZorbetMainForm : public QMainWindow, public MainWindowHooks {
     Q_OBJECT
 public:
     explicit TZorbetMainForm(QWidget* parent = nullptr);
@@ -21,8 +56,159 @@ public:
     zb::Session& GetSession() { return *session_; }
     StarListModel& ListModel() { return *listModel_; }
 
+    // ---- Controls (object names as the members) ----
+    QListView* ListOfStarSystems;
+    QGroupBox* SystemEditorBox;
+    QTabWidget* SystemEditPageSet;
+    // Names page.
+    QWidget* SystemNames;
+    QLineEdit* MainSystemName;
+    QGroupBox* PreferredGroup;
+    QButtonGroup* PreferredButtons;  // ids 0..4: "Custom" .. "Variable Name"
+    QLineEdit* ProperSystemName;
+    QLineEdit* ExtraNamesEdit;
+    QListWidget* SystemConstellation;
+    QComboBox* BayerPickList;
+    QLineEdit* BayerSuperscriptEdit;
+    QLineEdit* FlamsteedNum;
+    QLineEdit* VariableStarNameEdit;
+    TCatalogIDEditFrame* CatalogIDEditSystem;
+    TMainLocatEditFrame* MainLocatEditFrame1;
+    QCheckBox* ProblemCB;
+    QCheckBox* HasPlanetsCB;
+    QCheckBox* SimbadDataCB;
+    QPlainTextEdit* SystemNotesMemo;
+    // Components page.
+    QWidget* ComponentTab;
+    QTabBar* ComponentTabControl;
+    TCoreStarDataFrame* StarDataCoreFrame;
+    TCatalogIDEditFrame* StarCatIDFrame;
+    QTabWidget* ExtraStarDataTabs;
+    TStarExtras2Frame* StarFluxTEffFrame;
+    QCheckBox* UseSepLocatCB;
+    TStarLocatFrame* StarLocatFrame1;
+    TStarExtraDataFrame* StarExtraDataFrame1;
+    QCheckBox* PreMainSeqCB;
+    TGaiaMagsFrame* GaiaMagsFrame1;
+    // Fiction page.
+    QWidget* TabSheet1;
+    QListWidget* ClusterCheckList;
+    QLineEdit* FictionalNamesEdit;
+    QPlainTextEdit* PoliticalStatusMemo;
+    QLineEdit* NameVexlorEdit;
+    QPlainTextEdit* ExtraNotesMemo;
+
+    // ---- MainWindowHooks ----
+    void CommitEdits() override;
+    void ShowCurrentSystem() override;
+    void SetCaptionFile(const std::string& fileName) override;
+
+    // ---- The edit cycle and its parts ----
+    // What a click on list row `row` does: commit, select, show.
+    void ListOfStarSystemsClick(int row);
+    void SaveStarFrames();
+    void SaveSystemEdits();
+    void ShowSystemDesignations();
+    void ShowSystemNames();
+    void ShowSystemLocation();
+    void ShowSystemCatalogIDs();
+    void ShowSystemExtras();
+    void ShowCurrentStar();
+    void ShowStarFrames();
+    void ShowStarExtraData();
+    void ShowStarLocation();
+    void RefreshSystemName();
+    void UpdatePreferredChoices();
+    void ComponentTabControlChange(int index);
+
+    // The frame handlers installed at the first activation.
+    void UseNameBtnClick(TCatalogIDEditFrame& frame);
+    void MoveIDToSystem(TCatalogIDEditFrame& frame);
+    void SystemParallaxChanged();
+    void StarParallaxChanged();
+    void FluxDataChanged();
+
+    // Whether the window may close; the File menu's question is installed here.
+    void SetConfirmClose(std::function<bool()> confirm) { confirmClose_ = std::move(confirm); }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void BuildControls();
+    QWidget* BuildNamesPage();
+    QWidget* BuildComponentsPage();
+    QWidget* BuildFictionPage();
+    void ConnectHandlers();
+
+    // The first activation installs the frame handlers and fills the list; later ones commit
+    // what the controls hold and show the current system again.
+    void FormActivate();
+    void FirstActivation();
+
+    zb::StarList& List();
+    zb::StarSystem* CurrentSystem();
+    // Runs a handler; a model error ends it with its message.
+    void Guarded(const std::function<void()>& action);
+
+    // Field handlers of the system page.
+    void MainSystemNameExit();
+    void ProperSystemNameExit();
+    void VariableStarNameEditExit();
+    void ExtraNamesEditExit();
+    void BayerSuperscriptEditExit();
+    void FlamsteedNumExit();
+    void SystemNotesMemoExit();
+    void ExtraNotesMemoExit();
+    void FictionalNamesEditExit();
+    void NameVexlorEditExit();
+    void PoliticalStatusMemoExit();
+    void PreferredGroupClick(int choice);
+    void SystemConstellationClick(int row);
+    void BayerPickListChange(int index);
+    void ProblemCBClick(bool checked);
+    void HasPlanetsCBClick(bool checked);
+    void ClusterCheckListClickCheck();
+    void IndepLocationCBChange(bool checked);
+    void PreMainSeqCBChange(bool checked);
+
+    // The record of the shown system as it was shown, to tell whether edits changed it.
+    void TakeShownRecord();
+    // Marks the list modified when the shown system's record differs from the one taken,
+    // and shows the mark in the caption.
+    void NoteShownSystemChanges();
+    void UpdateModifiedMark();
+    void SelectListRow(int row);
+
     // The model outlives the session, whose list reports to it.
     StarListModel* listModel_;
     std::unique_ptr<zb::Session> session_;
+    std::unique_ptr<QtPrompter> prompter_;
+    std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<QtBrowser> browser_;
+
+    MaskedField* mainNameField_;
+    MaskedField* properNameField_;
+    MaskedField* variableNameField_;
+    MaskedField* extraNamesField_;
+    MaskedField* superscriptField_;
+    MaskedField* flamsteedField_;
+    MaskedField* fictionalNamesField_;
+    MaskedField* vexlorField_;
+
+    bool firstActivationPending_ = true;
+    bool listFillPending_ = true;
+    bool activationQueued_ = false;
+    bool loadingGuard_ = false;
+    // The view is being moved to the list's current row: not a user's click.
+    bool followingList_ = false;
+    zb::SystemKey shownKey_{};
+    std::string shownRecord_;
+
+    // ---- Where the lead installs the File and Filters menus ----
+    // The File menu's question before closing; true closes.
+    std::function<bool()> confirmClose_ = [] { return true; };
 };

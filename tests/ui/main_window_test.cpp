@@ -1,21 +1,273 @@
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "catalogedit.h"
+#include "frame_test_helpers.h"
+#include "mainlocatedit.h"
 #include "session.h"
+#include "stardataedit.h"
+#include "starlistmodel.h"
+#include "startup.h"
+#include "test_support.h"
 #include "zorbetmain.h"
 
 TEST(MainWindow, OpensWithTitleZorbet) {
     TZorbetMainForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zorbet"));
+    // "[*]" is where the modified mark goes; it is hidden while nothing changed.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zorbet[*]"));
+    EXPECT_FALSE(form.isWindowModified());
     EXPECT_TRUE(form.isVisible());
     // A new window starts with an empty session.
     EXPECT_EQ(form.GetSession().TGAS().Count(), 0);
     EXPECT_EQ(form.GetSession().GetCatalogue().GaiaDR2IDSet().Count(), 0u);
 }
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The component frames estimate, which needs the start-up tables.
+        zb::RunStartup({zbtest::FixturePath("../../data")});
+    }
+
+    void SetUp() override {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        QApplication::processEvents();
+    }
+
+    zb::StarList& List() { return form_.GetSession().List(); }
+
+    // Loads the fixture list (the Sun, then "Test Triple", id 42, three components, member of
+    // the clusters "Hyades" and "Ursa Major Group", Flamsteed number 61) and shows it.
+    void LoadRichList() {
+        List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
+        form_.ShowCurrentSystem();
+    }
+
+    // A click on the list line, as the user makes it.
+    void ClickRow(int row) {
+        QListView* view = form_.ListOfStarSystems;
+        const QRect rect = view->visualRect(form_.ListModel().index(row));
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents();
+    }
+
+    int RowOfID(int id) { return List().FindByID(id); }
+
+    TZorbetMainForm form_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheSunShownAndSelected) {
+    EXPECT_EQ(form_.ListModel().rowCount(), 1);
+    EXPECT_EQ(form_.ListModel().data(form_.ListModel().index(0), Qt::DisplayRole).toString(), QStringLiteral("Sol"));
+    EXPECT_EQ(form_.ListOfStarSystems->currentIndex().row(), 0);
+    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Sol"));
+    EXPECT_EQ(form_.BayerSuperscriptEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(form_.SystemEditorBox->title(), QStringLiteral("Edit System : Sol  [ G2V ]"));
+    // The Sun has no location of its own: the location frame is blank and disabled.
+    EXPECT_FALSE(form_.MainLocatEditFrame1->RAEdit->isEnabled());
+    ASSERT_EQ(form_.ComponentTabControl->count(), 1);
+    EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
+    EXPECT_FALSE(form_.UseSepLocatCB->isEnabled());
+    EXPECT_FALSE(form_.PreMainSeqCB->isEnabled());
+    EXPECT_FALSE(form_.StarCatIDFrame->isEnabled());
+}
+
+TEST_F(MainWindowTest, AddedSystemIsShownWhenClickedInTheList) {
+    List().AddNewSystem(false);
+    form_.ShowCurrentSystem();
+    ASSERT_EQ(form_.ListModel().rowCount(), 2);
+    ClickRow(0);
+    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Sol"));
+    ClickRow(1);
+    zb::StarSystem* added = List().ShownSystem(1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(List().Proxy().System(), added);
+    EXPECT_EQ(form_.MainSystemName->text(), QString::fromStdString(added->DisplayName()));
+    EXPECT_TRUE(form_.MainLocatEditFrame1->RAEdit->isEnabled());
+    EXPECT_TRUE(form_.StarCatIDFrame->isEnabled());
+    ASSERT_EQ(form_.ComponentTabControl->count(), 1);
+    EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
+}
+
+TEST_F(MainWindowTest, TypedNamesReachTheModelWhenAnotherRowIsClicked) {
+    List().AddNewSystem(false);
+    form_.ShowCurrentSystem();
+    zb::StarSystem* added = List().ShownSystem(1);
+    ASSERT_EQ(added->PreferredName(), 0);  // "Custom": the main name can be typed
+    // Typed without leaving the fields: only the commit of the click writes them.
+    form_.MainSystemName->selectAll();
+    QTest::keyClicks(form_.MainSystemName, QStringLiteral("Barnard Test"));
+    form_.ExtraNamesEdit->selectAll();
+    QTest::keyClicks(form_.ExtraNamesEdit, QStringLiteral("BD+04 3561a"));
+    QTest::keyClicks(form_.SystemNotesMemo, QStringLiteral("near"));
+    ClickRow(0);
+    EXPECT_EQ(added->MainName(), "Barnard Test");
+    EXPECT_EQ(added->AdditionalNames(), "BD+04 3561a");
+    EXPECT_EQ(added->Notes(), "near");
+    EXPECT_EQ(form_.ListModel().data(form_.ListModel().index(1), Qt::DisplayRole).toString(),
+              QStringLiteral("Barnard Test"));
+}
+
+TEST_F(MainWindowTest, ClusterChecksFollowTheSystemsActualMembership) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    zb::StarSystem* triple = List().Proxy().System();
+    ASSERT_EQ(triple->GetID(), 42);
+    ASSERT_EQ(form_.ClusterCheckList->count(), 2);
+    EXPECT_EQ(form_.ClusterCheckList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form_.ClusterCheckList->item(1)->checkState(), Qt::Checked);
+
+    // Each row: the check states set in turn, and the memberships (Hyades, Ursa Major) after it.
+    struct Step {
+        int item;
+        Qt::CheckState state;
+        bool hyades;
+        bool ursaMajor;
+    };
+    const Step steps[] = {
+        {0, Qt::Unchecked, false, true},
+        // Checking again within the same showing adds it back.
+        {0, Qt::Checked, true, true},
+        // ... and unchecking once more removes it: the comparison is with the membership now.
+        {0, Qt::Unchecked, false, true},
+        {1, Qt::Unchecked, false, false},
+        {1, Qt::Checked, false, true},
+        {0, Qt::Checked, true, true},
+    };
+    for (const Step& step : steps) {
+        form_.ClusterCheckList->item(step.item)->setCheckState(step.state);
+        EXPECT_EQ(triple->InCluster("Hyades"), step.hyades) << step.item << " " << step.state;
+        EXPECT_EQ(triple->InCluster("Ursa Major Group"), step.ursaMajor) << step.item << " " << step.state;
+        const zb::ClusterData& hyades = form_.GetSession().GetCatalogue().Clusters().At(0);
+        EXPECT_EQ(hyades.IsMember(*triple), step.hyades);
+    }
+}
+
+TEST_F(MainWindowTest, ComponentTabsShowEachComponentAndSaveTheOneLeft) {
+    List().AddNewSystem(false);
+    List().Proxy().AddBrownDwarf();
+    form_.ShowCurrentSystem();
+    ASSERT_EQ(form_.ComponentTabControl->count(), 2);
+    EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
+    EXPECT_EQ(form_.ComponentTabControl->tabText(1), QStringLiteral("Brown Dwarf 2"));
+    // The new brown dwarf stays selected, and its tab is shown.
+    EXPECT_EQ(List().Proxy().StarIndex(), 2);
+    EXPECT_EQ(form_.ComponentTabControl->currentIndex(), 1);
+    form_.ComponentTabControl->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(List().Proxy().StarIndex(), 1);
+    EXPECT_TRUE(form_.PreMainSeqCB->isEnabled());
+    EXPECT_FALSE(form_.UseSepLocatCB->isEnabled());  // the first component uses the system's position
+
+    zb::StarSystem* system = List().Proxy().System();
+    QTest::keyClicks(form_.StarDataCoreFrame->StarNoteEdit, QStringLiteral("flare star"));
+    form_.ComponentTabControl->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(system->GetStar(1)->Notes(), "flare star");
+    EXPECT_EQ(List().Proxy().StarIndex(), 2);
+    EXPECT_FALSE(form_.PreMainSeqCB->isEnabled());  // a brown dwarf has no young flag here
+    EXPECT_TRUE(form_.UseSepLocatCB->isEnabled());
+
+    // A separate location for the second component is a copy of the system's; unchecking drops it.
+    form_.UseSepLocatCB->setChecked(true);
+    EXPECT_TRUE(system->GetStar(2)->HasLocation());
+    form_.UseSepLocatCB->setChecked(false);
+    EXPECT_FALSE(system->GetStar(2)->HasLocation());
+}
+
+TEST_F(MainWindowTest, ActivationAfterTypingKeepsTheTypedText) {
+    List().AddNewSystem(false);
+    form_.ShowCurrentSystem();
+    zb::StarSystem* added = List().Proxy().System();
+    form_.ProperSystemName->selectAll();
+    QTest::keyClicks(form_.ProperSystemName, QStringLiteral("Vega Two"));
+    // The user comes back from another window (a dialog): the window is activated again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form_, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Vega Two"));
+    ASSERT_NE(added->GetNames(), nullptr);
+    EXPECT_EQ(added->GetNames()->ProperName(), "Vega Two");
+
+    // A change a dialog made to the model shows after the activation.
+    added->SetAdditionalNames("from a dialog");
+    QApplication::sendEvent(&form_, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(form_.ExtraNamesEdit->text(), QStringLiteral("from a dialog"));
+}
+
+TEST_F(MainWindowTest, EditsMarkTheListModified) {
+    LoadRichList();
+    ASSERT_FALSE(List().IsModified());
+    EXPECT_FALSE(form_.isWindowModified());
+    // Moving between systems without editing changes nothing.
+    ClickRow(RowOfID(42));
+    ClickRow(0);
+    EXPECT_FALSE(List().IsModified());
+    EXPECT_FALSE(form_.isWindowModified());
+
+    ClickRow(RowOfID(42));
+    form_.NameVexlorEdit->selectAll();
+    QTest::keyClicks(form_.NameVexlorEdit, QStringLiteral("Vex Secunda"));
+    ClickRow(0);
+    EXPECT_EQ(List().ShownSystem(RowOfID(42))->VexlorNameText(), "Vex Secunda");
+    EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(form_.isWindowModified());
+}
+
+TEST_F(MainWindowTest, BlankBayerSuperscriptAndFlamsteedNumberClearThem) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    zb::StarSystem* triple = List().Proxy().System();
+    ASSERT_EQ(triple->FlamsteedNumber(), 61);
+    ASSERT_TRUE(triple->GetNames()->SetSuperscript(2));
+    form_.ShowCurrentSystem();
+    ASSERT_EQ(form_.BayerSuperscriptEdit->text(), QStringLiteral("2"));
+
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    uitest::SelectAndType(form_.BayerSuperscriptEdit, QString());
+    uitest::SelectAndType(form_.FlamsteedNum, QString());
+    uitest::FocusTo(form_.ExtraNamesEdit);
+    EXPECT_EQ(triple->GetNames()->Superscript(), 0);
+    EXPECT_EQ(triple->FlamsteedNumber(), 0);
+    // With no number the Flamsteed choice cannot be preferred.
+    EXPECT_FALSE(form_.PreferredButtons->button(3)->isEnabled());
+}
+
+TEST_F(MainWindowTest, CatalogIdentifierMovesFromTheStarToTheSystem) {
+    List().AddNewSystem(false);
+    form_.ShowCurrentSystem();
+    zb::StarSystem* system = List().Proxy().System();
+    // Added through the star's frame as a user does, then moved with the frame's command.
+    ASSERT_TRUE(form_.StarCatIDFrame->AddIDList("Gl 699", false));
+    ASSERT_EQ(form_.StarCatIDFrame->CatIDListBox->count(), 1);
+    form_.StarCatIDFrame->CatIDListBox->setCurrentRow(0);
+    form_.StarCatIDFrame->MoveID2SysClick();
+    ASSERT_NE(system->GetNames(), nullptr);
+    EXPECT_EQ(system->GetNames()->IDCount(), 1);
+    EXPECT_EQ(form_.CatalogIDEditSystem->CatIDListBox->count(), 1);
+    EXPECT_EQ(form_.StarCatIDFrame->CatIDListBox->count(), 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The GUI tests never need a display.
