@@ -31,7 +31,10 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal) {
     for (QLineEdit* edit : edits) {
         QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, copied ? QColor(Qt::red) : normal);
+        // Active and inactive only: a disabled edit keeps the greyed text of its style.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Text, copied ? QColor(Qt::red) : normal);
+        }
         edit->setPalette(palette);
     }
 }
