@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "menu_test_helpers.h"
 #include "session.h"
 #include "starlist_estimates.h"
@@ -70,27 +72,27 @@ TEST_F(FiltersMenuTest, ItemsInOrder) {
 TEST_F(FiltersMenuTest, ItemsWithoutAQuestionRunTheirListFilter) {
     struct Case {
         QAction* FiltersMenu::*item;
-        void (zb::StarList::*filter)();
+        std::function<void(zb::StarList&)> filter;
     };
     const std::vector<Case> cases = {
-        {&FiltersMenu::BadSpectraMI, &zb::StarList::FilterUnknownSpectra},
-        {&FiltersMenu::LuminosityProbMI, &zb::StarList::FilterLuminosityProblems},
-        {&FiltersMenu::UnresBinaryMI, &zb::StarList::FilterUnresolvedBinaries},
-        {&FiltersMenu::BrownDwarfZMMI, &zb::StarList::FilterUnknownMassBrownDwarfs},
-        {&FiltersMenu::ZeroRadialVelocity1, &zb::StarList::FilterZeroRadialVelocity},
-        {&FiltersMenu::LargeRVMI, &zb::StarList::FilterLargeRadialVelocity},
-        {&FiltersMenu::LocationUncertian1, &zb::StarList::FilterParallaxUncertain},
-        {&FiltersMenu::HasProbMI, &zb::StarList::FilterHasProblems},
-        {&FiltersMenu::NonDr2PlxMI, &zb::StarList::FilterMissingGaiaDR2ID},
-        {&FiltersMenu::DiffEpochMI, &zb::StarList::FilterDifferingEpochs},
-        {&FiltersMenu::IntDupMI, &zb::StarList::FilterInternalIDDuplicates},
-        {&FiltersMenu::NoAssociatedCluster1, &zb::StarList::FilterNoCluster},
+        {&FiltersMenu::BadSpectraMI, [](zb::StarList& l) { l.FilterUnknownSpectra(); }},
+        {&FiltersMenu::LuminosityProbMI, [](zb::StarList& l) { l.FilterLuminosityProblems(); }},
+        {&FiltersMenu::UnresBinaryMI, [](zb::StarList& l) { l.FilterUnresolvedBinaries(); }},
+        {&FiltersMenu::BrownDwarfZMMI, [](zb::StarList& l) { l.FilterUnknownMassBrownDwarfs(); }},
+        {&FiltersMenu::ZeroRadialVelocity1, [](zb::StarList& l) { l.FilterZeroRadialVelocity(); }},
+        {&FiltersMenu::LargeRVMI, [](zb::StarList& l) { l.FilterLargeRadialVelocity(); }},
+        {&FiltersMenu::LocationUncertian1, [](zb::StarList& l) { l.FilterParallaxUncertain(); }},
+        {&FiltersMenu::HasProbMI, [](zb::StarList& l) { l.FilterHasProblems(); }},
+        {&FiltersMenu::NonDr2PlxMI, [](zb::StarList& l) { l.FilterMissingGaiaDR2ID(); }},
+        {&FiltersMenu::DiffEpochMI, [](zb::StarList& l) { l.FilterDifferingEpochs(); }},
+        {&FiltersMenu::IntDupMI, [](zb::StarList& l) { l.FilterInternalIDDuplicates(); }},
+        {&FiltersMenu::NoAssociatedCluster1, [](zb::StarList& l) { l.FilterNoCluster(); }},
     };
     for (const Case& c : cases) {
         QAction* item = menu_.*c.item;
         SCOPED_TRACE(item->text().toStdString());
         list_.ShowAll();
-        (list_.*c.filter)();
+        c.filter(list_);
         const Ids expected = uitest::ShownIDs(list_);
         list_.ShowAll();
         const std::size_t shows = hooks_.shown.size();
