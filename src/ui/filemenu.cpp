@@ -1,0 +1,160 @@
+#include "filemenu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <exception>
+
+#include "busycursor.h"
+#include "df_strings.h"
+#include "globalnotes.h"
+#include "starlist.h"
+
+namespace {
+
+constexpr std::string_view kExtension = ".zbl2";
+
+// The name as typed, with ".zbl2" added unless it already ends so in any letter case.
+std::string WithListExtension(std::string name) {
+    if (name.size() < kExtension.size() ||
+        zb::AsciiLower(std::string_view(name).substr(name.size() - kExtension.size())) != kExtension)
+        name += kExtension;
+    return name;
+}
+
+}  // namespace
+
+FileMenu::FileMenu(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner)
+    : list_(list), prompter_(prompter), hooks_(hooks), owner_(owner) {
+    Menu = bar->addMenu(QStringLiteral("File"));
+    Menu->setObjectName(QStringLiteral("File1"));
+    auto add = [this](const char* name, const QString& caption, QKeySequence::StandardKey key) {
+        QAction* action = Menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        return action;
+    };
+    New1 = add("New1", QStringLiteral("New"), QKeySequence::New);
+    Open1 = add("Open1", QStringLiteral("Open..."), QKeySequence::Open);
+    Menu->addSeparator();
+    Save1 = add("Save1", QStringLiteral("Save"), QKeySequence::Save);
+    SaveAs1 = add("SaveAs1", QStringLiteral("Save As..."), QKeySequence::SaveAs);
+    Menu->addSeparator();
+    ShowGlobalNotes1 = add("ShowGlobalNotes1", QStringLiteral("Show Global Notes..."), QKeySequence::UnknownKey);
+    Exit1 = add("Exit1", QStringLiteral("Exit"), QKeySequence::Quit);
+    Save1->setEnabled(false);
+
+    connect(New1, &QAction::triggered, this, &FileMenu::New1Click);
+    connect(Open1, &QAction::triggered, this, &FileMenu::Open1Click);
+    connect(Save1, &QAction::triggered, this, &FileMenu::Save1Click);
+    connect(SaveAs1, &QAction::triggered, this, &FileMenu::SaveAs2MIClick);
+    connect(ShowGlobalNotes1, &QAction::triggered, this, &FileMenu::ShowGlobalNotes1Click);
+    connect(Exit1, &QAction::triggered, this, [this] {
+        if (owner_ != nullptr) owner_->close();
+    });
+}
+
+bool FileMenu::SaveAsChosenFile() {
+    const std::optional<std::string> chosen = prompter_.ChooseSaveFile("Save Star List As", kSaveAsFilter, list_.FileName());
+    if (!chosen) return false;
+    const std::string trimmed = zb::Trim(*chosen);
+    if (trimmed.empty()) return false;
+    const std::string name = WithListExtension(trimmed);
+    try {
+        BusyCursor busy;
+        list_.SaveToFile(name);
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+        return false;
+    }
+    hooks_.SetCaptionFile(name);
+    Save1->setEnabled(true);
+    return true;
+}
+
+bool FileMenu::SaveCurrent() {
+    if (!list_.HasFile()) return SaveAsChosenFile();
+    try {
+        BusyCursor busy;
+        list_.Save();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+        return false;
+    }
+    return true;
+}
+
+void FileMenu::New1Click() {
+    try {
+        // Committed first, so that edits still in the controls count as changes.
+        hooks_.CommitEdits();
+        if (list_.IsModified() &&
+            prompter_.AskYesNo("Do you want to save the current list before makeing a new one?") && !SaveCurrent())
+            return;  // the list stays when it could not be saved
+        list_.Reset();
+        Save1->setEnabled(false);
+        hooks_.ShowCurrentSystem();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void FileMenu::Open1Click() {
+    try {
+        hooks_.CommitEdits();
+        const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");
+        if (!chosen) return;
+        {
+            BusyCursor busy;
+            // On failure the list is exactly as it was; the caption and Save stay too.
+            list_.LoadFromFile(*chosen);
+        }
+        hooks_.SetCaptionFile(*chosen);
+        Save1->setEnabled(true);
+        hooks_.ShowCurrentSystem();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void FileMenu::Save1Click() {
+    try {
+        hooks_.CommitEdits();
+        BusyCursor busy;
+        list_.Save();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void FileMenu::SaveAs2MIClick() {
+    try {
+        hooks_.CommitEdits();
+        SaveAsChosenFile();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void FileMenu::ShowGlobalNotes1Click() {
+    // A new modeless dialog on every click; it deletes itself when closed.
+    auto* dialog = new TFileGlobalNotes(list_, owner_);
+    dialog->show();
+}
+
+bool FileMenu::ConfirmClose() {
+    try {
+        hooks_.CommitEdits();
+        if (!list_.IsModified()) return true;
+        const int answer =
+            prompter_.AskButtons("Do you want to save the changes to the star list?", {"Save", "Discard", "Cancel"});
+        if (answer == 0) return SaveCurrent();
+        return answer == 1;
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+        return false;
+    }
+}

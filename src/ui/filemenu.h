@@ -1,0 +1,61 @@
+#pragma once
+// The "File" menu: a new list, opening and saving list files, the global notes, and leaving
+// the program. It edits the session's one StarList in place; the main window supplies the
+// commit, the re-show and the caption through MainWindowHooks.
+#include <QObject>
+
+#include <string>
+
+#include "mainhooks.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace zb {
+class Prompter;
+class StarList;
+}  // namespace zb
+
+class FileMenu final : public QObject {
+    Q_OBJECT
+public:
+    // Adds the menu to bar. list, prompter and hooks must outlive this object; owner is the main
+    // window (it owns the Global Notes dialogs, and Exit closes it). The caller owns the object.
+    FileMenu(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner);
+
+    QMenu* Menu;
+    QAction* New1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* SaveAs1;
+    QAction* ShowGlobalNotes1;
+    QAction* Exit1;
+
+    // For closing the main window: true when it may close. Commits first; with unsaved changes
+    // asks whether to save (Save / Discard / Cancel); a save that fails or is cancelled, Cancel
+    // and closing the box all answer false.
+    bool ConfirmClose();
+
+    static constexpr const char* kOpenFilter = "Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*";
+    static constexpr const char* kSaveAsFilter = "Zorbet List 2 (*.zbl2)|*.zbl2";
+
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs2MIClick();
+    void ShowGlobalNotes1Click();
+
+private:
+    // Asks for a name and writes the list there; false when cancelled, blank or failed (the
+    // failure shown). Does not commit.
+    bool SaveAsChosenFile();
+    // Writes the list to its own file, or through Save As when it has none; false on failure.
+    bool SaveCurrent();
+
+    zb::StarList& list_;
+    zb::Prompter& prompter_;
+    MainWindowHooks& hooks_;
+    QWidget* owner_;
+};
