@@ -29,6 +29,8 @@
 #include "namingtables.h"
 #include "qtext.h"
 #include "qtprompter.h"
+#include "filemenu.h"
+#include "filtersmenu.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -72,6 +74,9 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Zorbet[*]"));
     BuildControls();
     ConnectHandlers();
+    fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
+    filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
+    SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     resize(851, 557);
 }
 
@@ -79,6 +84,9 @@ TZorbetMainForm::~TZorbetMainForm() {
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
     delete takeCentralWidget();
+    confirmClose_ = nullptr;
+    filtersMenu_.reset();
+    fileMenu_.reset();
     session_.reset();
     listModel_->SetSource(nullptr);
 }
@@ -365,7 +373,6 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // Closing does not commit; edits already written back still count for the question.
     NoteShownSystemChanges();
-    // The lead installs FileMenu::ConfirmClose here through SetConfirmClose.
     if (confirmClose_ && !confirmClose_()) {
         event->ignore();
         return;

@@ -29,6 +29,8 @@ class QRadioButton;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
+class FileMenu;
+class FiltersMenu;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -208,7 +210,9 @@ private:
     zb::SystemKey shownKey_{};
     std::string shownRecord_;
 
-    // ---- Where the lead installs the File and Filters menus ----
     // The File menu's question before closing; true closes.
     std::function<bool()> confirmClose_ = [] { return true; };
+    // The menus' commands; they use the list, so they go before the session.
+    std::unique_ptr<FileMenu> fileMenu_;
+    std::unique_ptr<FiltersMenu> filtersMenu_;
 };

@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -268,6 +270,32 @@ TEST_F(MainWindowTest, CatalogIdentifierMovesFromTheStarToTheSystem) {
 }
 
 }  // namespace
+
+TEST(MainWindowMenus, TheFileAndFiltersMenusAreInstalled) {
+    TZorbetMainForm form;
+    QStringList titles;
+    for (QAction* menu : form.menuBar()->actions()) titles << menu->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Filters")}));
+    // Save is off until the list has a file.
+    auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    // A filter that keeps nothing leaves the window with nothing to show, and "Remove Filters"
+    // brings the Sun back.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* problems = form.findChild<QAction*>(QStringLiteral("HasProbMI"));
+    auto* remove = form.findChild<QAction*>(QStringLiteral("RemoveFilters1"));
+    ASSERT_NE(problems, nullptr);
+    ASSERT_NE(remove, nullptr);
+    problems->trigger();
+    EXPECT_EQ(form.GetSession().List().ShownCount(), 0);
+    EXPECT_EQ(form.ListModel().rowCount(), 0);
+    remove->trigger();
+    EXPECT_EQ(form.ListModel().rowCount(), 1);
+    EXPECT_TRUE(form.GetSession().List().Proxy().System()->IsSun());
+}
 
 int main(int argc, char** argv) {
     // The GUI tests never need a display.
