@@ -231,7 +231,12 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
     layout->setSpacing(2);
     ComponentTabControl = Named(new QTabBar(ComponentTab), "ComponentTabControl");
     ComponentTabControl->setExpanding(false);
-    ComponentTabControl->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 80px; }"));
+    // Room for one row of tabs even before the first system is shown: an empty bar has no
+    // height, and the frames below would take it all.
+    ComponentTabControl->addTab(QStringLiteral("Star 1"));
+    ComponentTabControl->setMinimumHeight(ComponentTabControl->sizeHint().height());
+    ComponentTabControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ComponentTabControl->removeTab(0);
     layout->addWidget(ComponentTabControl);
 
     auto* body = new QHBoxLayout;

@@ -281,6 +281,11 @@ TEST(MainWindowMenus, TheFileAndFiltersMenusAreInstalled) {
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    // The component tabs keep a row of their own below the page's tab (the frames under them
+    // once squeezed the bar to nothing).
+    auto* tabs = form.findChild<QTabBar*>(QStringLiteral("ComponentTabControl"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GT(tabs->minimumHeight(), 0);
     // A filter that keeps nothing leaves the window with nothing to show, and "Remove Filters"
     // brings the Sun back.
     form.show();
