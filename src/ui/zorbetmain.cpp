@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -124,9 +125,17 @@ void TZorbetMainForm::BuildControls() {
     auto* boxLayout = new QVBoxLayout(SystemEditorBox);
     boxLayout->setContentsMargins(2, 2, 2, 2);
     SystemEditPageSet = Named(new QTabWidget(SystemEditorBox), "SystemEditPageSet");
-    SystemEditPageSet->addTab(BuildNamesPage(), QStringLiteral("Names"));
-    SystemEditPageSet->addTab(BuildComponentsPage(), QStringLiteral("Components"));
-    SystemEditPageSet->addTab(BuildFictionPage(), QStringLiteral("Fiction"));
+    // Each page scrolls, so the window keeps its size on a small screen.
+    auto scrolled = [](QWidget* page) {
+        auto* area = new QScrollArea;
+        area->setWidget(page);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    };
+    SystemEditPageSet->addTab(scrolled(BuildNamesPage()), QStringLiteral("Names"));
+    SystemEditPageSet->addTab(scrolled(BuildComponentsPage()), QStringLiteral("Components"));
+    SystemEditPageSet->addTab(scrolled(BuildFictionPage()), QStringLiteral("Fiction"));
     boxLayout->addWidget(SystemEditPageSet);
     layout->addWidget(SystemEditorBox, 1);
 
@@ -195,6 +204,8 @@ QWidget* TZorbetMainForm::BuildNamesPage() {
     middle->addWidget(PreferredGroup);
     middle->addWidget(Caption("The Constellation", SystemNames));
     SystemConstellation = Named(new QListWidget(SystemNames), "SystemConstellation");
+    // Eight names at least: the page scrolls rather than squeeze the list to a few lines.
+    SystemConstellation->setMinimumHeight(SystemConstellation->fontMetrics().height() * 8 + 8);
     for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
     SystemConstellation->setMinimumWidth(130);
     SystemConstellation->setMinimumHeight(40);
