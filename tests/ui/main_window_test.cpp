@@ -1,5 +1,8 @@
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -270,6 +273,40 @@ TEST_F(MainWindowTest, CatalogIdentifierMovesFromTheStarToTheSystem) {
 }
 
 }  // namespace
+
+// Answers the next message box with the button of that text.
+void AnswerNextBox(const QString& button) {
+    QTimer::singleShot(0, [button] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == button) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        }
+    });
+}
+
+TEST_F(MainWindowTest, ClosingWithATypedChangeAsksAndCancelKeepsTheWindow) {
+    LoadRichList();
+    ClickRow(1);
+    ASSERT_FALSE(List().IsModified());
+    form_.MainSystemName->setFocus();
+    QApplication::processEvents();
+    form_.MainSystemName->selectAll();
+    QTest::keyClicks(form_.MainSystemName, QStringLiteral("Renamed Triple"));
+    // Still in the field: closing commits it, finds the list changed and asks.
+    AnswerNextBox(QStringLiteral("Cancel"));
+    EXPECT_FALSE(form_.close());
+    EXPECT_TRUE(form_.isVisible());
+    EXPECT_EQ(List().SystemAt(1)->MainName(), "Renamed Triple");
+    EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(form_.isWindowModified());
+    AnswerNextBox(QStringLiteral("Discard"));
+    EXPECT_TRUE(form_.close());
+}
 
 TEST(MainWindowMenus, TheFileAndFiltersMenusAreInstalled) {
     TZorbetMainForm form;
