@@ -5,6 +5,7 @@
 #include <string>
 
 namespace zb {
+class GaiaDR2Star;
 class StarSystem;
 }
 
@@ -44,6 +45,9 @@ inline const std::string kSunRecord =
     "\r\n"
     "\r\n"
     ";;;\r\n";
+
+// Barnard's star as a stored Gaia DR2 line holds it, with the given variability field.
+zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <QVBoxLayout>
 
 #include <string>
 #include <string_view>
@@ -18,6 +20,18 @@ namespace uitest {
 inline void FocusTo(QWidget* widget) {
     widget->setFocus();
     QApplication::processEvents();
+}
+
+// Lays the frame out above an edit outside it, shows the window and answers that edit, to which
+// the focus goes when a test leaves the frame.
+inline QLineEdit* ShowWithOutsideEdit(QWidget& window, QWidget* frame) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QLineEdit(&window);
+    layout->addWidget(frame);
+    layout->addWidget(outside);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return outside;
 }
 
 // Focuses the edit, selects its text and types over it; an empty text deletes the selection.

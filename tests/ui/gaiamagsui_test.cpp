@@ -23,13 +23,8 @@ class GaiaFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
     GaiaFrameTest() {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TGaiaMagsFrame(prompter_, &window_);
-        outside_ = new QLineEdit(&window_);
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
         star_ = system_.GetStar(1);
     }
     static void Type(QLineEdit* edit, const QString& text) { uitest::SelectAndType(edit, text); }

@@ -43,15 +43,10 @@ zb::Location Proxima() {
 class MainLocatTest : public ::testing::Test {
 protected:
     MainLocatTest() {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TMainLocatEditFrame(prompter_, clipboard_, &window_);
-        outside_ = new QLineEdit(&window_);
-        outside_->setObjectName(QStringLiteral("outside"));
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
         frame_->SetParallaxChangedHandler([this] { ++parallaxCalls_; });
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
+        outside_->setObjectName(QStringLiteral("outside"));
     }
 
     // The Locations die before the window, whose closing takes the focus out of the fields.

@@ -46,13 +46,8 @@ protected:
     }
 
     StarDataFrameTest() : system_(2, false) {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TCoreStarDataFrame(prompter_, &window_);
-        outside_ = new QLineEdit(&window_);
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
         // 10 pc: apparent and absolute magnitudes are the same.
         system_.GetLocation()->SetParallax(100.0, 1.0);
     }

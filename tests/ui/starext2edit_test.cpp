@@ -24,13 +24,8 @@ class Extras2FrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
     Extras2FrameTest() {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TStarExtras2Frame(prompter_, &window_);
-        outside_ = new QLineEdit(&window_);
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
         star_ = static_cast<zb::StarInfo*>(system_.GetStar(1));
         frame_->SetDataChangedHandler([this] { ++changes_; });
     }

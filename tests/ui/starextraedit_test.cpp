@@ -22,13 +22,8 @@ class ExtraDataFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
     ExtraDataFrameTest() {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TStarExtraDataFrame(prompter_, &window_);
-        outside_ = new QLineEdit(&window_);
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
         star_ = static_cast<zb::StarInfo*>(system_.GetStar(1));
     }
     // Replaces the edit's text by typing, as a user selecting it all and typing over it.

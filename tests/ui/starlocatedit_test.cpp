@@ -36,14 +36,9 @@ zb::Location AlphaCenB() {
 class StarLocatTest : public ::testing::Test {
 protected:
     StarLocatTest() {
-        auto* layout = new QVBoxLayout(&window_);
         frame_ = new TStarLocatFrame(prompter_, &window_);
-        outside_ = new QLineEdit(&window_);
-        layout->addWidget(frame_);
-        layout->addWidget(outside_);
         frame_->SetParallaxChangedHandler([this] { ++parallaxCalls_; });
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        outside_ = uitest::ShowWithOutsideEdit(window_, frame_);
     }
     // The Locations die before the window, whose closing takes the focus out of the fields.
     ~StarLocatTest() override { frame_->SetLocation(nullptr); }
