@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "atomicfile.h"
 #include "df_strings.h"
 #include "linereader.h"
 #include "newlocation.h"
@@ -228,47 +229,6 @@ std::string StarList::FileText() const {
 
 namespace {
 
-// Writes text to a new temporary file beside target, with target's permissions (or the
-// default ones for a new file), and returns its name. Throws ListFileError.
-std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view text) {
-    namespace fs = std::filesystem;
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + LastError().message());
-    }
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + why);
-    };
-    struct stat existing {};
-    mode_t mode;
-    if (::stat(target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) fail(LastError().message());
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(LastError().message());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(LastError().message());
-    if (::close(fd) != 0) {
-        ::unlink(pattern.c_str());
-        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + LastError().message());
-    }
-    return pattern;
-}
-
 // The previous content of target under "<target>.old", replacing an older copy only once the
 // new copy is complete. Throws ListFileError; target is never touched.
 void BackUp(const std::filesystem::path& target) {
@@ -293,23 +253,22 @@ void BackUp(const std::filesystem::path& target) {
 }  // namespace
 
 void StarList::SaveToFile(const std::string& fileName) {
-    namespace fs = std::filesystem;
     if (Trim(fileName).empty()) throw ListFileError("No file name to save the list to!");
-    fs::path target(fileName);
-    std::error_code error;
-    // Saving through a link writes the file it points to, not over the link.
-    if (fs::is_symlink(target, error)) {
-        const fs::path resolved = fs::canonical(target, error);
-        if (!error) target = resolved;
-    }
-    const std::string temporary = WriteTemporaryBeside(target, FileText());
+    const std::filesystem::path target = ResolveWriteTarget(fileName);
+    std::string temporary;
     try {
-        if (fs::exists(target, error)) BackUp(target);
+        temporary = WriteTemporaryBeside(target, FileText());
+    } catch (const FileWriteError& e) {
+        throw ListFileError(e.what());
+    }
+    std::error_code error;
+    try {
+        if (std::filesystem::exists(target, error)) BackUp(target);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
-    fs::rename(temporary, target, error);
+    std::filesystem::rename(temporary, target, error);
     if (error) {
         ::unlink(temporary.c_str());
         throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + error.message());
