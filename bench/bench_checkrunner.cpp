@@ -1,0 +1,66 @@
+// The two whole-list checks over a list of 20,000 systems as the check dialogs run them: one
+// runner step per system, the report written whole at the end. Prints the computing time of
+// each whole run (the index built at the start included), the slowest single step and what was
+// found. The dialogs' event-loop turns between steps are not included.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "checkrunner.h"
+#include "sample_list.h"
+#include "startup.h"
+#include "starlist.h"
+
+namespace {
+
+constexpr int kSystems = 20'000;
+constexpr unsigned kSeed = 20'200'421;
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+void Time(zb::StarList& list, zb::CheckRunner::Kind kind, const char* what, const std::string& report) {
+    zb::CheckRunner runner(list, kind, report);
+    const auto start = Clock::now();
+    runner.Start();
+    const double startMs = MsSince(start);
+    double slowestStep = 0.0;
+    int steps = 0;
+    bool more = true;
+    while (more) {
+        const auto stepStart = Clock::now();
+        more = runner.Step();
+        slowestStep = std::max(slowestStep, MsSince(stepStart));
+        ++steps;
+    }
+    const double totalMs = MsSince(start);
+    std::printf("%-34s %6d systems: %6d steps, start %7.1f ms, whole run %8.1f ms (%s 2 s), slowest step %6.2f ms; "
+                "%s, %d found, report %.0f kB\n",
+                what, runner.SystemCount(), steps, startMs, totalMs, totalMs < 2000.0 ? "under" : "NOT under",
+                slowestStep, runner.IsDone() ? "done" : "NOT DONE", runner.Found(),
+                static_cast<double>(std::filesystem::file_size(report)) / 1.0e3);
+}
+
+}  // namespace
+
+int main() {
+    zb::RunStartup({ZORBET_DATA_DIR});
+    zb::Catalogue catalogue;
+    zb::NoListView view;
+    zb::StarList list(catalogue, view);
+    auto systems = bench::MakeSampleSystems(kSystems, kSeed);
+    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zorbet-bench-checks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Time(list, zb::CheckRunner::Kind::CatalogIDDuplicates, "Catalogue identifier duplicates",
+         (dir / "duplicate_report.txt").string());
+    Time(list, zb::CheckRunner::Kind::PositionPMMatches, "Position and proper-motion twins",
+         (dir / "ppmmatch_report.txt").string());
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#include "findduplform.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFindCatDuplForm::TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent)
+    // The progress is shown every 10 systems: the identifier check of one system is quick.
+    : ListCheckDialog(list, prompter, zb::CheckRunner::Kind::CatalogIDDuplicates, "duplicate_report.txt", 10,
+                      parent) {
+    setObjectName(QStringLiteral("FindCatDuplForm"));
+    setWindowTitle(QStringLiteral("Finding Catalog Duplicates"));
+    SystemProgressBar = new QProgressBar(this);
+    SystemProgressBar->setObjectName(QStringLiteral("SystemProgressBar"));
+    MakeCommonControls(SystemProgressBar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SystemCountLabel);
+    layout->addWidget(CheckInfoLabel);
+    layout->addWidget(SystemProgressBar);
+    layout->addWidget(ProgressLabel);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addStretch(1);
+    buttons->addWidget(PauseResumeBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    resize(400, 164);
+}

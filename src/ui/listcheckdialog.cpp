@@ -1,0 +1,178 @@
+#include "listcheckdialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "boundary.h"
+#include "busycursor.h"
+#include "df_strings.h"
+#include "qtext.h"
+#include "starlist.h"
+
+ListCheckDialog::ListCheckDialog(zb::StarList& list, zb::Prompter& prompter, zb::CheckRunner::Kind kind,
+                                 std::string reportName, int refreshEvery, QWidget* parent)
+    : QDialog(parent),
+      prompter_(prompter),
+      runner_(list, kind, std::move(reportName)),
+      refreshEvery_(refreshEvery) {
+    setModal(false);
+    stepTimer_.setSingleShot(true);
+    stepTimer_.setInterval(0);
+    connect(&stepTimer_, &QTimer::timeout, this, &ListCheckDialog::RunStep);
+}
+
+void ListCheckDialog::MakeCommonControls(QProgressBar* progressBar) {
+    progressBar_ = progressBar;
+    progressBar_->setTextVisible(false);
+    progressBar_->setMinimum(0);
+    SystemCountLabel = new QLabel(this);
+    SystemCountLabel->setObjectName(QStringLiteral("SystemCountLabel"));
+    CheckInfoLabel = new QLabel(QStringLiteral("Checking all of these systems could take several minutes."), this);
+    CheckInfoLabel->setObjectName(QStringLiteral("CheckInfoLabel"));
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setAutoDefault(false);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setDefault(true);
+    PauseResumeBtn = new QPushButton(QStringLiteral("Pause"), this);
+    PauseResumeBtn->setObjectName(QStringLiteral("PauseResumeBtn"));
+    PauseResumeBtn->setAutoDefault(false);
+    PauseResumeBtn->setEnabled(false);
+    connect(OKButton, &QPushButton::clicked, this, &ListCheckDialog::OKButtonClick);
+    connect(PauseResumeBtn, &QPushButton::clicked, this, &ListCheckDialog::PauseResumeBtnClick);
+    connect(CancelButton, &QPushButton::clicked, this, &ListCheckDialog::reject);
+}
+
+void ListCheckDialog::showEvent(QShowEvent* event) {
+    // Later showings (back from the main window or a message) change nothing.
+    if (!prepared_) {
+        prepared_ = true;
+        Prepare();
+    }
+    QDialog::showEvent(event);
+}
+
+void ListCheckDialog::Prepare() {
+    runner_.Prepare();
+    progressBar_->setMaximum(std::max(runner_.SystemCount(), 1));
+    progressBar_->setValue(0);
+    SystemCountLabel->setText(QString::number(runner_.SystemCount()) + QStringLiteral(" Systems found to check."));
+    PauseResumeBtn->setEnabled(false);
+    ShowProgress();
+}
+
+void ListCheckDialog::ShowProgress() {
+    progressBar_->setValue(std::min(runner_.Checked(), progressBar_->maximum()));
+    ProgressLabel->setText(Q(runner_.ProgressText()));
+    sinceRefresh_ = 0;
+}
+
+void ListCheckDialog::ShowIdle() {
+    OKButton->setEnabled(true);
+    PauseResumeBtn->setEnabled(false);
+    PauseResumeBtn->setText(QStringLiteral("Pause"));
+    SetSettingsEnabled(true);
+}
+
+void ListCheckDialog::Tell(const std::string& message) {
+    // The user never reads a message under an hourglass.
+    const NormalCursor normal;
+    prompter_.Inform(message);
+}
+
+void ListCheckDialog::OKButtonClick() {
+    if (runner_.IsRunning()) return;
+    stepTimer_.stop();
+    OKButton->setEnabled(false);
+    PauseResumeBtn->setEnabled(true);
+    PauseResumeBtn->setText(QStringLiteral("Pause"));
+    if (!ReadSettings(runner_)) {
+        ShowIdle();
+        return;
+    }
+    SetSettingsEnabled(false);
+    try {
+        runner_.Start();
+    } catch (const std::exception& error) {
+        ShowIdle();
+        ShowProgress();
+        Tell(error.what());
+        return;
+    }
+    // The count is the list's now, which may differ from when the dialog was shown.
+    progressBar_->setMaximum(std::max(runner_.SystemCount(), 1));
+    SystemCountLabel->setText(QString::number(runner_.SystemCount()) + QStringLiteral(" Systems found to check."));
+    ShowProgress();
+    progressBar_->setValue(std::min(1, progressBar_->maximum()));
+    stepTimer_.start();
+}
+
+void ListCheckDialog::RunStep() {
+    if (runner_.IsCancelled() || runner_.IsPaused() || !runner_.IsRunning()) return;
+    bool more = false;
+    try {
+        more = runner_.Step();
+    } catch (const std::exception& error) {
+        ShowIdle();
+        ShowProgress();
+        Tell(error.what());
+        return;
+    }
+    if (more) {
+        if (++sinceRefresh_ >= refreshEvery_) ShowProgress();
+        stepTimer_.start();
+        return;
+    }
+    ShowProgress();
+    ShowIdle();
+    if (runner_.IsDone()) Tell(runner_.DoneMessage());
+}
+
+void ListCheckDialog::PauseResumeBtnClick() {
+    if (runner_.IsPaused()) {
+        PauseResumeBtn->setText(QStringLiteral("Pause"));
+        try {
+            runner_.Resume();
+        } catch (const std::exception& error) {
+            ShowIdle();
+            ShowProgress();
+            Tell(error.what());
+            return;
+        }
+        // One runner, scheduled once, however often Resume is clicked.
+        if (!stepTimer_.isActive()) stepTimer_.start();
+    } else if (runner_.IsRunning()) {
+        PauseResumeBtn->setText(QStringLiteral("Resume"));
+        runner_.Pause();
+        stepTimer_.stop();
+        ShowProgress();
+    }
+}
+
+void ListCheckDialog::CancelButtonClick() {
+    stepTimer_.stop();
+    const bool wasRunning = runner_.IsRunning();
+    try {
+        runner_.Cancel();
+    } catch (const std::exception& error) {
+        Tell(error.what());
+    }
+    if (wasRunning) {
+        ShowProgress();
+        ShowIdle();
+    }
+}
+
+void ListCheckDialog::reject() {
+    CancelButtonClick();
+    QDialog::reject();
+}

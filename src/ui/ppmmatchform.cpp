@@ -1,0 +1,99 @@
+#include "ppmmatchform.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "df_strings.h"
+#include "maskedfield.h"
+#include "qtext.h"
+
+namespace {
+
+// A limit's edit: right-aligned digits in a fixed-pitch font under the mask (original mask
+// language), showing its default.
+QLineEdit* LimitEdit(QWidget* parent, const char* name, std::string_view mask, const char* shown) {
+    QLineEdit* edit = DigitsEdit(parent, name, 6);
+    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    edit->setAlignment(Qt::AlignRight);
+    auto* field = new MaskedField(edit, mask);
+    field->Show(QString::fromLatin1(shown));
+    return edit;
+}
+
+}  // namespace
+
+TPositionProperMotionMatchForm::TPositionProperMotionMatchForm(zb::StarList& list, zb::Prompter& prompter,
+                                                               QWidget* parent)
+    // The pair check of one system is slower: the progress is shown after every system.
+    : ListCheckDialog(list, prompter, zb::CheckRunner::Kind::PositionPMMatches, "ppmmatch_report.txt", 1, parent) {
+    setObjectName(QStringLiteral("PositionProperMotionMatchForm"));
+    setWindowTitle(QStringLiteral("Finding Position and Proper Motion Matches"));
+
+    MaxDiffGroupBox = new QGroupBox(QStringLiteral("Maximum Differences"), this);
+    MaxDiffGroupBox->setObjectName(QStringLiteral("MaxDiffGroupBox"));
+    // Separation: up to three digits, the first two may be blank; the others two digits.
+    MaxSeparationEdit = LimitEdit(MaxDiffGroupBox, "MaxSeparationEdit", "990.0", "120.0");
+    MPMAngDiffEdit = LimitEdit(MaxDiffGroupBox, "MPMAngDiffEdit", "00.0", "10.0");
+    MMagPcEdit = LimitEdit(MaxDiffGroupBox, "MMagPcEdit", "00.0", "10.0");
+    MMagAmEdit = LimitEdit(MaxDiffGroupBox, "MMagAmEdit", "00.0", "02.0");
+
+    auto* grid = new QGridLayout(MaxDiffGroupBox);
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), MaxDiffGroupBox); };
+    grid->addWidget(label("Separation :"), 0, 0, Qt::AlignRight);
+    grid->addWidget(MaxSeparationEdit, 0, 1);
+    grid->addWidget(label("arcsec"), 0, 2);
+    grid->addWidget(label("Proper Motion Position Angle :"), 1, 0, Qt::AlignRight);
+    grid->addWidget(MPMAngDiffEdit, 1, 1);
+    grid->addWidget(label("\u00B0"), 1, 2);
+    grid->addWidget(label("Proper Motion Magnitude:"), 2, 0, Qt::AlignRight);
+    grid->addWidget(MMagPcEdit, 2, 1);
+    grid->addWidget(label("%"), 2, 2);
+    grid->addWidget(label("or"), 2, 3);
+    grid->addWidget(MMagAmEdit, 2, 4);
+    grid->addWidget(label("mas/yr"), 2, 5);
+    grid->setColumnStretch(6, 1);
+
+    MatchProgressBar = new QProgressBar(this);
+    MatchProgressBar->setObjectName(QStringLiteral("MatchProgressBar"));
+    MakeCommonControls(MatchProgressBar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MaxDiffGroupBox);
+    layout->addWidget(MatchProgressBar);
+    layout->addWidget(SystemCountLabel);
+    layout->addWidget(CheckInfoLabel);
+    layout->addWidget(ProgressLabel);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addStretch(1);
+    buttons->addWidget(PauseResumeBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+}
+
+bool TPositionProperMotionMatchForm::ReadSettings(zb::CheckRunner& runner) {
+    zb::CheckRunner::Limits limits;
+    if (!zb::ParseReal(S(MaxSeparationEdit->text()), limits.separation) ||
+        !zb::ParseReal(S(MPMAngDiffEdit->text()), limits.angle) ||
+        !zb::ParseReal(S(MMagPcEdit->text()), limits.percent) ||
+        !zb::ParseReal(S(MMagAmEdit->text()), limits.absolute)) {
+        Tell("Could not convert the Maximum differences!");
+        return false;
+    }
+    runner.SetLimits(limits);
+    return true;
+}
+
+void TPositionProperMotionMatchForm::SetSettingsEnabled(bool enabled) {
+    for (QLineEdit* edit : {MaxSeparationEdit, MPMAngDiffEdit, MMagPcEdit, MMagAmEdit}) edit->setEnabled(enabled);
+}
