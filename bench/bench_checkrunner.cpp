@@ -2,6 +2,7 @@
 // runner step per system, the report written whole at the end. Prints the computing time of
 // each whole run (the index built at the start included), the slowest single step and what was
 // found. The dialogs' event-loop turns between steps are not included.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

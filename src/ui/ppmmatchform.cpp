@@ -20,7 +20,10 @@ namespace {
 // language), showing its default.
 QLineEdit* LimitEdit(QWidget* parent, const char* name, std::string_view mask, const char* shown) {
     QLineEdit* edit = DigitsEdit(parent, name, 6);
-    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    edit->setFont(font);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     edit->setAlignment(Qt::AlignRight);
     auto* field = new MaskedField(edit, mask);
@@ -82,11 +85,12 @@ TPositionProperMotionMatchForm::TPositionProperMotionMatchForm(zb::StarList& lis
 }
 
 bool TPositionProperMotionMatchForm::ReadSettings(zb::CheckRunner& runner) {
+    // The shown text keeps the blanks of an unfilled mask (Qt's text() drops them), so a
+    // required digit left out ("5 . ") does not read.
+    const auto read = [](const QLineEdit* edit, double& value) { return zb::ParseReal(S(edit->displayText()), value); };
     zb::CheckRunner::Limits limits;
-    if (!zb::ParseReal(S(MaxSeparationEdit->text()), limits.separation) ||
-        !zb::ParseReal(S(MPMAngDiffEdit->text()), limits.angle) ||
-        !zb::ParseReal(S(MMagPcEdit->text()), limits.percent) ||
-        !zb::ParseReal(S(MMagAmEdit->text()), limits.absolute)) {
+    if (!read(MaxSeparationEdit, limits.separation) || !read(MPMAngDiffEdit, limits.angle) ||
+        !read(MMagPcEdit, limits.percent) || !read(MMagAmEdit, limits.absolute)) {
         Tell("Could not convert the Maximum differences!");
         return false;
     }

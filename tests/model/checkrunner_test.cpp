@@ -241,7 +241,13 @@ TEST_F(CheckRunnerTest, ListsOfOneAndTwoSystemsFinishAtTheFirstStep) {
 }
 
 TEST_F(CheckRunnerTest, ProgressText) {
-    for (int i = 1; i < 1000; ++i) list_.AddNewSystem(false);
+    // 999 systems each 0.16 degrees (576") north of the one before: nothing to find.
+    for (int i = 1; i < 1000; ++i) {
+        list_.AddNewSystem(false);
+        zb::Location& at = *list_.SystemAt(i)->GetLocation();
+        ASSERT_TRUE(at.SetRADecDegrees(zb::Epoch::J2000, 10.0, -80.0 + 0.16 * i));
+        ASSERT_TRUE(at.SetParallax(10.0, 1.0));
+    }
     ASSERT_EQ(list_.SystemCount(), 1000);
     struct Case {
         Kind kind;
@@ -285,10 +291,11 @@ TEST_F(CheckRunnerTest, AFolderWhereTheReportGoesFailsTheRunAndIsNeverDone) {
     EXPECT_EQ(runner.Checked(), 0);
 
     // At the end: the folder appeared while the run was paused.
-    fs::remove("duplicate_report.txt");
+    ASSERT_TRUE(fs::remove("duplicate_report.txt"));
     runner.Start();
     ASSERT_TRUE(runner.Step());
     runner.Pause();
+    ASSERT_TRUE(fs::remove("duplicate_report.txt"));  // the empty report of the start
     fs::create_directory("duplicate_report.txt");
     runner.Resume();
     try {

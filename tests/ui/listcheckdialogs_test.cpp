@@ -90,8 +90,15 @@ protected:
         Add("Delta", 50.0, {"Hip 5"});
         Add("Epsilon", 20.0, {"LHS 20"});
     }
+    // Systems without names, each 0.16 degrees (576") north of the one before from -80
+    // degrees on: none shares an identifier or a place with another.
     void AddFillers(int count) {
-        for (int i = 0; i < count; ++i) list_.AddNewSystem(false);
+        for (int i = 0; i < count; ++i) {
+            list_.AddNewSystem(false);
+            zb::Location& at = *list_.SystemAt(list_.SystemCount() - 1)->GetLocation();
+            EXPECT_TRUE(at.SetRADecDegrees(zb::Epoch::J2000, 10.0, -80.0 + 0.16 * i));
+            EXPECT_TRUE(at.SetParallax(10.0, 1.0));
+        }
     }
 
     template <class Dialog>
@@ -165,7 +172,8 @@ TEST_F(ListCheckDialogsTest, PositionDialogControlsAndDefaults) {
         EXPECT_EQ(e.edit->text(), QString::fromLatin1(e.shown)) << e.name;
         EXPECT_TRUE(e.edit->inputMask().startsWith(QString::fromLatin1(e.qtMask))) << e.name;
         EXPECT_TRUE(e.edit->alignment() & Qt::AlignRight) << e.name;
-        EXPECT_TRUE(QFontInfo(e.edit->font()).fixedPitch()) << e.name;
+        // The font asked for (the offscreen platform may have no fixed-pitch font to give).
+        EXPECT_TRUE(e.edit->font().fixedPitch()) << e.name;
         EXPECT_TRUE(e.edit->isEnabled()) << e.name;
     }
     QStringList labels;
@@ -388,30 +396,50 @@ TEST_F(ListCheckDialogsTest, PositionDialogFindsTheTwinsWithItsDefaultLimits) {
     EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("3 of 4 Systems (75.0%) done. 0 matches found."));
 }
 
-TEST_F(ListCheckDialogsTest, ABlankLimitCannotBeConverted) {
+TEST_F(ListCheckDialogsTest, ALimitWithItsMaskNotFilledCannotBeConverted) {
     AddFillers(3);
     auto dialog = Open<TPositionProperMotionMatchForm>();
     QLineEdit* const edits[] = {dialog->MaxSeparationEdit, dialog->MPMAngDiffEdit, dialog->MMagPcEdit,
                                 dialog->MMagAmEdit};
-    for (QLineEdit* blank : edits) {
+    // Each edit emptied as a user would (all selected, then Delete), or given one digit where
+    // the mask asks for two before the point.
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {dialog->MaxSeparationEdit, "", "   . "},
+        {dialog->MPMAngDiffEdit, "", "  . "},
+        {dialog->MMagPcEdit, "", "  . "},
+        {dialog->MMagAmEdit, "", "  . "},
+        {dialog->MMagAmEdit, "5", "5 . "},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.edit->objectName().toStdString() + " \"" + c.typed + "\"";
         for (QLineEdit* edit : edits) edit->setText(edit == dialog->MaxSeparationEdit ? "120.0" : "10.0");
-        // Emptied as a user would: all selected, then Delete.
-        blank->setFocus();
-        blank->selectAll();
-        QTest::keyClick(blank, Qt::Key_Delete);
-        ASSERT_EQ(blank->text(), QStringLiteral(".")) << blank->objectName().toStdString();
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClick(c.edit, Qt::Key_Delete);
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        ASSERT_EQ(c.edit->displayText(), QString::fromLatin1(c.shown)) << name;
         prompter_ = ScriptedPrompter();
         QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-        EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Could not convert the Maximum differences!"})
-            << blank->objectName().toStdString();
-        EXPECT_TRUE(dialog->OKButton->isEnabled());
-        EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled());
-        EXPECT_TRUE(blank->isEnabled());
-        EXPECT_FALSE(dialog->IsRunning());
+        EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Could not convert the Maximum differences!"}) << name;
+        EXPECT_TRUE(dialog->OKButton->isEnabled()) << name;
+        EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled()) << name;
+        EXPECT_TRUE(c.edit->isEnabled()) << name;
+        EXPECT_FALSE(dialog->IsRunning()) << name;
         QTest::qWait(20);
-        EXPECT_EQ(dialog->Runner().Checked(), 0);
-        EXPECT_FALSE(QFile::exists(QStringLiteral("ppmmatch_report.txt")));
+        EXPECT_EQ(dialog->Runner().Checked(), 0) << name;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("ppmmatch_report.txt"))) << name;
     }
+    // Filled in again, the check runs.
+    for (QLineEdit* edit : edits) edit->setText(edit == dialog->MaxSeparationEdit ? "120.0" : "10.0");
+    prompter_ = ScriptedPrompter();
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*dialog));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kMatchesDone});
 }
 
 TEST_F(ListCheckDialogsTest, AFolderWhereTheReportGoesShowsTheErrorAndNoDoneMessage) {
