@@ -1,6 +1,7 @@
 #include "listcheckdialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,8 +120,17 @@ void ListCheckDialog::OKButtonClick() {
 void ListCheckDialog::RunStep() {
     if (runner_.IsCancelled() || runner_.IsPaused() || !runner_.IsRunning()) return;
     bool more = false;
+    bool refresh = false;
+    // Steps run in slices of a few milliseconds: one step per timer event spends more time in
+    // the event loop and in repainting than in checking, and the clicks still arrive between
+    // slices.
+    QElapsedTimer slice;
+    slice.start();
     try {
-        more = runner_.Step();
+        do {
+            more = runner_.Step();
+            if (++sinceRefresh_ >= refreshEvery_) refresh = true;
+        } while (more && slice.elapsed() < sliceMilliseconds_);
     } catch (const std::exception& error) {
         ShowIdle();
         ShowProgress();
@@ -128,7 +138,7 @@ void ListCheckDialog::RunStep() {
         return;
     }
     if (more) {
-        if (++sinceRefresh_ >= refreshEvery_) ShowProgress();
+        if (refresh) ShowProgress();
         stepTimer_.start();
         return;
     }

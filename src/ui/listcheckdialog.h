@@ -26,6 +26,9 @@ public:
     // not be released either.
     bool IsRunning() const { return runner_.IsRunning(); }
     const zb::CheckRunner& Runner() const { return runner_; }
+    // How long one timer event may keep checking before the window is served again; 0 checks
+    // one system per event.
+    void SetStepSlice(qint64 milliseconds) { sliceMilliseconds_ = milliseconds; }
 
     QLabel* SystemCountLabel;
     QLabel* CheckInfoLabel;
@@ -72,6 +75,7 @@ private:
     zb::CheckRunner runner_;
     int refreshEvery_;
     int sinceRefresh_ = 0;
+    qint64 sliceMilliseconds_ = 15;
     bool prepared_ = false;
     QProgressBar* progressBar_ = nullptr;
     QTimer stepTimer_;

@@ -101,9 +101,11 @@ protected:
         }
     }
 
+    // One system per timer event unless a slice is given, so that clicks land mid-run.
     template <class Dialog>
-    std::unique_ptr<Dialog> Open() {
+    std::unique_ptr<Dialog> Open(qint64 sliceMilliseconds = 0) {
         auto dialog = std::make_unique<Dialog>(list_, prompter_, nullptr);
+        dialog->SetStepSlice(sliceMilliseconds);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
@@ -231,6 +233,17 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
     // 305 systems checked of 306 (the Sun never): 30500 / 306 = 99.67.
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
+}
+
+TEST_F(ListCheckDialogsTest, ChecksRunInTimeSlicesGiveTheSameReportAndProgress) {
+    AddDuplicates();
+    AddFillers(300);
+    auto dialog = Open<TFindCatDuplForm>(15);
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*dialog));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
+    EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
     EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
 }
 
