@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -55,8 +57,9 @@ TClusterEditForm::TClusterEditForm(zb::StarList& list, zb::Prompter& prompter, Q
     ClusterListBox->setFlow(QListView::TopToBottom);
     ClusterListBox->setWrapping(true);
     ClusterListBox->setResizeMode(QListView::Adjust);
-    ClusterListBox->setUniformItemSizes(true);
+    ClusterListBox->setTextElideMode(Qt::ElideRight);
     ClusterListBox->setMinimumHeight(120);
+    ClusterListBox->viewport()->installEventFilter(this);
     NewClusterBtn = Button(ClusterBox, "NewClusterBtn", QStringLiteral("New Cluster..."));
     DeleteClusterBtn = Button(ClusterBox, "DeleteClusterBtn", QStringLiteral("Delete Cluster"));
     SetLinksBtn = Button(ClusterBox, "SetLinksBtn", QStringLiteral("Set Links..."));
@@ -98,6 +101,15 @@ TClusterEditForm::TClusterEditForm(zb::StarList& list, zb::Prompter& prompter, Q
 
     ButtonsEnable(false);
     FormActivate();
+}
+
+bool TClusterEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ClusterListBox->viewport() && event->type() == QEvent::Resize) {
+        // Each of the two columns takes half the list's width.
+        const int width = static_cast<QResizeEvent*>(event)->size().width();
+        ClusterListBox->setGridSize(QSize(std::max(40, width / 2 - 1), ClusterListBox->fontMetrics().height() + 4));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TClusterEditForm::event(QEvent* event) {
