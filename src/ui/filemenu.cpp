@@ -11,6 +11,7 @@
 #include "busycursor.h"
 #include "df_strings.h"
 #include "globalnotes.h"
+#include "qtprompter.h"
 #include "starlist.h"
 
 namespace {
@@ -63,6 +64,7 @@ bool FileMenu::SaveAsChosenFile() {
     const std::string trimmed = zb::Trim(*chosen);
     if (trimmed.empty()) return false;
     const std::string name = WithListExtension(trimmed);
+    if (!ConfirmReplace(prompter_, name)) return false;
     try {
         BusyCursor busy;
         list_.SaveToFile(name);

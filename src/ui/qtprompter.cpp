@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <filesystem>
+#include <system_error>
+
 #include "busycursor.h"
 #include "qtext.h"
 
@@ -32,6 +35,13 @@ QString QtFileFilter(std::string_view filter) {
                         : description + QStringLiteral(" (") + masks + QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+bool ConfirmReplace(zb::Prompter& prompter, const std::string& path) {
+    const std::filesystem::path file = std::filesystem::path(path);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return true;
+    return prompter.AskYesNo(file.filename().string() + " already exists.\r\nDo you want to replace it?");
 }
 
 void QtPrompter::Inform(std::string_view message) {
@@ -81,7 +91,8 @@ std::optional<std::string> QtPrompter::ChooseOpenFile(std::string_view caption, 
 std::optional<std::string> QtPrompter::ChooseSaveFile(std::string_view caption, std::string_view filter,
                                                       std::string_view suggestedPath) {
     NormalCursor normal;
-    const QString chosen = QFileDialog::getSaveFileName(parent_, Q(caption), Q(suggestedPath), QtFileFilter(filter));
+    const QString chosen = QFileDialog::getSaveFileName(parent_, Q(caption), Q(suggestedPath), QtFileFilter(filter),
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }

@@ -12,6 +12,12 @@ class QWidget;
 // parentheses is kept as it is.
 QString QtFileFilter(std::string_view filter);
 
+// Before a file is written under a name the user chose: when the file exists, asks
+// "<file name> already exists.\r\nDo you want to replace it?" and answers Yes; true otherwise.
+// The choosers do not ask themselves, because the callers add an extension to the typed name
+// first and the question must name the file that will really be replaced.
+bool ConfirmReplace(zb::Prompter& prompter, const std::string& path);
+
 class QtPrompter final : public zb::Prompter {
 public:
     // Boxes are centred on parent (may be null).

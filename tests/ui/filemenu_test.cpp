@@ -188,6 +188,34 @@ TEST_F(FileMenuTest, SaveAsAddsTheExtensionUnlessTheNameEndsWithItInAnyCase) {
     EXPECT_EQ(hooks_.commits, static_cast<int>(cases.size()));
 }
 
+// The question about replacing a file names the file with its extension: a typed "old" asks
+// about "old.zbl2" when that exists, and nothing when only a file called "old" exists.
+TEST_F(FileMenuTest, SaveAsAsksBeforeReplacingTheFileWithItsExtension) {
+    const std::string question = "old.zbl2 already exists.\r\nDo you want to replace it?";
+    WriteFile(Path("plain"), "not a list");
+    prompter_.Then(ScriptedPrompter::Path{Path("plain")});
+    menu_.SaveAs1->trigger();
+    EXPECT_EQ(prompter_.Shown().size(), 1u);  // only the chooser
+    EXPECT_EQ(ReadFile(Path("plain.zbl2")), list_.FileText());
+    EXPECT_EQ(ReadFile(Path("plain")), "not a list");
+
+    WriteFile(Path("old.zbl2"), "kept");
+    // No: nothing written, the caption and the list's file stay.
+    prompter_.Then(ScriptedPrompter::Path{Path("old")}).Then(ScriptedPrompter::YesNo{false});
+    menu_.SaveAs1->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), question);
+    EXPECT_EQ(ReadFile(Path("old.zbl2")), "kept");
+    EXPECT_EQ(hooks_.captions, std::vector<std::string>{Path("plain.zbl2")});
+    EXPECT_EQ(list_.FileName(), Path("plain.zbl2"));
+    // Yes: written there.
+    prompter_.Then(ScriptedPrompter::Path{Path("old")}).Then(ScriptedPrompter::YesNo{true});
+    menu_.SaveAs1->trigger();
+    EXPECT_EQ(prompter_.Shown().back(), question);
+    EXPECT_EQ(ReadFile(Path("old.zbl2")), list_.FileText());
+    EXPECT_EQ(list_.FileName(), Path("old.zbl2"));
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
+}
+
 TEST_F(FileMenuTest, SaveAsTrimsBlanksAroundTheName) {
     prompter_.Then(ScriptedPrompter::Path{"  " + Path("spaced.zbl2") + "  "});
     menu_.SaveAs1->trigger();

@@ -1,0 +1,434 @@
+#include "sysoutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "atomicfile.h"
+#include "df_strings.h"
+#include "namingtables.h"
+#include "newlocation.h"
+#include "star_names.h"
+#include "starestimator.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Leading blanks skipped, then the whole rest must be the number.
+bool ParseIntSkippingLeadingBlanks(std::string_view text, int& value) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    std::int32_t parsed = 0;
+    if (!ParseInt32(text.substr(start), parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseTrimmedInt(std::string_view text, int& value) {
+    std::int32_t parsed = 0;
+    if (!ParseInt32(Trim(text), parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+std::string Replaced(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// A Gravimap field must never hold the separator.
+std::string CsvField(std::string text) { return Replaced(std::move(text), ',', ';'); }
+
+// ---- UTF-8 upper case (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic) ----
+
+std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    char32_t v = 0;
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        v = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        v = b0 & 0x0F;
+    } else {
+        return 0;  // four-byte characters and stray bytes are kept as they are
+    }
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (b & 0x3F);
+    }
+    if ((len == 2 && v < 0x80) || (len == 3 && v < 0x800)) return 0;
+    cp = v;
+    return len;
+}
+
+char32_t UpperOf(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (c == 0xFF) return 0x178;
+    if (c < 0x100) return c;
+    if (c <= 0x17F) {
+        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x130 || c == 0x17F) return c;
+        if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : c - 1;
+        return c;
+    }
+    if (c >= 0x3AC && c <= 0x3CE) {
+        if (c == 0x3AC) return 0x386;
+        if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+        if (c == 0x3CC) return 0x38C;
+        if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+        if (c == 0x3C2) return 0x3A3;
+        if (c >= 0x3B1 && c <= 0x3CB) return c - 0x20;
+        return c;
+    }
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string UpperUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t len = DecodeOne(text, i, cp);
+        if (len == 0) {
+            out += text[i];
+            ++i;
+            continue;
+        }
+        AppendUtf8(out, UpperOf(cp));
+        i += len;
+    }
+    return out;
+}
+
+std::string_view ConstellationLatinName(int number) {
+    if (number < 1 || number > kConstellationCount) return {};
+    return ConstellationNames[static_cast<std::size_t>(number - 1)].name;
+}
+
+const EstimationParser* ParserOf(const StarEstimates* estimator) {
+    return dynamic_cast<const EstimationParser*>(estimator);
+}
+
+// The location a line of component i uses: its own, else the system's; with system averages
+// a copy carrying the averaged parallax and motion (held by keep).
+const Location* LocationFor(const StarSystem& system, int i, bool averaged, std::unique_ptr<Location>& keep) {
+    const NewStarBase* star = system.GetStar(i + 1);
+    const Location* location = star && star->GetLocation() ? star->GetLocation() : system.GetLocation();
+    if (location && averaged && system.Averager()) {
+        keep = system.Averager()->MakeLocation(location);
+        return keep.get();
+    }
+    return location;
+}
+
+std::string PlaceholderOffset(int i, bool companion) {
+    static constexpr std::string_view kPrimary[] = {"0,0,0", "5,0,0", "10,0,0", "15,0,0"};
+    static constexpr std::string_view kCompanion[] = {"2,0,0", "7,0,0", "12,0,0", "17,0,0"};
+    ZB_ASSERT(i >= 0);
+    const std::size_t k = static_cast<std::size_t>(std::min(i, 3));
+    return std::string(companion ? kCompanion[k] : kPrimary[k]);
+}
+
+std::string BrownDwarfMassText(const BrownDwarfInfo& dwarf, bool withMinimum) {
+    if (dwarf.IsMassZero()) return "0.04";
+    return withMinimum ? dwarf.SolarMassTextMin() : dwarf.SolarMassText();
+}
+
+}  // namespace
+
+// ---- SysOutParams ----------------------------------------------------------------------
+
+bool SysOutParams::SetIDOffsetText(std::string_view text) { return ParseTrimmedInt(text, idOffset); }
+
+bool SysOutParams::SetLuminosityLimitText(std::string_view text) { return ParseTrimmedInt(text, luminosityLimit); }
+
+bool SysOutParams::SetTargetYearText(std::string_view text) { return ParseIntSkippingLeadingBlanks(text, targetYear); }
+
+// ---- SystemOutputter -------------------------------------------------------------------
+
+StarSystem& SystemOutputter::System() const {
+    ZB_ASSERT(system_ != nullptr);
+    return *system_;
+}
+
+std::string SystemOutputter::DistanceQuestionMarks() const {
+    const StarSystem& system = System();
+    const Location* location = system.GetLocation();
+    if (system.IsSun() || location == nullptr) return {};
+    // Infinite when the parallax is at most twice its error: the most marks.
+    const double spread = location->DistanceSpread(Sigma::Two);
+    if (!(spread > 0.3)) return location->IsUncertain() ? "?" : "";
+    std::string marks = "?";
+    for (double step : {1.0, 2.0, 4.0, 10.0})
+        if (spread > step) marks += '?';
+    return marks;
+}
+
+std::string SystemOutputter::SystemLabel(bool replaceSlash) const {
+    const StarSystem& system = System();
+    std::string name = system.LabelName(params_.useVexlorNames);
+    if (params_.luminosityLimit >= 0 && !system.IsSun() && system.StarCount() > 0 &&
+        !system.IsStarBrownDwarf(1)) {
+        const auto* first = static_cast<const StarInfo*>(system.GetStar(1));
+        const StarEstimates* estimator = first->GetEstimator(false);
+        if (estimator && estimator->VLuminosity() >= params_.luminosityLimit) name = UpperUtf8(name);
+    }
+    if (replaceSlash) name = Replaced(std::move(name), '/', '|');
+    const int most = system.MaxStarCount();
+    if (most > 1) {
+        name += " (" + FormatInt(most);
+        if (system.MinStarCount() != most) name += '?';
+        name += ')';
+    }
+    if (params_.addQuestionMarks) name += " " + DistanceQuestionMarks();
+    return name;
+}
+
+namespace {
+
+// The parts of a Plorex line of one component; the line is f1/f2/.../f8.
+struct PlorexFields {
+    std::string name, distance, type, mass, constellation, ids, xyz;
+};
+
+std::string JoinPlorex(std::string_view first, const PlorexFields& f) {
+    std::string line(first);
+    for (const std::string* part : {&f.name, &f.distance, &f.type, &f.mass, &f.constellation, &f.ids, &f.xyz}) {
+        line += '/';
+        line += *part;
+    }
+    return line;
+}
+
+// What the fields other than the identifiers use of the line's 255 characters.
+int UsedLength(int labelLength, const PlorexFields& f) {
+    return labelLength - 1 + static_cast<int>(f.distance.size() + 2) + static_cast<int>(f.constellation.size() + 3) +
+           static_cast<int>(f.xyz.size()) + static_cast<int>(f.name.size()) + static_cast<int>(f.type.size()) + 1 +
+           static_cast<int>(f.mass.size());
+}
+
+}  // namespace
+
+std::string SystemOutputter::PlorexLines() {
+    StarSystem& system = System();
+    const std::string label = Trim(SystemLabel(true));
+    if (system.IsSun()) return label + "/Sol/0/G2V/1///0,0,0";
+    const int labelLength = static_cast<int>(label.size());
+    const std::string displayName = Trim(system.DisplayName());
+    const std::string constellation(ConstellationLatinName(system.Constellation()));
+    const bool averaged = params_.useSystemAverages;
+    const int year = params_.targetYear < 0 ? -1 : params_.targetYear;
+
+    std::string text = label;
+    for (int i = 0; i < system.StarCount(); ++i) {
+        NewStarBase& star = *system.GetStar(i + 1);
+        std::unique_ptr<Location> averagedCopy;
+        const Location* location = LocationFor(system, i, averaged, averagedCopy);
+        ZB_ASSERT(location != nullptr);
+        PlorexFields f;
+        f.distance = location->DistanceText(4, year, DistanceUnit::LightYears);
+        f.constellation = constellation;
+        f.xyz = year < 0 ? location->EquatorialXYZText(4) : location->EquatorialXYZAtYearText(year, 4);
+        const std::string letter = Trim(star.GetComponent());
+        const StarNames* names = system.NamesForStar(i);
+        if (star.IsBrownDwarf()) {
+            const auto& dwarf = static_cast<const BrownDwarfInfo&>(star);
+            f.name = Replaced(displayName, '/', ' ') + " " + letter;
+            f.type = Replaced(star.GetSpectralType(), '/', '-');
+            f.mass = BrownDwarfMassText(dwarf, true);
+            if (names) f.ids = names->PriorityIDsText(253 - UsedLength(labelLength, f));
+            text += JoinPlorex("", f) + std::string(kCrLf);
+            continue;
+        }
+        auto& info = static_cast<StarInfo&>(star);
+        const EstimationParser* parser = ParserOf(info.GetEstimator(averaged));
+        std::string shownLetter = letter;
+        const bool pair = info.MaxStarCount() >= 2;
+        if (pair) PairComponentLetter(letter, true, shownLetter);
+        f.name = Replaced(displayName, '/', '|') + " " + shownLetter;
+        f.type = Replaced(parser ? parser->SpectralTypeText() : star.GetSpectralType(), '/', '-');
+        if (parser && parser->LumClassCode() == kLumIII) f.type += '*';
+        f.mass = info.MassText(averaged);
+        if (names) f.ids = names->PriorityIDsText(255 - UsedLength(labelLength, f));
+        text += JoinPlorex("", f) + std::string(kCrLf);
+        if (pair)
+            throw ExportError("The companion of the unresolved pair " + displayName + " " + letter +
+                              " cannot be written yet.");
+    }
+    return text;
+}
+
+std::string SystemOutputter::GravimapLines() {
+    StarSystem& system = System();
+    const std::string id = FormatInt(static_cast<long long>(params_.idOffset) + system.GetID());
+    const bool averaged = params_.useSystemAverages;
+    const int year = params_.targetYear < 0 ? -1 : params_.targetYear;
+    const bool single = system.MinStarCount() < 2;
+
+    std::unique_ptr<Location> averagedSystem;
+    const Location* systemLocation = system.GetLocation();
+    if (systemLocation && averaged && system.Averager()) {
+        averagedSystem = system.Averager()->MakeLocation(systemLocation);
+        systemLocation = averagedSystem.get();
+    }
+    const auto positionText = [&]() -> std::string {
+        if (system.IsSun() || systemLocation == nullptr) return "0,0,0";
+        return year < 0 ? systemLocation->GravimapXYZText(4) : systemLocation->GravimapXYZAtYearText(year, 4);
+    };
+    const auto idsNote = [&](int i) -> std::string {
+        const StarNames* names = system.StarCount() > 1 ? system.GetStar(i + 1)->GetNames() : system.GetNames();
+        if (names == nullptr || names->HasNoIDs()) return {};
+        return " Catalog IDs : " + names->IDsText();
+    };
+    const auto componentName = [&](int i, bool withLetter) -> std::string {
+        const NewStarBase& star = *system.GetStar(i + 1);
+        std::string name;
+        if (star.BayerOrProperName(name, system.Constellation())) return name;
+        name = system.LabelName(params_.useVexlorNames);
+        if (withLetter && system.StarCount() > 1) name += " " + star.GetComponent();
+        return name;
+    };
+    const auto offsetTexts = [&](int i, std::string& text, std::string& text2) -> bool {
+        const NewStarBase& star = *system.GetStar(i + 1);
+        if (!star.GetLocation() || systemLocation == nullptr) return false;
+        std::unique_ptr<Location> averagedOwn;
+        const Location* own = star.GetLocation();
+        if (averaged && system.Averager()) {
+            averagedOwn = system.Averager()->MakeLocation(own);
+            own = averagedOwn.get();
+        }
+        systemLocation->GravimapOffsetText(own, text, text2);
+        return true;
+    };
+    const auto starLine = [&](int i, const std::string& estimates) -> std::string {
+        const NewStarBase& star = *system.GetStar(i + 1);
+        std::string position;
+        if (single) {
+            position = positionText();
+        } else {
+            std::string second;
+            if (!offsetTexts(i, position, second)) position = PlaceholderOffset(i, false);
+        }
+        const std::string type = system.IsSun() ? std::string("G2V") : star.GetSpectralType();
+        return std::string(star.StarKind() == 2 ? "White Dwarf" : "Star") + "," + id + "," +
+               CsvField(componentName(i, true)) + "," + position + "," + estimates + "," + CsvField(type) + ",," +
+               CsvField(system.DistanceToSolText(i) + idsNote(i)) + std::string(kCrLf);
+    };
+    const auto estimatesOf = [&](int i) -> std::string {
+        const NewStarBase& star = *system.GetStar(i + 1);
+        if (star.IsBrownDwarf())
+            return BrownDwarfMassText(static_cast<const BrownDwarfInfo&>(star), false) + ",0.1,0.0000001";
+        return static_cast<const StarInfo&>(star).EstimatesTriple(averaged);
+    };
+
+    if (single) return starLine(0, estimatesOf(0));
+
+    std::string text = "Multiple," + id + "," + CsvField(Trim(SystemLabel(false))) + "," + positionText() + ",,,,,," +
+                       CsvField(system.DistanceToSolText(0) + "Catalog IDs : " +
+                                (system.GetNames() ? system.GetNames()->IDsText() : std::string())) +
+                       std::string(kCrLf);
+    for (int i = 0; i < system.StarCount(); ++i) {
+        const NewStarBase& star = *system.GetStar(i + 1);
+        if (star.IsBrownDwarf() || star.MaxStarCount() < 2) {
+            text += starLine(i, estimatesOf(i));
+            continue;
+        }
+        throw ExportError("The companion of the unresolved pair " + Trim(system.DisplayName()) + " " +
+                          star.GetComponent() + " cannot be written yet.");
+    }
+    return text;
+}
+
+// ---- Writers ---------------------------------------------------------------------------
+
+namespace {
+
+// Export bytes of one system's text: U+2212 as "-", trimmed, ISO-8859-1, CR LF.
+void AppendExportText(std::string& out, std::string text) {
+    ReplaceUnicodeMinus(text);
+    out += Utf8ToLatin1(Trim(text));
+    out += kCrLf;
+}
+
+template <typename Build>
+void WriteExport(const std::string& fileName, Build&& build) {
+    std::string bytes;
+    try {
+        build(bytes);
+    } catch (const ExportError& e) {
+        throw ExportError("Cannot write \"" + fileName + "\": " + e.what());
+    } catch (const ArithmeticError& e) {
+        throw ExportError("Cannot write \"" + fileName + "\": " + e.what());
+    }
+    try {
+        WriteFileAtomically(fileName, bytes);
+    } catch (const FileWriteError& e) {
+        throw ExportError(e.what());
+    }
+}
+
+}  // namespace
+
+void WritePlorexList(StarList& list, const std::string& fileName, const SysOutParams& params) {
+    WriteExport(fileName, [&](std::string& bytes) {
+        SystemOutputter outputter(params);
+        for (int k = 0; k < list.SystemCount(); ++k) {
+            outputter.SetSystem(*list.SystemAt(k));
+            AppendExportText(bytes, outputter.PlorexLines());
+        }
+    });
+}
+
+void WriteGravimapCsv(StarList& list, const std::string& fileName, const SysOutParams& params) {
+    WriteExport(fileName, [&](std::string& bytes) {
+        SystemOutputter outputter(params);
+        for (int k = 0; k < list.SystemCount(); ++k) {
+            outputter.SetSystem(*list.SystemAt(k));
+            AppendExportText(bytes, outputter.GravimapLines());
+        }
+    });
+}
+
+void WriteClusterPlorexList(const ClusterData& cluster, SystemDirectory& systems, const std::string& fileName,
+                            const SysOutParams& params) {
+    WriteExport(fileName, [&](std::string& bytes) {
+        SystemOutputter outputter(params);
+        for (const std::vector<SystemKey>* keys : {&cluster.Members(), &cluster.Linked()}) {
+            for (SystemKey key : *keys) {
+                StarSystem* system = systems.SystemFor(key);
+                if (system == nullptr) continue;
+                outputter.SetSystem(*system);
+                AppendExportText(bytes, outputter.PlorexLines());
+            }
+        }
+    });
+}
+
+}  // namespace zb
