@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "df_strings.h"
 #include "namingtables.h"
 #include "newlocation.h"
 #include "star_names.h"
@@ -105,6 +106,8 @@ protected:
     void BuildList() {
         StarSystem& kappa = NewSystem(false, "Kappa/Lambda, Mu", kPoleRA, kPoleDec, 100.0, 0.5, "Coma Berenices");
         SetStar(static_cast<StarInfo&>(*kappa.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
+        EXPECT_TRUE(kappa.GetNames()->Add("GJ 1245 A/B"));
+        EXPECT_TRUE(kappa.GetNames()->Add("Hip 12345"));
         kappa.RecomputeEstimates();
 
         StarSystem& twin = NewSystem(false, "Twin", kCentreRA, kCentreDec, 125.0, 10.0, "Sagittarius");
@@ -154,8 +157,10 @@ TEST_F(ExportTest, PlorexListOfTheHandBuiltList) {
         // 100 +- 0.5 mas: two-sigma spread |1/99 - 1/101| x 3261.56378 = 0.652 ly, one "?".
         // "/" in the name becomes "|"; the empty component letter leaves a trailing space.
         // d = 32.6156 ly at the galactic pole: x = d cos 27.12825 cos 192.85948 = -28.2995,
-        // y = -6.4604, z = d sin 27.12825 = 14.8722. Mass from the extra data.
-        "Kappa|Lambda, Mu ?/Kappa|Lambda, Mu /32.6156/G5V/0.9/Coma Berenices//-28.2995,-6.4604,14.8722",
+        // y = -6.4604, z = d sin 27.12825 = 14.8722. Mass from the extra data. The identifier's
+        // "/" becomes "-".
+        "Kappa|Lambda, Mu ?/Kappa|Lambda, Mu /32.6156/G5V/0.9/Coma Berenices/GJ 1245 A-B;Hip 12345/"
+        "-28.2995,-6.4604,14.8722",
         // 125 +- 10 mas: |1/105 - 1/145| x 3261.56378 = 8.57 ly: four "?". Component A's own
         // location at 125.01 mas: 26.0904 ly; x,y,z at RA 266.40499, Dec -28.93617.
         "Twin (2) ????/Twin A/26.0904/M0V/0.6/Sagittarius//-1.4317,-22.7883,-12.6235",
@@ -178,7 +183,9 @@ TEST_F(ExportTest, GravimapTableOfTheHandBuiltList) {
         "Star,10001,Sol,0,0,0,1,1,1,G2V,,Dist to Sol :0 LY",
         // The name keeps "/" but its "," becomes ";" so that the columns never shift. At the
         // galactic pole the Gravimap position is (0, d, 0); the note has d with 3 decimals.
-        "Star,10002,Kappa/Lambda; Mu,0.0000,32.6156,0.0000,0.9,0.95,0.7,G5V,,Dist to Sol :32.616 LY",
+        // The identifiers keep their "/" here.
+        "Star,10002,Kappa/Lambda; Mu,0.0000,32.6156,0.0000,0.9,0.95,0.7,G5V,,Dist to Sol :32.616 LY "
+        " Catalog IDs : GJ 1245 A/B;Hip 12345",
         // At the galactic centre the system lies at (0, 0, -d). The header's note is that of
         // component A (26.090 ly, its own location).
         "Multiple,10003,Twin (2) ????,0.0000,0.0000,-26.0925,,,,,,Dist to Sol :26.090 LY Catalog IDs : ",
@@ -190,6 +197,169 @@ TEST_F(ExportTest, GravimapTableOfTheHandBuiltList) {
         "Star,10004,Dim/Dwarf,0.0000,16.3078,0.0000,0.048,0.1,0.0000001,L5,,Dist to Sol :16.308 LY",
         "Star,10005,Faint,0.0000,0.0000,-65.2313,0.15,0.2,0.003,M5V,,Dist to Sol :65.231 LY",
     });
+}
+
+TEST_F(ExportTest, QuestionMarksFollowTheTwoSigmaDistanceSpread) {
+    struct Case {
+        double parallax, error;
+        bool uncertain;
+        const char* marks;
+    };
+    // Spread s = |1/(p - 2e) - 1/(p + 2e)| x 3261.56378 ly, worked out by hand:
+    const Case cases[] = {
+        {100.0, 0.5, false, "?"},     // s = 0.652
+        {100.0, 1.0, false, "??"},    // s = 1.305
+        {100.0, 10.0, false, "?????"},  // s = 13.59
+        {100.0, 10.0, true, "?????"},   // the uncertain flag changes nothing above 0.3
+        {100.0, 0.2, false, ""},      // s = 0.261
+        {100.0, 0.2, true, "?"},      // at most 0.3: one mark only when uncertain
+        {100.0, 2.0, false, "???"},   // s = 2.61
+        {100.0, 3.5, false, "????"},  // s = 4.57
+        {50.0, 25.0, false, "?????"},  // p = 2e: unbounded, never a division by zero
+        {10.0, 20.0, false, "?????"},  // p < 2e
+    };
+    list_.AddNewSystem(false);
+    StarSystem& s = *list_.SystemAt(list_.SystemCount() - 1);
+    zb::SystemOutputter outputter(params_);
+    outputter.SetSystem(s);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.GetLocation()->SetParallax(c.parallax, c.error));
+        s.GetLocation()->SetUncertain(c.uncertain);
+        EXPECT_EQ(outputter.DistanceQuestionMarks(), c.marks) << c.parallax << " +- " << c.error;
+    }
+    outputter.SetSystem(*list_.SystemAt(0));
+    EXPECT_EQ(outputter.DistanceQuestionMarks(), "");  // the Sun
+}
+
+TEST_F(ExportTest, LabelCountsPossibleStarsAndUpperCasesBrightSystems) {
+    // "écu" of a G5V star of V 0.0 at 100 mas: absolute V 0.0, about 85 times the Sun's
+    // luminosity (solar absolute V 4.83), above the limit 10.
+    StarSystem& s = NewSystem(false, "\xC3\xA9cu", kPoleRA, kPoleDec, 100.0, 0.5, "Coma Berenices");
+    auto& a = static_cast<StarInfo&>(*s.GetStar(1));
+    EXPECT_TRUE(a.SetSpectralType("G5V"));
+    EXPECT_TRUE(a.SetVisualMagnitude(0.0));
+    // A second star that may be a pair: at least 2, at most 3 stars.
+    StarInfo& b = s.AddStar();
+    EXPECT_TRUE(b.SetSpectralType("M3V"));
+    EXPECT_TRUE(b.SetArityIndex(1));  // "Possibly Double"
+    s.RecomputeEstimates();
+    ASSERT_EQ(s.MinStarCount(), 2);
+    ASSERT_EQ(s.MaxStarCount(), 3);
+    zb::SystemOutputter outputter(params_);
+    outputter.SetSystem(s);
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\x89CU (3?) ?");
+    params_.luminosityLimit = -1;
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9cu (3?) ?");
+    params_.luminosityLimit = 100;
+    params_.addQuestionMarks = false;
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9cu (3?)");
+}
+
+TEST_F(ExportTest, ExportBytesAreLatin1WithPlainMinusSigns) {
+    // e acute is 0xE9 in ISO-8859-1; the CJK character has no place there and becomes "?";
+    // U+2212 MINUS SIGN becomes "-".
+    StarSystem& s = NewSystem(true, "Caf\xC3\xA9 \xE6\x9D\xB1 \xE2\x88\x92 1", kPoleRA, kPoleDec, 200.0, 1.0,
+                              "Coma Berenices");
+    EXPECT_TRUE(s.GetStar(1)->SetSpectralType("L5"));
+    const std::string expectedName = "Caf\xE9 ? - 1";
+    params_.addQuestionMarks = false;
+    const std::string lst = (folder_ / "a.lst").string();
+    zb::WritePlorexList(list_, lst, params_);
+    const std::vector<std::string> lines = Lines(ReadBytes(lst));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, expectedName.size() * 2 + 1), expectedName + "/" + expectedName);
+
+    const std::string csv = (folder_ / "a.csv").string();
+    zb::WriteGravimapCsv(list_, csv, params_);
+    const std::vector<std::string> rows = Lines(ReadBytes(csv));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(0, 11 + expectedName.size()), "Star,10002," + expectedName);
+
+    // A cluster's list is read by the same program: the same bytes.
+    zb::ClusterData cluster("Group");
+    ASSERT_TRUE(cluster.AddMember(s));
+    const std::string clusterFile = (folder_ / "c.lst").string();
+    zb::WriteClusterPlorexList(cluster, list_, clusterFile, params_);
+    EXPECT_EQ(ReadBytes(clusterFile), lines[1] + "\r\n");
+}
+
+TEST_F(ExportTest, IdentifiersFillTheLineUpTo255Characters) {
+    // Label L characters (no question marks), field 2 the name and a space; the rest of the
+    // line: distance "32.6156" (7 + 2 separators), "Coma Berenices" (14 + 3), x,y,z (24),
+    // "G5V" (3), 1, "0.9" (3). Used: (L - 1) + 9 + 17 + 24 + (L + 1) + 3 + 1 + 3 = 2L + 57.
+    // "Hip 12345" needs its 9 characters and 1: it fits while 2L + 57 + 10 <= 255, L <= 94.
+    params_.addQuestionMarks = false;
+    for (int length : {94, 95}) {
+        zb::StarList list(catalogue_, sink_);
+        list.AddNewSystem(false);
+        StarSystem& s = *list.SystemAt(1);
+        ASSERT_TRUE(s.SetMainName(std::string(static_cast<std::size_t>(length), 'N')));
+        ASSERT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, kPoleRA, kPoleDec));
+        ASSERT_TRUE(s.GetLocation()->SetParallax(100.0, 0.5));
+        ASSERT_TRUE(s.SetConstellation(ConstellationNumber("Coma Berenices")));
+        SetStar(static_cast<StarInfo&>(*s.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
+        ASSERT_TRUE(s.GetNames()->Add("Hip 12345"));
+        s.RecomputeEstimates();
+        zb::SystemOutputter outputter(params_);
+        outputter.SetSystem(s);
+        const std::string name(static_cast<std::size_t>(length), 'N');
+        const std::string ids = length == 94 ? "Hip 12345" : "";
+        EXPECT_EQ(Lines(outputter.PlorexLines())[0],
+                  name + "/" + name + " /32.6156/G5V/0.9/Coma Berenices/" + ids + "/-28.2995,-6.4604,14.8722")
+            << length;
+    }
+}
+
+TEST_F(ExportTest, TargetYearMovesPlorexPositionsButNotTheGravimapNote) {
+    StarSystem& s = NewSystem(false, "Runner", kPoleRA, kPoleDec, 100.0, 0.5, "Coma Berenices");
+    SetStar(static_cast<StarInfo&>(*s.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
+    // Receding at 100 km/s = 100 / 299792.458 ly per year = 0.00033356 ly/yr, no proper motion.
+    ASSERT_TRUE(s.GetLocation()->SetRadialVelocity(100.0));
+    s.RecomputeEstimates();
+    params_.addQuestionMarks = false;
+    params_.targetYear = 2100;
+    zb::SystemOutputter outputter(params_);
+    outputter.SetSystem(s);
+    const std::vector<std::string> fields = zb::SplitStrict(Lines(outputter.PlorexLines())[0], '/');
+    ASSERT_EQ(fields.size(), 8u);
+    double distance = 0;
+    ASSERT_TRUE(zb::ParseReal(fields[2], distance));
+    // 100 years after J2000, and at most 32.6 more for the light's travel time: between
+    // 32.6156 + 0.0334 and 32.6156 + 0.0443 ly.
+    EXPECT_GE(distance, 32.6156 + 0.0333);
+    EXPECT_LE(distance, 32.6156 + 0.0444);
+    EXPECT_NE(fields[7], "-28.2995,-6.4604,14.8722");
+    // The Gravimap note keeps the catalogued distance; the position moves.
+    const std::string row = outputter.GravimapLines();
+    EXPECT_NE(row.find("Dist to Sol :32.616 LY"), std::string::npos) << row;
+    EXPECT_EQ(row.find(",0.0000,32.6156,0.0000,"), std::string::npos) << row;
+}
+
+TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAndThrows) {
+    BuildList();
+    // A folder where the file should go.
+    const std::filesystem::path folderTarget = folder_ / "taken.lst";
+    std::filesystem::create_directories(folderTarget);
+    EXPECT_THROW(zb::WritePlorexList(list_, folderTarget.string(), params_), zb::ExportError);
+    EXPECT_TRUE(std::filesystem::is_directory(folderTarget));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root from writing";
+    const std::filesystem::path locked = folder_ / "locked";
+    std::filesystem::create_directories(locked);
+    const std::filesystem::path old = locked / "old.csv";
+    { std::ofstream(old, std::ios::binary) << "old content\r\n"; }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    try {
+        zb::WriteGravimapCsv(list_, old.string(), params_);
+        ADD_FAILURE() << "no error for a read-only folder";
+    } catch (const zb::ExportError& e) {
+        EXPECT_NE(std::string(e.what()).find("old.csv"), std::string::npos) << e.what();
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadBytes(old), "old content\r\n");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(locked)) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file left behind
 }
 
 }  // namespace
