@@ -343,6 +343,15 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAndThrows) {
     EXPECT_THROW(zb::WritePlorexList(list_, folderTarget.string(), params_), zb::ExportError);
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget));
 
+    // An old file whose name leaves no room for the temporary file's longer name (the
+    // temporary name adds 8 characters; 250 + 8 passes the 255 that a file name may have):
+    // the write fails even for root, and the old file stays.
+    const std::filesystem::path longName = folder_ / (std::string(246, 'x') + ".lst");
+    { std::ofstream(longName, std::ios::binary) << "old list\r\n"; }
+    ASSERT_EQ(ReadBytes(longName), "old list\r\n");
+    EXPECT_THROW(zb::WritePlorexList(list_, longName.string(), params_), zb::ExportError);
+    EXPECT_EQ(ReadBytes(longName), "old list\r\n");
+
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root from writing";
     const std::filesystem::path locked = folder_ / "locked";
     std::filesystem::create_directories(locked);
@@ -353,7 +362,7 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAndThrows) {
         zb::WriteGravimapCsv(list_, old.string(), params_);
         ADD_FAILURE() << "no error for a read-only folder";
     } catch (const zb::ExportError& e) {
-        EXPECT_NE(std::string(e.what()).find("old.csv"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("zb_export_"), std::string::npos) << e.what();
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadBytes(old), "old content\r\n");
