@@ -9,6 +9,7 @@
 #include "calibrations.h"
 #include "df_strings.h"
 #include "estbasics.h"
+#include "fluxtransform.h"
 #include "mathlib.h"
 #include "starconstants.h"
 #include "starestimator.h"
@@ -370,6 +371,59 @@ bool EstimationParser::Estimate() {
     const bool radius = EstimateRadius();
     const bool mass = EstimateMass();
     return radius && mass;
+}
+
+// ---- An unresolved pair's primary ----
+
+void EstimationParser::ShiftKnownMagnitudes(double by, bool includeV) {
+    for (double* m : {&absKs_, &absJ_, &absB_, &absH_, &absIc_}) {
+        if (KnownBelow90(*m)) *m += by;
+    }
+    if (includeV && KnownBelow90(absV_)) StoreAbsoluteV(absV_ + by);
+}
+
+bool EstimationParser::ScaleByLuminosityRatio(double ratio, bool reestimate) {
+    ZB_ASSERT(ratio > 0.0);
+    const double d = 2.5 * Log10(ratio);
+    bool any = false;
+    for (double m : {absV_, absKs_, absJ_, absB_, absH_, absIc_}) any = any || KnownBelow90(m);
+    ShiftKnownMagnitudes(d, true);
+    if (reestimate) (void)Estimate();
+    return any;
+}
+
+void EstimationParser::ScalePrimary(double ratio) {
+    SaveInputs();
+    (void)ScaleByLuminosityRatio(ratio, true);
+    if (ratio < 1.3) {
+        (void)StripPairMarker();
+    } else {
+        MarkPairUnsure();
+    }
+}
+
+bool EstimationParser::SubtractCompanion(double companionV, double parallaxMas, bool reestimate) {
+    ZB_ASSERT(parallaxMas > 0.0);
+    SaveInputs();
+    if (!KnownBelow90(absV_)) return false;
+    const double c = AbsMagFromParallax(companionV, parallaxMas);
+    // A companion as bright as the total, or brighter than what would remain, is not the
+    // fainter member of this pair.
+    if (!(c > absV_)) return false;
+    double rest = 0.0;
+    SubtractMagnitude(absV_, c, rest);
+    if (!(c >= rest)) return false;
+    const double before = absV_;
+    StoreAbsoluteV(rest);
+    const double gap = c - rest;
+    if (gap > 4.0 || gap < 0.3) {
+        (void)StripPairMarker();
+    } else {
+        MarkPairUnsure();
+    }
+    ShiftKnownMagnitudes(rest - before, false);
+    if (reestimate) (void)Estimate();
+    return true;
 }
 
 // White dwarfs from DA types or hot enough to use the models; other types with a class the

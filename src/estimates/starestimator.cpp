@@ -65,20 +65,44 @@ void EstimationParser::SaveInputs() {
     savedAbsKs_ = absKs_;
     savedAbsB_ = absB_;
     savedAbsJ_ = absJ_;
+    savedAbsH_ = absH_;
+    savedAbsIc_ = absIc_;
     savedSpectralType_ = spectralType_;
     savedTeffA_ = teffA_;
 }
 
-void EstimationParser::RestoreInputs() {
+void EstimationParser::RestoreInputs(bool reestimate) {
     absV_ = savedAbsV_;
     absKs_ = savedAbsKs_;
     absB_ = savedAbsB_;
     absJ_ = savedAbsJ_;
+    absH_ = savedAbsH_;
+    absIc_ = savedAbsIc_;
     spectralType_ = savedSpectralType_;
     teffA_ = savedTeffA_;
     // Derived values follow the restored inputs, never the trial ones.
     vLuminosity_ = KnownUpTo90(absV_) ? LuminosityFromAbsV(absV_) : kEstimateNone;
     sigmaTA4_ = teffA_ > 0.0 ? SigmaT4(teffA_) : kEstimateNone;
+    if (reestimate) (void)Estimate();
+}
+
+bool EstimationParser::StripPairMarker() {
+    if (spectralType_.size() < 2) return false;
+    if (spectralType_.ends_with("J?")) {
+        spectralType_.erase(spectralType_.size() - 2);
+        spectralType_ += '?';
+        return true;
+    }
+    if (spectralType_.back() != 'J') return false;
+    spectralType_.pop_back();
+    return true;
+}
+
+// A pair whose parts are still uncertain keeps its place in the type text as "?".
+void EstimationParser::MarkPairUnsure() {
+    for (char& c : spectralType_) {
+        if (c == 'J') c = '?';
+    }
 }
 
 // A failed parse leaves nothing half-parsed behind: only the error code tells what happened.

@@ -73,13 +73,34 @@ public:
     // True when absolute V is known and so is the second band (Ks must also be reliable).
     bool UsableMagnitudes(SecondBand second) const;
 
-    // Keeps absolute V, Ks, B and J, the type text and Teff A, so that a trial change of the
-    // inputs can be undone.
+    // Keeps absolute V, Ks, B, J, H and Ic, the type text and Teff A, so that a trial change of
+    // the inputs can be undone.
     void SaveInputs();
     // Puts the kept inputs back, with the V luminosity of the kept V (unset when that V is
-    // unknown) and the flux of the kept Teff A. The parse itself is not touched; re-running the
-    // estimate chain is up to the caller.
-    void RestoreInputs();
+    // unknown) and the flux of the kept Teff A. The parse itself is not touched; the estimate
+    // chain runs again only when asked.
+    void RestoreInputs(bool reestimate = false);
+
+    // ---- An unresolved pair's primary ----
+    // The magnitudes of an unresolved pair hold both stars' light; these take the companion's
+    // share out. H and Ic move with the other bands, so no estimate keeps the pair's light.
+
+    // Makes every known absolute magnitude (V, Ks, J, B, H, Ic) 2.5 log10(ratio) fainter and
+    // recomputes the V luminosity; the estimate chain runs when asked. ratio > 0 (asserted).
+    // True when any magnitude was known.
+    bool ScaleByLuminosityRatio(double ratio, bool reestimate);
+    // Saves the inputs, scales by the ratio and re-estimates; a ratio below 1.3 drops the pair
+    // marker, a larger one turns every "J" of the type text into "?".
+    void ScalePrimary(double ratio);
+    // Saves the inputs, then takes the light of a companion of apparent V companionV (at the
+    // parallax in mas, > 0, asserted) from absolute V. False with nothing changed when V is
+    // unknown, the companion is not fainter than V, or it is brighter than what remains. The
+    // other known magnitudes move with V; a magnitude gap of more than 4 or less than 0.3 drops
+    // the pair marker, any other turns every "J" into "?".
+    bool SubtractCompanion(double companionV, double parallaxMas, bool reestimate);
+    // "...J?" becomes "...?", "...J" loses the "J" (texts of at least 2 characters). True when
+    // the text changed.
+    bool StripPairMarker();
 
     double AbsoluteV() const { return absV_; }
     double VLuminosity() const override { return vLuminosity_; }
@@ -165,6 +186,8 @@ private:
     bool ParseSubtype(std::string& rest);
     bool ParseLuminosityClass(const std::string& rest);
     bool FailParse(std::uint8_t error);
+    void MarkPairUnsure();
+    void ShiftKnownMagnitudes(double by, bool includeV);
 
     // The estimate chain (physestimates.cpp).
     bool ComputeTypeTemperature();
@@ -197,6 +220,8 @@ private:
     double savedAbsKs_ = kAbsMagnitudeNone;
     double savedAbsB_ = kAbsMagnitudeNone;
     double savedAbsJ_ = kAbsMagnitudeNone;
+    double savedAbsH_ = kAbsMagnitudeNone;
+    double savedAbsIc_ = kAbsMagnitudeNone;
     std::string savedSpectralType_;
     double savedTeffA_ = kEstimateNone;
 

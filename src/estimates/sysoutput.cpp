@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "atomicfile.h"
+#include "companionguess.h"
 #include "df_strings.h"
 #include "namingtables.h"
 #include "newlocation.h"
@@ -161,6 +163,46 @@ std::string BrownDwarfMassText(const BrownDwarfInfo& dwarf, bool withMinimum) {
     return withMinimum ? dwarf.SolarMassTextMin() : dwarf.SolarMassText();
 }
 
+// Keeps a star's estimators while its companion is guessed (the guess adjusts the primary for
+// the companion's light) and puts them back exactly when the scope ends, also on an error.
+class EstimatorGuard {
+public:
+    explicit EstimatorGuard(StarInfo& star) : star_(star) {
+        if (auto* own = dynamic_cast<EstimationParser*>(star.GetEstimator(false))) own_ = *own;
+        if (star.HasAveragedEstimator())
+            if (auto* averaged = dynamic_cast<EstimationParser*>(star.GetEstimator(true))) averaged_ = *averaged;
+    }
+    ~EstimatorGuard() {
+        if (own_)
+            if (auto* own = dynamic_cast<EstimationParser*>(star_.GetEstimator(false))) *own = *own_;
+        if (averaged_ && star_.HasAveragedEstimator())
+            if (auto* averaged = dynamic_cast<EstimationParser*>(star_.GetEstimator(true))) *averaged = *averaged_;
+    }
+    EstimatorGuard(const EstimatorGuard&) = delete;
+    EstimatorGuard& operator=(const EstimatorGuard&) = delete;
+
+private:
+    StarInfo& star_;
+    std::optional<EstimationParser> own_;
+    std::optional<EstimationParser> averaged_;
+};
+
+// The guessed companion's type: "/" as "-", the default white dwarf's "DA7??" as "DA??".
+std::string CompanionTypeText(const EstimationParser& companion, bool replaceSlash) {
+    std::string type = companion.SpectralTypeText();
+    if (type == "DA7??") type = "DA??";
+    return replaceSlash ? Replaced(std::move(type), '/', '-') : type;
+}
+
+// The companion of an unresolved pair. A star that only may be double ("Possibly Double")
+// gets no guess, yet its line is written: it gets the default M5 dwarf.
+std::unique_ptr<EstimationParser> GuessCompanion(StarInfo& star, bool averaged, double parallaxMas) {
+    std::unique_ptr<EstimationParser> companion;
+    GuessComponentEstimator(&star, averaged, parallaxMas, companion);
+    if (!companion) companion = DefaultMDwarfCompanion(false);
+    return companion;
+}
+
 }  // namespace
 
 // ---- SysOutParams ----------------------------------------------------------------------
@@ -278,9 +320,19 @@ std::string SystemOutputter::PlorexLines() {
         f.mass = info.MassText(averaged);
         if (names) f.ids = names->PriorityIDsText(255 - UsedLength(labelLength, f));
         text += JoinPlorex("", f) + std::string(kCrLf);
-        if (pair)
-            throw ExportError("The companion of the unresolved pair " + displayName + " " + letter +
-                              " cannot be written yet.");
+        if (!pair) continue;
+        std::string companionLetter = letter;
+        PairComponentLetter(letter, false, companionLetter);
+        EstimatorGuard guard(info);
+        const std::unique_ptr<EstimationParser> companion = GuessCompanion(info, averaged, location->GetParallax());
+        PlorexFields c;
+        c.name = Replaced(displayName, '/', '|') + " " + companionLetter;
+        c.distance = f.distance;
+        c.type = CompanionTypeText(*companion, true);
+        c.mass = companion->MassValueText();
+        c.constellation = f.constellation;
+        c.xyz = f.xyz;
+        text += JoinPlorex("", c) + std::string(kCrLf);
     }
     return text;
 }
@@ -348,6 +400,37 @@ std::string SystemOutputter::GravimapLines() {
         return static_cast<const StarInfo&>(star).EstimatesTriple(averaged);
     };
 
+    // An unresolved pair: its primary, adjusted for the companion's light, and the companion.
+    const auto binaryLines = [&](int i) -> std::string {
+        auto& info = static_cast<StarInfo&>(*system.GetStar(i + 1));
+        ZB_ASSERT(info.MaxStarCount() >= 2);
+        const std::string letter = info.GetComponent();
+        std::string primaryLetter = letter, companionLetter = letter;
+        PairComponentLetter(letter, true, primaryLetter);
+        PairComponentLetter(letter, false, companionLetter);
+        std::string position, position2;
+        if (!offsetTexts(i, position, position2)) {
+            position = PlaceholderOffset(i, false);
+            position2 = PlaceholderOffset(i, true);
+        }
+        std::unique_ptr<Location> averagedCopy;
+        const Location* location = LocationFor(system, i, averaged, averagedCopy);
+        ZB_ASSERT(location != nullptr);
+        const std::string name = CsvField(componentName(i, false));
+        EstimatorGuard guard(info);
+        const std::unique_ptr<EstimationParser> companion = GuessCompanion(info, averaged, location->GetParallax());
+        const EstimationParser* primary = ParserOf(info.GetEstimator(averaged));
+        std::string text = std::string(primary && primary->LumClassCode() == kLumWhiteDwarf ? "White Dwarf" : "Star") +
+                           "," + id + "," + name + " " + CsvField(primaryLetter) + "," + position + "," +
+                           info.EstimatesTriple(averaged) + "," +
+                           CsvField(primary ? primary->SpectralTypeText() : info.GetSpectralType()) + ",," +
+                           CsvField(system.DistanceToSolText(i) + idsNote(i)) + std::string(kCrLf);
+        text += "Star," + id + "," + name + " " + CsvField(companionLetter) + "," + position2 + "," +
+                companion->MassRadiusLuminosityCSV() + "," + CsvField(CompanionTypeText(*companion, false)) +
+                ",,Binary with no data for components: many guesses here." + std::string(kCrLf);
+        return text;
+    };
+
     if (single) return starLine(0, estimatesOf(0));
 
     std::string text = "Multiple," + id + "," + CsvField(Trim(SystemLabel(false))) + "," + positionText() + ",,,,,," +
@@ -360,8 +443,7 @@ std::string SystemOutputter::GravimapLines() {
             text += starLine(i, estimatesOf(i));
             continue;
         }
-        throw ExportError("The companion of the unresolved pair " + Trim(system.DisplayName()) + " " +
-                          star.GetComponent() + " cannot be written yet.");
+        text += binaryLines(i);
     }
     return text;
 }

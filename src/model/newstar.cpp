@@ -307,6 +307,11 @@ const StarEstimates* StarInfo::GetEstimator(bool averaged) const {
     return estimator_.get();
 }
 
+StarEstimates* StarInfo::GetEstimator(bool averaged) {
+    if (averaged && averagedEstimator_) return averagedEstimator_.get();
+    return estimator_.get();
+}
+
 bool StarInfo::SetEstimator(StarEstimates& estimator, double parallax) {
     if (const StarFluxPlus* fluxes = GetFluxes()) {
         return estimator.SetFromStarData(v_, parallax, GetSpectralType(), young_, atmosphere_, fluxes);

@@ -212,6 +212,9 @@ public:
     std::string DiameterText(bool averaged) const;
     // "mass,diameter,luminosity", an empty text given as "1".
     std::string EstimatesTriple(bool averaged) const;
+    // As the const form; for estimates that adjust a pair's primary (the caller keeps and
+    // restores its inputs).
+    StarEstimates* GetEstimator(bool averaged);
 
 private:
     bool SetEstimator(StarEstimates& estimator, double parallax);

@@ -8,7 +8,9 @@
 #include "constellation.h"
 #include "estbasics.h"
 #include "estimatormaker.h"
+#include "fluxlookup.h"
 #include "physestimates.h"
+#include "sptfluxest.h"
 #include "starconstants.h"
 #include "star_names.h"
 #include "utilities2.h"
@@ -49,6 +51,8 @@ void RunStartup(const std::vector<std::string>& dataFolders) {
     InitMDwarfMassGrid();
     LoadConstellations(RequireDataFile(kConstellationFileName, dataFolders));
     InstallEstimationParserMaker();
+    InitSpectralTypeBounds();
+    InitGaiaLookupGrids();
     // Seeded once from the clock, so random identifier picks differ between runs.
     SeedRandomIDGenerator(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
