@@ -1,10 +1,12 @@
 #include "guessstype.h"
 
+#include <string>
+#include <utility>
+
 #include "df_strings.h"
 #include "estbasics.h"
 #include "fluxlookup.h"
 #include "gaiadr2base.h"
-#include "mathlib.h"
 #include "newlocation.h"
 #include "starestimator.h"
 #include "starfluxplus.h"
@@ -16,7 +18,7 @@ namespace zb {
 
 namespace {
 
-// J-Ks from which the note calls the colour high, and above which very high.
+// J-Ks above which the note calls the colour high, and above which very high.
 constexpr Fixed4 kHighJK = 8500;
 constexpr Fixed4 kVeryHighJK = 10200;
 // Below this V-Ks the recommendation comes from B-V.
