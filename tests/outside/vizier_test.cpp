@@ -421,6 +421,25 @@ TEST(APASSVizieRData, NoRowsGiveNothing) {
     }
 }
 
+TEST(APASSVizieRData, AbsurdNumbersNeitherThrowNorCountAsMagnitudes) {
+    const std::string page =
+        Page(kAPASSTitle, APASSRow("tuple-2", "1e300", "1e300", "9e300", "-1e300", "1e300", "13.200", "-1e300") +
+                              APASSRow("tuple-1", "1e300", "0.01", "99999999999999999999", "0.01", "", "", ""));
+    zb::APASSVizieRData d;
+    bool read = false;
+    ASSERT_NO_THROW(read = d.ReadPage(page, 90000));
+    EXPECT_TRUE(read);
+    for (std::int32_t i = 0; i < d.Count(); ++i) {
+        SCOPED_TRACE(i);
+        double v = 0;
+        Fixed4 b = 0, bError = 0;
+        EXPECT_FALSE(d.GetV(i, v));
+        EXPECT_FALSE(d.GetB(i, b, bError));
+        std::string text;
+        EXPECT_NO_THROW(d.RowText(i, text));
+    }
+}
+
 // ---- 2MASS ------------------------------------------------------------------------------
 
 // Barnard's star (2MASS J17574849+0441405): J 5.244±0.020, H 4.830±0.034, Ks 4.524±0.020.
