@@ -174,10 +174,10 @@ std::string FixedText3(Fixed4 value) {
     const bool negative = value < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     magnitude = (magnitude + 5) / 10;
-    std::string decimals = std::to_string(magnitude % 1000);
+    std::string decimals = FormatInt(static_cast<long long>(magnitude % 1000));
     decimals.insert(0, 3 - decimals.size(), '0');
     std::string text = negative && magnitude != 0 ? "-" : "";
-    return text + std::to_string(magnitude / 1000) + "." + decimals;
+    return text + FormatInt(static_cast<long long>(magnitude / 1000)) + "." + decimals;
 }
 
 std::string RangeText(double low, double high) {
