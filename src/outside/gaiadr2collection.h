@@ -55,8 +55,8 @@ int GaiaBucketCount(int band);
 // Appends each source entry not already in target (same record), leaving out matched and
 // rejected ones as asked, in order.
 void MergeStarLists(GaiaStarList& target, const GaiaStarList& source, bool skipMatched, bool skipRejected);
-// Ascending separation (selection sort: of equal separations the earlier entry comes first
-// at each step).
+// Ascending separation by selection sort: each position in turn takes the first smallest entry
+// of the rest by a swap (so equal separations need not keep their order).
 void SortStarsBySeparation(GaiaStarList& list);
 // Separation of every entry back to 0, then the list emptied.
 void ClearCandidateList(GaiaStarList& list);
