@@ -164,8 +164,11 @@ void GaiaDR2Collection::AddStar(GaiaDR2Star&& source) {
     ZB_ASSERT(source.IDs() != nullptr && source.Astrometry() != nullptr);
     ZB_ASSERT(count_ < kNone - 1);
     const std::uint32_t index = count_;
-    if ((index >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<GaiaDR2Star[]>(kChunkSize));
-    Source(index) = std::move(source);
+    if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(kChunkSize);
+    }
+    chunks_.back().push_back(std::move(source));
     ++count_;
 
     AddKey(tycho2_, KeyKind::tycho2, index);

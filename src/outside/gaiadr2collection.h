@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gaiadr2base.h"
+#include "largeblock.h"
 
 namespace zb {
 
@@ -135,8 +136,10 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr std::size_t kChunkBits = 10;
-    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+    // Sources live in chunks of huge-page blocks that are reserved once and never grow, so a
+    // source never moves and a big load is not dominated by page faults.
+    using SourceChunk = std::vector<GaiaDR2Star, LargeBlockAllocator<GaiaDR2Star>>;
+    static constexpr std::size_t kChunkSize = kLargeBlockUnit / sizeof(GaiaDR2Star);
 
     // Identifier index: open addressing over the last source of each key; the sources of one
     // key form a ring through next (the last points back to the first), so appending keeps
@@ -148,10 +151,8 @@ private:
         std::size_t used = 0;
     };
 
-    GaiaDR2Star& Source(std::uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
-    const GaiaDR2Star& Source(std::uint32_t index) const {
-        return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
-    }
+    GaiaDR2Star& Source(std::uint32_t index) { return chunks_[index / kChunkSize][index % kChunkSize]; }
+    const GaiaDR2Star& Source(std::uint32_t index) const { return chunks_[index / kChunkSize][index % kChunkSize]; }
 
     bool KeyOf(KeyKind kind, std::uint32_t index, std::string_view& text, std::int32_t& number) const;
     static std::size_t HashText(std::string_view text);
@@ -171,7 +172,7 @@ private:
     void Fail(std::string& error, const std::string& message);
     void FinishStore();
 
-    std::vector<std::unique_ptr<GaiaDR2Star[]>> chunks_;
+    std::vector<SourceChunk> chunks_;
     std::uint32_t count_ = 0;
     KeyTable tycho2_, twoMass_, hipparcos_;
     std::vector<std::uint32_t> bucketTails_;  // all buckets of all strips, kNone when empty
