@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(in.c_str());
     if (!ok) {
         Check(error.rfind("Line :", 0) == 0);
-        Check(error.size() >= 30 && error.compare(error.size() - 30, 30, "\r\nCould not be parsed properly.") == 0);
+        const std::string tail = "\r\nCould not be parsed properly.";
+        Check(error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0);
     } else {
         Check(collection.StarCount() == collection.TotalCount());
     }
