@@ -149,8 +149,8 @@ TEST_F(ListCommandsTest, PopupDeleteIndexTable) {
 TEST_F(ListCommandsTest, PopupDeleteOfAnotherSystemTakesItOutOfItsClusters) {
     AddSystems(3);
     zb::ClusterList& clusters = catalogue_.Clusters();
-    const int at = clusters.AddCluster("Hyades");
-    ASSERT_GE(at, 0);
+    ASSERT_EQ(clusters.AddCluster("Hyades"), 1);
+    const int at = 0;
     ASSERT_TRUE(clusters.At(at).AddMember(*list_.ShownSystem(2)));  // id 3
     ASSERT_TRUE(list_.ShownSystem(2)->InCluster("Hyades"));
     list_.SetCurrent(1);
