@@ -67,8 +67,9 @@ void ListCommands::DeleteSystem() {
     if (!ListIsFree()) return;
     Busy busy(*this);
     int row = list_.CurrentIndex();
-    if (row < 0) return;
-    // The first shown system is never deleted; the list refuses it.
+    // The first shown system is never deleted.
+    if (row < 1) return;
+    LeaveSystem();
     if (!list_.DeleteCurrentSystem()) return;
     list_.RefreshListFrom(row);
     row = row > 0 ? row - 1 : 0;
@@ -238,6 +239,11 @@ std::vector<std::string> ListCommands::ComponentLabels() const {
     return labels;
 }
 
+void ListCommands::LeaveSystem() {
+    Run(steps.detachStarFrames);
+    Run(steps.detachSystemLocation);
+}
+
 void ListCommands::LeaveComponent() {
     Run(steps.saveStarFrames);
     Run(steps.detachStarFrames);
@@ -329,6 +335,7 @@ void ListCommands::DeleteShownSystem(int row) {
     Busy busy(*this);
     const int current = list_.CurrentIndex();
     if (row == current) {
+        LeaveSystem();
         if (!list_.DeleteCurrentSystem()) return;
     } else {
         std::unique_ptr<StarSystem> removed = list_.RemoveShownSystem(row);

@@ -132,6 +132,8 @@ private:
     bool ListIsFree();
     void Inform(const std::string& message);
     void ShowReadOut(const std::optional<std::string>& text);
+    // Before the current system is freed: no frame keeps a part of it.
+    void LeaveSystem();
     // Before a component is replaced, moved or removed.
     void LeaveComponent();
 

@@ -102,8 +102,9 @@ TEST_F(ListCommandsTest, DeleteSystemSparesTheFirstLineAndSelectsTheOneBeforeThe
     EXPECT_EQ(ShownIDs(), (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(list_.CurrentIndex(), 1);
     EXPECT_EQ(Current().GetID(), 2);
-    // No commit: what the controls held for the deleted system goes with it.
-    EXPECT_EQ(steps, (std::vector<std::string>{"show 2"}));
+    // No commit: what the controls held for the deleted system goes with it; the frames let
+    // it go before it is freed.
+    EXPECT_EQ(steps, (std::vector<std::string>{"detach", "detach location", "show 2"}));
     EXPECT_FALSE(busy_);
     EXPECT_TRUE(prompter_.Shown().empty());
 }
