@@ -33,6 +33,8 @@
 #include "namingtables.h"
 #include "qtext.h"
 #include "qtprompter.h"
+#include "clusteredit.h"
+#include "datamenus.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
 #include "systemmenus.h"
@@ -82,8 +84,14 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
     systemMenus_ = std::make_unique<SystemMenus>(menuBar(), List(), *prompter_, *this, this);
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
-    // File, System, Star, then Filters before Clusters.
+    // File, System, Star, Import, Export, Tools, Position, then Filters before Clusters.
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
+    dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
+                                             *this, this);
+    systemMenus_->EditClusters = [this] {
+        auto* editor = new TClusterEditForm(List(), *prompter_, this);
+        editor->show();
+    };
     // No background job exists yet that holds keys into the list.
     systemMenus_->Commands.jobHoldsList = [] { return false; };
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
@@ -95,6 +103,9 @@ TZorbetMainForm::~TZorbetMainForm() {
     // deleted after this body.
     delete takeCentralWidget();
     confirmClose_ = nullptr;
+    // Open cluster editors hold the list too.
+    qDeleteAll(findChildren<TClusterEditForm*>());
+    dataMenus_.reset();
     filtersMenu_.reset();
     systemMenus_.reset();
     fileMenu_.reset();

@@ -31,6 +31,7 @@ class QRadioButton;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
+class DataMenus;
 class FileMenu;
 class FiltersMenu;
 class SystemMenus;
@@ -62,6 +63,8 @@ public:
     StarListModel& ListModel() { return *listModel_; }
     // The System, Star and Clusters menus and the list popup.
     SystemMenus& Menus() { return *systemMenus_; }
+    // The Import, Export, Tools and Position menus.
+    DataMenus& Data() { return *dataMenus_; }
 
     // ---- Controls (object names as the members) ----
     QListView* ListOfStarSystems;
@@ -231,4 +234,5 @@ private:
     std::unique_ptr<FileMenu> fileMenu_;
     std::unique_ptr<FiltersMenu> filtersMenu_;
     std::unique_ptr<SystemMenus> systemMenus_;
+    std::unique_ptr<DataMenus> dataMenus_;
 };

@@ -95,7 +95,7 @@ protected:
 TEST_F(SystemMenusTest, MenuBarOrderItemsAndSeparators) {
     QStringList bar;
     for (QAction* action : form_.menuBar()->actions()) bar << action->text();
-    EXPECT_EQ(bar, (QStringList{"File", "System", "Star", "Filters", "Clusters"}));
+    EXPECT_EQ(bar, (QStringList{"File", "System", "Star", "Import", "Export", "Tools", "Position", "Filters", "Clusters"}));
     EXPECT_EQ(Captions(Menus().SystemMenu),
               (QStringList{"New System", "Delete System", "-", "Add ULVO Catalogs...", "-", "Show Distance...",
                            "Show Space Velocities...", "Show Galactic Coordinates...", "Show Position in Degrees...",
