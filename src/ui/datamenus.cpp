@@ -40,6 +40,7 @@ DataMenus::DataMenus(QMenuBar* bar, QAction* before, zb::StarList& list, zb::Pro
 
     ExportListMI = AddItem(ExportMenu, "ExportListMI", "Export List ...");
     connect(ExportListMI, &QAction::triggered, this, &DataMenus::ExportListMIClick);
+    Estimates = new EstimateMenu(ToolsMenu, list, prompter, hooks, this);
     CatDupesScanMI = AddItem(ToolsMenu, "CatDupesScanMI", "Look for Duplicate IDs...");
     connect(CatDupesScanMI, &QAction::triggered, this, &DataMenus::CatDupesScanMIClick);
     MI_PosPMMatch = AddItem(PositionMenu, "MI_PosPMMatch", "Look for CPM Pairs...");

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "estimatemenu.h"
 #include "export_form.h"
 #include "listcheckdialog.h"
 
@@ -33,6 +34,9 @@ public:
     QMenu* ExportMenu;
     QMenu* ToolsMenu;
     QMenu* PositionMenu;
+
+    // The estimate items of the Tools menu.
+    EstimateMenu* Estimates;
 
     QAction* ExportListMI;
     QAction* CatDupesScanMI;

@@ -77,6 +77,18 @@ TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
     EXPECT_FALSE(Data().CheckRunning());
 }
 
+TEST_F(DataMenusTest, TheToolsMenuHoldsTheEstimatesBeforeTheDuplicateCheck) {
+    const QList<QAction*> items = Data().ToolsMenu->actions();
+    const auto at = [&](const QString& caption) {
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i]->text() == caption) return i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(at(QStringLiteral("Guess Spectra...")), 0);
+    EXPECT_GT(at(QStringLiteral("Look for Duplicate IDs...")), at(QStringLiteral("Enter APASS Magnitudes...")));
+}
+
 TEST_F(DataMenusTest, CPMPairsOpensThePositionCheck) {
     Data().MI_PosPMMatch->trigger();
     ASSERT_NE(Data().PairCheck(), nullptr);
