@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -105,23 +107,6 @@ private:
     std::string replyBytes_;
 };
 
-// A loopback port on which nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 const std::string kLinesAsCrLf = "one\r\ntwo\r\nthree\r\nfour\r\n\r\nsix\r\n";
 
 TEST(FetchURLText, ReturnsPageWithEveryLineEndingInCrLf) {
@@ -162,7 +147,7 @@ TEST(FetchURLText, ErrorStatusIsAFailureCarryingTheStatus) {
 }
 
 TEST(FetchURLText, ClosedPortFailsWithoutStatus) {
-    const int port = ClosedPort();
+    const int port = zbtest::ClosedLoopbackPort();
     ASSERT_GT(port, 0);
     const zb::HttpResult r = zb::FetchURLText("http://127.0.0.1:" + std::to_string(port) + "/lines");
     EXPECT_FALSE(r.ok);
@@ -276,7 +261,7 @@ TEST(PostFormAndDecode, ErrorStatusAndClosedPortFail) {
     EXPECT_NE(status.error.find("500"), std::string::npos) << status.error;
     EXPECT_EQ(status.body, "");
 
-    const int port = ClosedPort();
+    const int port = zbtest::ClosedLoopbackPort();
     ASSERT_GT(port, 0);
     const zb::HttpResult closed =
         zb::PostFormAndDecode("http://127.0.0.1:" + std::to_string(port) + "/echo", "a=1", zb::kCodePageLatin1);

@@ -927,21 +927,6 @@ private:
     std::size_t lastParamCount_ = 0;
 };
 
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(SimbadFetch, LookUpsByIdentifierReportWhatTheServiceSaid) {
     SimbadServer server;
     const zb::SimbadSettings settings = server.Settings();
@@ -1012,7 +997,7 @@ TEST(SimbadFetch, OutsideTextCannotChangeTheQuery) {
 }
 
 TEST(SimbadFetch, UnreachableServiceIsAServiceFailure) {
-    const int port = ClosedPort();
+    const int port = zbtest::ClosedLoopbackPort();
     ASSERT_GT(port, 0);
     zb::SimbadSettings settings;
     settings.serviceUrl = "http://127.0.0.1:" + std::to_string(port);

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -652,22 +654,6 @@ private:
     httplib::Request last_;
 };
 
-// A loopback port on which nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A loopback listener that accepts one connection, reads the request and closes without a reply.
 class HangUpServer {
 public:
@@ -754,7 +740,7 @@ TEST(VizierFetch, ServiceFailuresHaveTheirOwnMessages) {
     EXPECT_EQ(empty.Problem("Gaia DR2"), "The VizieR service sent an empty reply.");
 
     const std::string unreachable = "The VizieR service could not be reached: ";
-    const int port = ClosedPort();
+    const int port = zbtest::ClosedLoopbackPort();
     ASSERT_GT(port, 0);
     zb::VizierSettings closed = settings;
     closed.serviceUrl = "http://127.0.0.1:" + std::to_string(port);

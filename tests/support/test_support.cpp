@@ -6,6 +6,11 @@
 #include "linereader.h"
 #include "starsystem.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <locale>
 #include <stdexcept>
 
@@ -65,5 +70,21 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ZORBET_FIXTURES_DIR) + "/" + name; }
+
+int ClosedLoopbackPort() {
+    // A port the kernel hands out and that is closed again at once.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
 
 }  // namespace zbtest

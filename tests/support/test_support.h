@@ -52,4 +52,7 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 
+// A loopback port on which nothing listens (-1 when none could be found).
+int ClosedLoopbackPort();
+
 }  // namespace zbtest
