@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -32,6 +33,7 @@
 #include "qtprompter.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
+#include "idfetchjobs.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -78,6 +80,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
+    InstallIDFetch();
     resize(851, 557);
 }
 
@@ -86,6 +89,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     // deleted after this body.
     delete takeCentralWidget();
     confirmClose_ = nullptr;
+    idFetch_.reset();  // stops and joins a running job while the list still exists
     filtersMenu_.reset();
     fileMenu_.reset();
     session_.reset();
@@ -93,6 +97,29 @@ TZorbetMainForm::~TZorbetMainForm() {
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
+
+bool TZorbetMainForm::JobHoldsList() const { return idFetch_ && idFetch_->JobHoldsList(); }
+
+void TZorbetMainForm::InstallIDFetch() {
+    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    // Until the Import and Tools menus are built with all their commands, these two hold the
+    // identifier fetch.
+    QMenu* importMenu = menuBar()->addMenu(QStringLiteral("Import"));
+    QMenu* toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
+    idFetch_->AddMenuItems(importMenu, toolsMenu);
+    idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
+        CommitEdits();
+        zb::StarSystem* system = CurrentSystem();
+        key = system ? system->Key() : zb::SystemKey::None;
+        component = List().Proxy().StarIndex();
+    };
+    idFetch_->reloadFrames = [this] {
+        StarFluxTEffFrame->Reload();
+        StarCatIDFrame->ReloadIDs();
+        CatalogIDEditSystem->ReloadIDs();
+    };
+    fileMenu_->releaseList = [this] { return idFetch_->ReleaseList(); };
+}
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
 
@@ -387,6 +414,11 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 }
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
+    // A job still working on the list is stopped first; what it applied stays.
+    if (!idFetch_->ReleaseList()) {
+        event->ignore();
+        return;
+    }
     // Closing does not commit; edits already written back still count for the question.
     NoteShownSystemChanges();
     if (confirmClose_ && !confirmClose_()) {

@@ -31,6 +31,7 @@ class QTabWidget;
 class MaskedField;
 class FileMenu;
 class FiltersMenu;
+class IDFetchJobs;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -133,6 +134,11 @@ public:
     // Whether the window may close; the File menu's question is installed here.
     void SetConfirmClose(std::function<bool()> confirm) { confirmClose_ = std::move(confirm); }
 
+    // A background job works on the list: commands that release the list or its systems
+    // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
+    bool JobHoldsList() const;
+    IDFetchJobs& IDFetch() { return *idFetch_; }
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -145,6 +151,7 @@ private:
     QWidget* BuildComponentsPage();
     QWidget* BuildFictionPage();
     void ConnectHandlers();
+    void InstallIDFetch();
 
     // The first activation installs the frame handlers and fills the list; later ones commit
     // what the controls hold and show the current system again.
@@ -215,4 +222,5 @@ private:
     // The menus' commands; they use the list, so they go before the session.
     std::unique_ptr<FileMenu> fileMenu_;
     std::unique_ptr<FiltersMenu> filtersMenu_;
+    std::unique_ptr<IDFetchJobs> idFetch_;
 };

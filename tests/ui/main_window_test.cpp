@@ -312,7 +312,8 @@ TEST(MainWindowMenus, TheFileAndFiltersMenusAreInstalled) {
     TZorbetMainForm form;
     QStringList titles;
     for (QAction* menu : form.menuBar()->actions()) titles << menu->text().remove(QLatin1Char('&'));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Filters")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Filters"), QStringLiteral("Import"),
+                                   QStringLiteral("Tools")}));
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);
