@@ -52,6 +52,11 @@ struct SlistDeleter {
     void operator()(curl_slist* s) const { curl_slist_free_all(s); }
 };
 
+int StopCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop->load() ? 1 : 0;  // non-zero aborts the transfer
+}
+
 // Runs one request; formBody is sent as a form POST when post is set.
 HttpResult Perform(const std::string& url, bool post, const std::string& formBody, const HttpSettings& settings) {
     HttpResult result;
@@ -90,6 +95,15 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (settings.stop) {
+        if (settings.stop->load()) {
+            result.error = kHttpStopped;
+            return result;
+        }
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopCheck);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.stop));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (post) {
         curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
         if (list) {
@@ -115,6 +129,10 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     result.status = status;
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = "The reply is larger than " + FormatInt(static_cast<long long>(settings.maxReplyBytes)) + " bytes";
+        return result;
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.error = kHttpStopped;
         return result;
     }
     if (code != CURLE_OK) {

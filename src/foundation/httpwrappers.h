@@ -7,6 +7,7 @@
 // Only http and https URLs are accepted; certificates are checked; at most 5 redirects are
 // followed; a reply larger than the cap is refused. A reply whose final status is not 2xx is
 // a failure carrying that status.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -17,7 +18,14 @@ struct HttpSettings {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds totalTimeout{60000};
     std::size_t maxReplyBytes = 32u * 1024u * 1024u;
+    // When set and true, a request ends early (checked while it waits) with kHttpStopped.
+    // A worker passes its stop flag so that a stalled service does not hold it until the
+    // time-out. Not owned; must outlive the request.
+    const std::atomic<bool>* stop = nullptr;
 };
+
+// The error text of a request ended by the stop flag.
+inline constexpr const char* kHttpStopped = "The request was stopped";
 
 struct HttpResult {
     bool ok = false;

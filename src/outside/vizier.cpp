@@ -300,7 +300,9 @@ bool VizieRDataBase::EnterRow(std::string_view rowMarker) {
 bool VizieRDataBase::OpenTable(std::string_view title, const std::string& page) {
     rowToggle_ = false;
     if (!OpenPage(page)) return false;
-    return cursor_->SkipPast(title) && EnterRow(kFirstRowClass);
+    if (!cursor_->SkipPast(title) || !EnterRow(kFirstRowClass)) return false;
+    rowToggle_ = true;  // the row after the first is a 'tuple-1' row
+    return true;
 }
 
 bool VizieRDataBase::SkipCells(std::uint16_t n) {

@@ -38,6 +38,7 @@
 #include "filemenu.h"
 #include "filtersmenu.h"
 #include "systemmenus.h"
+#include "idfetchjobs.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -92,9 +93,9 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
         auto* editor = new TClusterEditForm(List(), *prompter_, this);
         editor->show();
     };
-    // No background job exists yet that holds keys into the list.
-    systemMenus_->Commands.jobHoldsList = [] { return false; };
+    systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
+    InstallIDFetch();
     resize(851, 557);
 }
 
@@ -104,6 +105,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     // Open cluster editors hold the list too.
+    idFetch_.reset();  // stops and joins a running job while the list still exists
     qDeleteAll(findChildren<TClusterEditForm*>());
     dataMenus_.reset();
     filtersMenu_.reset();
@@ -114,6 +116,32 @@ TZorbetMainForm::~TZorbetMainForm() {
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
+
+bool TZorbetMainForm::JobHoldsList() const { return idFetch_ && idFetch_->JobHoldsList(); }
+
+void TZorbetMainForm::InstallIDFetch() {
+    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
+    idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
+        CommitEdits();
+        zb::StarSystem* system = CurrentSystem();
+        key = system ? system->Key() : zb::SystemKey::None;
+        component = List().Proxy().StarIndex();
+    };
+    idFetch_->reloadFrames = [this] {
+        StarFluxTEffFrame->Reload();
+        StarCatIDFrame->ReloadIDs();
+        CatalogIDEditSystem->ReloadIDs();
+    };
+    fileMenu_->releaseList = [this] {
+        // A paused check still reads the list by position.
+        if (dataMenus_->CheckRunning()) {
+            prompter_->Inform("A check of the whole list is running. Cancel it first.");
+            return false;
+        }
+        return idFetch_->ReleaseList();
+    };
+}
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
 
@@ -411,6 +439,11 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 }
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
+    // A job still working on the list is stopped first; what it applied stays.
+    if (!idFetch_->ReleaseList()) {
+        event->ignore();
+        return;
+    }
     // Closing does not commit; edits already written back still count for the question.
     NoteShownSystemChanges();
     if (confirmClose_ && !confirmClose_()) {

@@ -35,6 +35,7 @@ class DataMenus;
 class FileMenu;
 class FiltersMenu;
 class SystemMenus;
+class IDFetchJobs;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -149,6 +150,11 @@ public:
     // Whether the window may close; the File menu's question is installed here.
     void SetConfirmClose(std::function<bool()> confirm) { confirmClose_ = std::move(confirm); }
 
+    // A background job works on the list: commands that release the list or its systems
+    // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
+    bool JobHoldsList() const;
+    IDFetchJobs& IDFetch() { return *idFetch_; }
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -161,6 +167,7 @@ private:
     QWidget* BuildComponentsPage();
     QWidget* BuildFictionPage();
     void ConnectHandlers();
+    void InstallIDFetch();
 
     // The first activation installs the frame handlers and fills the list; later ones commit
     // what the controls hold and show the current system again.
@@ -235,4 +242,5 @@ private:
     std::unique_ptr<FiltersMenu> filtersMenu_;
     std::unique_ptr<SystemMenus> systemMenus_;
     std::unique_ptr<DataMenus> dataMenus_;
+    std::unique_ptr<IDFetchJobs> idFetch_;
 };

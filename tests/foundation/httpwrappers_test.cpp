@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -165,6 +166,39 @@ TEST(FetchURLText, StalledServerHitsTheTimeOut) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.error, "");
     EXPECT_EQ(r.body, "");
+}
+
+TEST(HttpWrappers, StopFlagEndsAStalledRequestBeforeItsTimeOut) {
+    LoopbackServer server;
+    std::atomic<bool> stop{false};
+    zb::HttpSettings settings;
+    settings.totalTimeout = 60s;  // far longer than the test may take
+    settings.stop = &stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(200ms);
+        stop = true;
+    });
+    const zb::HttpResult get = zb::FetchURLText(server.Url("/stall"), settings);
+    stopper.join();
+    EXPECT_FALSE(get.ok);
+    EXPECT_EQ(get.error, zb::kHttpStopped);
+    EXPECT_EQ(get.body, "");
+
+    // Already set: the request is not even sent.
+    const zb::HttpResult post = zb::PostFormAndDecode(server.Url("/echo"), "a=1", zb::kCodePageNone, settings);
+    EXPECT_FALSE(post.ok);
+    EXPECT_EQ(post.error, zb::kHttpStopped);
+    EXPECT_EQ(server.PostedBody(), "");
+}
+
+TEST(HttpWrappers, ClearStopFlagLetsTheRequestThrough) {
+    LoopbackServer server;
+    std::atomic<bool> stop{false};
+    zb::HttpSettings settings;
+    settings.stop = &stop;
+    const zb::HttpResult r = zb::FetchURLText(server.Url("/lines"), settings);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, kLinesAsCrLf);
 }
 
 TEST(FetchURLText, RepliesOverTheCapAreRefused) {

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -73,6 +75,14 @@ TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
     EXPECT_TRUE(Data().CheckRunning());
     Data().CatDupesScanMI->trigger();
     EXPECT_EQ(Data().DuplicateCheck(), second);
+    // Nor may New replace the list under it.
+    QAction* newItem = form_.findChild<QAction*>(QStringLiteral("New1"));
+    ASSERT_NE(newItem, nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    newItem->trigger();
+    EXPECT_EQ(form_.GetSession().List().SystemCount(), 3);
     QTest::mouseClick(second->CancelButton, Qt::LeftButton);
     EXPECT_FALSE(Data().CheckRunning());
 }

@@ -1,0 +1,96 @@
+#include "backgroundjob.h"
+
+#include <utility>
+
+namespace zb {
+
+QueuedMainThreadCalls::QueuedMainThreadCalls() : mainThread_(std::this_thread::get_id()) {}
+
+void QueuedMainThreadCalls::SetWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
+void QueuedMainThreadCalls::RunAndWait(const std::function<void()>& call) {
+    if (std::this_thread::get_id() == mainThread_) {
+        call();
+        return;
+    }
+    Pending pending;
+    pending.call = &call;
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(&pending);
+        wake = wake_;
+    }
+    changed_.notify_all();
+    if (wake) wake();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&pending] { return pending.finished; });
+    if (pending.error) std::rethrow_exception(pending.error);
+}
+
+int QueuedMainThreadCalls::RunPending() {
+    int count = 0;
+    for (;;) {
+        Pending* pending = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) break;
+            pending = queue_.front();
+            queue_.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            (*pending->call)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            pending->error = error;
+            pending->finished = true;
+        }
+        changed_.notify_all();
+        ++count;
+    }
+    return count;
+}
+
+void QueuedMainThreadCalls::WaitForCall(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [this] { return !queue_.empty(); });
+}
+
+BackgroundJob::~BackgroundJob() {
+    Stop();
+    Join();
+}
+
+bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> body) {
+    if (Active()) return false;
+    stop_ = false;
+    finished_ = false;
+    thread_ = std::thread([this, body = std::move(body)] {
+        try {
+            body(stop_);
+        } catch (...) {
+            // The body reports its own failures; nothing may escape a thread.
+        }
+        finished_ = true;
+    });
+    return true;
+}
+
+void BackgroundJob::Join() {
+    if (!thread_.joinable()) return;
+    while (!finished_.load()) {
+        calls_.RunPending();
+        calls_.WaitForCall(std::chrono::milliseconds(20));
+    }
+    calls_.RunPending();
+    thread_.join();
+}
+
+}  // namespace zb

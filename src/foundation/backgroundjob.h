@@ -1,0 +1,77 @@
+#pragma once
+// The life cycle of a worker job: one std::thread, a stop flag the work polls (and passes to
+// its requests), and the main-thread calls the worker makes while it runs.
+//
+// A worker's main-thread call waits for the main thread; the main thread joining the worker
+// would then wait for the worker: a deadlock. So the owner's Join keeps running the waiting
+// calls itself until the worker has ended.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "boundary.h"
+
+namespace zb {
+
+// A MainThreadRunner whose calls wait in a queue until the main thread runs them (RunPending).
+// Wake, when set, is called from the worker after each call is queued so that the driver can
+// schedule RunPending on its main thread (a queued event in the GUI). A call made on the main
+// thread itself runs at once.
+class QueuedMainThreadCalls final : public MainThreadRunner {
+public:
+    QueuedMainThreadCalls();
+    void RunAndWait(const std::function<void()>& call) override;
+    // Main thread: runs the calls waiting now; returns how many ran.
+    int RunPending();
+    // Waits at most the given time for a call to arrive (main thread, while joining).
+    void WaitForCall(std::chrono::milliseconds limit);
+    void SetWake(std::function<void()> wake);
+
+private:
+    struct Pending {
+        const std::function<void()>* call = nullptr;
+        std::exception_ptr error;
+        bool finished = false;
+    };
+    std::thread::id mainThread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Pending*> queue_;
+    std::function<void()> wake_;
+};
+
+// One running job at a time. The body gets the stop flag; it should end soon after the flag
+// is set (requests made with the flag end early).
+class BackgroundJob {
+public:
+    explicit BackgroundJob(QueuedMainThreadCalls& calls) : calls_(calls) {}
+    // Stops and joins: a job never outlives its owner.
+    ~BackgroundJob();
+    BackgroundJob(const BackgroundJob&) = delete;
+    BackgroundJob& operator=(const BackgroundJob&) = delete;
+
+    // False, nothing started, while a job started before has not been joined.
+    bool Start(std::function<void(const std::atomic<bool>& stop)> body);
+    // A job was started and not joined yet (it may have finished its work).
+    bool Active() const { return thread_.joinable(); }
+    // Its body is still running.
+    bool Running() const { return Active() && !finished_.load(); }
+    // Asks the body to end; does not wait.
+    void Stop() { stop_ = true; }
+    bool StopRequested() const { return stop_.load(); }
+    // Main thread: waits for the worker, running its main-thread calls meanwhile. Nothing
+    // when no job is active.
+    void Join();
+
+private:
+    QueuedMainThreadCalls& calls_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
+};
+
+}  // namespace zb

@@ -1,0 +1,106 @@
+#pragma once
+// The VizieR identifier fetch in the running program: its two menu items, the two jobs (one
+// for the current component, one for the whole list; at most one of each kind runs), their
+// reports turned into queued signals, and the stop-and-join that New, Open, closing the
+// program, delete and merge need before the list may change under a job.
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "backgroundjob.h"
+#include "idfetch.h"
+#include "vizier.h"
+#include "zb_types.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace zb {
+class Prompter;
+class StarList;
+}
+
+// The core's main-thread calls for Qt: a worker's call is queued to the GUI thread, which runs
+// it at its next event; a thread joining a worker runs the calls itself.
+class QtMainThreadRunner final : public QObject {
+    Q_OBJECT
+public:
+    explicit QtMainThreadRunner(QObject* parent = nullptr);
+    ~QtMainThreadRunner() override;
+    zb::QueuedMainThreadCalls& Calls() { return calls_; }
+
+private:
+    zb::QueuedMainThreadCalls calls_;
+};
+
+class IDFetchJobs final : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { SystemJob = 0, ListJob = 1 };
+
+    static constexpr const char* kStopQuestion = "A background job is running. Stop it?";
+    static constexpr const char* kAlreadyRunning =
+        "The VizieR identifier fetch is still running. Stop it first, or wait until it ends.";
+    static constexpr const char* kNoSystem = "No star system is selected.";
+
+    // list and prompter must outlive this object; owner parents it.
+    IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner);
+    // Stops and joins any running job without asking.
+    ~IDFetchJobs() override;
+
+    // "Get IDs from VizieR" goes into importMenu, "Add IDs from VizieR..." and
+    // "Stop IDs from VizieR" into toolsMenu (either may be null).
+    void AddMenuItems(QMenu* importMenu, QMenu* toolsMenu);
+    QAction* GetVizIDMI = nullptr;
+    QAction* MI_AddVizForAll = nullptr;
+    QAction* StopVizIDMI = nullptr;
+
+    // What the current component is, for "Get IDs from VizieR": the system's key and the
+    // 1-based component; key None when no system is current.
+    std::function<void(zb::SystemKey& key, int& component)> currentComponent;
+    // After a result was applied: reload the frames that show identifiers and photometry.
+    std::function<void()> reloadFrames;
+    // Where the requests go (tests point it at a loopback server).
+    zb::VizierSettings settings;
+
+    // Starts a job; false (with a message) when one of that kind is still running.
+    bool StartForComponent(zb::SystemKey key, int component);
+    bool StartForList();
+    // Any job not yet ended.
+    bool JobHoldsList() const;
+    // Before the list or its systems are released: true when no job runs, or when the user
+    // agreed to stop them (they are then stopped and joined); false leaves them running.
+    bool ReleaseList();
+    // Stops and joins every job without asking (closing the program).
+    void StopAll();
+
+    void GetVizIDMIClick();
+    void MI_AddVizForAllClick();
+    void StopVizIDMIClick();
+
+signals:
+    // Emitted from the worker; delivered queued on the GUI thread.
+    void jobStarted(int kind, int generation);
+    void jobNotice(int kind, int generation, const QString& text);
+    void jobResult(int kind, int generation, const QString& text);
+
+private:
+    class Sink;
+    bool Start(Kind kind, std::function<void(const std::atomic<bool>&, zb::IDFetchSink&)> body);
+    // The final report of a job: ends it (joined, cursor back) and tells the user.
+    void Finished(int kind, int generation, const QString& text, bool isResult);
+    void EndJob(int kind);
+    void UpdateActions();
+
+    zb::StarList& list_;
+    zb::Prompter& prompter_;
+    QtMainThreadRunner runner_;
+    std::array<std::unique_ptr<zb::BackgroundJob>, 2> jobs_;
+    std::array<std::unique_ptr<Sink>, 2> sinks_;
+    std::array<int, 2> generation_{{0, 0}};
+    std::array<bool, 2> busyCursor_{{false, false}};
+};
