@@ -45,6 +45,12 @@ std::size_t WriteToSink(char* ptr, std::size_t size, std::size_t count, void* us
     return n;
 }
 
+// Polled by curl about once a second, and on every bit of traffic.
+int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* abort = static_cast<const std::atomic<bool>*>(user);
+    return abort->load() ? 1 : 0;  // non-zero makes curl stop with CURLE_ABORTED_BY_CALLBACK
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -90,6 +96,11 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (settings.abort != nullptr) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.abort));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (post) {
         curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
         if (list) {
@@ -115,6 +126,10 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     result.status = status;
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = "The reply is larger than " + FormatInt(static_cast<long long>(settings.maxReplyBytes)) + " bytes";
+        return result;
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.error = "Cancelled";
         return result;
     }
     if (code != CURLE_OK) {

@@ -7,6 +7,7 @@
 // Only http and https URLs are accepted; certificates are checked; at most 5 redirects are
 // followed; a reply larger than the cap is refused. A reply whose final status is not 2xx is
 // a failure carrying that status.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -17,6 +18,9 @@ struct HttpSettings {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds totalTimeout{60000};
     std::size_t maxReplyBytes = 32u * 1024u * 1024u;
+    // When set, the request gives up (error "Cancelled") soon after the flag becomes true;
+    // the flag must outlive the call.
+    const std::atomic<bool>* abort = nullptr;
 };
 
 struct HttpResult {

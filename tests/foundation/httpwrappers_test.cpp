@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -180,6 +181,33 @@ TEST(FetchURLText, StalledServerHitsTheTimeOut) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.error, "");
     EXPECT_EQ(r.body, "");
+}
+
+TEST(FetchURLText, RaisedAbortFlagStopsAStalledRequest) {
+    LoopbackServer server;
+    zb::HttpSettings settings;
+    settings.totalTimeout = 60s;  // far beyond the server's own 30 s stall
+    std::atomic<bool> abort{false};
+    settings.abort = &abort;
+    std::thread raiser([&abort] {
+        std::this_thread::sleep_for(200ms);
+        abort = true;
+    });
+    const zb::HttpResult r = zb::FetchURLText(server.Url("/stall"), settings);
+    raiser.join();
+    // Without the abort the stall would end with the page "late".
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Cancelled");
+    EXPECT_EQ(r.body, "");
+}
+
+TEST(FetchURLText, UnraisedAbortFlagLetsTheRequestThrough) {
+    LoopbackServer server;
+    zb::HttpSettings settings;
+    std::atomic<bool> abort{false};
+    settings.abort = &abort;
+    const zb::HttpResult r = zb::FetchURLText(server.Url("/lines"), settings);
+    EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST(FetchURLText, RepliesOverTheCapAreRefused) {
