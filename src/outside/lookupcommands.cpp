@@ -75,6 +75,8 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       runner_(runner),
       hooks_(std::move(hooks)) {}
 
+bool LookupCommands::HasGaiaDR2Sources() const { return gaiaDR2_ != nullptr && gaiaDR2_->StarCount() > 0; }
+
 // ---- TGAS ----
 
 std::vector<TGASData*> LookupCommands::FindTGASCandidates(TGASSearch search) {

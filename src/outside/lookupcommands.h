@@ -105,6 +105,9 @@ public:
     bool SetSecondaryLocation();
     bool SwapParallax();
 
+    // A Gaia DR2 collection is loaded and holds at least one source.
+    bool HasGaiaDR2Sources() const;
+
     std::vector<TGASData*> FindTGASCandidates(TGASSearch search);
     std::vector<TGASData*> FindTGASForSecondary();
     static std::string TGASCandidatesText(const std::vector<TGASData*>& list);

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -32,6 +34,8 @@
 #include "qtprompter.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
+#include "fetchrunner.h"
+#include "lookupmenus.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -77,6 +81,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     ConnectHandlers();
     fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
+    InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     resize(851, 557);
 }
@@ -90,6 +95,25 @@ TZorbetMainForm::~TZorbetMainForm() {
     fileMenu_.reset();
     session_.reset();
     listModel_->SetSource(nullptr);
+}
+
+void TZorbetMainForm::InstallLookupMenus() {
+    // Import and Position come before Filters in the menu bar.
+    ImportMenu = new QMenu(QStringLiteral("Import"), menuBar());
+    ImportMenu->setObjectName(QStringLiteral("ImportMenu"));
+    PositionMenu = new QMenu(QStringLiteral("Position"), menuBar());
+    PositionMenu->setObjectName(QStringLiteral("PositionMenu"));
+    menuBar()->insertMenu(filtersMenu_->Menu->menuAction(), ImportMenu);
+    menuBar()->insertMenu(filtersMenu_->Menu->menuAction(), PositionMenu);
+    lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>();
+    fetchRunner_ = std::make_unique<QtFetchRunner>(this);
+    zb::LookupHooks hooks;
+    hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
+    hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
+    // No Gaia DR2 job exists yet.
+    hooks.gaiaDR2JobRunning = [] { return false; };
+    lookupMenus_ = new LookupMenus(ImportMenu, PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
+                                   *fetchRunner_, std::move(hooks));
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }

@@ -31,6 +31,9 @@ class QTabWidget;
 class MaskedField;
 class FileMenu;
 class FiltersMenu;
+class LookupMenus;
+class QMenu;
+class QtFetchRunner;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -44,6 +47,7 @@ class TStarExtras2Frame;
 class TStarLocatFrame;
 
 namespace zb {
+class NetworkLookupFetcher;
 class Session;
 class StarList;
 class StarSystem;
@@ -99,6 +103,11 @@ public:
     QPlainTextEdit* PoliticalStatusMemo;
     QLineEdit* NameVexlorEdit;
     QPlainTextEdit* ExtraNotesMemo;
+
+    // The data menus and their look-up items (owned by the menu bar).
+    QMenu* ImportMenu = nullptr;
+    QMenu* PositionMenu = nullptr;
+    LookupMenus* lookupMenus_ = nullptr;
 
     // ---- MainWindowHooks ----
     void CommitEdits() override;
@@ -215,4 +224,7 @@ private:
     // The menus' commands; they use the list, so they go before the session.
     std::unique_ptr<FileMenu> fileMenu_;
     std::unique_ptr<FiltersMenu> filtersMenu_;
+    std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
+    std::unique_ptr<QtFetchRunner> fetchRunner_;
+    void InstallLookupMenus();
 };
