@@ -6,10 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "df_strings.h"
 #include "gaiadr2collection.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -68,11 +71,13 @@ std::string GaiaPage(const std::string& plx, const std::string& plxError) {
 class FakeFetcher : public zb::LookupFetcher {
 public:
     std::string apassPage, twoMassPage, gaiaPage;
+    std::optional<std::string> simbadPage;  // nothing: no reply
     std::vector<std::string> asked;
 
     zb::SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>&) override {
         asked.push_back("simbad " + url);
-        return {};  // no reply
+        if (!simbadPage) return {};
+        return zb::ReadSimbadPage(*simbadPage);
     }
     zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string& target, zb::Fixed4, const std::atomic<bool>&) override {
         asked.push_back("apass " + target);
@@ -487,6 +492,71 @@ TEST_F(LookupCommandsTest, TwoMASSStoresGoodBandsOnly) {
     EXPECT_EQ(f.ks, 45240);
     EXPECT_EQ(f.ksError, 200);
     EXPECT_EQ(prompter_.Shown()[0].rfind("Found 2MASS Results: \r\n", 0), 0u);
+}
+
+// ---- SIMBAD pages ----
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(zbtest::FixturePath(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string kAddress = "https://simbad.example/page";
+
+TEST_F(LookupCommandsTest, SimbadFetchFailuresAreToldApart) {
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    fetcher_.simbadPage = "<html><body>something else</body></html>";
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    EXPECT_EQ(prompter_.Shown(),
+              (std::vector<std::string>{"Unable to download the page!", "Unable to parse the resulting page!"}));
+    EXPECT_EQ(fetcher_.asked, (std::vector<std::string>{"simbad " + kAddress, "simbad " + kAddress}));
+}
+
+TEST_F(LookupCommandsTest, SimbadLogGWithoutAValueAsksNothing) {
+    fetcher_.simbadPage = Fixture("simbad_object_minimal.html");  // a page without log g
+    EXPECT_FALSE(Commands().ApplySimbadLogG(kAddress));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Log g information found!"});
+    EXPECT_FALSE(system_->GetStar(1)->HasFluxes());
+}
+
+TEST_F(LookupCommandsTest, SimbadLogGTakenOnYes) {
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");  // log g 5.00 on the page
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().ApplySimbadLogG(kAddress));
+    const std::string& question = prompter_.Shown().at(0);
+    const std::string tail = "\r\n\r\nDo you want to use this data?";
+    ASSERT_GT(question.size(), tail.size());
+    EXPECT_EQ(question.substr(question.size() - tail.size()), tail);
+    ASSERT_TRUE(system_->GetStar(1)->HasFluxes());
+    EXPECT_EQ(system_->GetStar(1)->GetFluxes()->logG, 50000);
+}
+
+TEST_F(LookupCommandsTest, SimbadDataOnASeveralStarSystemWarnsAboutTheNotes) {
+    AddSecond(false);
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");
+    prompter_.Then(ScriptedPrompter::YesNo{false});
+    const std::string before = zbtest::Written(*system_);
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    const std::string tail = "Do you want to use this data?\r\nDue to multiple stars, names and catalog IDs will be "
+                             "placed in the notes";
+    const std::string& question = prompter_.Shown().at(0);
+    EXPECT_EQ(question.substr(question.size() - tail.size()), tail);
+    EXPECT_EQ(zbtest::Written(*system_), before);
+}
+
+TEST_F(LookupCommandsTest, SimbadCatalogIDsGoToTheNotesOnly) {
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");
+    const zb::SimbadLookup page = zb::ReadSimbadPage(*fetcher_.simbadPage);
+    ASSERT_TRUE(page.data);
+    ASSERT_NE(page.data->CatalogIDsText(), "");
+    system_->SetNotes("old");
+    const std::string namesBefore = system_->GetNames()->IDsText();
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().CopySimbadIDsToNotes(kAddress));
+    // The old notes, a blank line, the page's names, then its identifiers on the next line.
+    EXPECT_EQ(system_->Notes(), zb::Trim("old\r\n\r\n" + page.data->GetNames() + "\r\n" + page.data->CatalogIDsText()));
+    EXPECT_EQ(system_->GetNames()->IDsText(), namesBefore);
 }
 
 // ---- Positions and Gaia DR2 candidates ----
