@@ -1,7 +1,9 @@
 #pragma once
 // What the menu commands ask of the main window: commit what the controls hold, show the
-// current system again from the model, and the caption and Save item of the File menu.
+// current system again from the model, the caption and Save item of the File menu, and the
+// component frames and tabs around a component command.
 #include <string>
+#include <string_view>
 
 class MainWindowHooks {
 public:
@@ -12,4 +14,25 @@ public:
     virtual void ShowCurrentSystem() = 0;
     // The caption names the file: "Zorbet - (" + file name + ")".
     virtual void SetCaptionFile(const std::string& fileName) = 0;
+
+    // ---- Around the commands that change the list or a system's components ----
+    // A command is changing the list: rows the view loses or gains meanwhile are not the
+    // user's choice of system. Calls nest.
+    virtual void ListChanging(bool /*changing*/) {}
+    // Writes the component frames into the model (silently).
+    virtual void SaveStarFrames() {}
+    // Lets every frame that shows the current component go of it.
+    virtual void DetachStarFrames() {}
+    // Writes the system location frame back and lets it go of the system's location.
+    virtual void DetachSystemLocation() {}
+    // Shows the current system's location again.
+    virtual void ShowSystemLocation() {}
+    // Rebuilds the component tabs from the current system, chooses the current component's
+    // tab and shows that component.
+    virtual void ShowComponentTabs() {}
+    // 0-based index of the chosen component tab; -1 without one.
+    virtual int SelectedComponentTab() const { return -1; }
+    // Adds comma-separated long designations to the identifiers of the system (toSystem) or
+    // of the current component, through the frame that shows them.
+    virtual void AddCatalogIDs(bool /*toSystem*/, std::string_view /*text*/) {}
 };

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "catalogedit.h"
 #include "gaiamagsui.h"
@@ -32,10 +33,13 @@
 #include "namingtables.h"
 #include "qtext.h"
 #include "qtprompter.h"
+#include "clusteredit.h"
+#include "datamenus.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
 #include "fetchrunner.h"
 #include "lookupmenus.h"
+#include "systemmenus.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -80,7 +84,18 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     BuildControls();
     ConnectHandlers();
     fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
+    systemMenus_ = std::make_unique<SystemMenus>(menuBar(), List(), *prompter_, *this, this);
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
+    // File, System, Star, Import, Export, Tools, Position, then Filters before Clusters.
+    menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
+    dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
+                                             *this, this);
+    systemMenus_->EditClusters = [this] {
+        auto* editor = new TClusterEditForm(List(), *prompter_, this);
+        editor->show();
+    };
+    // No background job exists yet that holds keys into the list.
+    systemMenus_->Commands.jobHoldsList = [] { return false; };
     InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     resize(851, 557);
@@ -91,20 +106,17 @@ TZorbetMainForm::~TZorbetMainForm() {
     // deleted after this body.
     delete takeCentralWidget();
     confirmClose_ = nullptr;
+    // Open cluster editors hold the list too.
+    qDeleteAll(findChildren<TClusterEditForm*>());
+    dataMenus_.reset();
     filtersMenu_.reset();
+    systemMenus_.reset();
     fileMenu_.reset();
     session_.reset();
     listModel_->SetSource(nullptr);
 }
 
 void TZorbetMainForm::InstallLookupMenus() {
-    // Import and Position come before Filters in the menu bar.
-    ImportMenu = new QMenu(QStringLiteral("Import"), menuBar());
-    ImportMenu->setObjectName(QStringLiteral("ImportMenu"));
-    PositionMenu = new QMenu(QStringLiteral("Position"), menuBar());
-    PositionMenu->setObjectName(QStringLiteral("PositionMenu"));
-    menuBar()->insertMenu(filtersMenu_->Menu->menuAction(), ImportMenu);
-    menuBar()->insertMenu(filtersMenu_->Menu->menuAction(), PositionMenu);
     lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>();
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
     zb::LookupHooks hooks;
@@ -112,7 +124,7 @@ void TZorbetMainForm::InstallLookupMenus() {
     hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
     // No Gaia DR2 job exists yet.
     hooks.gaiaDR2JobRunning = [] { return false; };
-    lookupMenus_ = new LookupMenus(ImportMenu, PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
+    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
                                    *fetchRunner_, std::move(hooks));
 }
 
@@ -334,10 +346,13 @@ void TZorbetMainForm::ConnectHandlers() {
     // current row only move the view.
     connect(ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (followingList_ || !current.isValid()) return;
+                if (followingList_ || listChanges_ > 0 || !current.isValid()) return;
                 ListOfStarSystemsClick(current.row());
             });
     connect(listModel_, &StarListModel::currentRowChanged, this, [this](int row) { SelectListRow(row); });
+    ListOfStarSystems->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListOfStarSystems, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ListPopupAt(pos, true); });
 
     const auto onExit = [this](MaskedField* field, void (TZorbetMainForm::*handler)()) {
         connect(field, &MaskedField::exited, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
@@ -539,24 +554,67 @@ void TZorbetMainForm::ShowCurrentSystem() {
     ShowSystemCatalogIDs();
     ShowSystemExtras();
 
+    ShowComponentTabs();
+    // The list line shows the name the system is shown by.
+    if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
+    SelectListRow(List().CurrentIndex());
+    UpdatePreferredChoices();
+    systemMenus_->UpdateSystemMenus();
+    TakeShownRecord();
+    UpdateModifiedMark();
+}
+
+void TZorbetMainForm::ShowComponentTabs() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
     loadingGuard_ = true;
-    while (ComponentTabControl->count() > 0) ComponentTabControl->removeTab(0);
-    for (int n = 1; n <= system->StarCount(); ++n) {
-        const QString kind = system->IsStarBrownDwarf(n) ? QStringLiteral("Brown Dwarf ") : QStringLiteral("Star ");
-        ComponentTabControl->addTab(kind + QString::number(n));
+    // The labels are rebuilt in place, so the bar keeps its scroll position and no tab change
+    // runs while the guard is up.
+    const std::vector<std::string> labels = systemMenus_->Commands.ComponentLabels();
+    while (ComponentTabControl->count() > static_cast<int>(labels.size()))
+        ComponentTabControl->removeTab(ComponentTabControl->count() - 1);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const int at = static_cast<int>(i);
+        if (at < ComponentTabControl->count()) ComponentTabControl->setTabText(at, Q(labels[i]));
+        else ComponentTabControl->addTab(Q(labels[i]));
     }
     // The tab of the selected component (the first after a change of system; a component
     // command may have selected another), so the tab always names what the frames show.
     ComponentTabControl->setCurrentIndex(std::max(List().Proxy().StarIndex(), 1) - 1);
     loadingGuard_ = false;
-
     ShowCurrentStar();
-    // The list line shows the name the system is shown by.
-    if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
-    SelectListRow(List().CurrentIndex());
-    UpdatePreferredChoices();
-    TakeShownRecord();
-    UpdateModifiedMark();
+}
+
+int TZorbetMainForm::SelectedComponentTab() const { return ComponentTabControl->currentIndex(); }
+
+void TZorbetMainForm::ListChanging(bool changing) { listChanges_ += changing ? 1 : -1; }
+
+void TZorbetMainForm::DetachStarFrames() {
+    GaiaMagsFrame1->Reset();
+    StarFluxTEffFrame->Reset();
+    StarDataCoreFrame->SetStar(nullptr, nullptr, 1);
+    StarCatIDFrame->SetStarBase(nullptr);
+    StarExtraDataFrame1->Detach(false);
+    {
+        const QSignalBlocker block(UseSepLocatCB);
+        StarLocatFrame1->SetLocation(nullptr);
+    }
+}
+
+void TZorbetMainForm::DetachSystemLocation() {
+    MainLocatEditFrame1->SaveAll(false);
+    MainLocatEditFrame1->SetLocation(nullptr);
+}
+
+void TZorbetMainForm::AddCatalogIDs(bool toSystem, std::string_view text) {
+    TCatalogIDEditFrame* frame = toSystem ? CatalogIDEditSystem : StarCatIDFrame;
+    frame->AddIDList(text, true);
+}
+
+void TZorbetMainForm::ListPopupAt(const QPoint& pos, bool show) {
+    const QModelIndex index = ListOfStarSystems->indexAt(pos);
+    systemMenus_->MainListPopupMenuPopup(index.isValid() ? index.row() : -1);
+    if (show) systemMenus_->MainListPopupMenu->popup(ListOfStarSystems->viewport()->mapToGlobal(pos));
 }
 
 void TZorbetMainForm::ShowSystemDesignations() {
@@ -641,10 +699,12 @@ void TZorbetMainForm::ShowSystemExtras() {
 }
 
 void TZorbetMainForm::ShowCurrentStar() {
-    if (CurrentSystem() == nullptr) return;
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
     ShowStarFrames();
     ShowStarExtraData();
     ShowStarLocation();
+    systemMenus_->ComponentShown(system->StarCount());
 }
 
 void TZorbetMainForm::ShowStarFrames() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mainhooks.h"
 #include "zb_types.h"
@@ -19,6 +20,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QPoint;
 class QGroupBox;
 class QLineEdit;
 class QListView;
@@ -29,11 +31,12 @@ class QRadioButton;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
+class DataMenus;
 class FileMenu;
 class FiltersMenu;
 class LookupMenus;
-class QMenu;
 class QtFetchRunner;
+class SystemMenus;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -61,6 +64,10 @@ public:
 
     zb::Session& GetSession() { return *session_; }
     StarListModel& ListModel() { return *listModel_; }
+    // The System, Star and Clusters menus and the list popup.
+    SystemMenus& Menus() { return *systemMenus_; }
+    // The Import, Export, Tools and Position menus.
+    DataMenus& Data() { return *dataMenus_; }
 
     // ---- Controls (object names as the members) ----
     QListView* ListOfStarSystems;
@@ -104,27 +111,30 @@ public:
     QLineEdit* NameVexlorEdit;
     QPlainTextEdit* ExtraNotesMemo;
 
-    // The data menus and their look-up items (owned by the menu bar).
-    QMenu* ImportMenu = nullptr;
-    QMenu* PositionMenu = nullptr;
-    LookupMenus* lookupMenus_ = nullptr;
-
     // ---- MainWindowHooks ----
     void CommitEdits() override;
     void ShowCurrentSystem() override;
     void SetCaptionFile(const std::string& fileName) override;
+    void ListChanging(bool changing) override;
+    void DetachStarFrames() override;
+    void DetachSystemLocation() override;
+    void ShowComponentTabs() override;
+    int SelectedComponentTab() const override;
+    void AddCatalogIDs(bool toSystem, std::string_view text) override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
     void ListOfStarSystemsClick(int row);
-    void SaveStarFrames();
+    void SaveStarFrames() override;
     void SaveSystemEdits();
     void ShowSystemDesignations();
     void ShowSystemNames();
-    void ShowSystemLocation();
+    void ShowSystemLocation() override;
     void ShowSystemCatalogIDs();
     void ShowSystemExtras();
     void ShowCurrentStar();
+    // The list popup opening at pos (viewport coordinates of the list): it remembers the row there.
+    void ListPopupAt(const QPoint& pos, bool show);
     void ShowStarFrames();
     void ShowStarExtraData();
     void ShowStarLocation();
@@ -216,6 +226,8 @@ private:
     bool loadingGuard_ = false;
     // The view is being moved to the list's current row: not a user's click.
     bool followingList_ = false;
+    // Menu commands changing the list now (nested calls count).
+    int listChanges_ = 0;
     zb::SystemKey shownKey_{};
     std::string shownRecord_;
 
@@ -224,7 +236,11 @@ private:
     // The menus' commands; they use the list, so they go before the session.
     std::unique_ptr<FileMenu> fileMenu_;
     std::unique_ptr<FiltersMenu> filtersMenu_;
+    std::unique_ptr<SystemMenus> systemMenus_;
+    std::unique_ptr<DataMenus> dataMenus_;
+    // The look-up items of the Import and Position menus, with their services.
     std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
     std::unique_ptr<QtFetchRunner> fetchRunner_;
+    LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu
     void InstallLookupMenus();
 };

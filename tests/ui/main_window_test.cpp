@@ -341,12 +341,13 @@ TEST_F(MainWindowTest, ClosingWithATypedChangeAsksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(form_.close());
 }
 
-TEST(MainWindowMenus, TheFileAndFiltersMenusAreInstalled) {
+TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     TZorbetMainForm form;
     QStringList titles;
     for (QAction* menu : form.menuBar()->actions()) titles << menu->text().remove(QLatin1Char('&'));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Import"), QStringLiteral("Position"),
-                                   QStringLiteral("Filters")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("System"), QStringLiteral("Star"),
+                                   QStringLiteral("Import"), QStringLiteral("Export"), QStringLiteral("Tools"),
+                                   QStringLiteral("Position"), QStringLiteral("Filters"), QStringLiteral("Clusters")}));
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);

@@ -1,0 +1,354 @@
+#include "listcommands.h"
+
+#include <memory>
+
+#include "df_strings.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "starlist.h"
+#include "starproxy.h"
+#include "starsystem.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+// The busy indicator for a command's lifetime; a message in between turns it off for good.
+class ListCommands::Busy {
+public:
+    explicit Busy(ListCommands& commands) : commands_(commands) {
+        commands_.busy_ = true;
+        if (commands_.steps.busy) commands_.steps.busy(true);
+    }
+    ~Busy() {
+        if (!commands_.busy_) return;
+        commands_.busy_ = false;
+        if (commands_.steps.busy) commands_.steps.busy(false);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    ListCommands& commands_;
+};
+
+ListCommands::ListCommands(StarList& list, Prompter& prompter) : list_(list), prompter_(prompter) {}
+
+bool ListCommands::Selectable() const {
+    const StarSystem* system = list_.Proxy().System();
+    return system != nullptr && system->GetID() > StarSystem::kSunID;
+}
+
+bool ListCommands::ListIsFree() {
+    if (jobHoldsList && jobHoldsList()) {
+        Inform(kJobHoldsList);
+        return false;
+    }
+    return true;
+}
+
+void ListCommands::Inform(const std::string& message) {
+    if (busy_) {
+        busy_ = false;
+        if (steps.busy) steps.busy(false);
+    }
+    prompter_.Inform(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The System menu
+
+void ListCommands::NewSystem() {
+    Run(steps.commitEdits);
+    list_.AddNewSystem(false);
+    Run(steps.showSystem);
+}
+
+void ListCommands::DeleteSystem() {
+    if (!ListIsFree()) return;
+    Busy busy(*this);
+    int row = list_.CurrentIndex();
+    // The first shown system is never deleted.
+    if (row < 1) return;
+    LeaveSystem();
+    if (!list_.DeleteCurrentSystem()) return;
+    list_.RefreshListFrom(row);
+    row = row > 0 ? row - 1 : 0;
+    if (list_.ShownCount() > 0) {
+        list_.SetCurrent(row);
+        Run(steps.showSystem);
+    }
+}
+
+void ListCommands::AddCatalogs(const std::function<void(const std::string&)>& add) {
+    if (!Selectable()) return;
+    const std::optional<std::string> text = prompter_.InputQuery(
+        "Enter Catalog Names", "Please enter a list of catalog designations, ULVO style, separated by commas.", "");
+    if (text && add) add(*text);
+}
+
+std::optional<std::string> ListCommands::DistanceText() const {
+    const StarSystem* system = list_.Proxy().System();
+    const Location* at = system != nullptr ? system->GetLocation() : nullptr;
+    if (at == nullptr) return std::nullopt;
+    return "The distance to Sol is : " + at->DistanceText(3, -1, DistanceUnit::LightYears) + " ly." +
+           "\r\nThe lower estimate is : " + at->DistanceLimitText(DistanceLimit::Near, Sigma::Two, 2) + " ly." +
+           "\r\nThe upper estimate is : " + at->DistanceLimitText(DistanceLimit::Far, Sigma::Two, 2) + " ly.";
+}
+
+std::optional<std::string> ListCommands::SpaceVelocitiesText() const {
+    const StarSystem* system = list_.Proxy().System();
+    const Location* at = system != nullptr ? system->GetLocation() : nullptr;
+    if (at == nullptr) return std::nullopt;
+    return "Space Velocities are : \r\nRight-handed: " + at->UVWText(UAxis::TowardsGalacticCentre) +
+           "\r\nLeft-handed: " + at->UVWText(UAxis::AwayFromGalacticCentre);
+}
+
+std::optional<std::string> ListCommands::GalacticText() const {
+    const StarSystem* system = list_.Proxy().System();
+    const Location* at = system != nullptr ? system->GetLocation() : nullptr;
+    if (at == nullptr) return std::nullopt;
+    return "The Galactic co-ordinates are : \r\n" + at->GalacticText();
+}
+
+std::optional<std::string> ListCommands::DegreesText() const {
+    const StarSystem* system = list_.Proxy().System();
+    if (system == nullptr) return std::nullopt;
+    // The Sun has no location of its own; it is told so rather than shown nothing.
+    if (system->IsSun()) return std::string(kNotForSun);
+    const Location* at = system->GetLocation();
+    if (at == nullptr) return std::nullopt;
+    return "The position in decimal degrees is \r\n RA : " + Trim(FormatReal(at->RADegrees(), 5)) +
+           "\u00B0\r\nDec : " + Trim(FormatReal(at->DecDegrees(), 5)) + "\u00B0";
+}
+
+std::optional<std::string> ListCommands::J2000Text() const {
+    const StarSystem* system = list_.Proxy().System();
+    if (system == nullptr) return std::nullopt;
+    if (system->IsSun()) return std::string(kNotForSun);
+    const Location* at = system->GetLocation();
+    if (at == nullptr) return std::nullopt;
+    return at->J2000Text();
+}
+
+void ListCommands::ShowReadOut(const std::optional<std::string>& text) {
+    if (text) Inform(*text);
+}
+
+void ListCommands::ShowDistance() { ShowReadOut(DistanceText()); }
+
+void ListCommands::ShowSpaceVelocities() {
+    Busy busy(*this);
+    ShowReadOut(SpaceVelocitiesText());
+}
+
+void ListCommands::ShowGalactic() {
+    Busy busy(*this);
+    ShowReadOut(GalacticText());
+}
+
+void ListCommands::ShowDegrees() {
+    Busy busy(*this);
+    ShowReadOut(DegreesText());
+}
+
+void ListCommands::ShowJ2000() {
+    Busy busy(*this);
+    ShowReadOut(J2000Text());
+}
+
+void ListCommands::SetBookmark(int slot) { list_.SetBookmark(slot); }
+
+void ListCommands::GotoBookmark(int slot) {
+    Run(steps.commitEdits);
+    if (list_.GotoBookmark(slot)) Run(steps.showSystem);
+}
+
+void ListCommands::SetMergeSource() {
+    if (!Selectable()) {
+        Inform(kNoMergeSource);
+        return;
+    }
+    list_.SetMergeSource(list_.Proxy().System()->GetID());
+}
+
+bool ListCommands::MergeIsValid() const {
+    const StarSystem* target = list_.Proxy().System();
+    const int d = target != nullptr ? target->GetID() : -1;
+    const int s = list_.MergeSource();
+    return s > StarSystem::kSunID && d > StarSystem::kSunID && s != d && list_.FindByID(s) >= 1;
+}
+
+void ListCommands::MergeIntoCurrent() {
+    if (!ListIsFree()) return;
+    if (!MergeIsValid()) {
+        Inform(kCannotMerge);
+        return;
+    }
+    const int d = list_.Proxy().System()->GetID();
+    const int s = list_.MergeSource();
+    const int g = list_.FindByID(s);
+    Busy busy(*this);
+    Run(steps.commitEdits);
+    // The page leaves both systems before they change.
+    list_.SetCurrent(0);
+    Run(steps.showSystem);
+    const bool merged = list_.MergeSystems(d, s);
+    ZB_ASSERT(merged);
+    list_.RefreshListFrom(g);
+    list_.SetMergeSource(-1);
+    const int l = list_.FindByID(d);
+    if (list_.ShownCount() > 0 && l >= 0) {
+        list_.SetCurrent(l);
+        Run(steps.showSystem);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Star menu
+
+ListCommands::StarMenuState ListCommands::StarMenu() const {
+    StarMenuState state;
+    if (!Selectable()) return state;
+    const StarProxy& proxy = list_.Proxy();
+    const StarSystem& system = *proxy.System();
+    const int count = system.StarCount();
+    const int index = proxy.StarIndex();
+    state.addStar = state.addBrownDwarf = state.insertStar = true;
+    state.changeToBrownDwarf = index >= 1 && !system.IsStarBrownDwarf(index);
+    state.removeStar = count > 1;
+    state.starToSystem = count >= 2 && index >= 2;
+    state.addCatalogNames = true;
+    return state;
+}
+
+ListCommands::SystemMenuState ListCommands::SystemMenu() const {
+    SystemMenuState state;
+    if (!Selectable()) return state;
+    state.setMergeSource = true;
+    state.mergeInto = list_.MergeSource() > StarSystem::kSunID;
+    state.addCatalogs = true;
+    return state;
+}
+
+std::vector<std::string> ListCommands::ComponentLabels() const {
+    std::vector<std::string> labels;
+    const StarSystem* system = list_.Proxy().System();
+    if (system == nullptr) return labels;
+    for (int n = 1; n <= system->StarCount(); ++n)
+        labels.push_back((system->IsStarBrownDwarf(n) ? "Brown Dwarf " : "Star ") + FormatInt(n));
+    return labels;
+}
+
+void ListCommands::LeaveSystem() {
+    Run(steps.detachStarFrames);
+    Run(steps.detachSystemLocation);
+}
+
+void ListCommands::LeaveComponent() {
+    Run(steps.saveStarFrames);
+    Run(steps.detachStarFrames);
+}
+
+void ListCommands::AddStar(bool brownDwarf) {
+    if (!Selectable()) return;
+    LeaveComponent();
+    StarProxy& proxy = list_.Proxy();
+    if (brownDwarf) proxy.AddBrownDwarf();
+    else proxy.AddStar();
+    list_.MarkModified();
+    Run(steps.showComponents);
+}
+
+void ListCommands::InsertStar() {
+    if (!Selectable()) return;
+    LeaveComponent();
+    if (list_.Proxy().InsertStar()) list_.MarkModified();
+    Run(steps.showComponents);
+}
+
+void ListCommands::SwapWithNext() {
+    if (!Selectable()) return;
+    StarProxy& proxy = list_.Proxy();
+    const bool first = proxy.StarIndex() == 1;
+    LeaveComponent();
+    // Swapping the first component may give the system the next one's location.
+    if (first) Run(steps.detachSystemLocation);
+    const bool swapped = proxy.SwapStarWithNext();
+    if (swapped) list_.MarkModified();
+    if (first) Run(steps.showSystemLocation);
+    Run(steps.showComponents);
+}
+
+void ListCommands::ChangeToBrownDwarf() {
+    if (!Selectable()) return;
+    LeaveComponent();
+    if (list_.Proxy().ChangeStarToBrownDwarf()) list_.MarkModified();
+    Run(steps.showComponents);
+}
+
+void ListCommands::RemoveComponent(int tab) {
+    if (!Selectable()) return;
+    if (!ListIsFree()) return;
+    StarProxy& proxy = list_.Proxy();
+    const int n = tab + 1;
+    // The only component of a system is never removed.
+    if (proxy.System()->StarCount() < 2 || n < 1 || n > proxy.System()->StarCount()) return;
+    LeaveComponent();
+    proxy.RemoveStar(n);
+    list_.NoteNamesChanged(*proxy.System());
+    list_.MarkModified();
+    Run(steps.showComponents);
+}
+
+void ListCommands::MoveStarToNewSystem() {
+    if (!ListIsFree()) return;
+    Run(steps.commitEdits);
+    StarProxy& proxy = list_.Proxy();
+    StarSystem* system = proxy.System();
+    const int k = proxy.StarIndex();
+    if (system == nullptr || k < 2) return;
+    // The page leaves the component before it moves.
+    Run(steps.detachStarFrames);
+    proxy.SelectStar(1);
+    Run(steps.showComponents);
+    std::unique_ptr<StarSystem> split = system->SplitOffStar(k, list_.NextSystemID());
+    ZB_ASSERT(split != nullptr);
+    list_.NoteNamesChanged(*system);
+    Run(steps.showComponents);
+    list_.AddSystem(std::move(split));
+    Run(steps.showSystem);
+}
+
+void ListCommands::AddCatalogNames(const std::function<void(const std::string&)>& add) {
+    if (!Selectable() || list_.Proxy().CurrentStar() == nullptr) return;
+    const std::optional<std::string> text = prompter_.InputQuery(
+        "Enter Catalog Names", "Please enter a list of catalog designations, separated by commas.", "");
+    if (text && add) add(*text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list popup
+
+void ListCommands::DeleteShownSystem(int row) {
+    if (row < 1 || row >= list_.ShownCount()) return;
+    if (!ListIsFree()) return;
+    Busy busy(*this);
+    const int current = list_.CurrentIndex();
+    if (row == current) {
+        LeaveSystem();
+        if (!list_.DeleteCurrentSystem()) return;
+    } else {
+        std::unique_ptr<StarSystem> removed = list_.RemoveShownSystem(row);
+        if (!removed) return;
+        list_.GetCatalogue().Clusters().RemoveSystemFromClusters(*removed);
+    }
+    list_.RefreshListFrom(row);
+    // The current system keeps its place when it stood after the removed one; when it was the
+    // removed one, the one before it becomes current.
+    if (current >= row && list_.ShownCount() > 0) {
+        list_.SetCurrent(current - 1);
+        Run(steps.showSystem);
+    }
+}
+
+}  // namespace zb

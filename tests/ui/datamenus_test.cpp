@@ -1,0 +1,108 @@
+// The Import, Export, Tools and Position menus of the real main window: the dialogs behind
+// "Export List ...", "Look for Duplicate IDs...", "Look for CPM Pairs..." and the Clusters
+// menu's "Edit Clusters ...", and which instance each opening shows.
+#include "datamenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "clusteredit.h"
+#include "export_form.h"
+#include "findduplform.h"
+#include "ppmmatchform.h"
+#include "session.h"
+#include "startup.h"
+#include "systemmenus.h"
+#include "test_support.h"
+#include "zorbetmain.h"
+
+namespace {
+
+class DataMenusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
+
+    void SetUp() override {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        form_.GetSession().List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
+        form_.ShowCurrentSystem();
+    }
+
+    DataMenus& Data() { return form_.Data(); }
+    TZorbetMainForm form_;
+};
+
+TEST_F(DataMenusTest, ExportListShowsOneExportDialogKeptBetweenOpenings) {
+    Data().ExportListMI->trigger();
+    TExportForm* first = Data().ExportForm();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Export Zorbet List"));
+    first->GravimapRB->setChecked(true);
+    first->close();
+    Data().ExportListMI->trigger();
+    EXPECT_EQ(Data().ExportForm(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->GravimapRB->isChecked());
+}
+
+TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
+    Data().CatDupesScanMI->trigger();
+    QPointer<ListCheckDialog> first = Data().DuplicateCheck();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(qobject_cast<TFindCatDuplForm*>(first.data()), nullptr);
+    EXPECT_FALSE(Data().CheckRunning());
+    Data().CatDupesScanMI->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull());  // the idle one was released
+    ListCheckDialog* second = Data().DuplicateCheck();
+    ASSERT_NE(second, nullptr);
+
+    // A paused check counts as running: the same dialog comes back.
+    second->SetStepSlice(0);
+    QTest::mouseClick(second->OKButton, Qt::LeftButton);
+    QTest::mouseClick(second->PauseResumeBtn, Qt::LeftButton);
+    if (!second->Runner().IsPaused()) GTEST_SKIP() << "the three-system check ended before the pause";
+    EXPECT_TRUE(Data().CheckRunning());
+    Data().CatDupesScanMI->trigger();
+    EXPECT_EQ(Data().DuplicateCheck(), second);
+    QTest::mouseClick(second->CancelButton, Qt::LeftButton);
+    EXPECT_FALSE(Data().CheckRunning());
+}
+
+TEST_F(DataMenusTest, TheToolsMenuHoldsTheEstimatesBeforeTheDuplicateCheck) {
+    const QList<QAction*> items = Data().ToolsMenu->actions();
+    const auto at = [&](const QString& caption) {
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i]->text() == caption) return i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(at(QStringLiteral("Guess Spectra...")), 0);
+    EXPECT_GT(at(QStringLiteral("Look for Duplicate IDs...")), at(QStringLiteral("Enter APASS Magnitudes...")));
+}
+
+TEST_F(DataMenusTest, CPMPairsOpensThePositionCheck) {
+    Data().MI_PosPMMatch->trigger();
+    ASSERT_NE(Data().PairCheck(), nullptr);
+    EXPECT_NE(qobject_cast<TPositionProperMotionMatchForm*>(Data().PairCheck()), nullptr);
+    EXPECT_TRUE(Data().PairCheck()->isVisible());
+}
+
+TEST_F(DataMenusTest, EditClustersOpensANewEditorEachTime) {
+    form_.Menus().EditClusters1->trigger();
+    form_.Menus().EditClusters1->trigger();
+    const auto editors = form_.findChildren<TClusterEditForm*>();
+    ASSERT_EQ(editors.size(), 2);
+    EXPECT_NE(editors[0], editors[1]);
+    EXPECT_TRUE(editors[0]->isVisible());
+}
+
+}  // namespace
