@@ -46,8 +46,17 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     SimbadIDFluxMI = Item(importMenu, "SimbadIDFluxMI", "Download Simbad Flux/Temp Data...");
     GetLoggMI = Item(importMenu, "GetLoggMI", "Get Log g from Simbad...");
 
+    // The parallax and separation items go before what the menu already holds ("Look for CPM
+    // Pairs..."), the matching items after it.
+    QAction* first = positionMenu->actions().isEmpty() ? nullptr : positionMenu->actions().front();
     MI_SwapParallax = Item(positionMenu, "MI_SwapParallax", "Swap Parallax...");
     MI_ThetaRho = Item(positionMenu, "MI_ThetaRho", "Set Position from Separation...");
+    if (first != nullptr) {
+        positionMenu->removeAction(MI_SwapParallax);
+        positionMenu->removeAction(MI_ThetaRho);
+        positionMenu->insertActions(first, {MI_SwapParallax, MI_ThetaRho});
+        positionMenu->insertSeparator(first);
+    }
     positionMenu->addSeparator();
     MI_TGAS_MID = Item(positionMenu, "MI_TGAS_MID", "Match with TGAS using ID...");
     MI_TGAS_ML = Item(positionMenu, "MI_TGAS_ML", "Math with TGAS using Location...");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -348,6 +349,15 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("System"), QStringLiteral("Star"),
                                    QStringLiteral("Import"), QStringLiteral("Export"), QStringLiteral("Tools"),
                                    QStringLiteral("Position"), QStringLiteral("Filters"), QStringLiteral("Clusters")}));
+    // The look-up items join the Import and Position menus.
+    auto* position = form.findChild<QMenu*>(QStringLiteral("PosMenu"));
+    ASSERT_NE(position, nullptr);
+    QStringList items;
+    for (QAction* item : position->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(items, (QStringList{"Swap Parallax...", "Set Position from Separation...", "-", "Look for CPM Pairs...",
+                                  "-", "Match with TGAS using ID...", "Math with TGAS using Location...",
+                                  "Match non-primary using TGAS...", "-", "Find Gaia DR2 Match"}));
+    EXPECT_NE(form.findChild<QAction*>(QStringLiteral("GaiaMagGetMI")), nullptr);
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);
