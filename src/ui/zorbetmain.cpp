@@ -37,6 +37,8 @@
 #include "datamenus.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
+#include "fetchrunner.h"
+#include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
 #include "session.h"
@@ -94,6 +96,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
         editor->show();
     };
     systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
+    InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
     resize(851, 557);
@@ -104,15 +107,29 @@ TZorbetMainForm::~TZorbetMainForm() {
     // deleted after this body.
     delete takeCentralWidget();
     confirmClose_ = nullptr;
-    // Open cluster editors hold the list too.
     idFetch_.reset();  // stops and joins a running job while the list still exists
+    // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
+    delete lookupMenus_;
+    lookupMenus_ = nullptr;
     dataMenus_.reset();
     filtersMenu_.reset();
     systemMenus_.reset();
     fileMenu_.reset();
     session_.reset();
     listModel_->SetSource(nullptr);
+}
+
+void TZorbetMainForm::InstallLookupMenus() {
+    lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>();
+    fetchRunner_ = std::make_unique<QtFetchRunner>(this);
+    zb::LookupHooks hooks;
+    hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
+    hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
+    // No Gaia DR2 job exists yet.
+    hooks.gaiaDR2JobRunning = [] { return false; };
+    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
+                                   *fetchRunner_, std::move(hooks));
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }

@@ -34,6 +34,8 @@ class MaskedField;
 class DataMenus;
 class FileMenu;
 class FiltersMenu;
+class LookupMenus;
+class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
 class QtPrompter;
@@ -49,6 +51,7 @@ class TStarExtras2Frame;
 class TStarLocatFrame;
 
 namespace zb {
+class NetworkLookupFetcher;
 class Session;
 class StarList;
 class StarSystem;
@@ -243,4 +246,9 @@ private:
     std::unique_ptr<SystemMenus> systemMenus_;
     std::unique_ptr<DataMenus> dataMenus_;
     std::unique_ptr<IDFetchJobs> idFetch_;
+    // The look-up items of the Import and Position menus, with their services.
+    std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
+    std::unique_ptr<QtFetchRunner> fetchRunner_;
+    LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu
+    void InstallLookupMenus();
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,7 +21,11 @@
 #include "catalogedit.h"
 #include "frame_test_helpers.h"
 #include "mainlocatedit.h"
+#include "newlocation.h"
+#include "newstar.h"
 #include "session.h"
+#include "starproxy.h"
+#include "starsystem.h"
 #include "stardataedit.h"
 #include "starlistmodel.h"
 #include "startup.h"
@@ -109,6 +114,35 @@ TEST_F(MainWindowTest, AddedSystemIsShownWhenClickedInTheList) {
     EXPECT_TRUE(form_.StarCatIDFrame->isEnabled());
     ASSERT_EQ(form_.ComponentTabControl->count(), 1);
     EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
+}
+
+// A parallax taken over by a look-up goes the way of a typed one: a component whose location
+// is linked to the system's follows it.
+TEST_F(MainWindowTest, SwappedParallaxReachesLinkedComponents) {
+    List().AddNewSystem(false);
+    zb::StarSystem* system = List().Proxy().System();
+    zb::Location* location = system->GetLocation();
+    ASSERT_TRUE(location->SetParallax(10.0, 1.0));
+    location->SetParallaxSource("A");
+    ASSERT_TRUE(location->ReplaceParallax(20.0, 1.0));  // current 20, older 10
+    List().Proxy().AddStar();
+    zb::NewStarBase* second = system->GetStar(2);
+    ASSERT_TRUE(second->SetLocationCopy(location, true));
+    ASSERT_DOUBLE_EQ(second->GetLocation()->GetParallax(), 20.0);
+    List().Proxy().SelectStar(1);
+    form_.ShowCurrentSystem();
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) b->click();
+            }
+        }
+    });
+    auto* swap = form_.findChild<QAction*>(QStringLiteral("MI_SwapParallax"));
+    ASSERT_NE(swap, nullptr);
+    swap->trigger();
+    EXPECT_DOUBLE_EQ(location->GetParallax(), 10.0);
+    EXPECT_DOUBLE_EQ(second->GetLocation()->GetParallax(), 10.0);
 }
 
 TEST_F(MainWindowTest, TypedNamesReachTheModelWhenAnotherRowIsClicked) {
@@ -315,6 +349,15 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("System"), QStringLiteral("Star"),
                                    QStringLiteral("Import"), QStringLiteral("Export"), QStringLiteral("Tools"),
                                    QStringLiteral("Position"), QStringLiteral("Filters"), QStringLiteral("Clusters")}));
+    // The look-up items join the Import and Position menus.
+    auto* position = form.findChild<QMenu*>(QStringLiteral("PosMenu"));
+    ASSERT_NE(position, nullptr);
+    QStringList items;
+    for (QAction* item : position->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(items, (QStringList{"Swap Parallax...", "Set Position from Separation...", "-", "Look for CPM Pairs...",
+                                  "-", "Match with TGAS using ID...", "Math with TGAS using Location...",
+                                  "Match non-primary using TGAS...", "-", "Find Gaia DR2 Match"}));
+    EXPECT_NE(form.findChild<QAction*>(QStringLiteral("GaiaMagGetMI")), nullptr);
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);

@@ -1,0 +1,134 @@
+#pragma once
+// The look-up and position commands on the current selection: matching the system or a
+// secondary component to TGAS, listing Gaia DR2 candidates, applying SIMBAD pages, fetching
+// APASS, 2MASS and Gaia DR2 values from VizieR, placing a secondary by separation and position
+// angle, and swapping the parallax with an earlier one.
+//
+// Each network command takes its inputs on the main thread, hands the request to a
+// FetchRunner (the window's runner does it on another thread behind a busy dialog, so the
+// window never freezes), and shows and applies the answer back on the main thread. The
+// runner returns before any message is shown, so whatever busy indication it gives is gone
+// by then. The commands never touch the model from inside the request.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simbad.h"
+#include "vizier.h"
+
+namespace zb {
+
+class GaiaDR2Collection;
+class Prompter;
+class StarProxy;
+class StarSystem;
+class TGASCollection;
+class TGASData;
+
+// The outside services. Calls run off the main thread and share nothing with it; each gives
+// up as soon as cancel becomes true.
+class LookupFetcher {
+public:
+    virtual ~LookupFetcher() = default;
+    virtual SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) = 0;
+    virtual VizierFetch<APASSVizieRData> APASS(const std::string& target, Fixed4 j,
+                                               const std::atomic<bool>& cancel) = 0;
+    virtual VizierFetch<VizieR2MASSData> TwoMASS(const std::string& designation, const std::atomic<bool>& cancel) = 0;
+    virtual VizierFetch<VizieRGaiaData> GaiaDR2(const std::string& source, const std::atomic<bool>& cancel) = 0;
+};
+
+// The real services, with the transfer aborted when cancel becomes true.
+class NetworkLookupFetcher : public LookupFetcher {
+public:
+    NetworkLookupFetcher() = default;
+    NetworkLookupFetcher(SimbadSettings simbad, VizierSettings vizier)
+        : simbad_(std::move(simbad)), vizier_(std::move(vizier)) {}
+    SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) override;
+    VizierFetch<APASSVizieRData> APASS(const std::string& target, Fixed4 j, const std::atomic<bool>& cancel) override;
+    VizierFetch<VizieR2MASSData> TwoMASS(const std::string& designation, const std::atomic<bool>& cancel) override;
+    VizierFetch<VizieRGaiaData> GaiaDR2(const std::string& source, const std::atomic<bool>& cancel) override;
+    const SimbadSettings& Simbad() const { return simbad_; }
+
+private:
+    SimbadSettings simbad_;
+    VizierSettings vizier_;
+};
+
+// Runs a request to its end and returns; false when the user cancelled it (the command then
+// drops whatever the request produced and ends silently). work must have returned before
+// RunFetch does.
+class FetchRunner {
+public:
+    virtual ~FetchRunner() = default;
+    virtual bool RunFetch(std::string_view what, std::function<void(const std::atomic<bool>& cancel)> work) = 0;
+};
+
+// Runs the request on the calling thread; never cancelled.
+class InlineFetchRunner : public FetchRunner {
+public:
+    bool RunFetch(std::string_view what, std::function<void(const std::atomic<bool>& cancel)> work) override;
+};
+
+// What the commands ask of the main window. Every member may be empty.
+struct LookupHooks {
+    // A look-up replaced the parallax of the system's (the component's own) location: the
+    // same path as a typed parallax (estimates, linked components, the averager).
+    std::function<void()> systemParallaxChanged;
+    std::function<void()> starParallaxChanged;
+    // A SIMBAD page added identifiers to the system's or a component's name set.
+    std::function<void(StarSystem&)> namesChanged;
+    // True while a Gaia DR2 matching or adding job uses the collection.
+    std::function<bool()> gaiaDR2JobRunning;
+};
+
+class LookupCommands {
+public:
+    // gaiaDR2 is the session's slot: empty until a collection is loaded.
+    LookupCommands(StarProxy& proxy, TGASCollection& tgas, const std::unique_ptr<GaiaDR2Collection>& gaiaDR2,
+                   Prompter& prompter, LookupFetcher& fetcher, FetchRunner& runner, LookupHooks hooks = {});
+
+    enum class TGASSearch { ByIDs, ByPosition };
+
+    bool MatchToTGAS(TGASSearch search);
+    bool MatchSecondaryToTGAS();
+    // maxDistance in arcminutes, strictly between 0 and 3.75.
+    bool ShowGaiaDR2Matches(double maxDistance);
+    bool ApplySimbadData(const std::string& address, bool fluxesOnly);
+    bool ApplySimbadLogG(const std::string& address);
+    bool CopySimbadIDsToNotes(const std::string& address);
+    bool FetchAPASSMagnitudes(bool withSimbad);
+    bool Fetch2MASSMagnitudes();
+    bool FetchGaiaDR2Data();
+    bool SetSecondaryLocation();
+    bool SwapParallax();
+
+    // A Gaia DR2 collection is loaded and holds at least one source.
+    bool HasGaiaDR2Sources() const;
+
+    std::vector<TGASData*> FindTGASCandidates(TGASSearch search);
+    std::vector<TGASData*> FindTGASForSecondary();
+    static std::string TGASCandidatesText(const std::vector<TGASData*>& list);
+    void ApplyTGASToSystem(TGASData& entry);
+
+private:
+    // The fetched page, or none after a message (false: cancelled or failed).
+    std::unique_ptr<SimbadData> FetchPage(const std::string& address);
+    // The identifier part of the system's names (single star) or the component's.
+    std::string IDPart(std::string_view catalog) const;
+    void Call(const std::function<void()>& hook) {
+        if (hook) hook();
+    }
+
+    StarProxy& proxy_;
+    TGASCollection& tgas_;
+    const std::unique_ptr<GaiaDR2Collection>& gaiaDR2_;
+    Prompter& prompter_;
+    LookupFetcher& fetcher_;
+    FetchRunner& runner_;
+    LookupHooks hooks_;
+};
+
+}  // namespace zb

@@ -1,0 +1,63 @@
+#include "fetchrunner.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
+
+#include "busycursor.h"
+#include "qtext.h"
+
+FetchBusyDialog::FetchBusyDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FetchBusyDialog"));
+    setWindowTitle(QStringLiteral("Please wait"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    MessageLabel = new QLabel(this);
+    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    layout->addWidget(MessageLabel);
+    layout->addWidget(CancelButton, 0, Qt::AlignHCenter);
+    connect(CancelButton, &QPushButton::clicked, this, &FetchBusyDialog::reject);
+}
+
+void FetchBusyDialog::reject() {
+    // Stays up until the request has really ended; only the flag is raised here.
+    if (cancelled_) return;
+    cancelled_ = true;
+    if (OnCancel) OnCancel();
+    MessageLabel->setText(QStringLiteral("Cancelling..."));
+    CancelButton->setEnabled(false);
+}
+
+bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std::atomic<bool>&)> work) {
+    std::atomic<bool> cancel{false};
+    std::exception_ptr error;
+    FetchBusyDialog dialog(parent_);
+    dialog.MessageLabel->setText(QStringLiteral("Asking ") + Q(what) + QStringLiteral("..."));
+    QEventLoop loop;
+    dialog.OnCancel = [&cancel] { cancel = true; };
+    {
+        BusyCursor busy;
+        std::thread worker([&] {
+            try {
+                work(cancel);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // Queued: the loop quits once it runs, even when the work ended before exec.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        dialog.show();
+        loop.exec();
+        worker.join();
+        dialog.hide();
+    }
+    if (dialog.Cancelled()) cancel = true;
+    if (error) std::rethrow_exception(error);
+    return !cancel;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Runs a look-up's request on its own thread behind a small modal busy box with Cancel, so the
+// window keeps painting and answering while the service is slow. Cancel raises the request's
+// abort flag (the transfer stops at once) and the box waits for the thread to end before
+// RunFetch returns; the busy cursor is gone by then, before the command shows anything.
+#include <QDialog>
+
+#include <functional>
+
+#include "lookupcommands.h"
+
+class QLabel;
+class QPushButton;
+
+// The busy box. Closing it (Escape, the title bar) is the same as Cancel.
+class FetchBusyDialog final : public QDialog {
+public:
+    explicit FetchBusyDialog(QWidget* parent);
+    QLabel* MessageLabel;
+    QPushButton* CancelButton;
+    // Called once, on the first Cancel.
+    std::function<void()> OnCancel;
+    bool Cancelled() const { return cancelled_; }
+    void reject() override;
+
+private:
+    bool cancelled_ = false;
+};
+
+class QtFetchRunner final : public zb::FetchRunner {
+public:
+    // The busy box is owned by parent (may be null).
+    explicit QtFetchRunner(QWidget* parent) : parent_(parent) {}
+    bool RunFetch(std::string_view what, std::function<void(const std::atomic<bool>& cancel)> work) override;
+
+private:
+    QWidget* parent_;
+};

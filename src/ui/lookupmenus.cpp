@@ -1,0 +1,216 @@
+#include "lookupmenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <exception>
+
+#include "boundary.h"
+#include "df_strings.h"
+#include "estimatecommands.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "session.h"
+#include "simbad.h"
+#include "star_names.h"
+#include "starproxy.h"
+#include "starsystem.h"
+
+namespace {
+
+QAction* Item(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+}  // namespace
+
+LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& session, zb::Prompter& prompter,
+                         MainWindowHooks& hooks, zb::LookupFetcher& fetcher, zb::FetchRunner& runner,
+                         zb::LookupHooks lookupHooks)
+    : QObject(importMenu), session_(session), prompter_(prompter), hooks_(hooks) {
+    zb::StarList& list = session.List();
+    lookupHooks.namesChanged = [&list](zb::StarSystem& system) { list.NoteNamesChanged(system); };
+    commands_ = std::make_unique<zb::LookupCommands>(list.Proxy(), session.TGAS(), session.GaiaDR2(), prompter,
+                                                     fetcher, runner, std::move(lookupHooks));
+
+    importMenu->addSeparator();
+    TestVizDMI = Item(importMenu, "TestVizDMI", "Vizier APASS Fluxes...");
+    APASSwSimMI = Item(importMenu, "APASSwSimMI", "APASS Fluxes with Simbad...");
+    Viz2MassGetMI = Item(importMenu, "Viz2MassGetMI", "VizieR 2Mass Fluxes...");
+    GaiaMagGetMI = Item(importMenu, "GaiaMagGetMI", "Gaia DR2 Fluxes...");
+    importMenu->addSeparator();
+    SimbadURLData = Item(importMenu, "SimbadURLData", "Simbad Data from URL...");
+    SimbURLCGID = Item(importMenu, "SimbURLCGID", "Simbad Catalogs from URL...");
+    SimbadDataFetch = Item(importMenu, "SimbadDataFetch", "Download Simbad Data...");
+    SimbadIDFluxMI = Item(importMenu, "SimbadIDFluxMI", "Download Simbad Flux/Temp Data...");
+    GetLoggMI = Item(importMenu, "GetLoggMI", "Get Log g from Simbad...");
+
+    // The parallax and separation items go before what the menu already holds ("Look for CPM
+    // Pairs..."), the matching items after it.
+    QAction* first = positionMenu->actions().isEmpty() ? nullptr : positionMenu->actions().front();
+    MI_SwapParallax = Item(positionMenu, "MI_SwapParallax", "Swap Parallax...");
+    MI_ThetaRho = Item(positionMenu, "MI_ThetaRho", "Set Position from Separation...");
+    if (first != nullptr) {
+        positionMenu->removeAction(MI_SwapParallax);
+        positionMenu->removeAction(MI_ThetaRho);
+        positionMenu->insertActions(first, {MI_SwapParallax, MI_ThetaRho});
+        positionMenu->insertSeparator(first);
+    }
+    positionMenu->addSeparator();
+    MI_TGAS_MID = Item(positionMenu, "MI_TGAS_MID", "Match with TGAS using ID...");
+    MI_TGAS_ML = Item(positionMenu, "MI_TGAS_ML", "Math with TGAS using Location...");
+    MI_TGAS_SM = Item(positionMenu, "MI_TGAS_SM", "Match non-primary using TGAS...");
+    positionMenu->addSeparator();
+    MI_FindDR2Match = Item(positionMenu, "MI_FindDR2Match", "Find Gaia DR2 Match");
+
+    connect(importMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdateImportItems);
+    connect(positionMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdatePositionItems);
+
+    auto recomputeAndShow = [this] {
+        session_.List().Proxy().System()->RecomputeEstimates();
+        Refresh();
+    };
+    connect(TestVizDMI, &QAction::triggered, this, [this, recomputeAndShow] {
+        Guarded([&] {
+            if (!HasSelection() || !commands_->FetchAPASSMagnitudes(false)) return;
+            recomputeAndShow();
+            prompter_.Inform("Done");
+        });
+    });
+    connect(APASSwSimMI, &QAction::triggered, this, [this, recomputeAndShow] {
+        Guarded([&] {
+            if (!HasSelection() || !commands_->FetchAPASSMagnitudes(true)) return;
+            // With the new colours a spectral type may be guessed; taking it sets the
+            // estimates up anew, otherwise they are recomputed from the new magnitudes.
+            const zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                                               [] { QApplication::restoreOverrideCursor(); }};
+            bool taken = false;
+            zb::GuessSpectralType(session_.List().Proxy(), prompter_, cursor, taken);
+            if (taken) {
+                Refresh();
+            } else {
+                recomputeAndShow();
+            }
+        });
+    });
+    connect(Viz2MassGetMI, &QAction::triggered, this, [this, recomputeAndShow] {
+        Guarded([&] {
+            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) recomputeAndShow();
+        });
+    });
+    connect(GaiaMagGetMI, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->FetchGaiaDR2Data()) Refresh();
+        });
+    });
+    connect(SimbadURLData, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(false); }); });
+    connect(SimbURLCGID, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(true); }); });
+    connect(SimbadDataFetch, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::data); }); });
+    connect(SimbadIDFluxMI, &QAction::triggered, this,
+            [this] { Guarded([&] { SimbadFetch(SimbadMode::fluxesOnly); }); });
+    connect(GetLoggMI, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::logG); }); });
+
+    connect(MI_SwapParallax, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->SwapParallax()) Refresh();
+        });
+    });
+    connect(MI_ThetaRho, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->SetSecondaryLocation()) Refresh();
+        });
+    });
+    // The captions are crossed over: "using ID" searches by position, "using Location" by
+    // identifiers. Users know the items by these captions.
+    connect(MI_TGAS_MID, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
+        });
+    });
+    connect(MI_TGAS_ML, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
+        });
+    });
+    connect(MI_TGAS_SM, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
+        });
+    });
+    connect(MI_FindDR2Match, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (!HasSelection()) return;
+            if (!commands_->ShowGaiaDR2Matches(0.3)) prompter_.Inform("Unable to try Gaia Match");
+        });
+    });
+}
+
+LookupMenus::~LookupMenus() = default;
+
+void LookupMenus::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+bool LookupMenus::HasSelection() {
+    if (session_.List().Proxy().System() == nullptr) return false;
+    // What the frames hold goes into the model first, so that showing the result loses nothing.
+    hooks_.CommitEdits();
+    return session_.List().Proxy().System() != nullptr;
+}
+
+void LookupMenus::Refresh() { hooks_.ShowCurrentSystem(); }
+
+void LookupMenus::SimbadAddress(bool catalogIDs) {
+    if (!HasSelection()) return;
+    const std::string address =
+        zb::Trim(prompter_.InputBox("Simbad URL",
+                                    catalogIDs ? "Type in the Simbad URL for the page to check"
+                                               : "Enter the Simbad URL for the star to get.",
+                                    ""));
+    if (address.empty()) {
+        prompter_.Inform("Empty Input!");
+        return;
+    }
+    const bool done = catalogIDs ? commands_->CopySimbadIDsToNotes(address) : commands_->ApplySimbadData(address, false);
+    if (done) Refresh();
+}
+
+void LookupMenus::SimbadFetch(SimbadMode mode) {
+    zb::StarProxy& proxy = session_.List().Proxy();
+    if (proxy.CurrentStar() == nullptr || !HasSelection()) return;
+    std::string id;
+    if (const zb::StarNames* own = proxy.StarNames(); own != nullptr) id = own->PreferredIDText();
+    if (id.empty() && proxy.SystemNames() != nullptr) id = proxy.SystemNames()->PreferredIDText();
+    if (id.empty()) {
+        prompter_.Inform("Star does not have the right catalog IDs!");
+        return;
+    }
+    const std::string address = zb::MakeSimbadIDURL(id);
+    const bool done = mode == SimbadMode::logG ? commands_->ApplySimbadLogG(address)
+                                               : commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
+    if (done) Refresh();
+}
+
+void LookupMenus::UpdateImportItems() {
+    const bool hasSystem = session_.List().Proxy().System() != nullptr;
+    for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
+        item->setEnabled(hasSystem);
+    }
+}
+
+void LookupMenus::UpdatePositionItems() {
+    zb::StarProxy& proxy = session_.List().Proxy();
+    MI_ThetaRho->setEnabled(proxy.StarIndex() > 1);
+    const zb::Location* location = proxy.SystemLocation();
+    MI_SwapParallax->setEnabled(location != nullptr && !location->OlderParallaxes().empty());
+    const bool hasTGAS = session_.TGAS().Count() > 0;
+    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(hasTGAS);
+    MI_FindDR2Match->setEnabled(commands_->HasGaiaDR2Sources());
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The look-up items of the "Import" menu (APASS, 2MASS and Gaia DR2 values from VizieR, the
+// SIMBAD page commands) and the position items of the "Position" menu (parallax swap,
+// placement by separation, TGAS matching, Gaia DR2 candidates). Each handler checks its
+// precondition, runs one look-up command on the current selection and, when the command
+// changed something, has the main window show the system again. The menus' openers set the
+// items' enabled states.
+#include <QObject>
+
+#include <memory>
+
+#include "lookupcommands.h"
+#include "mainhooks.h"
+
+class QAction;
+class QMenu;
+
+namespace zb {
+class Session;
+}
+
+class LookupMenus final : public QObject {
+    Q_OBJECT
+public:
+    // Adds the items to the two menus. Everything given must outlive this object. The SIMBAD
+    // name-set note is installed here; the parallax and Gaia DR2 job hooks come from the window.
+    LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& session, zb::Prompter& prompter,
+                MainWindowHooks& hooks, zb::LookupFetcher& fetcher, zb::FetchRunner& runner,
+                zb::LookupHooks lookupHooks);
+    ~LookupMenus() override;
+
+    // Import menu.
+    QAction* TestVizDMI;
+    QAction* APASSwSimMI;
+    QAction* Viz2MassGetMI;
+    QAction* GaiaMagGetMI;
+    QAction* SimbadURLData;
+    QAction* SimbURLCGID;
+    QAction* SimbadDataFetch;
+    QAction* SimbadIDFluxMI;
+    QAction* GetLoggMI;
+    // Position menu.
+    QAction* MI_SwapParallax;
+    QAction* MI_ThetaRho;
+    QAction* MI_TGAS_MID;
+    QAction* MI_TGAS_ML;
+    QAction* MI_TGAS_SM;
+    QAction* MI_FindDR2Match;
+
+    // The openers: enabled states only.
+    void UpdateImportItems();
+    void UpdatePositionItems();
+
+    zb::LookupCommands& Commands() { return *commands_; }
+
+private:
+    enum class SimbadMode { data, fluxesOnly, logG };
+    void SimbadFetch(SimbadMode mode);
+    void SimbadAddress(bool catalogIDs);
+    // Runs a handler; an error ends it with its message.
+    void Guarded(const std::function<void()>& action);
+    bool HasSelection();
+    void Refresh();
+
+    zb::Session& session_;
+    zb::Prompter& prompter_;
+    MainWindowHooks& hooks_;
+    std::unique_ptr<zb::LookupCommands> commands_;
+};

@@ -1,0 +1,609 @@
+#include "lookupcommands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "df_strings.h"
+#include "gaiadr2collection.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "star_names.h"
+#include "starfluxplus.h"
+#include "starproxy.h"
+#include "starsystem.h"
+#include "test_doubles.h"
+#include "test_support.h"
+#include "tgas.h"
+
+namespace {
+
+using zb::Epoch;
+using zb::Location;
+using zb::LookupCommands;
+using zb::StarInfo;
+using zb::StarSystem;
+using zbtest::ScriptedPrompter;
+
+// ---- VizieR result pages as the service writes them ----
+
+std::string Cell(const std::string& text) { return "<TD class=\"number\" nowrap>" + text + "</TD>"; }
+
+// The service alternates the classes "tuple-2" and "tuple-1", starting with "tuple-2".
+std::string Row(const std::vector<std::string>& cells, const std::string& rowClass = "tuple-2") {
+    std::string row = "<TR class='" + rowClass + "'><TD class=\"full\"><A HREF=\"/viz-bin/VizieR-5?-ref=x\">Full</A></TD>";
+    for (const std::string& cell : cells) row += Cell(cell);
+    return row + "</TR>\n";
+}
+
+std::string Page(const std::string& title, const std::string& rows) {
+    return "<HTML><HEAD><TITLE>VizieR result</TITLE></HEAD><BODY>\n<h1>VizieR</h1>\n<h2>" + title +
+           "</h2>\n<TABLE>\n<TR><TH>Full</TH><TH>_r</TH></TR>\n" + rows + "</TABLE>\n</BODY></HTML>\n";
+}
+
+const std::string kAPASSTitle = "II/336/apass9: AAVSO Photometric All Sky Survey (APASS) DR9 (Henden+, 2016)";
+const std::string k2MASSTitle = "II/246/out: 2MASS All-Sky Catalog of Point Sources (Cutri+ 2003)";
+const std::string kGaiaTitle = "I/345/gaia2: Gaia DR2 (Gaia Collaboration, 2018)";
+
+// 11 cells before V: _r, _RAJ2000, _DEJ2000, recno, RAJ2000, DEJ2000, Field, nobs, mobs, B-V,
+// e_B-V; then V, e_V, B, e_B, g', e_g', r', e_r', i', e_i'.
+std::string APASSRow(const std::string& v, const std::string& b, const std::string& rowClass = "tuple-2") {
+    return Row({"0.05", "269.452083", "+04.693364", "12345", "269.452080", "+04.693360", "20110", "3", "4", "1.700",
+                "0.050", v, "0.045", b, b.empty() ? "" : "0.061", "", "0.030", "", "0.020", "", "0.040"},
+               rowClass);
+}
+
+// Barnard's star in Gaia DR2 (source 4472832130942575872) with the given parallax and error.
+std::string GaiaPage(const std::string& plx, const std::string& plxError) {
+    return Page(kGaiaTitle, Row({"17 57 48.49803", "+04 41 36.2072", "4472832130942575872", plx, plxError, "-798.58",
+                                 "10326.931", "12.0000", "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+}
+
+// Scripted services: each answer is read from a page text, the way the real fetch reads it.
+class FakeFetcher : public zb::LookupFetcher {
+public:
+    std::string apassPage, twoMassPage, gaiaPage;
+    std::optional<std::string> simbadPage;  // nothing: no reply
+    std::vector<std::string> asked;
+
+    zb::SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>&) override {
+        asked.push_back("simbad " + url);
+        if (!simbadPage) return {};
+        return zb::ReadSimbadPage(*simbadPage);
+    }
+    zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string& target, zb::Fixed4, const std::atomic<bool>&) override {
+        asked.push_back("apass " + target);
+        return Read<zb::APASSVizieRData>(apassPage, true);
+    }
+    zb::VizierFetch<zb::VizieR2MASSData> TwoMASS(const std::string& designation, const std::atomic<bool>&) override {
+        asked.push_back("2mass " + designation);
+        return Read<zb::VizieR2MASSData>(twoMassPage, false);
+    }
+    zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string& source, const std::atomic<bool>&) override {
+        asked.push_back("gaia " + source);
+        return Read<zb::VizieRGaiaData>(gaiaPage, false);
+    }
+
+private:
+    template <class Data>
+    static zb::VizierFetch<Data> Read(const std::string& page, bool withJ) {
+        zb::VizierFetch<Data> fetch;
+        auto data = std::make_unique<Data>();
+        bool ok = false;
+        if constexpr (std::is_same_v<Data, zb::APASSVizieRData>) {
+            ok = data->ReadPage(page, zb::kFixedNone);
+            (void)withJ;
+        } else {
+            ok = data->ReadPage(page);
+        }
+        fetch.status = ok ? zb::VizierFetchStatus::Found : zb::VizierFetchStatus::NoResult;
+        if (ok) fetch.data = std::move(data);
+        return fetch;
+    }
+};
+
+// A runner whose user always cancels: the request never runs.
+class CancellingRunner : public zb::FetchRunner {
+public:
+    bool RunFetch(std::string_view, std::function<void(const std::atomic<bool>&)>) override { return false; }
+};
+
+class LookupCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    void SetUp() override {
+        tgas_ = std::make_unique<zb::TGASCollection>();
+        system_ = std::make_unique<StarSystem>(2, false);
+        ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 10.0, 20.0));
+        proxy_.SetSystem(*system_);
+        hooks_.systemParallaxChanged = [this] { ++systemParallaxCalls_; };
+        hooks_.starParallaxChanged = [this] { ++starParallaxCalls_; };
+        hooks_.gaiaDR2JobRunning = [this] { return jobRunning_; };
+    }
+
+    LookupCommands Commands(zb::FetchRunner& runner) {
+        return LookupCommands(proxy_, *tgas_, gaia_, prompter_, fetcher_, runner, hooks_);
+    }
+    LookupCommands Commands() { return Commands(inline_); }
+
+    // A second component, selected; with its own location ten arcseconds east when asked.
+    StarInfo& AddSecond(bool ownLocation) {
+        proxy_.AddStar();
+        auto& star = static_cast<StarInfo&>(*system_->GetStar(2));
+        if (ownLocation) {
+            star.SetLocation(Location::CreateOffset(system_->GetLocation(), 10.0, 90.0));
+            star.GetLocation()->ClearCopiedFlag();
+        }
+        proxy_.SelectStar(2);
+        return star;
+    }
+
+    // Reduced TGAS rows, all at J2000 (10, 20) degrees within a few arcseconds, without motion.
+    void LoadTGAS(int rows) {
+        std::string text = std::string(zb::kReducedTGASHeader) + "\r\n";
+        for (int i = 1; i <= rows; ++i) {
+            text += std::to_string(i) + ",,10.000" + std::to_string(i) + ",0.25,20.0,0.2," + std::to_string(40 + i) +
+                    ".0,0.3,0.0,1.0,0.0,0.8,False\r\n";
+        }
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("zb_lookup_tgas_" + std::to_string(getpid()) + ".csv");
+        std::ofstream(file, std::ios::binary) << text;
+        tgas_->LoadReducedCSV(file.string());
+        std::filesystem::remove(file);
+        ASSERT_EQ(tgas_->Count(), rows);
+    }
+
+    std::unique_ptr<StarSystem> system_;
+    zb::StarProxy proxy_;
+    std::unique_ptr<zb::TGASCollection> tgas_;
+    std::unique_ptr<zb::GaiaDR2Collection> gaia_;
+    ScriptedPrompter prompter_;
+    FakeFetcher fetcher_;
+    zb::InlineFetchRunner inline_;
+    zb::LookupHooks hooks_;
+    int systemParallaxCalls_ = 0;
+    int starParallaxCalls_ = 0;
+    bool jobRunning_ = false;
+};
+
+// ---- TGAS ----
+
+TEST_F(LookupCommandsTest, TGASCandidateCountsDecideWhatIsAsked) {
+    struct Case {
+        int rows;
+        bool asked;     // a Yes/No question rather than a plain message
+        bool applied;
+    };
+    const std::vector<Case> cases{{0, false, false}, {1, true, true}, {2, false, false}, {3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        systemParallaxCalls_ = 0;
+        if (c.rows > 0) LoadTGAS(c.rows);
+        if (c.asked) prompter_.Then(ScriptedPrompter::YesNo{true});
+        const double before = system_->GetLocation()->GetParallax();
+        const bool done = Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition);
+        EXPECT_EQ(done, c.applied);
+        ASSERT_EQ(prompter_.Shown().size(), 1u);
+        const std::string& shown = prompter_.Shown()[0];
+        if (c.rows == 0) {
+            // An empty collection is refused before any search.
+            EXPECT_EQ(shown, "TGAS Data is Empty!");
+        } else {
+            EXPECT_EQ(shown.rfind("Stars Found :\r\n", 0), 0u) << shown;
+            // One line per candidate.
+            std::size_t lines = 0;
+            for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at + 2)) ++lines;
+            EXPECT_EQ(lines, static_cast<std::size_t>(c.rows) + (c.asked ? 2u : 1u));
+        }
+        if (c.applied) {
+            // The one row's parallax (41.0 mas as written above) and its source.
+            EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), 41.0);
+            EXPECT_EQ(system_->GetLocation()->ParallaxSource(), "TGAS");
+            EXPECT_TRUE(tgas_->At(0).IsUsed());
+            EXPECT_EQ(systemParallaxCalls_, 1);
+        } else {
+            EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), before);
+            EXPECT_EQ(systemParallaxCalls_, 0);
+        }
+    }
+}
+
+TEST_F(LookupCommandsTest, TGASNoCandidateNearTheSystem) {
+    LoadTGAS(1);
+    ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 100.0, -20.0));
+    EXPECT_FALSE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Stars Found!"});
+}
+
+TEST_F(LookupCommandsTest, TGASAnswerNoChangesNothing) {
+    LoadTGAS(1);
+    prompter_.Then(ScriptedPrompter::YesNo{false});
+    const std::string before = zbtest::Written(*system_);
+    EXPECT_FALSE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
+    EXPECT_EQ(zbtest::Written(*system_), before);
+    EXPECT_FALSE(tgas_->At(0).IsUsed());
+}
+
+TEST_F(LookupCommandsTest, TGASKeepsAPlacedSecondaryAtItsOffset) {
+    LoadTGAS(1);
+    AddSecond(true);
+    double dRA0 = 0, dDec0 = 0;
+    ASSERT_TRUE(system_->GetLocation()->OffsetTo(system_->GetStar(2)->GetLocation(), dRA0, dDec0));
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
+    double dRA = 0, dDec = 0;
+    ASSERT_TRUE(system_->GetLocation()->OffsetTo(system_->GetStar(2)->GetLocation(), dRA, dDec));
+    // Ten arcseconds east at Dec 20: 10 / cos(20 deg) / 15 = 0.70945 s of time, no Dec change.
+    EXPECT_NEAR(dRA0, 0.70945, 1e-3);
+    EXPECT_NEAR(dRA, dRA0, 1e-6);
+    EXPECT_NEAR(dDec, dDec0, 1e-6);
+    EXPECT_TRUE(system_->GetStar(2)->GetLocation()->IsCopiedFromSystem());
+}
+
+TEST_F(LookupCommandsTest, SecondaryTGASMatchIsOnlyForPlacedSecondaries) {
+    LoadTGAS(1);
+    EXPECT_FALSE(Commands().MatchSecondaryToTGAS());
+    EXPECT_EQ(prompter_.Shown(),
+              std::vector<std::string>{"This procedure is only for non-primary\r\nstars in widely separated binaries!"});
+}
+
+// ---- Gaia DR2 values from VizieR ----
+
+TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
+    // Barnard's star: 17h57m48.49803s = 269.4520751 deg, +4 41' 36.2072" = 4.6933909 deg.
+    const double raDeg = 269.4520751, decDeg = 4.6933909;
+    struct Case {
+        std::string name;
+        int component;  // 1, or 2 with or without its own location
+        bool ownLocation;
+        int button;     // 0 Mags, 1 Mags and Pos, 2 Mags,Pos,Pllx
+    };
+    std::vector<Case> cases;
+    for (int button = 0; button < 3; ++button) {
+        cases.push_back({"primary", 1, false, button});
+        cases.push_back({"secondary with own location", 2, true, button});
+        cases.push_back({"secondary without", 2, false, button});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " button " + std::to_string(c.button));
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        systemParallaxCalls_ = starParallaxCalls_ = 0;
+        fetcher_.gaiaPage = GaiaPage("12.000", "0.050");
+        if (c.component == 2) {
+            StarInfo& second = AddSecond(c.ownLocation);
+            second.NamesOrCreate().Add("Gaia DR2 4472832130942575872");
+        } else {
+            ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+        }
+        const Location systemBefore = *system_->GetLocation();
+        prompter_.Then(ScriptedPrompter::Button{c.button});
+        ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+        EXPECT_EQ(fetcher_.asked.back(), "gaia 4472832130942575872");
+        const zb::NewStarBase& star = *system_->GetStar(c.component);
+        ASSERT_TRUE(star.HasGaiaMags());
+        EXPECT_EQ(star.GetGaiaMags()->G(), 120000);  // G 12.0000 from the page
+
+        const Location* changed = c.component == 1 ? system_->GetLocation() : star.GetLocation();
+        if (c.button == 0) {
+            EXPECT_EQ(*system_->GetLocation(), systemBefore);
+            if (c.component == 2) EXPECT_EQ(star.HasLocation(), c.ownLocation);
+            continue;
+        }
+        ASSERT_NE(changed, nullptr);
+        EXPECT_EQ(changed->GetEpoch(), Epoch::J2015_5);
+        EXPECT_NEAR(changed->RADegrees(), raDeg, 1e-6);
+        EXPECT_NEAR(changed->DecDegrees(), decDeg, 1e-6);
+        if (c.component == 2) {
+            // The system itself stays where it was.
+            EXPECT_EQ(system_->GetLocation()->GetRAText(), systemBefore.GetRAText());
+        }
+        if (c.button == 1) {
+            if (c.component == 2 && !c.ownLocation) EXPECT_TRUE(changed->IsCopiedFromSystem());
+            EXPECT_EQ(systemParallaxCalls_ + starParallaxCalls_, 0);
+            continue;
+        }
+        // The page's 12.000 mas with the reader's published zero-point correction of
+        // +0.029 mas (Lindegren et al. 2018).
+        EXPECT_NEAR(changed->GetParallax(), 12.029, 1e-9);
+        EXPECT_EQ(changed->ParallaxSource(), "Gaia DR2");
+        EXPECT_FALSE(changed->IsCopiedFromSystem());
+        EXPECT_NE(changed->OlderParallaxes(), "");
+        // The same path as a typed parallax, for the location that was changed.
+        EXPECT_EQ(systemParallaxCalls_, c.component == 1 ? 1 : 0);
+        EXPECT_EQ(starParallaxCalls_, c.component == 1 ? 0 : 1);
+    }
+}
+
+TEST_F(LookupCommandsTest, GaiaDR2ParallaxErrorAboveTwoTenthsMarksUncertain) {
+    struct Case {
+        std::string error;
+        bool uncertain;
+    };
+    for (const Case& c : std::vector<Case>{{"0.250", true}, {"0.150", false}}) {
+        SCOPED_TRACE(c.error);
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+        // 12.0 +- 0.5 mas: the Gaia value (12.029) moves it by far less than its errors, so the
+        // replacement alone would leave the flag clear.
+        Location& location = *system_->GetLocation();
+        ASSERT_TRUE(location.SetParallax(12.0, 0.5));
+        location.SetParallaxSource("Test");
+        location.SetUncertain(false);
+        fetcher_.gaiaPage = GaiaPage("12.000", c.error);
+        prompter_.Then(ScriptedPrompter::Button{2});
+        ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+        EXPECT_EQ(location.IsUncertain(), c.uncertain);
+    }
+}
+
+TEST_F(LookupCommandsTest, GaiaDR2WithoutIdentifierOrResult) {
+    EXPECT_FALSE(Commands().FetchGaiaDR2Data());
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    fetcher_.gaiaPage = "<HTML>nothing</HTML>";
+    EXPECT_FALSE(Commands().FetchGaiaDR2Data());
+    EXPECT_EQ(prompter_.Shown(),
+              (std::vector<std::string>{"Object does not have Gaia DR2!", "Unable to find valid Gaia DR2 results!"}));
+    EXPECT_FALSE(system_->GetStar(1)->HasGaiaMags());
+}
+
+TEST_F(LookupCommandsTest, CancelledRequestShowsNothingAndChangesNothing) {
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    fetcher_.gaiaPage = GaiaPage("12.000", "0.050");
+    CancellingRunner cancelling;
+    EXPECT_FALSE(Commands(cancelling).FetchGaiaDR2Data());
+    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_FALSE(system_->GetStar(1)->HasGaiaMags());
+}
+
+// ---- Parallax swap ----
+
+TEST_F(LookupCommandsTest, SwapParallaxWithOneOlderValueAsksYesNo) {
+    Location& location = *system_->GetLocation();
+    ASSERT_TRUE(location.SetParallax(10.0, 1.0));
+    location.SetParallaxSource("A");
+    ASSERT_TRUE(location.ReplaceParallax(20.0, 2.0));
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().SwapParallax());
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Do you want to swap the current parallax with the old one?"});
+    EXPECT_DOUBLE_EQ(location.GetParallax(), 10.0);
+    EXPECT_EQ(systemParallaxCalls_, 1);
+}
+
+TEST_F(LookupCommandsTest, SwapParallaxWithSeveralOlderValuesOffersFirstAndLast) {
+    struct Case {
+        int button;  // First, Last, Cancel
+        bool done;
+        double parallax;
+    };
+    for (const Case& c : std::vector<Case>{{0, true, 10.0}, {1, true, 20.0}, {2, false, 30.0}}) {
+        SCOPED_TRACE(c.button);
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        systemParallaxCalls_ = 0;
+        // Current 30, older 10 (first) and 20 (last).
+        Location& location = *system_->GetLocation();
+        ASSERT_TRUE(location.SetParallax(10.0, 1.0));
+        location.SetParallaxSource("A");
+        ASSERT_TRUE(location.ReplaceParallax(20.0, 1.0));
+        location.SetParallaxSource("B");
+        ASSERT_TRUE(location.ReplaceParallax(30.0, 1.0));
+        ASSERT_EQ(proxy_.OldParallaxCount(), 2);
+        prompter_.Then(ScriptedPrompter::Button{c.button});
+        EXPECT_EQ(Commands().SwapParallax(), c.done);
+        EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Which old parallax do you want to swap with the old one?"});
+        EXPECT_DOUBLE_EQ(location.GetParallax(), c.parallax);
+        EXPECT_EQ(systemParallaxCalls_, c.done ? 1 : 0);
+    }
+}
+
+TEST_F(LookupCommandsTest, SwapParallaxWithoutOlderValuesDoesNothing) {
+    EXPECT_FALSE(Commands().SwapParallax());
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+// ---- APASS and 2MASS ----
+
+TEST_F(LookupCommandsTest, APASSCountWordAndFirstRowValues) {
+    struct Case {
+        int rows;
+        std::string firstLine;
+    };
+    for (const Case& c : std::vector<Case>{{1, "Found 1 valid APASS result:"}, {2, "Found 2 valid APASS results:"}}) {
+        SCOPED_TRACE(c.rows);
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
+        std::string rows = APASSRow("9.511", "11.240");
+        if (c.rows == 2) rows += APASSRow("12.000", "13.000", "tuple-1");
+        fetcher_.apassPage = Page(kAPASSTitle, rows);
+        prompter_.Then(ScriptedPrompter::YesNo{true});
+        ASSERT_TRUE(Commands().FetchAPASSMagnitudes(false));
+        ASSERT_EQ(prompter_.Shown().size(), 1u);
+        EXPECT_EQ(prompter_.Shown()[0].substr(0, prompter_.Shown()[0].find("\r\n")), c.firstLine);
+        EXPECT_EQ(fetcher_.asked.back(), "apass Hip 87937");
+        // The first row's V and B (with its error) are taken.
+        const auto& star = static_cast<const StarInfo&>(*system_->GetStar(1));
+        EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 9.511);
+        ASSERT_TRUE(star.HasFluxes());
+        EXPECT_EQ(star.GetFluxes()->b, 112400);
+        EXPECT_EQ(star.GetFluxes()->bError, 610);
+    }
+}
+
+TEST_F(LookupCommandsTest, APASSWithoutValidBandKeepsAnExistingRecordAndDropsANewOne) {
+    for (bool existing : {true, false}) {
+        SCOPED_TRACE(existing);
+        SetUp();
+        prompter_ = ScriptedPrompter();
+        ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
+        auto& star = static_cast<StarInfo&>(*system_->GetStar(1));
+        if (existing) star.FluxesOrCreate().h = 48300;  // H 4.830
+        fetcher_.apassPage = Page(kAPASSTitle, APASSRow("9.511", ""));  // V only
+        prompter_.Then(ScriptedPrompter::YesNo{true});
+        ASSERT_TRUE(Commands().FetchAPASSMagnitudes(false));
+        EXPECT_EQ(star.HasFluxes(), existing);
+        if (existing) {
+            EXPECT_EQ(star.GetFluxes()->h, 48300);
+            EXPECT_EQ(star.GetFluxes()->b, zb::kFixedNone);
+        }
+        EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 9.511);
+    }
+}
+
+TEST_F(LookupCommandsTest, APASSWithSimbadAsksBothServices) {
+    ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
+    fetcher_.apassPage = Page(kAPASSTitle, APASSRow("9.511", "11.240"));
+    prompter_.Then(ScriptedPrompter::YesNo{false});
+    EXPECT_FALSE(Commands().FetchAPASSMagnitudes(true));
+    ASSERT_EQ(fetcher_.asked.size(), 2u);
+    EXPECT_EQ(fetcher_.asked[0].rfind("simbad ", 0), 0u);
+    EXPECT_FALSE(system_->GetStar(1)->HasFluxes());
+}
+
+TEST_F(LookupCommandsTest, APASSWithoutIdentifier) {
+    EXPECT_FALSE(Commands().FetchAPASSMagnitudes(false));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Unable to get lookup catalog id!"});
+    EXPECT_TRUE(fetcher_.asked.empty());
+}
+
+TEST_F(LookupCommandsTest, TwoMASSStoresGoodBandsOnly) {
+    ASSERT_TRUE(system_->GetNames()->Add("2MASS J17574849+0441405"));
+    // Barnard's star: J 5.244, H 4.830 (contaminated here), Ks 4.524 +- 0.020.
+    fetcher_.twoMassPage = Page(k2MASSTitle, Row({"269.452083", "+04.693364", "17574849+0441405", "5.244", "0.020",
+                                                  "4.830", "0.034", "4.524", "0.020", "AAA", "0c0", "0", "0"}));
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().Fetch2MASSMagnitudes());
+    const zb::StarFluxPlus& f = *system_->GetStar(1)->GetFluxes();
+    EXPECT_EQ(f.j, 52440);
+    EXPECT_EQ(f.h, zb::kFixedNone);
+    EXPECT_EQ(f.ks, 45240);
+    EXPECT_EQ(f.ksError, 200);
+    EXPECT_EQ(prompter_.Shown()[0].rfind("Found 2MASS Results: \r\n", 0), 0u);
+}
+
+// ---- SIMBAD pages ----
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(zbtest::FixturePath(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string kAddress = "https://simbad.example/page";
+
+TEST_F(LookupCommandsTest, SimbadFetchFailuresAreToldApart) {
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    fetcher_.simbadPage = "<html><body>something else</body></html>";
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    EXPECT_EQ(prompter_.Shown(),
+              (std::vector<std::string>{"Unable to download the page!", "Unable to parse the resulting page!"}));
+    EXPECT_EQ(fetcher_.asked, (std::vector<std::string>{"simbad " + kAddress, "simbad " + kAddress}));
+}
+
+TEST_F(LookupCommandsTest, SimbadLogGWithoutAValueAsksNothing) {
+    fetcher_.simbadPage = Fixture("simbad_object_minimal.html");  // a page without log g
+    EXPECT_FALSE(Commands().ApplySimbadLogG(kAddress));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Log g information found!"});
+    EXPECT_FALSE(system_->GetStar(1)->HasFluxes());
+}
+
+TEST_F(LookupCommandsTest, SimbadLogGTakenOnYes) {
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");  // log g 5.00 on the page
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().ApplySimbadLogG(kAddress));
+    const std::string& question = prompter_.Shown().at(0);
+    const std::string tail = "\r\n\r\nDo you want to use this data?";
+    ASSERT_GT(question.size(), tail.size());
+    EXPECT_EQ(question.substr(question.size() - tail.size()), tail);
+    ASSERT_TRUE(system_->GetStar(1)->HasFluxes());
+    EXPECT_EQ(system_->GetStar(1)->GetFluxes()->logG, 50000);
+}
+
+TEST_F(LookupCommandsTest, SimbadDataOnASeveralStarSystemWarnsAboutTheNotes) {
+    AddSecond(false);
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");
+    prompter_.Then(ScriptedPrompter::YesNo{false});
+    const std::string before = zbtest::Written(*system_);
+    EXPECT_FALSE(Commands().ApplySimbadData(kAddress, false));
+    const std::string tail = "Do you want to use this data?\r\nDue to multiple stars, names and catalog IDs will be "
+                             "placed in the notes";
+    const std::string& question = prompter_.Shown().at(0);
+    EXPECT_EQ(question.substr(question.size() - tail.size()), tail);
+    EXPECT_EQ(zbtest::Written(*system_), before);
+}
+
+TEST_F(LookupCommandsTest, SimbadCatalogIDsGoToTheNotesOnly) {
+    fetcher_.simbadPage = Fixture("simbad_object_full.html");
+    const zb::SimbadLookup page = zb::ReadSimbadPage(*fetcher_.simbadPage);
+    ASSERT_TRUE(page.data);
+    ASSERT_NE(page.data->CatalogIDsText(), "");
+    system_->SetNotes("old");
+    const std::string namesBefore = system_->GetNames()->IDsText();
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().CopySimbadIDsToNotes(kAddress));
+    // The old notes, a blank line, the page's names, then its identifiers on the next line.
+    EXPECT_EQ(system_->Notes(), zb::Trim("old\r\n\r\n" + page.data->GetNames() + "\r\n" + page.data->CatalogIDsText()));
+    EXPECT_EQ(system_->GetNames()->IDsText(), namesBefore);
+}
+
+// ---- Positions and Gaia DR2 candidates ----
+
+TEST_F(LookupCommandsTest, SecondaryLocationOnComponentOneDoesNothing) {
+    const std::string before = zbtest::Written(*system_);
+    EXPECT_FALSE(Commands().SetSecondaryLocation());
+    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(zbtest::Written(*system_), before);
+}
+
+TEST_F(LookupCommandsTest, SecondaryLocationFromSeparationAndAngle) {
+    AddSecond(false);
+    prompter_.Then(ScriptedPrompter::Text{"10 90"}).Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().SetSecondaryLocation());
+    ASSERT_TRUE(system_->GetStar(2)->HasLocation());
+    double dRA = 0, dDec = 0;
+    ASSERT_TRUE(system_->GetLocation()->OffsetTo(system_->GetStar(2)->GetLocation(), dRA, dDec));
+    // 10 arcseconds due east at Dec 20: 10 / cos(20 deg) / 15 = 0.70945 s of time.
+    EXPECT_NEAR(dRA, 0.70945, 1e-3);
+    EXPECT_NEAR(dDec, 0.0, 1e-3);
+    EXPECT_EQ(prompter_.Shown()[1].rfind("The computeted position is : \r\nRA: ", 0), 0u);
+}
+
+TEST_F(LookupCommandsTest, SecondaryLocationReportsBadInput) {
+    AddSecond(false);
+    prompter_.Then(ScriptedPrompter::Text{"10"});
+    EXPECT_FALSE(Commands().SetSecondaryLocation());
+    EXPECT_EQ(prompter_.Shown()[1], "Could not calculate location : Input must have 2 values!");
+    EXPECT_FALSE(system_->GetStar(2)->HasLocation());
+}
+
+TEST_F(LookupCommandsTest, GaiaDR2MatchesRefusals) {
+    // No collection loaded.
+    EXPECT_FALSE(Commands().ShowGaiaDR2Matches(0.3));
+    gaia_ = std::make_unique<zb::GaiaDR2Collection>();
+    // The search limit must lie strictly between 0 and 3.75 arcminutes.
+    EXPECT_FALSE(Commands().ShowGaiaDR2Matches(3.75));
+    EXPECT_FALSE(Commands().ShowGaiaDR2Matches(0.0));
+    // Not while a Gaia DR2 job uses the collection.
+    jobRunning_ = true;
+    EXPECT_FALSE(Commands().ShowGaiaDR2Matches(0.3));
+    EXPECT_TRUE(prompter_.Shown().empty());
+    // Otherwise it searches (here an empty collection).
+    jobRunning_ = false;
+    EXPECT_TRUE(Commands().ShowGaiaDR2Matches(0.3));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Matches Found!"});
+}
+
+}  // namespace
