@@ -13,35 +13,20 @@
 #include "starestimator.h"
 #include "sysoutput.h"
 #include "test_doubles.h"
+#include "export_test_support.h"
 #include "test_support.h"
 
 namespace {
 
+using exporttest::ConstellationNumber;
+using exporttest::kCentreDec;
+using exporttest::kCentreRA;
+using exporttest::kPoleDec;
+using exporttest::kPoleRA;
+using exporttest::Lines;
+
 using zb::StarInfo;
 using zb::StarSystem;
-
-// The galactic pole and centre (J2000, Hipparcos definition, ESA 1997, vol. 1, sec. 1.5.3);
-// coordinates on them are worked out by hand as in sysoutput_test.cpp.
-constexpr double kPoleRA = 192.85948, kPoleDec = 27.12825;
-constexpr double kCentreRA = 266.40499, kCentreDec = -28.93617;
-
-int ConstellationNumber(std::string_view latinName) {
-    for (int n = 1; n <= zb::kConstellationCount; ++n)
-        if (zb::ConstellationNames[static_cast<std::size_t>(n - 1)].name == latinName) return n;
-    return 0;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 double Number(const std::string& text) {
     double value = -1;

@@ -15,6 +15,7 @@
 #include "star_names.h"
 #include "starlist.h"
 #include "test_doubles.h"
+#include "check_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -27,9 +28,6 @@ using Kind = CheckRunner::Kind;
 using State = CheckRunner::State;
 
 // 54 plus signs and CR LF, counted by hand: 5 groups of 10, then 4.
-const std::string kPlusLine =
-    "++++++++++" "++++++++++" "++++++++++" "++++++++++" "++++++++++" "++++" "\r\n";
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -56,23 +54,12 @@ protected:
 
     // A located system with a main name, a parallax and the given identifiers.
     StarSystem& Add(const char* name, double parallax, std::initializer_list<const char*> ids = {}) {
-        list_.AddNewSystem(false);
-        StarSystem& s = *list_.SystemAt(list_.SystemCount() - 1);
-        EXPECT_TRUE(s.SetMainName(name));
-        EXPECT_TRUE(s.GetLocation()->SetParallax(parallax, 1.0));
-        for (const char* id : ids) EXPECT_TRUE(s.GetNames()->Add(id)) << id;
-        return s;
+        return zbtest::AddCheckedSystem(list_, name, parallax, ids);
     }
 
     // Sun, then Alpha (2), Beta (3), Gamma (4, shares Gl 1 with Alpha), Delta (5, shares
     // Hip 5 with Beta), Epsilon (6, alone).
-    void AddDuplicates() {
-        Add("Alpha", 100.0, {"Gl 1"});
-        Add("Beta", 50.0, {"Hip 5"});
-        Add("Gamma", 100.0, {"Gl 1"});
-        Add("Delta", 50.0, {"Hip 5"});
-        Add("Epsilon", 20.0, {"LHS 20"});
-    }
+    void AddDuplicates() { zbtest::AddSharedIDSystems(list_); }
 
     static int RunToEnd(CheckRunner& runner) {
         int steps = 0;
@@ -86,23 +73,8 @@ protected:
     zb::StarList list_{catalogue_, sink_};
 };
 
-// The report of AddDuplicates, written out by hand from the system texts' layout ("System
-// <id> ; <name> : <n>Component , Parallax <p, 3 decimals> mas", CR LF, "IDs : <ids>", CR LF)
-// and the marker; each block is trimmed (its last CR LF dropped), then ends in CR LF and the
-// plus line.
-const std::string kDuplicatesReport =
-    "System 2 ; Alpha : 1Component , Parallax 100.000 mas\r\n"
-    "IDs : Gl 1\r\n"
-    " ~~~ HAS A CATALOG ID MATCH IN : \r\n"
-    "System 4 ; Gamma : 1Component , Parallax 100.000 mas\r\n"
-    "IDs : Gl 1\r\n" +
-    kPlusLine +
-    "System 3 ; Beta : 1Component , Parallax 50.000 mas\r\n"
-    "IDs : Hip 5\r\n"
-    " ~~~ HAS A CATALOG ID MATCH IN : \r\n"
-    "System 5 ; Delta : 1Component , Parallax 50.000 mas\r\n"
-    "IDs : Hip 5\r\n" +
-    kPlusLine;
+const std::string& kDuplicatesReport = zbtest::kSharedIDReport;
+using zbtest::kPlusLine;
 
 TEST_F(CheckRunnerTest, DuplicatesReportIsWrittenWholeWithItsByteLayout) {
     AddDuplicates();

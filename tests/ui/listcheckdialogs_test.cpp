@@ -26,6 +26,7 @@
 #include "star_names.h"
 #include "starlistmodel.h"
 #include "test_doubles.h"
+#include "check_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -33,26 +34,9 @@ namespace {
 using zbtest::ScriptedPrompter;
 
 // 54 plus signs and CR LF, counted by hand: 5 groups of 10, then 4.
-const std::string kPlusLine =
-    "++++++++++" "++++++++++" "++++++++++" "++++++++++" "++++++++++" "++++" "\r\n";
-
-// The report of the fixture's duplicates, written by hand from the system texts' layout
-// ("System <id> ; <name> : <n>Component , Parallax <p, 3 decimals> mas", CR LF,
-// "IDs : <ids>", CR LF) and the marker; each block trimmed, then CR LF and the plus line.
-const std::string kAlphaBlock =
-    "System 2 ; Alpha : 1Component , Parallax 100.000 mas\r\n"
-    "IDs : Gl 1\r\n"
-    " ~~~ HAS A CATALOG ID MATCH IN : \r\n"
-    "System 4 ; Gamma : 1Component , Parallax 100.000 mas\r\n"
-    "IDs : Gl 1\r\n" +
-    kPlusLine;
-const std::string kDuplicatesReport = kAlphaBlock +
-                                      "System 3 ; Beta : 1Component , Parallax 50.000 mas\r\n"
-                                      "IDs : Hip 5\r\n"
-                                      " ~~~ HAS A CATALOG ID MATCH IN : \r\n"
-                                      "System 5 ; Delta : 1Component , Parallax 50.000 mas\r\n"
-                                      "IDs : Hip 5\r\n" +
-                                      kPlusLine;
+using zbtest::kAlphaBlock;
+using zbtest::kPlusLine;
+const std::string& kDuplicatesReport = zbtest::kSharedIDReport;
 const std::string kDuplicatesDone = "Done. The results have been written to duplicate_report.txt";
 const std::string kMatchesDone = "Done. The results have been written to ppmmatch_report.txt";
 
@@ -75,21 +59,10 @@ protected:
     ~ListCheckDialogsTest() override { QDir::setCurrent(old_); }
 
     zb::StarSystem& Add(const char* name, double parallax, std::initializer_list<const char*> ids = {}) {
-        list_.AddNewSystem(false);
-        zb::StarSystem& s = *list_.SystemAt(list_.SystemCount() - 1);
-        EXPECT_TRUE(s.SetMainName(name));
-        EXPECT_TRUE(s.GetLocation()->SetParallax(parallax, 1.0));
-        for (const char* id : ids) EXPECT_TRUE(s.GetNames()->Add(id)) << id;
-        return s;
+        return zbtest::AddCheckedSystem(list_, name, parallax, ids);
     }
     // Alpha (2) and Gamma (4) share Gl 1, Beta (3) and Delta (5) Hip 5; Epsilon (6) is alone.
-    void AddDuplicates() {
-        Add("Alpha", 100.0, {"Gl 1"});
-        Add("Beta", 50.0, {"Hip 5"});
-        Add("Gamma", 100.0, {"Gl 1"});
-        Add("Delta", 50.0, {"Hip 5"});
-        Add("Epsilon", 20.0, {"LHS 20"});
-    }
+    void AddDuplicates() { zbtest::AddSharedIDSystems(list_); }
     // Systems without names, each 0.16 degrees (576") north of the one before from -80
     // degrees on: none shares an identifier or a place with another.
     void AddFillers(int count) {
