@@ -23,12 +23,6 @@ TFindCatDuplForm::TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, Q
     layout->addWidget(SystemProgressBar);
     layout->addWidget(ProgressLabel);
     layout->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(OKButton);
-    buttons->addStretch(1);
-    buttons->addWidget(PauseResumeBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow());
     resize(400, 164);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +70,16 @@ void ListCheckDialog::Prepare() {
     SystemCountLabel->setText(QString::number(runner_.SystemCount()) + QStringLiteral(" Systems found to check."));
     PauseResumeBtn->setEnabled(false);
     ShowProgress();
+}
+
+QHBoxLayout* ListCheckDialog::MakeButtonRow() {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addStretch(1);
+    buttons->addWidget(PauseResumeBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CancelButton);
+    return buttons;
 }
 
 void ListCheckDialog::ShowProgress() {

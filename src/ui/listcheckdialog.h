@@ -10,6 +10,7 @@
 
 #include "checkrunner.h"
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -52,6 +53,8 @@ protected:
 
     // The controls every dialog has, made here; the subclass lays them out.
     void MakeCommonControls(QProgressBar* progressBar);
+    // OK, Pause and Cancel in one row, spread across it.
+    QHBoxLayout* MakeButtonRow();
     // Reads what the run needs from the dialog's own controls into the runner; false (after
     // telling the user) when something does not read.
     virtual bool ReadSettings(zb::CheckRunner& runner) = 0;

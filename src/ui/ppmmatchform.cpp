@@ -75,13 +75,7 @@ TPositionProperMotionMatchForm::TPositionProperMotionMatchForm(zb::StarList& lis
     layout->addWidget(CheckInfoLabel);
     layout->addWidget(ProgressLabel);
     layout->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(OKButton);
-    buttons->addStretch(1);
-    buttons->addWidget(PauseResumeBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow());
 }
 
 bool TPositionProperMotionMatchForm::ReadSettings(zb::CheckRunner& runner) {
