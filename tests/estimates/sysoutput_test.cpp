@@ -218,7 +218,7 @@ TEST_F(ExportTest, QuestionMarksFollowTheTwoSigmaDistanceSpread) {
 TEST_F(ExportTest, LabelCountsPossibleStarsAndUpperCasesBrightSystems) {
     // "écu" of a G5V star of V 0.0 at 100 mas: absolute V 0.0, about 85 times the Sun's
     // luminosity (solar absolute V 4.83), above the limit 10.
-    StarSystem& s = NewSystem(false, "\xC3\xA9cu", kPoleRA, kPoleDec, 100.0, 0.5, "Coma Berenices");
+    StarSystem& s = NewSystem(false, "\xC3\xA9" "cu", kPoleRA, kPoleDec, 100.0, 0.5, "Coma Berenices");
     auto& a = static_cast<StarInfo&>(*s.GetStar(1));
     EXPECT_TRUE(a.SetSpectralType("G5V"));
     EXPECT_TRUE(a.SetVisualMagnitude(0.0));
@@ -231,12 +231,12 @@ TEST_F(ExportTest, LabelCountsPossibleStarsAndUpperCasesBrightSystems) {
     ASSERT_EQ(s.MaxStarCount(), 3);
     zb::SystemOutputter outputter(params_);
     outputter.SetSystem(s);
-    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\x89CU (3?) ?");
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\x89" "CU (3?) ?");
     params_.luminosityLimit = -1;
-    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9cu (3?) ?");
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9" "cu (3?) ?");
     params_.luminosityLimit = 100;
     params_.addQuestionMarks = false;
-    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9cu (3?)");
+    EXPECT_EQ(outputter.SystemLabel(true), "\xC3\xA9" "cu (3?)");
 }
 
 TEST_F(ExportTest, ExportBytesAreLatin1WithPlainMinusSigns) {
