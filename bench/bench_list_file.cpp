@@ -17,18 +17,12 @@
 
 namespace {
 
-constexpr int kSystems = 20'000;
-constexpr unsigned kSeed = 20'200'421;
-constexpr int kRuns = 5;
-
-
-using Clock = std::chrono::steady_clock;
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+constexpr int kSystems = bench::kSampleSystems;
+constexpr unsigned kSeed = bench::kSampleSeed;
+constexpr int kRuns = bench::kSampleRuns;
+using bench::Clock;
+using bench::Median;
+using bench::SecondsSince;
 
 // The sample systems in a list, their cluster names made clusters first so they join them.
 void Fill(zb::StarList& list, zb::Catalogue& catalogue) {

@@ -6,6 +6,8 @@
 // identifier with an earlier one, and a few are common-proper-motion twins of an earlier one,
 // so that the whole-list checks have something to find. The same count and seed always give
 // the same list.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -15,5 +17,19 @@ namespace bench {
 
 // Element 0 is the Sun (id 1); the others have ids 2..count. Needs the start-up tables.
 std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsigned seed);
+
+// The size and seed of the list every list benchmark uses, and how often each timing is taken.
+inline constexpr int kSampleSystems = 20'000;
+inline constexpr unsigned kSampleSeed = 20'200'421;
+inline constexpr int kSampleRuns = 5;
+
+using Clock = std::chrono::steady_clock;
+inline double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 }  // namespace bench

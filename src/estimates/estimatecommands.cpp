@@ -96,23 +96,22 @@ struct Descriptor {
     const char* source;
 };
 
-Outcome FromUCAC4(Context& c, Estimate& e) {
+// V, Rc and Ic from one pasted magnitude and the star's J (UCAC4, CMC r').
+Outcome VRIFromMagnitudeAndJ(Context& c, Estimate& e,
+                             bool (*transform)(Fixed4, Fixed4, double&, Fixed4&, Fixed4&)) {
     if (!c.star.HasFluxes()) return Outcome::Say("J mag missing");
     RealArray values;
     if (!ParseRealList(c.text, 1, values)) return Outcome::Say("Unable to parse the input");
-    if (!EstimateVRIFromUCAC4AndJ(RealToFixed(values[0]), JOf(c.star), e.v, e.rc, e.ic))
+    if (!transform(RealToFixed(values[0]), JOf(c.star), e.v, e.rc, e.ic))
         return Outcome::Say("Cannot estimate, Color out of range!");
     return Outcome::Go();
 }
 
+Outcome FromUCAC4(Context& c, Estimate& e) { return VRIFromMagnitudeAndJ(c, e, EstimateVRIFromUCAC4AndJ); }
+
 Outcome FromCMC(Context& c, Estimate& e) {
-    if (!c.star.HasFluxes()) return Outcome::Say("J mag missing");
-    RealArray values;
-    if (!ParseRealList(c.text, 1, values)) return Outcome::Say("Unable to parse the input");
-    if (!EstimateVRIFromCMCrAndJ(RealToFixed(values[0]), JOf(c.star), e.v, e.rc, e.ic))
-        return Outcome::Say("Cannot estimate, Color out of range!");
-    e.b = kNone990;
-    return Outcome::Go();
+    e.b = kNone990;  // the CMC command passes B as the other none code
+    return VRIFromMagnitudeAndJ(c, e, EstimateVRIFromCMCrAndJ);
 }
 
 Outcome BVRIFromGaia(Context& c, Estimate& e) {

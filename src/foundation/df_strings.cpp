@@ -197,6 +197,45 @@ std::u32string FoldedUtf8(std::string_view text) {
     return out;
 }
 
+// The simple upper case of the letters FoldCase knows; other characters are kept.
+char32_t UpperCase(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (c == 0xFF) return 0x178;
+    if (c < 0x100) return c;
+    if (c <= 0x17F) {
+        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x130 || c == 0x17F) return c;
+        if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : c - 1;
+        return c;
+    }
+    if (c >= 0x3AC && c <= 0x3CE) {
+        if (c == 0x3AC) return 0x386;
+        if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+        if (c == 0x3CC) return 0x38C;
+        if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+        if (c == 0x3C2) return 0x3A3;
+        if (c >= 0x3B1 && c <= 0x3CB) return c - 0x20;
+        return c;
+    }
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
+
+void AppendUtf8Upto3(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 template <typename Range>
 bool AnyCandidate(const Range& candidates, auto&& hit) {
     for (const auto& c : candidates) {
@@ -813,6 +852,23 @@ std::string SignificantDigitsText(double value, int digits) {
         if (mantissa.back() == '.') mantissa.pop_back();
     }
     return mantissa + tail;
+}
+
+std::string UpperUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        const char32_t upper = UpperCase(cp);
+        if (upper == cp) {
+            out.append(text.substr(i, len));  // kept byte for byte, malformed bytes included
+        } else {
+            AppendUtf8Upto3(out, upper);
+        }
+        i += len;
+    }
+    return out;
 }
 
 }  // namespace zb

@@ -101,6 +101,8 @@ bool SameTextUtf8(std::string_view a, std::string_view b);
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle);
 // Negative, zero or positive, ordering by folded code points.
 int CompareTextUtf8(std::string_view a, std::string_view b);
+// Upper case of the same letters; every other character and any invalid byte is kept as it is.
+std::string UpperUtf8(std::string_view text);
 
 // ---- Booleans --------------------------------------------------------------------------
 

@@ -1059,3 +1059,26 @@ TEST(DfStringsSignificantDigits, FixedInsideTheRangeExponentOutside) {
     }
     EXPECT_THROW(zb::SignificantDigitsText(std::numeric_limits<double>::infinity(), 3), zb::ArithmeticError);
 }
+
+// Upper cases from the Unicode charts (Latin-1 Supplement, Latin Extended-A, Greek and Coptic,
+// Cyrillic); letters without a one-character upper case and everything else stay as they are.
+TEST(DfStringsUpperUtf8, LettersOfTheKnownScriptsOthersKept) {
+    const struct {
+        const char* text;
+        const char* upper;
+    } cases[] = {
+        {"alpha Cen", "ALPHA CEN"},
+        {"\xC3\xA9" "cu", "\xC3\x89" "CU"},        // é -> É (U+00E9 -> U+00C9)
+        {"\xC3\xBF", "\xC5\xB8"},                   // ÿ -> Ÿ (U+00FF -> U+0178)
+        {"\xC3\x9F", "\xC3\x9F"},                   // ß has no one-letter upper case
+        {"\xC3\xB7", "\xC3\xB7"},                   // ÷ is not a letter
+        {"\xC4\x83", "\xC4\x82"},                   // ă -> Ă (U+0103 -> U+0102)
+        {"\xC4\xB1", "\xC4\xB1"},                   // dotless ı kept
+        {"\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x86\xCE\x9B\xCE\xA6\xCE\x91"},  // άλφα -> ΆΛΦΑ
+        {"\xD1\x8F\xD1\x91", "\xD0\xAF\xD0\x81"},   // яё -> ЯЁ
+        {"\xF0\x9F\x8C\x9F x", "\xF0\x9F\x8C\x9F X"},  // a four-byte character kept
+        {"a\xFF" "b", "A\xFF" "B"},                 // an invalid byte kept
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zb::UpperUtf8(c.text), c.upper) << c.text;
+}

@@ -55,14 +55,7 @@ std::vector<std::string> BaseColumns() {
 }
 
 // The stored line of the base row read with a maximum distance of 0.5.
-const std::string kBaseStoredLine =
-    "4472832130942575872;F;F;F;F;F;"
-    "J17574849+0441405;87937;425-2502-1;1237660962929279132;N2FF000011;4066346548930312457;"
-    "J175749.27+044141.0;473-305889;J175749.2+044141;12345678;113622694520553740;"
-    "269.4520769;0.033;+04.6933649;0.026;546.9759;0.0401;-801.551;0.064;10362.394;0.054;-110.51;0.18;"
-    "031.0087000;+14.0626000;"
-    "+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;"
-    "3278;0.1234;0.0567;0.0035;0.1900;";
+const std::string kBaseStoredLine = zbtest::BarnardGaiaDR2Line("");
 
 std::string Join(const std::vector<std::string>& items, char delim) {
     std::string text;

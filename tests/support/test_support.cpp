@@ -54,8 +54,8 @@ std::unique_ptr<zb::StarSystem> ReadSystem(const std::string& text) {
     return system;
 }
 
-zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
-    const std::string line =
+std::string BarnardGaiaDR2Line(const std::string& variability) {
+    return
         "4472832130942575872;F;F;F;F;F;"
         "J17574849+0441405;87937;425-2502-1;1237660962929279132;N2FF000011;4066346548930312457;"
         "J175749.27+044141.0;473-305889;J175749.2+044141;12345678;113622694520553740;"
@@ -64,6 +64,10 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
         "+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;"
         "3278;0.1234;0.0567;0.0035;0.1900;" +
         variability;
+}
+
+zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
+    const std::string line = BarnardGaiaDR2Line(variability);
     zb::GaiaDR2Star star;
     if (!star.FromLine(line)) throw std::runtime_error("Barnard's Gaia DR2 line did not read");
     return star;

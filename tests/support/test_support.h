@@ -46,7 +46,9 @@ inline const std::string kSunRecord =
     "\r\n"
     ";;;\r\n";
 
-// Barnard's star as a stored Gaia DR2 line holds it, with the given variability field.
+// The stored Gaia DR2 line of Barnard's star's base row (read with a maximum distance of 0.5),
+// ending in the variability fields given, and the record read from it.
+std::string BarnardGaiaDR2Line(const std::string& variability);
 zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 
 // Path of a file under tests/fixtures.
