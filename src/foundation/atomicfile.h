@@ -25,4 +25,41 @@ std::filesystem::path ResolveWriteTarget(const std::string& fileName);
 // Replaces fileName (or the file its link points to) by bytes. Throws FileWriteError.
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes);
 
+// A file written in pieces that takes the target's place only when Commit succeeds: until then
+// (and when anything fails) whatever stood at the target stays as it was, and the temporary
+// file is removed when the writer goes. A target that is a device or a pipe is written
+// directly: it cannot be replaced. Every failure throws FileWriteError naming the target.
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::string& fileName);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void Write(std::string_view bytes);
+    // Flushes, syncs and puts the file in the target's place. Before that, keepOld copies the
+    // target's current content to "<target>.old" (see KeepOldCopy).
+    void Commit(bool keepOld = false);
+    // The file a commit replaces (a link resolved).
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    [[noreturn]] void Fail(const std::string& why);
+
+    std::filesystem::path target_;
+    std::string temporary_;  // empty when writing the target directly
+    int fd_ = -1;
+};
+
+// The copy of the previous content could not be made.
+class OldCopyError : public FileWriteError {
+public:
+    using FileWriteError::FileWriteError;
+};
+
+// Keeps the current content of an existing target as "<target>.old", replacing an older copy
+// only once the new copy is complete; the target itself is never touched. Throws OldCopyError
+// ("Unable to keep the previous file as ...").
+void KeepOldCopy(const std::filesystem::path& target);
+
 }  // namespace zb

@@ -80,10 +80,20 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, SlistDeleter> headers;
 
+    const bool checkHosts = !settings.onlyHost.empty();
+    const std::string onlyHost = AsciiLower(settings.onlyHost);
+    auto refused = [&](const std::string& address) {
+        if (!checkHosts || URLHost(address) == onlyHost) return false;
+        result.error = "Only addresses of " + onlyHost + " are fetched, not " + QuoteForMessage(address);
+        return true;
+    };
+    if (refused(url)) return result;
+
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    // With a host to keep to, each redirect is checked before it is followed.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, checkHosts ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -123,9 +133,26 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(c);
+    CURLcode code = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    for (int hop = 0; checkHosts && code == CURLE_OK && status >= 300 && status <= 399; ++hop) {
+        const char* next = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+        if (next == nullptr) break;
+        if (hop == 5) {
+            result.error = "Too many redirects";
+            return result;
+        }
+        const std::string address(next);
+        if (refused(address)) return result;
+        sink.data.clear();
+        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        code = curl_easy_perform(c);
+        status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    }
     result.status = status;
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = "The reply is larger than " + FormatInt(static_cast<long long>(settings.maxReplyBytes)) + " bytes";
@@ -219,6 +246,21 @@ std::string DecodeCodePage(const std::string& bytes, int codePage) {
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     return out;
+}
+
+std::string URLHost(const std::string& url) {
+    if (!HasWebScheme(url)) return {};
+    CURLU* handle = curl_url();
+    if (handle == nullptr) return {};
+    std::string host;
+    char* part = nullptr;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr) {
+        host = AsciiLower(part);
+        curl_free(part);
+    }
+    curl_url_cleanup(handle);
+    return host;
 }
 
 HttpResult FetchURLText(const std::string& url, const HttpSettings& settings) {

@@ -22,6 +22,9 @@ struct HttpSettings {
     // A worker passes its stop flag so that a stalled service does not hold it until the
     // time-out. Not owned; must outlive the request.
     const std::atomic<bool>* stop = nullptr;
+    // When not empty, the address and every redirect must name this host (letter case
+    // ignored); any other host is refused before a request is sent to it.
+    std::string onlyHost;
 };
 
 // The error text of a request ended by the stop flag.
@@ -53,6 +56,10 @@ HttpResult FetchURLText(const std::string& url, const HttpSettings& settings = {
 // 0 .. 6 is a programming error (assertion).
 HttpResult PostFormAndDecode(const std::string& url, const std::string& formBody, int codePage,
                              const HttpSettings& settings = {});
+
+// The host of an http or https address in lower case; empty for any other address or one that
+// does not parse.
+std::string URLHost(const std::string& url);
 
 // Converts text from the chosen code page to UTF-8 (kCodePageNone keeps the bytes).
 std::string DecodeCodePage(const std::string& bytes, int codePage);

@@ -91,14 +91,16 @@ StarNames* Catalogue::GaiaDR2Holder(NameSetDirectory& list, std::string_view gai
 }
 
 bool Catalogue::AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
-                             std::string_view secondName) {
+                             std::string_view secondName, NameHolder* added) {
     StarNames* names = GaiaDR2Holder(list, gaiaId);
     if (names == nullptr) return false;
     const NameHolder holder = *gaiaNameMap_.Find(gaiaId);
-    names->Add("NLTT " + std::string(nlttNumber));
+    // Add refuses a number that is no NLTT identifier and leaves the set as it was.
+    const bool held = names->Add("NLTT " + std::string(nlttNumber));
     if (!secondName.empty()) names->Add(secondName);
     NoteNameSet(holder, *names);
-    return true;
+    if (added != nullptr) *added = holder;
+    return held;
 }
 
 }  // namespace zb

@@ -98,10 +98,11 @@ public:
     // from the list first. Null when no name set of the list holds it.
     StarNames* GaiaDR2Holder(NameSetDirectory& list, std::string_view gaiaId);
     // Adds "NLTT " + nlttNumber and, when not empty, secondName to the name set holding the
-    // Gaia DR2 identifier. False when no name set holds it; otherwise true, whether or not
-    // the texts parsed.
+    // Gaia DR2 identifier. True only when that set holds the NLTT name afterwards; false when
+    // no set holds the Gaia DR2 identifier or the NLTT name does not parse. When a set was
+    // found, added (if given) names it, whatever the result: the second name may have joined.
     bool AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
-                      std::string_view secondName);
+                      std::string_view secondName, NameHolder* added = nullptr);
 
     // The cluster list and the maximum link distance.
     ClusterList& Clusters() { return clusters_; }

@@ -1,8 +1,6 @@
 #include "starlist.h"
 
 #include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,8 +81,6 @@ struct ColourGroup {
     bool firstRow;  // also the colour of the first row, whatever its type
 };
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
-
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
 }  // namespace
 
@@ -227,51 +223,16 @@ std::string StarList::FileText() const {
     return out;
 }
 
-namespace {
-
-// The previous content of target under "<target>.old", replacing an older copy only once the
-// new copy is complete. Throws ListFileError; target is never touched.
-void BackUp(const std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const fs::path old = target.string() + ".old";
-    std::string copy = (target.parent_path() / ("." + old.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(copy.data());
-    std::error_code error;
-    if (fd < 0) error = LastError();
-    if (fd >= 0) {
-        ::close(fd);
-        fs::copy_file(target, copy, fs::copy_options::overwrite_existing, error);
-        if (!error) fs::rename(copy, old, error);
-        if (error) ::unlink(copy.c_str());
-    }
-    if (error) {
-        throw ListFileError("Unable to keep the previous file as " + QuoteForMessage(old.string()) + ": " +
-                            error.message() + ". Nothing was saved.");
-    }
-}
-
-}  // namespace
-
 void StarList::SaveToFile(const std::string& fileName) {
     if (Trim(fileName).empty()) throw ListFileError("No file name to save the list to!");
-    const std::filesystem::path target = ResolveWriteTarget(fileName);
-    std::string temporary;
     try {
-        temporary = WriteTemporaryBeside(target, FileText());
+        FileReplacement file(fileName);
+        file.Write(FileText());
+        file.Commit(true);
+    } catch (const OldCopyError& e) {
+        throw ListFileError(std::string(e.what()) + " Nothing was saved.");
     } catch (const FileWriteError& e) {
         throw ListFileError(e.what());
-    }
-    std::error_code error;
-    try {
-        if (std::filesystem::exists(target, error)) BackUp(target);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        ::unlink(temporary.c_str());
-        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + error.message());
     }
     fileName_ = fileName;
     hasFile_ = true;
@@ -802,6 +763,15 @@ void StarList::NoteNamesChanged(const StarSystem& system) {
     ForEachNameSetOf(system, [this](const NameHolder& holder, const StarNames& names) {
         catalogue_.NoteNameSet(holder, names);
     });
+}
+
+bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName) {
+    NameHolder holder;
+    const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder);
+    if (holder.system != SystemKey::None) {
+        if (StarSystem* system = SystemFor(holder.system); system != nullptr) NoteNamesChanged(*system);
+    }
+    return held;
 }
 
 void StarList::RebuildGaiaDR2() { catalogue_.RebuildGaiaDR2(*this); }

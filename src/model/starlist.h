@@ -204,6 +204,10 @@ public:
     // After a system's name sets may have changed (an identifier added, a component moved):
     // the catalogue's Gaia DR2 identifiers are brought up to date.
     void NoteNamesChanged(const StarSystem& system);
+    // The NLTT names for the name set that holds the Gaia DR2 identifier (see
+    // Catalogue::AddNLTTNames): true when it holds the NLTT name afterwards. The system whose
+    // set was found counts as changed: the list is modified.
+    bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName);
     // A name set of the list changed wholesale (merge, delete, load): rebuild the Gaia DR2 map.
     void RebuildGaiaDR2();
 

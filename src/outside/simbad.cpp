@@ -798,8 +798,22 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
     return result;
 }
 
+bool IsSimbadAddress(const std::string& url, const SimbadSettings& settings) {
+    const std::string host = URLHost(url);
+    return !host.empty() && host == URLHost(settings.serviceUrl);
+}
+
 SimbadLookup FetchSimbadData(const std::string& url, const SimbadSettings& settings) {
-    HttpResult reply = FetchURLText(url, settings.http);
+    // Pages come from the service only, also after redirects: an address typed by the user
+    // cannot send the request elsewhere.
+    HttpSettings http = settings.http;
+    if (http.onlyHost.empty()) http.onlyHost = URLHost(settings.serviceUrl);
+    if (http.onlyHost.empty()) {
+        SimbadLookup result;
+        result.message = "The Simbad address " + QuoteForMessage(settings.serviceUrl) + " names no host";
+        return result;
+    }
+    HttpResult reply = FetchURLText(url, http);
     if (!reply.ok) {
         SimbadLookup result;
         result.status = SimbadLookupStatus::ServiceFailed;

@@ -174,7 +174,10 @@ struct SimbadLookup {
 
 // Classifies and parses one reply text (the identifier catalogue map included).
 SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& settings = SimbadSettings{});
-// GETs the address and reads the reply.
+// An http or https address on the configured service's host.
+bool IsSimbadAddress(const std::string& url, const SimbadSettings& settings = SimbadSettings{});
+// GETs the address and reads the reply. Only addresses on the service's host are fetched,
+// redirects included; any other is a service failure with a message.
 SimbadLookup FetchSimbadData(const std::string& url, const SimbadSettings& settings = SimbadSettings{});
 // The same, reduced to an object or none: nothingDownloaded is true when no page arrived
 // (the service could not be reached or failed) and false when a page arrived, parsed or not.

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "atomicfile.h"
 #include "df_strings.h"
 #include "fieldnumbers.h"
 #include "fieldsplitter.h"
@@ -204,41 +205,30 @@ std::string SexagesimalText(double value, long long wrapUnits) {
     return out;
 }
 
-// Buffered writer of CR LF lines; Close reports whether everything reached the file.
+// Buffered writer of CR LF lines through a temporary file that takes the target's place on
+// Close. Throws FileWriteError.
 class LineWriter {
 public:
-    explicit LineWriter(const std::string& fileName) {
-        file_ = std::fopen(fileName.c_str(), "wb");
-        buffer_.reserve(kWriteChunk + 4096);
-    }
-    ~LineWriter() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    LineWriter(const LineWriter&) = delete;
-    LineWriter& operator=(const LineWriter&) = delete;
+    explicit LineWriter(const std::string& fileName) : file_(fileName) { buffer_.reserve(kWriteChunk + 4096); }
 
-    bool IsOpen() const { return file_ != nullptr; }
     std::string& Buffer() { return buffer_; }
     void EndLine() {
         buffer_ += "\r\n";
         if (buffer_.size() >= kWriteChunk) Flush();
     }
-    bool Close() {
+    void Close() {
         Flush();
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok_ && closed;
+        file_.Commit();
     }
 
 private:
     void Flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) ok_ = false;
+        file_.Write(buffer_);
         buffer_.clear();
     }
 
-    std::FILE* file_ = nullptr;
+    FileReplacement file_;
     std::string buffer_;
-    bool ok_ = true;
 };
 
 }  // namespace
@@ -702,10 +692,8 @@ void TGASCollection::LoadReducedCSV(const std::string& fileName) {
     FinishLoad();
 }
 
-bool TGASCollection::WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const {
-    if (fileName.empty()) return false;
+void TGASCollection::WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const {
     LineWriter out(fileName);
-    if (!out.IsOpen()) return false;
     out.Buffer() += kReducedTGASHeader;
     out.EndLine();
     const auto writeRow = [&out](const TGASData& row) {
@@ -717,12 +705,13 @@ bool TGASCollection::WriteReduced(const std::string& fileName, const std::vector
     } else {
         for (std::size_t i = 0; i < rowCount_; ++i) writeRow(Row(static_cast<std::uint32_t>(i)));
     }
-    return out.Close();
+    out.Close();
 }
 
 bool TGASCollection::SaveReducedCSV(const std::string& fileName) const {
     if (fileName.empty() || rowCount_ == 0) return false;
-    return WriteReduced(fileName, nullptr);
+    WriteReduced(fileName, nullptr);
+    return true;
 }
 
 std::vector<TGASData*> TGASCollection::FindByPosition(double ra, double dec) {
@@ -813,7 +802,8 @@ TGASData* TGASCollection::NextUnmatchedNear() {
 
 int TGASCollection::SaveUnmatchedNearCSV(double minParallaxArcsec, const std::string& fileName) {
     if (!StartUnmatchedNear(minParallaxArcsec)) return 0;
-    if (!WriteReduced(fileName, &*near_)) return 0;
+    if (fileName.empty()) return 0;
+    WriteReduced(fileName, &*near_);
     return static_cast<int>(near_->size());
 }
 

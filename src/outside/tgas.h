@@ -185,7 +185,8 @@ public:
     // Adds every accepted row of a reduced CSV, skipping rows whose Hipparcos or Tycho-2
     // identifier is already loaded. Errors as for LoadTGASFile.
     void LoadReducedCSV(const std::string& fileName);
-    // False for an empty name, an empty collection, or a file that cannot be written.
+    // False for an empty name or an empty collection. The file is written through a temporary
+    // file; one that cannot be written throws FileWriteError and leaves the old file as it was.
     bool SaveReducedCSV(const std::string& fileName) const;
 
     int Count() const { return static_cast<int>(rowCount_); }
@@ -214,7 +215,8 @@ public:
     // without a list.
     TGASData* NextUnmatchedNear();
     // Builds the list as StartUnmatchedNear does and writes its rows as a reduced CSV. The
-    // number of rows written: 0 when none qualifies or the file cannot be written.
+    // number of rows written: 0 (nothing written) for an empty name or when none qualifies.
+    // Written as SaveReducedCSV; a file that cannot be written throws FileWriteError.
     int SaveUnmatchedNearCSV(double minParallaxArcsec, const std::string& fileName);
 
 private:
@@ -249,7 +251,7 @@ private:
     bool HasKey(IDKind kind, std::string_view id) const;
     TGASData* Lookup(IDKind kind, std::string_view id);
     static void MergeKeys(IDMap& map);
-    bool WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
+    void WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
 
     struct FreeBlock {
         void operator()(char* block) const noexcept { FreeLargeBlock(block, kLargeBlockUnit); }

@@ -68,4 +68,63 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(ReadAll(real), "new");
 }
 
+TEST_F(AtomicFileTest, APieceWiseWriteReplacesTheTargetOnlyOnCommit) {
+    const fs::path target = dir_ / "table.csv";
+    zb::WriteFileAtomically(target.string(), "old");
+    {
+        zb::FileReplacement file(target.string());
+        file.Write("a;b\r\n");
+        file.Write("c;d\r\n");
+        EXPECT_EQ(ReadAll(target), "old");
+        file.Commit();
+    }
+    EXPECT_EQ(ReadAll(target), "a;b\r\nc;d\r\n");
+    {
+        // Given up before the commit (an error on the way): the target stays, the temporary goes.
+        zb::FileReplacement file(target.string());
+        file.Write("half");
+    }
+    EXPECT_EQ(ReadAll(target), "a;b\r\nc;d\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, ACommitCanKeepThePreviousContentAsOld) {
+    const fs::path target = dir_ / "nltt.csv";
+    zb::FileReplacement first(target.string());
+    first.Write("one");
+    first.Commit(true);
+    EXPECT_FALSE(fs::exists(dir_ / "nltt.csv.old")) << "nothing stood there before";
+    zb::FileReplacement second(target.string());
+    second.Write("two");
+    second.Commit(true);
+    EXPECT_EQ(ReadAll(target), "two");
+    EXPECT_EQ(ReadAll(dir_ / "nltt.csv.old"), "one");
+}
+
+TEST_F(AtomicFileTest, WhenTheOldCopyCannotBeMadeNothingChanges) {
+    const fs::path target = dir_ / "list.zbl2";
+    zb::WriteFileAtomically(target.string(), "kept");
+    // A folder with something in it where the copy goes: it cannot be replaced.
+    fs::create_directories(dir_ / "list.zbl2.old" / "inside");
+    zb::FileReplacement file(target.string());
+    file.Write("new");
+    try {
+        file.Commit(true);
+        FAIL() << "no error";
+    } catch (const zb::OldCopyError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to keep the previous file as ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(ReadAll(target), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(AtomicFileTest, ADeviceIsWrittenNotReplaced) {
+    if (!fs::exists("/dev/null") || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/null or /dev/full here";
+    zb::WriteFileAtomically("/dev/null", "gone");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // /dev/full takes the file open but refuses every write.
+    EXPECT_THROW(zb::WriteFileAtomically("/dev/full", "x"), zb::FileWriteError);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 }  // namespace

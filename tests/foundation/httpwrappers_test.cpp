@@ -27,11 +27,19 @@ using namespace std::chrono_literals;
 class LoopbackServer {
 public:
     LoopbackServer() {
-        server_.Get("/lines", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("one\ntwo\r\nthree\rfour\n\nsix", "text/plain");
-        });
         server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/lines"); });
         server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        // To the same server under another host name.
+        server_.Get("/elsewhere", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(port_) + "/lines");
+        });
+        server_.Get("/lines", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                hosts_.push_back(req.get_header_value("Host"));
+            }
+            res.set_content("one\ntwo\r\nthree\rfour\n\nsix", "text/plain");
+        });
         server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("server trouble\n", "text/plain");
@@ -91,6 +99,11 @@ public:
         std::lock_guard lock(mutex_);
         return postedBody_;
     }
+    // The Host headers of the requests for /lines.
+    std::vector<std::string> LinesHosts() {
+        std::lock_guard lock(mutex_);
+        return hosts_;
+    }
     std::string PostedType() {
         std::lock_guard lock(mutex_);
         return postedType_;
@@ -106,6 +119,7 @@ private:
     std::string postedBody_;
     std::string postedType_;
     std::string replyBytes_;
+    std::vector<std::string> hosts_;
 };
 
 const std::string kLinesAsCrLf = "one\r\ntwo\r\nthree\r\nfour\r\n\r\nsix\r\n";
@@ -129,6 +143,48 @@ TEST(FetchURLText, FollowsRedirectsButNotEndlessly) {
     EXPECT_FALSE(loop.ok);
     EXPECT_EQ(loop.body, "");
     EXPECT_NE(loop.error, "");
+}
+
+TEST(FetchURLText, WithAHostToKeepToOtherHostsAreRefusedRedirectsIncluded) {
+    LoopbackServer server;
+    zb::HttpSettings settings;
+    settings.onlyHost = "127.0.0.1";
+    // Redirects on the same host are followed one by one.
+    const zb::HttpResult moved = zb::FetchURLText(server.Url("/redirect"), settings);
+    EXPECT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(moved.body, kLinesAsCrLf);
+    const zb::HttpResult loop = zb::FetchURLText(server.Url("/loop"), settings);
+    EXPECT_FALSE(loop.ok);
+    EXPECT_EQ(loop.error, "Too many redirects");
+    // A redirect to another host name is refused before any request goes there.
+    const zb::HttpResult elsewhere = zb::FetchURLText(server.Url("/elsewhere"), settings);
+    EXPECT_FALSE(elsewhere.ok);
+    EXPECT_EQ(elsewhere.body, "");
+    EXPECT_EQ(elsewhere.error.rfind("Only addresses of 127.0.0.1 are fetched", 0), 0u) << elsewhere.error;
+    EXPECT_EQ(server.LinesHosts().size(), 1u) << "only the same-host request reached /lines";
+    // So is an address naming another host from the start; without the setting it is fetched.
+    const std::string other = "http://localhost:" + server.Url("/lines").substr(std::string("http://127.0.0.1:").size());
+    EXPECT_FALSE(zb::FetchURLText(other, settings).ok);
+    EXPECT_EQ(server.LinesHosts().size(), 1u);
+    EXPECT_TRUE(zb::FetchURLText(server.Url("/elsewhere")).ok);
+}
+
+TEST(URLHost, IsTheLowerCaseHostOfAWebAddressOnly) {
+    struct Case {
+        const char* url;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"https://SIMBAD.cds.unistra.fr/simbad/sim-id?Ident=GJ+699", "simbad.cds.unistra.fr"},
+        {"http://127.0.0.1:8080/x", "127.0.0.1"},
+        // The part before "@" is a user name: the host is what follows.
+        {"https://simbad.cds.unistra.fr@evil.example/x", "evil.example"},
+        {"ftp://simbad.cds.unistra.fr/x", ""},
+        {"file:///etc/passwd", ""},
+        {"simbad.cds.unistra.fr/x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zb::URLHost(c.url), c.host) << c.url;
 }
 
 TEST(FetchURLText, ErrorStatusIsAFailureCarryingTheStatus) {

@@ -100,8 +100,12 @@ TEST_F(CatalogueGaiaDR2, AddNLTTNames) {
     EXPECT_TRUE(catalogue.AddNLTTNames(list, "555", "1234", "LHS 5"));
     EXPECT_EQ(names.GetIDText("NLTT"), "NLTT 1234");
     EXPECT_EQ(names.GetIDText("LHS"), "LHS 5");
-    // Unparsable texts are not reported.
-    EXPECT_TRUE(catalogue.AddNLTTNames(list, "555", "", "Barnard Star"));
+    // An NLTT number that makes no identifier is no match, though the set was found; what
+    // the set held stays.
+    zb::NameHolder found;
+    EXPECT_FALSE(catalogue.AddNLTTNames(list, "555", "", "Barnard Star", &found));
+    EXPECT_EQ(found, Holder(5, 2));
+    EXPECT_EQ(names.GetIDText("NLTT"), "NLTT 1234");
     EXPECT_FALSE(catalogue.AddNLTTNames(list, "556", "1", ""));
 }
 

@@ -1,5 +1,7 @@
 #include "tgas.h"
 
+#include "atomicfile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -581,9 +583,37 @@ TEST(TGASReducedTest, SavingNeedsANameRowsAndAWritableFile) {
     tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({RowFields{}})), TGASAlterParams());
     ASSERT_EQ(tgas.Count(), 1);
     EXPECT_FALSE(tgas.SaveReducedCSV(""));
-    EXPECT_FALSE(tgas.SaveReducedCSV(dir.File("no/such/folder/r.csv")));
-    EXPECT_FALSE(tgas.SaveReducedCSV("/dev/full"));
+    // A write that fails is an error naming the file, not "nothing to write".
+    EXPECT_THROW(tgas.SaveReducedCSV(dir.File("no/such/folder/r.csv")), zb::FileWriteError);
+    if (std::filesystem::exists("/dev/full")) {
+        try {
+            tgas.SaveReducedCSV("/dev/full");
+            ADD_FAILURE() << "a full device must be reported";
+        } catch (const zb::FileWriteError& e) {
+            EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
     EXPECT_TRUE(tgas.SaveReducedCSV(dir.File("r.csv")));
+}
+
+TEST(TGASReducedTest, AFailedWriteLeavesThePreviousFileWhole) {
+    TempDir dir;
+    TGASCollection tgas;
+    tgas.LoadTGASFile(dir.Write("p.csv", PublishedFile({RowFields{}})), TGASAlterParams());
+    const std::string file = dir.File("r.csv");
+    ASSERT_TRUE(tgas.SaveReducedCSV(file));
+    const std::string before = ReadAll(file);
+    // A folder named like the temporary file cannot stop the write; a target that became a
+    // folder can: the rename fails after every byte was written, and nothing else changes.
+    const std::string folder = dir.File("f.csv");
+    std::filesystem::create_directories(std::filesystem::path(folder) / "inside");
+    EXPECT_THROW(tgas.SaveReducedCSV(folder), zb::FileWriteError);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder) / "inside"));
+    EXPECT_EQ(ReadAll(file), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.File(""))) ++entries;
+    EXPECT_EQ(entries, 3) << "p.csv, r.csv and the folder, no temporary file";
 }
 
 // ---- J2000 window and position searches ----
@@ -909,7 +939,7 @@ TEST(TGASNearTest, SaveUnmatchedNearWritesTheListInItsOrder) {
                                  tgas.At(0).ReducedLine() + "\r\n");
     EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.5, dir.File("none.csv")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.csv")));
-    EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, dir.File("no/folder/near.csv")), 0);
+    EXPECT_THROW(tgas.SaveUnmatchedNearCSV(0.04, dir.File("no/folder/near.csv")), zb::FileWriteError);
     EXPECT_EQ(tgas.SaveUnmatchedNearCSV(0.04, ""), 0);
 
     TGASCollection reloaded;
