@@ -93,10 +93,20 @@ void Sn35PhotoList::CountResult(bool updated, bool notMatched) {
     }
 }
 
-std::string Sn35PhotoList::DoneText() const {
-    return "The Import is done.   " + std::to_string(updated_) + " stars have been updated,\r\n" +
-           std::to_string(notMatched_) + "entries have not been matched, and " + std::to_string(skipped_) +
-           " stars have been skipped.";
+std::string Sn35PhotoList::CountsText() const {
+    return std::to_string(updated_) + " stars have been updated,\r\n" + std::to_string(notMatched_) +
+           "entries have not been matched, and " + std::to_string(skipped_) + " stars have been skipped.";
+}
+
+std::string Sn35PhotoList::EndText(Sn35Outcome outcome, const std::string& failure) const {
+    switch (outcome) {
+        case Sn35Outcome::Cancelled:
+            return "The Import was cancelled.   " + CountsText();
+        case Sn35Outcome::ServiceFailed:
+            return "SIMBAD could not be reached (" + failure + "); the Import stopped.   " + CountsText();
+        default:
+            return DoneText();
+    }
 }
 
 bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star) {

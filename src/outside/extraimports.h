@@ -24,6 +24,9 @@ class LookupFetcher;
 class NewStarBase;
 class StarList;
 
+// How one row of a run ended.
+enum class Sn35Outcome { Updated, Skipped, NotMatched, ServiceFailed, Cancelled };
+
 // One row of the table.
 class Sn35Photometry {
 public:
@@ -65,9 +68,13 @@ public:
     int Updated() const { return updated_; }
     int Skipped() const { return skipped_; }
     int NotMatched() const { return notMatched_; }
-    // "The Import is done.   <u> stars have been updated,\r\n<n>entries have not been matched,
-    // and <s> stars have been skipped."
-    std::string DoneText() const;
+    // "<u> stars have been updated,\r\n<n>entries have not been matched, and <s> stars have
+    // been skipped."
+    std::string CountsText() const;
+    // "The Import is done.   " followed by the counts.
+    std::string DoneText() const { return "The Import is done.   " + CountsText(); }
+    // What the user is told when a run ended: done, cancelled, or SIMBAD failed (and why).
+    std::string EndText(Sn35Outcome outcome, const std::string& failure) const;
 
 private:
     std::vector<Sn35Photometry> rows_;
@@ -80,9 +87,6 @@ private:
 // Writes the row's magnitudes into the star where they differ enough (Rc and Ic into its extra
 // photometry, made when missing; V unless the star is a brown dwarf). True when a value changed.
 bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star);
-
-// How one row of a run ended.
-enum class Sn35Outcome { Updated, Skipped, NotMatched, ServiceFailed, Cancelled };
 
 // What a run needs besides the rows: the list (reached only through main), the SIMBAD pages
 // and the window's hooks, each called on the main thread around a change of a system.

@@ -141,13 +141,16 @@ void TZorbetMainForm::InstallImportMenus() {
     const QList<QAction*> items = dataMenus_->ImportMenu->actions();
     const qsizetype at = items.indexOf(before);
     if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
-    importMenus_ = std::make_unique<ImportMenus>(dataMenus_->ImportMenu, before, *session_, *prompter_, *this, this);
+    importMenus_ = std::make_unique<ImportMenus>(dataMenus_->ImportMenu, before, *session_, *prompter_, *this,
+                                                 *lookupFetcher_, this);
     lookupMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
-bool TZorbetMainForm::JobHoldsList() const { return idFetch_ && idFetch_->JobHoldsList(); }
+bool TZorbetMainForm::JobHoldsList() const {
+    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList());
+}
 
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
@@ -167,6 +170,10 @@ void TZorbetMainForm::InstallIDFetch() {
         // A paused check still reads the list by position.
         if (dataMenus_->CheckRunning()) {
             prompter_->Inform("A check of the whole list is running. Cancel it first.");
+            return false;
+        }
+        if (importMenus_ && importMenus_->ImportHoldsList()) {
+            prompter_->Inform(ImportMenus::kImportRunning);
             return false;
         }
         return idFetch_->ReleaseList();
@@ -470,6 +477,11 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
+    if (importMenus_ && importMenus_->ImportHoldsList()) {
+        prompter_->Inform(ImportMenus::kImportRunning);
+        event->ignore();
+        return;
+    }
     if (!idFetch_->ReleaseList()) {
         event->ignore();
         return;

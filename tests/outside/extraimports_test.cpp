@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "newstar.h"
@@ -183,6 +184,11 @@ TEST_F(Sn35ApplyTest, RowsMatchEverySystemWhateverTheFilterShowsAndCountAsTheyEn
                         Line("NOBODY", "12.00", "", "") + "\n");
     ASSERT_TRUE(rows.LoadFromLines(lines));
     ASSERT_EQ(rows.Count(), 5);
+    // Saved, so that only the run can mark the list modified.
+    const std::string saved = ::testing::TempDir() + "zb_sn35_apply.zbl2";
+    list_.SaveToFile(saved);
+    std::remove(saved.c_str());
+    std::remove((saved + ".old").c_str());
     ASSERT_FALSE(list_.IsModified());
     std::string failure;
     int progressCalls = 0;
@@ -230,6 +236,9 @@ TEST_F(Sn35ApplyTest, AServiceFailureEndsTheRunAndIsNotCountedAsNotMatched) {
     EXPECT_EQ(failure, "HTTP status 503");
     EXPECT_EQ(rows.Updated(), 1);
     EXPECT_EQ(rows.NotMatched(), 0);
+    EXPECT_EQ(rows.EndText(zb::Sn35Outcome::ServiceFailed, failure),
+              "SIMBAD could not be reached (HTTP status 503); the Import stopped.   1 stars have been updated,\r\n"
+              "0entries have not been matched, and 0 stars have been skipped.");
     // A stop before a row ends the run too.
     stop_ = true;
     zb::TextLines again(Line("LHS 1", "13.00", "", "") + "\n");
