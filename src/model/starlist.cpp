@@ -854,6 +854,15 @@ int StarList::PositionPMMatchesText(int i, double maxSeparation, double maxAngle
     return twinIndex_->MatchesText(i, text);
 }
 
+int StarList::ShowSystem(SystemKey key) {
+    const int row = FindByKeyRow(key);
+    if (row >= 0) return row;
+    if (SystemFor(key) == nullptr) return -1;
+    shown_.push_back(key);
+    view_.RowsInserted(ShownCount() - 1, 1);
+    return ShownCount() - 1;
+}
+
 int StarList::FindByKeyRow(SystemKey key) const {
     for (int i = 0; i < ShownCount(); ++i) {
         if (shown_[static_cast<std::size_t>(i)] == key) return i;

@@ -120,6 +120,9 @@ public:
     void SetCurrent(int i);
     // Every system in list order; the first current.
     void ShowAll();
+    // The view row of the system, which joins the end of the view when the filter hides it;
+    // -1 for a key of no system. The current row stays.
+    int ShowSystem(SystemKey key);
     void ClearView();
     // The view reset: every row told anew, current row 0 (or -1 when empty).
     void FillListBox();

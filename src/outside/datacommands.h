@@ -116,6 +116,10 @@ public:
     void WriteEstimatorData(const std::string& folder);
     void NLTTCrossMatch();
 
+    // The minimum parallax in arcseconds (> 0) asked for; false (after "Invalid Parallax" for
+    // an answer that is not such a number) otherwise.
+    bool AskMinimumParallax(double& value);
+
     // The default text of the next parallax entry: the source of the last one and a blank.
     const std::string& LastParallaxEntry() const { return lastParallaxEntry_; }
 
@@ -124,8 +128,6 @@ private:
     void Inform(const std::string& message);
     void Commit();
     void Show();
-    // The trimmed minimum parallax in arcseconds (> 0), or nothing after "Invalid Parallax".
-    bool AskMinimumParallax(double& value);
     // The component's preferred identifier, else the system's.
     std::string PreferredID() const;
 

@@ -178,6 +178,7 @@ void LookupMenus::SimbadAddress(bool catalogIDs) {
         prompter_.Inform("Empty Input!");
         return;
     }
+    if (acceptSimbadAddress && !acceptSimbadAddress(address)) return;
     const bool done = catalogIDs ? commands_->CopySimbadIDsToNotes(address) : commands_->ApplySimbadData(address, false);
     if (done) Refresh();
 }

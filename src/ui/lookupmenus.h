@@ -54,6 +54,9 @@ public:
 
     zb::LookupCommands& Commands() { return *commands_; }
 
+    // Checks an address typed for a SIMBAD page (telling the user why it is refused).
+    std::function<bool(const std::string&)> acceptSimbadAddress;
+
     // TGAS rows are being loaded: the TGAS items stay off.
     std::function<bool()> tgasLoading;
 

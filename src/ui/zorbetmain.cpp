@@ -39,6 +39,7 @@
 #include "filtersmenu.h"
 #include "fetchrunner.h"
 #include "importmenus.h"
+#include "toolmenus.h"
 #include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
@@ -101,6 +102,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
     InstallImportMenus();
+    InstallToolMenus();
     resize(851, 557);
 }
 
@@ -111,6 +113,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
     importMenus_.reset();  // ends a TGAS load while the collection still exists
+    toolMenus_.reset();
     // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
     delete lookupMenus_;
@@ -144,6 +147,18 @@ void TZorbetMainForm::InstallImportMenus() {
     importMenus_ = std::make_unique<ImportMenus>(dataMenus_->ImportMenu, before, *session_, *prompter_, *this,
                                                  *lookupFetcher_, this);
     lookupMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
+}
+
+void TZorbetMainForm::InstallToolMenus() {
+    toolMenus_ = std::make_unique<ToolMenus>(dataMenus_->ImportMenu, dataMenus_->ExportMenu, dataMenus_->ToolsMenu,
+                                             dataMenus_->PositionMenu, *session_, *prompter_, *this,
+                                             lookupMenus_->Commands(), lookupFetcher_->Simbad(), *browser_, this);
+    toolMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
+    lookupMenus_->acceptSimbadAddress = [this](const std::string& address) {
+        return toolMenus_->Commands().CheckSimbadAddress(address);
+    };
+    // Every object has added its items: the menus are laid out in their order.
+    toolMenus_->Arrange();
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }

@@ -36,6 +36,7 @@ class FileMenu;
 class FiltersMenu;
 class LookupMenus;
 class ImportMenus;
+class ToolMenus;
 class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
@@ -254,4 +255,6 @@ private:
     void InstallLookupMenus();
     std::unique_ptr<ImportMenus> importMenus_;
     void InstallImportMenus();
+    std::unique_ptr<ToolMenus> toolMenus_;
+    void InstallToolMenus();
 };

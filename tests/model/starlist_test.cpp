@@ -783,3 +783,24 @@ TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarListTest, ASystemTheFilterHidesJoinsTheViewToBeShown) {
+    Add("Near", 10.0, 10.0, 100.0, "M4V");
+    StarSystem& hidden = Add("Hidden", 20.0, 20.0, 100.0, "K2V");
+    list_.FilterSpectralType("M");
+    ASSERT_EQ(ShownIDs(), (std::vector<int>{2}));
+    list_.SetCurrent(0);
+    sink_.events.clear();
+    EXPECT_EQ(list_.ShowSystem(hidden.Key()), 1);
+    EXPECT_EQ(ShownIDs(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"inserted 1 1"}));
+    EXPECT_EQ(list_.CurrentIndex(), 0) << "the current row stays";
+    // Shown already: its row, nothing added.
+    EXPECT_EQ(list_.ShowSystem(hidden.Key()), 1);
+    EXPECT_EQ(list_.ShownCount(), 2);
+    EXPECT_EQ(list_.ShowSystem(zb::SystemKey::None), -1);
+}
+
+}  // namespace

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "clusteredit.h"
 #include "export_form.h"
 #include "findduplform.h"
@@ -95,8 +98,45 @@ TEST_F(DataMenusTest, TheToolsMenuHoldsTheEstimatesBeforeTheDuplicateCheck) {
         }
         return -1;
     };
-    EXPECT_EQ(at(QStringLiteral("Guess Spectra...")), 0);
+    // Renumbering and sorting come first.
+    EXPECT_EQ(at(QStringLiteral("Renumber ID's")), 0);
+    EXPECT_EQ(at(QStringLiteral("Sort by Distance")), 1);
+    EXPECT_EQ(at(QStringLiteral("Guess Spectra...")), 2);
     EXPECT_GT(at(QStringLiteral("Look for Duplicate IDs...")), at(QStringLiteral("Enter APASS Magnitudes...")));
+}
+
+// The captions of a menu's items in order, "-" for a separator.
+std::vector<std::string> Captions(QMenu* menu) {
+    std::vector<std::string> captions;
+    for (QAction* action : menu->actions()) {
+        captions.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
+    }
+    return captions;
+}
+
+TEST_F(DataMenusTest, TheExportMenuHoldsItsItemsInOrder) {
+    const std::vector<std::string> exportItems = {"Export List ...", "Write Estimator Data", "-",
+                                                  "Simplfied TGAS CSV...", "Unmatched TGAS CSV..."};
+    std::vector<std::string> exportShown = Captions(Data().ExportMenu);
+    // The Gaia DR2 store item comes with the Gaia DR2 commands.
+    if (exportShown.size() > exportItems.size()) exportShown.resize(exportItems.size());
+    EXPECT_EQ(exportShown, exportItems);
+}
+
+TEST_F(DataMenusTest, ThePositionEntriesNeedASystemOtherThanTheSun) {
+    const auto enabled = [&](const char* name) {
+        emit Data().PositionMenu->aboutToShow();
+        QAction* item = form_.findChild<QAction*>(QString::fromLatin1(name));
+        return item != nullptr && item->isEnabled();
+    };
+    zb::StarList& list = form_.GetSession().List();
+    list.SetCurrent(0);
+    ASSERT_TRUE(list.Proxy().System()->IsSun());
+    for (const char* name : {"MI_FindConst", "MI_EnterParallax", "MI_EnterPM"}) EXPECT_FALSE(enabled(name)) << name;
+    list.SetCurrent(list.FindByID(57));
+    for (const char* name : {"MI_FindConst", "MI_EnterParallax", "MI_EnterPM"}) EXPECT_TRUE(enabled(name)) << name;
+    // No TGAS rows: the bulk match stays off.
+    EXPECT_FALSE(enabled("MI_BulkMatchTGAS"));
 }
 
 TEST_F(DataMenusTest, CPMPairsOpensThePositionCheck) {
