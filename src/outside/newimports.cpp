@@ -343,6 +343,8 @@ constexpr std::string_view kMiddleDot = "\xC2\xB7";  // "·" in UTF-8
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
     while ((pos = text.find(from, pos)) != std::string::npos) {
@@ -351,7 +353,13 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     }
 }
 
-}  // namespace
+bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error) {
+    double plx = 0.0, err = 0.0;
+    if (!ParseRealPair(parallax, error, plx, err) || !(plx > 0.0) || err < 0.0) return false;
+    row.parallax = plx * 1000.0;
+    row.parallaxError = err * 1000.0;
+    return true;
+}
 
 std::string_view TrimmedView(std::string_view text) {
     std::size_t b = 0, e = text.size();

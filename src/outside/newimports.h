@@ -205,6 +205,11 @@ bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, 
 // filled last with the first name left. Missing names leave their cells empty.
 StringList IDCellsByPrefix(const StringList& names, const std::vector<std::vector<std::string_view>>& prefixes);
 
+// Every occurrence of from, left to right, replaced by to (replacements are not searched again).
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+// Parallax and error given in arcseconds (both scaled to mas); the parallax must be above 0
+// and the error not negative.
+bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error);
 // Adds prefix + " " + letter + identifier, only when the identifier is not blank (never a
 // bare "2MASS J").
 bool AddLetteredName(ImportedData& row, std::string_view prefix, char letter, std::string_view identifier);

@@ -117,10 +117,7 @@ std::unique_ptr<ImportedData> ParseWhiteDwarfLine(std::string_view line) {
     if (!row->SetPMMagnitudeText(F(line, 162, 6)) || !ParseReal(F(line, 170, 5), angle)) return nullptr;
     row->pmAngle = angle;
     // The file gives the parallax and its error in arcseconds: both become mas.
-    double plx = 0.0, error = 0.0;
-    if (!ParseRealPair(F(line, 200, 7), F(line, 207, 4), plx, error) || !(plx > 0.0) || error < 0.0) return nullptr;
-    row->parallax = plx * 1000.0;
-    row->parallaxError = error * 1000.0;
+    if (!SetParallaxArcsec(*row, F(line, 200, 7), F(line, 207, 4))) return nullptr;
     return row;
 }
 
@@ -163,10 +160,7 @@ std::unique_ptr<ImportedData> ParseBrightMDwarfLine(std::string_view line) {
     if (!row->SetProperMotionArcsecText(F(line, 64, 6), F(line, 70, 7))) return nullptr;
     // Only the trigonometric parallax (arcsec) is a measurement; the catalogue's photometric
     // estimate further along the line is never taken for one.
-    double plx = 0.0, error = 0.0;
-    if (!ParseRealPair(F(line, 79, 7), F(line, 86, 7), plx, error) || !(plx > 0.0) || error < 0.0) return nullptr;
-    row->parallax = plx * 1000.0;
-    row->parallaxError = error * 1000.0;
+    if (!SetParallaxArcsec(*row, F(line, 79, 7), F(line, 86, 7))) return nullptr;
     ParseReal(F(line, 112, 5), row->V);
     return row;
 }
@@ -175,26 +169,14 @@ StringList BrightMDwarfIDCells(const StringList& names) { return IDCellsByPrefix
 
 // ---- UCAC4 nearby star survey ----
 
-namespace {
-
-void ReplaceAllIn(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
-}  // namespace
-
 std::unique_ptr<ImportedData> ParseUCAC4NearbyLine(std::string_view line) {
     if (line.size() < 185) return nullptr;
     std::string name(T(line, 1, 25));
-    ReplaceAllIn(name, "UPM ", "UPM J");
-    ReplaceAllIn(name, "SCR ", "SCR J");
-    ReplaceAllIn(name, "PM I", "PM J");
-    ReplaceAllIn(name, "LHS 0", "LHS ");
-    ReplaceAllIn(name, "GJ 0", "Gl ");
+    ReplaceAll(name, "UPM ", "UPM J");
+    ReplaceAll(name, "SCR ", "SCR J");
+    ReplaceAll(name, "PM I", "PM J");
+    ReplaceAll(name, "LHS 0", "LHS ");
+    ReplaceAll(name, "GJ 0", "Gl ");
     if (name.empty()) return nullptr;
     const std::string_view ra = T(line, 27, 11), dec = T(line, 39, 11);
     if (ra.empty() || dec.empty()) return nullptr;
@@ -269,10 +251,7 @@ std::unique_ptr<ImportedData> ParseCONCHSHELLLine(std::string_view line) {
     row->decText = T(line, 48, 9);
     if (row->raText.size() < 10 || row->decText.size() < 9) return nullptr;
     row->AddName("LSPM", lspm);
-    double plx = 0.0, error = 0.0;
-    if (!ParseRealPair(F(line, 58, 6), F(line, 65, 6), plx, error) || !(plx > 0.0) || !(error > 0.0)) return nullptr;
-    row->parallax = plx * 1000.0;  // arcsec in the file
-    row->parallaxError = error * 1000.0;
+    if (!SetParallaxArcsec(*row, F(line, 58, 6), F(line, 65, 6)) || !(row->parallaxError > 0.0)) return nullptr;
     if (!row->SetProperMotionArcsecText(F(line, 77, 6), F(line, 84, 6))) return nullptr;
     // The photometry is optional: a row with a parallax and no magnitudes is kept.
     Fixed4 b = 0, bError = 0;
@@ -343,7 +322,7 @@ StringList RAVEIDCells(const StringList& names) {
 std::unique_ptr<ImportedData> ParseNOFSLine(std::string_view line) {
     if (line.size() <= 161) return nullptr;
     std::string other(T(line, 18, 20));
-    ReplaceAllIn(other, "TYC", "Tyc");
+    ReplaceAll(other, "TYC", "Tyc");
     auto row = std::make_unique<ImportedData>();
     AddLetteredName(*row, "2MASS", 'J', F(line, 1, 16));
     row->AddName("", other);

@@ -785,4 +785,50 @@ TEST(ImportSourcesTest, CSVOfAParsedSource) {
         << csv;
 }
 
+// ---- Damaged lines ----
+
+// Every valid line above, cut at every length and with bytes overwritten, through every parser:
+// no parser reads outside its line (the sanitizer run checks that), and a row that comes out
+// never holds a value out of range.
+TEST(ImportSourcesTest, DamagedLinesNeverBreakTheParsers) {
+    const std::vector<std::string> lines = {
+        Join(CarnegieFields(), ';'), SN38Line(true), MEarthLine().Text(), UltracoolLine().Text(),
+        URATLine().Text(), SN35Line().Text(), NewHipparcosLine().Text(), WhiteDwarfLine().Text(),
+        SN35Table2Line("trg").Text(), BrightMLine().Text(), UCAC4Line().Text(), SN39Line(),
+        GALEXLine("20.0", "10.0").Text(), CONCHLine().Text(), Join(RAVEFields(), ';'), NOFSLine().Text(),
+        URATSLine(true).Text(), Join(HIPP4Fields(), ';'), Join(Kirk20Fields("G"), ',')};
+    std::uint64_t state = 26;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>(state >> 33);
+    };
+    const char noise[] = {' ', '-', '+', '.', '0', '9', ';', ',', '&', '\xC2', '\xB1', 'e', 'n', '!'};
+    int rows = 0;
+    for (const std::string& line : lines) {
+        std::vector<std::string> damaged;
+        for (std::size_t cut = 0; cut <= line.size(); ++cut) damaged.push_back(line.substr(0, cut));
+        for (int k = 0; k < 200; ++k) {
+            std::string d = line;
+            for (int n = 0; n < 3; ++n) d[next() % d.size()] = noise[next() % sizeof noise];
+            damaged.push_back(d);
+        }
+        for (const std::string& d : damaged) {
+            for (int source = 0; source < zb::kImportSourceCount; ++source) {
+                std::unique_ptr<ImportedData> row;
+                try {
+                    row = zb::ImportSourceAt(source).lineParser(d);
+                } catch (const zb::ArithmeticError&) {
+                    continue;  // the loader drops such a line
+                }
+                if (!row) continue;
+                ++rows;
+                ASSERT_TRUE(std::isfinite(row->parallax) && std::isfinite(row->parallaxError)) << source << " " << d;
+                ASSERT_TRUE(row->pmMagnitude >= 0.0 && row->pmMagnitude <= 15000.0) << source << " " << d;
+                for (const std::string& name : row->names) ASSERT_FALSE(zb::IsBlank(name)) << source << " " << d;
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
 }  // namespace
