@@ -288,25 +288,34 @@ TEST_F(ImportRunTest, PauseResumeAndCancel) {
     for (int i = 0; i < 40; ++i) {
         const std::string name = "LP " + std::to_string(i) + "-1";
         lines.push_back(name + "|60.0|1.0|" + std::to_string(i) + ".5|10.0||");
+        Answer(name, SimbadObject({{"LP", std::to_string(i) + "-1"}}));
     }
     Load(lines);
     run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
     EXPECT_EQ(run_->ProgressText(), "Nothing checked yet.");
+    int adds = 0;
+    // The window's commit runs on the main thread before each new system: the tenth pauses.
+    run_->commitEdits = [&] {
+        if (++adds == 10) run_->Pause();
+    };
     run_->Start();
     run_->Pause();
     EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);
     EXPECT_TRUE(run_->IsActive());  // a paused run still holds the list
     for (int i = 0; i < 5; ++i) run_->Step(std::chrono::milliseconds(10));
-    const int checked = run_->Checked();
-    EXPECT_LE(checked, 1);  // at most the row in hand when the pause came
+    EXPECT_LE(run_->Checked(), 1);  // at most the row in hand when the pause came
     run_->Resume();
-    while (run_->Checked() < 10) run_->Step(std::chrono::milliseconds(5));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run_->Checked() < 10 && std::chrono::steady_clock::now() < limit) run_->Step(std::chrono::milliseconds(5));
+    for (int i = 0; i < 5; ++i) run_->Step(std::chrono::milliseconds(10));
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);
+    EXPECT_EQ(run_->Checked(), 10);  // the row in hand was finished, no more
+    EXPECT_EQ(run_->ProgressText(), "10 of 40 Stars (25.0%) done. 10 Systems added, 0 Systems updated.");
     run_->Cancel();
     EXPECT_EQ(run_->GetState(), ImportRun::State::Cancelled);
     EXPECT_FALSE(run_->IsActive());
-    EXPECT_LT(run_->Checked(), 40);
+    EXPECT_EQ(run_->Checked(), 10);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));  // no leftover file after a cancel
-    EXPECT_NE(run_->ProgressText().find(" of 40 Stars ("), std::string::npos);
 }
 
 TEST_F(ImportRunTest, AFailedLeftoverWriteIsReported) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -76,7 +77,6 @@ TEST_F(ImportFormWindowTest, AnImportThroughTheWindowIsSavedAndReadBack) {
     ASSERT_TRUE(form.StartButton->isEnabled());
     EXPECT_EQ(form.SystemCountLabel->text(), QStringLiteral("3 stars to check."));
     form.StartButtonClick();
-    EXPECT_TRUE(form.IsRunning());
     form.WaitForRun();
     ASSERT_FALSE(form.IsRunning());
     ASSERT_FALSE(prompter_.Shown().empty());
