@@ -144,6 +144,19 @@ const GaiaDR2Star& GaiaDR2Collection::At(int index) const {
     return Source(static_cast<std::uint32_t>(index));
 }
 
+int GaiaDR2Collection::IndexOf(const GaiaDR2Star* source) const {
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const SourceChunk& chunk = chunks_[c];
+        if (chunk.empty()) continue;
+        // Within the chunk's block: compared as addresses, since the pointer may be anywhere.
+        const auto first = reinterpret_cast<std::uintptr_t>(chunk.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(source);
+        if (at < first || at >= first + chunk.size() * sizeof(GaiaDR2Star)) continue;
+        return static_cast<int>(c * kChunkSize + (at - first) / sizeof(GaiaDR2Star));
+    }
+    return -1;
+}
+
 int GaiaDR2Collection::StripOfRow(int row) {
     if (row < kFirstStripRow) return kSouthCap;
     if (row > kLastStripRow) return kNorthCap;
@@ -500,6 +513,7 @@ void GaiaDR2Collection::FinishStore() {
     }
     temporaryName_.clear();
     state_ = IOState::idle;
+    marksUnsaved_ = false;
 }
 
 bool GaiaDR2Collection::StartLoad(const std::string& fileName, std::string& error) {
@@ -585,6 +599,7 @@ bool GaiaDR2Collection::StartSourceLoad(const DR2SourceParams& params, std::stri
         const std::int64_t expected = (size - 661) / 474;
         if (expected > 0) chunks_.reserve(static_cast<std::size_t>(count_ + expected) / kChunkSize + 1);
         sourceParams_ = params;
+        skipped_ = 0;
         input_ = std::move(reader);
         fileName_ = params.fileName;
         total_ = -1;
@@ -617,8 +632,22 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
             }
             bytesRead_ += static_cast<std::int64_t>(line.size()) + 1;
             GaiaDR2Star star;
-            if (input_->LastLineTooLong() || !star.FromArchiveLine(line, sourceParams_.maxIDDistance)) {
+            if (input_->LastLineTooLong()) {
                 error = "Failed to convert line to Star/Brown Dwarf";
+                CloseIO();
+                return false;
+            }
+            if (!star.FromArchiveLine(line, sourceParams_.maxIDDistance)) {
+                // Sources without a parallax are common in any query not cut on parallax;
+                // nothing of them can be used, so they do not end the load.
+                if (GaiaDR2Star::ArchiveLineLacksAstrometry(line)) {
+                    ++skipped_;
+                    continue;
+                }
+                constexpr std::size_t kShown = 120;
+                error = "Failed to convert line to Star/Brown Dwarf\r\nLine " +
+                        std::to_string(input_->LineNumber()) + ": " + std::string(line.substr(0, kShown)) +
+                        (line.size() > kShown ? "..." : "");
                 CloseIO();
                 return false;
             }
