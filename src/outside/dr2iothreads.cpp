@@ -25,6 +25,12 @@ bool DR2DecisionWait::AwaitDecision(const std::atomic<bool>& stop) {
     return goOn;
 }
 
+void DR2DecisionWait::Reset() {
+    std::lock_guard lock(mutex_);
+    pending_ = false;
+    stop_ = false;
+}
+
 std::string SkippedSourcesNote(std::int64_t skipped) {
     if (skipped <= 0) return std::string();
     return std::to_string(skipped) + " sources without parallax skipped";

@@ -62,6 +62,8 @@ public:
     // Main thread: the decision is made (stop: end the run).
     void Continue(bool stop);
     bool AwaitDecision(const std::atomic<bool>& stop) override;
+    // Before a new run: a decision left from the last one is dropped.
+    void Reset();
 
 private:
     std::mutex mutex_;

@@ -223,11 +223,11 @@ void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t inde
     std::string_view text;
     std::int32_t number = 0;
     if (!KeyOf(kind, index, text, number)) return;
-    if ((table.used + 1) * 2 > table.slots.size()) GrowKeys(table, kind);
-    const std::size_t mask = table.slots.size() - 1;
+    if ((table.used + 1) * 2 > table.cells.size()) GrowKeys(table, kind);
+    const std::size_t mask = table.cells.size() - 1;
     std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
     for (;;) {
-        std::uint32_t& slot = table.slots[pos];
+        std::uint32_t& slot = table.cells[pos];
         if (slot == kNone) {
             slot = index;
             ++table.used;
@@ -247,29 +247,29 @@ void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t inde
 }
 
 void GaiaDR2Collection::GrowKeys(KeyTable& table, KeyKind kind) {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, table.slots.size() * 2), kNone);
-    old.swap(table.slots);
-    const std::size_t mask = table.slots.size() - 1;
+    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, table.cells.size() * 2), kNone);
+    old.swap(table.cells);
+    const std::size_t mask = table.cells.size() - 1;
     for (std::uint32_t tail : old) {
         if (tail == kNone) continue;
         std::string_view text;
         std::int32_t number = 0;
         KeyOf(kind, tail, text, number);
         std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
-        while (table.slots[pos] != kNone) pos = (pos + 1) & mask;
-        table.slots[pos] = tail;
+        while (table.cells[pos] != kNone) pos = (pos + 1) & mask;
+        table.cells[pos] = tail;
     }
 }
 
 GaiaStarList GaiaDR2Collection::FindKey(const KeyTable& table, KeyKind kind, std::string_view text,
                                         std::int32_t number) const {
     GaiaStarList found;
-    if (table.slots.empty()) return found;
+    if (table.cells.empty()) return found;
     if (kind != KeyKind::hipparcos && (text.empty() || text.size() > kMaxKeyLength)) return found;
-    const std::size_t mask = table.slots.size() - 1;
+    const std::size_t mask = table.cells.size() - 1;
     std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
     for (;;) {
-        const std::uint32_t tail = table.slots[pos];
+        const std::uint32_t tail = table.cells[pos];
         if (tail == kNone) return found;
         std::string_view otherText;
         std::int32_t otherNumber = 0;

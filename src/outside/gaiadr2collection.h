@@ -158,7 +158,7 @@ private:
     // load order without a list per key.
     enum class KeyKind { tycho2, twoMass, hipparcos };
     struct KeyTable {
-        std::vector<std::uint32_t> slots;  // last source of a key, kNone when free
+        std::vector<std::uint32_t> cells;  // last source of a key, kNone when free
         std::vector<std::uint32_t> next;   // per source
         std::size_t used = 0;
     };

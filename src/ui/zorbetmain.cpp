@@ -41,6 +41,7 @@
 #include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
+#include "gaiadr2jobs.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -97,8 +98,9 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     };
     systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
     InstallLookupMenus();
-    SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
+    InstallGaiaDR2Jobs();
+    SetConfirmClose([this] { return fileMenu_->ConfirmClose() && gaiaJobs_->ConfirmClose(); });
     resize(851, 557);
 }
 
@@ -108,6 +110,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
+    gaiaJobs_.reset();
     // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
     delete lookupMenus_;
@@ -126,15 +129,30 @@ void TZorbetMainForm::InstallLookupMenus() {
     zb::LookupHooks hooks;
     hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
     hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
-    // No Gaia DR2 job exists yet.
-    hooks.gaiaDR2JobRunning = [] { return false; };
+    // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
+    hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
     lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
                                    *fetchRunner_, std::move(hooks));
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
-bool TZorbetMainForm::JobHoldsList() const { return idFetch_ && idFetch_->JobHoldsList(); }
+bool TZorbetMainForm::JobHoldsList() const {
+    return (idFetch_ && idFetch_->JobHoldsList()) || (gaiaJobs_ && gaiaJobs_->JobRuns());
+}
+
+void TZorbetMainForm::InstallGaiaDR2Jobs() {
+    gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
+    gaiaJobs_->fetcher = lookupFetcher_.get();
+    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
+    // The Gaia DR2 items go before the separator that precedes the SIMBAD page items.
+    QMenu* import = dataMenus_->ImportMenu;
+    QAction* before = lookupMenus_ ? lookupMenus_->SimbadURLData : nullptr;
+    const QList<QAction*> items = import->actions();
+    const int at = items.indexOf(before);
+    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
+    gaiaJobs_->AddMenuItems(import, before, dataMenus_->ExportMenu, dataMenus_->PositionMenu);
+}
 
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
@@ -156,7 +174,7 @@ void TZorbetMainForm::InstallIDFetch() {
             prompter_->Inform("A check of the whole list is running. Cancel it first.");
             return false;
         }
-        return idFetch_->ReleaseList();
+        return idFetch_->ReleaseList() && gaiaJobs_->ReleaseList();
     };
 }
 
@@ -457,7 +475,7 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
-    if (!idFetch_->ReleaseList()) {
+    if (!idFetch_->ReleaseList() || !gaiaJobs_->ReleaseList()) {
         event->ignore();
         return;
     }
