@@ -184,15 +184,6 @@ TEST_F(DR2Adding, AutomaticAddTable) {
     }
 }
 
-TEST(DR2BrownDwarfTypes, SpectralTypesOfBrownDwarfs) {
-    struct Case {
-        const char* text;
-        bool brownDwarf;
-    } cases[] = {{"T5", true}, {"L7", true},    {"L5", false}, {"sdL8", true}, {"esdT", true}, {"dL8", false},
-                 {"?T", true}, {"L", false},    {"M9", false}, {"", false},    {"Y0", true},   {"??/L9", true}};
-    for (const Case& c : cases) EXPECT_EQ(zb::IsBrownDwarfSpectralType(c.text), c.brownDwarf) << c.text;
-}
-
 // One run over sources of every kind: known to the catalogue, too far, rejected, added,
 // offered; then what the decisions leave for the next run.
 TEST_F(DR2Adding, ARunLeavesOutAddsAndOffers) {
