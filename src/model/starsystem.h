@@ -68,13 +68,13 @@ public:
     bool SetFlamsteedNumber(int number);  // 0 (none) or more
 
     bool HasPlanets() const { return hasPlanets_; }
-    void SetHasPlanets(bool value) { hasPlanets_ = value; }
+    void SetHasPlanets(bool value) { AssignTracked(*this, hasPlanets_, value); }
     bool HasProblems() const { return hasProblems_; }
-    void SetHasProblems(bool value) { hasProblems_ = value; }
+    void SetHasProblems(bool value) { AssignTracked(*this, hasProblems_, value); }
     bool SpareFlag() const { return spare_; }
-    void SetSpareFlag(bool value) { spare_ = value; }
+    void SetSpareFlag(bool value) { AssignTracked(*this, spare_, value); }
     bool HasSimbadData() const { return hasSimbad_; }
-    void SetHasSimbadData(bool value) { hasSimbad_ = value; }
+    void SetHasSimbadData(bool value) { AssignTracked(*this, hasSimbad_, value); }
 
     // ---- Names ----
     std::string DisplayName() const;
@@ -128,6 +128,35 @@ public:
     int AddCluster(std::string_view name);
     void RemoveCluster(std::string_view name);
     const std::optional<StringList>& ClusterNames() const { return clusters_; }
+
+    // ---- Change counting ----
+    // The system and its components report their changes to counter (null: nowhere); the
+    // list that holds the system sets it.
+    void AttachCounterDeep(ChangeCounter* counter);
+
+    // ---- Edits that keep the estimates and the averages current (n 1-based) ----
+    // Every change here also counts as a change of the list holding the system.
+    // V of ordinary star n from a typed text; when V changed every estimate is recomputed.
+    // True when V changed.
+    bool SetStarVisualMagnitudeText(int n, std::string_view text);
+    // The spectral type of component n (false: refused, the type kept); then, for an ordinary
+    // star, the type is parsed anew and every estimate recomputed, whether the type changed or not.
+    bool SetStarSpectralType(int n, std::string_view text);
+    // After a change of component n's young flag or white-dwarf atmosphere (newParse), of its
+    // magnitudes or of a parallax: every estimate anew. n out of range: no new parse.
+    void Reestimate(int n, bool newParse);
+    // Component n's magnitudes were written field by field (the estimate commands): counts one
+    // change and recomputes every estimate.
+    void PhotometryChanged(int n);
+    // After the parallax of the system's location (n = 0) or of component n's own location was
+    // typed: components linked to the system take its parallax (n = 0), the averages are
+    // worked out anew, then every estimate. True when a linked component took the parallax.
+    bool ParallaxChanged(int n);
+    // Sets the parallax of the system's location (n = 0) or of component n's own location,
+    // then does what ParallaxChanged does. False (nothing changed) without that location or
+    // for a parallax the location refuses. A component's location linked to the system's
+    // becomes its own by this.
+    bool SetLocationParallax(int n, double parallax, double error);
 
     // ---- Upkeep ----
     bool CopyParallaxToLinkedStars();

@@ -360,6 +360,8 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     if (StarInfo* ordinary = proxy_.CurrentStarAsStar(); ordinary != nullptr && rows.GetV(0, v)) {
         ordinary->SetVisualMagnitude(v);
     }
+    // The new magnitudes count as a change and give new estimates.
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -389,6 +391,7 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         fluxes.ks = data.Ks();
         fluxes.ksError = data.KsError();
     }
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -421,7 +424,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
     if (pressed < 0 || pressed >= static_cast<int>(answers.size())) return false;
     const int choice = answers[static_cast<std::size_t>(pressed)];
 
-    star->GaiaMagsOrCreate() = *data.Magnitudes();
+    star->SetGaiaMags(*data.Magnitudes());
     if (choice == kMagsAndPos || choice == kMagsPosPllx) {
         Location* target = proxy_.StarLocation();
         if (target == nullptr && proxy_.StarIndex() == 1) target = proxy_.SystemLocation();

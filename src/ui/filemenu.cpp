@@ -145,7 +145,7 @@ void FileMenu::SaveAs2MIClick() {
 
 void FileMenu::ShowGlobalNotes1Click() {
     // A new modeless dialog on every click; it deletes itself when closed.
-    auto* dialog = new TFileGlobalNotes(list_, owner_);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, owner_);
     dialog->show();
 }
 

@@ -32,7 +32,6 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
                          zb::LookupHooks lookupHooks)
     : QObject(importMenu), session_(session), prompter_(prompter), hooks_(hooks) {
     zb::StarList& list = session.List();
-    lookupHooks.namesChanged = [&list](zb::StarSystem& system) { list.NoteNamesChanged(system); };
     commands_ = std::make_unique<zb::LookupCommands>(list.Proxy(), session.TGAS(), session.GaiaDR2(), prompter,
                                                      fetcher, runner, std::move(lookupHooks));
 
@@ -69,18 +68,16 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     connect(importMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdateImportItems);
     connect(positionMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdatePositionItems);
 
-    auto recomputeAndShow = [this] {
-        session_.List().Proxy().System()->RecomputeEstimates();
-        Refresh();
-    };
-    connect(TestVizDMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    // The commands keep the estimates current; the window only shows them.
+    auto refreshShown = [this] { Refresh(); };
+    connect(TestVizDMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
             if (!HasSelection() || !commands_->FetchAPASSMagnitudes(false)) return;
-            recomputeAndShow();
+            refreshShown();
             prompter_.Inform("Done");
         });
     });
-    connect(APASSwSimMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    connect(APASSwSimMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
             if (!HasSelection() || !commands_->FetchAPASSMagnitudes(true)) return;
             // With the new colours a spectral type may be guessed; taking it sets the
@@ -92,13 +89,13 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
             if (taken) {
                 Refresh();
             } else {
-                recomputeAndShow();
+                refreshShown();
             }
         });
     });
-    connect(Viz2MassGetMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    connect(Viz2MassGetMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
-            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) recomputeAndShow();
+            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) refreshShown();
         });
     });
     connect(GaiaMagGetMI, &QAction::triggered, this, [this] {

@@ -37,9 +37,6 @@ std::string Text(const MaskedField* field) { return field->Edit()->text().toStdS
 
 KeyRule SignFirst() { return keyrules::OnlyAt({{0, QStringLiteral("+-")}}); }
 
-KeyRule DigitsOnly() {
-    return [](int, QChar key, const QString&) { return key.isDigit(); };
-}
 
 }  // namespace
 
@@ -117,7 +114,7 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     ks_ = new MaskedField(KEdit, "#00.000", SignFirst());
     ksErr_ = new MaskedField(KErrEdit, "0.000");
     g1_ = new MaskedField(GaiaEdit, "#00.000", SignFirst());
-    temp_ = new MaskedField(TempEdit, {}, DigitsOnly());
+    temp_ = new MaskedField(TempEdit, {}, keyrules::Digits());
     feh_ = new MaskedField(FeHMEdit, "#0.00", SignFirst());
     fehErr_ = new MaskedField(FeHEEdit, "0.00");
     logG_ = new MaskedField(LogGEdit, "#0.00", SignFirst());

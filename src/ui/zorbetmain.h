@@ -203,11 +203,7 @@ private:
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
-    // The record of the shown system as it was shown, to tell whether edits changed it.
-    void TakeShownRecord();
-    // Marks the list modified when the shown system's record differs from the one taken,
-    // and shows the mark in the caption.
-    void NoteShownSystemChanges();
+    // The caption's mark shows whether the list is modified.
     void UpdateModifiedMark();
     void SelectListRow(int row);
 
@@ -235,8 +231,6 @@ private:
     bool followingList_ = false;
     // Menu commands changing the list now (nested calls count).
     int listChanges_ = 0;
-    zb::SystemKey shownKey_{};
-    std::string shownRecord_;
 
     // The File menu's question before closing; true closes.
     std::function<bool()> confirmClose_ = [] { return true; };
