@@ -436,6 +436,22 @@ bool GuessSpectralType(StarProxy& proxy, Prompter& prompter, const BusyCursorCon
     return true;
 }
 
+EstimateItemStates EstimateItemStatesOf(const StarProxy& proxy) {
+    const StarSystem* system = proxy.System();
+    const bool selectable = system != nullptr && system->GetID() > StarSystem::kSunID;
+    const NewStarBase* star = proxy.CurrentStar();
+    const bool notBrownDwarf = star != nullptr && !star->IsBrownDwarf();
+    const GaiaDR2Mags* gaia = star != nullptr ? star->GetGaiaMags() : nullptr;
+    const bool hasG = gaia != nullptr && KnownBelow90(gaia->G());
+    EstimateItemStates states;
+    states.sdss = selectable;
+    states.apass = selectable && notBrownDwarf;
+    states.tycho2 = selectable && notBrownDwarf;
+    states.fluxEstimates = selectable && notBrownDwarf;
+    states.uFromGaia = selectable && hasG;
+    return states;
+}
+
 bool SplitGMagnitude(StarProxy& proxy) {
     if (!proxy.System() || proxy.StarIndex() < 1) return false;
     return SplitMagnitudesByGaiaG(*proxy.System(), proxy.StarIndex());

@@ -5,6 +5,8 @@
 // its record in the list file.
 //
 // Every value a setter accepts is written so that the reader gives it back unchanged.
+//
+// Defined in starsystem.cpp, except the sections that name another file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -178,7 +180,7 @@ public:
     // Throws FormatError with the reader's message.
     void ReadFromFile(LineSource& lines);
 
-    // ---- System checks and summaries ----
+    // ---- System checks and summaries (defined in starsystem_checks.cpp) ----
     // None of these changes the system. An empty search text finds nothing.
     // component: 0 for the system, n (1-based) for a component's own name set, -1 when false.
     bool MatchesName(std::string_view text, int& component) const;
@@ -218,7 +220,8 @@ public:
     bool IsCloseTo(const Location* reference, double distance, int year) const;
     bool HasFewCatalogNames(int count) const;
 
-    // ---- Merging, extracting, splitting, converting, Gaia DR2, catalogue renames ----
+    // ---- Merging, extracting, splitting, converting, Gaia DR2, catalogue renames (defined in
+    // starsystem_ops.cpp) ----
     // Appends the source's components (emptied; the caller frees the source) and joins notes,
     // flags and texts. False for the Sun on either side or the same id. Components whose
     // letter is empty or already taken get the first free letter. Name sets move: this

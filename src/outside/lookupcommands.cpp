@@ -75,6 +75,17 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       runner_(runner),
       hooks_(std::move(hooks)) {}
 
+LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
+    ItemStates states;
+    states.simbad = proxy_.System() != nullptr;
+    states.separation = proxy_.StarIndex() > 1;
+    const Location* location = proxy_.SystemLocation();
+    states.swapParallax = location != nullptr && !location->OlderParallaxes().empty();
+    states.tgas = tgas_.Count() > 0;
+    states.gaiaDR2Match = HasGaiaDR2Sources();
+    return states;
+}
+
 bool LookupCommands::HasGaiaDR2Sources() const { return gaiaDR2_ != nullptr && gaiaDR2_->StarCount() > 0; }
 
 // ---- TGAS ----
@@ -157,6 +168,7 @@ bool LookupCommands::MatchToTGAS(TGASSearch search) {
         prompter_.Inform(text);
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }
@@ -180,6 +192,7 @@ bool LookupCommands::MatchSecondaryToTGAS() {
     const std::optional<TGASAstrometry> astrometry = found[0]->Astrometry();
     ZB_ASSERT(astrometry.has_value() && proxy_.StarLocation()->ApplyTGAS(&*astrometry));
     found[0]->SetUsed(true);
+    proxy_.System()->ParallaxChanged(proxy_.StarIndex());
     Call(hooks_.starParallaxChanged);
     return true;
 }
@@ -444,6 +457,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
             target->SetParallaxSource("Gaia DR2");
             target->ClearCopiedFlag();
             if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);
+            proxy_.System()->ParallaxChanged(own != nullptr ? proxy_.StarIndex() : 0);
             Call(own != nullptr ? hooks_.starParallaxChanged : hooks_.systemParallaxChanged);
         }
     }
@@ -498,6 +512,7 @@ bool LookupCommands::SwapParallax() {
         prompter_.Inform("Error while trying to swap Parallax!");
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }

@@ -90,7 +90,7 @@ bool FileMenu::SaveCurrent() {
 }
 
 void FileMenu::New1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
         // Committed first, so that edits still in the controls count as changes.
         hooks_.CommitEdits();
@@ -106,7 +106,7 @@ void FileMenu::New1Click() {
 }
 
 void FileMenu::Open1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
         hooks_.CommitEdits();
         const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");

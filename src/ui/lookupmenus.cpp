@@ -16,6 +16,7 @@
 #include "star_names.h"
 #include "starproxy.h"
 #include "starsystem.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -148,11 +149,7 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
 LookupMenus::~LookupMenus() = default;
 
 void LookupMenus::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    RunGuarded(prompter_, action);
 }
 
 bool LookupMenus::HasSelection() {
@@ -196,18 +193,16 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
 }
 
 void LookupMenus::UpdateImportItems() {
-    const bool hasSystem = session_.List().Proxy().System() != nullptr;
+    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
     for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
-        item->setEnabled(hasSystem);
+        item->setEnabled(states.simbad);
     }
 }
 
 void LookupMenus::UpdatePositionItems() {
-    zb::StarProxy& proxy = session_.List().Proxy();
-    MI_ThetaRho->setEnabled(proxy.StarIndex() > 1);
-    const zb::Location* location = proxy.SystemLocation();
-    MI_SwapParallax->setEnabled(location != nullptr && !location->OlderParallaxes().empty());
-    const bool hasTGAS = session_.TGAS().Count() > 0;
-    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(hasTGAS);
-    MI_FindDR2Match->setEnabled(commands_->HasGaiaDR2Sources());
+    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
+    MI_ThetaRho->setEnabled(states.separation);
+    MI_SwapParallax->setEnabled(states.swapParallax);
+    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(states.tgas);
+    MI_FindDR2Match->setEnabled(states.gaiaDR2Match);
 }

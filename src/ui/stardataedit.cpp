@@ -25,6 +25,7 @@
 #include "star_names.h"
 #include "starestimator.h"
 #include "starsystem.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -206,13 +207,7 @@ template <class F>
 void TCoreStarDataFrame::Guarded(F&& handler) {
     if (saving_) return;
     saving_ = true;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        saving_ = false;
-        prompter_.Inform(error.what());
-        return;
-    }
+    RunGuarded(prompter_, handler, [this] { saving_ = false; });
     saving_ = false;
 }
 

@@ -20,6 +20,7 @@
 #include "qtext.h"
 #include "starfluxplus.h"
 #include "zb_errors.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -152,13 +153,7 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
 
 TStarExtras2Frame::~TStarExtras2Frame() = default;
 
-void TStarExtras2Frame::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
-}
+void TStarExtras2Frame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TStarExtras2Frame::Changed() {
     if (dataChanged_) dataChanged_();

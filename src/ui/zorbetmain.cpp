@@ -89,11 +89,6 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
     dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
                                              *this, this);
-    systemMenus_->EditClusters = [this] {
-        auto* editor = new TClusterEditForm(List(), *prompter_, this);
-        editor->show();
-    };
-    systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
     InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
@@ -149,25 +144,25 @@ void TZorbetMainForm::InstallIDFetch() {
         StarCatIDFrame->ReloadIDs();
         CatalogIDEditSystem->ReloadIDs();
     };
-    fileMenu_->releaseList = [this] {
-        // A paused check still reads the list by position.
-        if (dataMenus_->CheckRunning()) {
-            prompter_->Inform("A check of the whole list is running. Cancel it first.");
-            return false;
-        }
-        return idFetch_->ReleaseList();
-    };
+}
+
+void TZorbetMainForm::EditClusters() {
+    auto* editor = new TClusterEditForm(List(), *prompter_, this);
+    editor->show();
+}
+
+bool TZorbetMainForm::ReleaseList() {
+    // A paused check still reads the list by position.
+    if (dataMenus_->CheckRunning()) {
+        prompter_->Inform("A check of the whole list is running. Cancel it first.");
+        return false;
+    }
+    return idFetch_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
 
-void TZorbetMainForm::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_->Inform(e.what());
-    }
-}
+void TZorbetMainForm::Guarded(const std::function<void()>& action) { RunGuarded(*prompter_, action); }
 
 // ---------------------------------------------------------------------------------------------
 // Controls

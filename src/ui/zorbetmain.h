@@ -122,6 +122,8 @@ public:
     void ShowComponentTabs() override;
     int SelectedComponentTab() const override;
     void AddCatalogIDs(bool toSystem, std::string_view text) override;
+    void EditClusters() override;
+    bool ReleaseList() override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
@@ -155,7 +157,7 @@ public:
 
     // A background job works on the list: commands that release the list or its systems
     // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
-    bool JobHoldsList() const;
+    bool JobHoldsList() const override;
     IDFetchJobs& IDFetch() { return *idFetch_; }
 
 protected:
