@@ -125,17 +125,17 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     // identifiers. Users know the items by these captions.
     connect(MI_TGAS_MID, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
         });
     });
     connect(MI_TGAS_ML, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
         });
     });
     connect(MI_TGAS_SM, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
         });
     });
     connect(MI_FindDR2Match, &QAction::triggered, this, [this] {
@@ -192,6 +192,8 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
     if (done) Refresh();
 }
 
+bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }
+
 void LookupMenus::UpdateImportItems() {
     const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
     for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
@@ -203,6 +205,7 @@ void LookupMenus::UpdatePositionItems() {
     const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
     MI_ThetaRho->setEnabled(states.separation);
     MI_SwapParallax->setEnabled(states.swapParallax);
-    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(states.tgas);
+    // Not while the TGAS import is still loading the rows.
+    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(states.tgas && TGASReady());
     MI_FindDR2Match->setEnabled(states.gaiaDR2Match);
 }
