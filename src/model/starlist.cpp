@@ -109,6 +109,7 @@ struct StarList::Loaded {
 
 StarList::StarList(Catalogue& catalogue, ListViewSink& view)
     : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
+    changes_.SetNamesListener([this](const StarNames& names) { NoteNameSetChanged(names); });
     Reset();
 }
 
@@ -133,13 +134,14 @@ void StarList::Reset() {
     notes_.clear();
     RebuildGaiaDR2();
     ShowAll();
-    modified_ = false;
+    MarkUnmodified();
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
     Changed();
     const SystemKey key{nextKey_++};
     system.SetKey(key);
+    system.AttachCounterDeep(&changes_);
     byKey_[key] = &system;
     return key;
 }
@@ -176,14 +178,14 @@ int StarList::IndexOf(const StarSystem& system) const {
 
 bool StarList::SetListName(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
-    if (listName_ != text) modified_ = true;
+    if (listName_ != text) changes_.Bump();
     listName_ = text;
     return true;
 }
 
 bool StarList::SetAuthor(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
-    if (author_ != text) modified_ = true;
+    if (author_ != text) changes_.Bump();
     author_ = text;
     return true;
 }
@@ -191,7 +193,7 @@ bool StarList::SetAuthor(std::string_view text) {
 bool StarList::SetDataSources(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
     std::string normal = NormalizeLineBreaks(text);
-    if (dataSources_ != normal) modified_ = true;
+    if (dataSources_ != normal) changes_.Bump();
     dataSources_ = std::move(normal);
     return true;
 }
@@ -199,7 +201,7 @@ bool StarList::SetDataSources(std::string_view text) {
 bool StarList::SetNotes(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
     std::string normal = NormalizeLineBreaks(text);
-    if (notes_ != normal) modified_ = true;
+    if (notes_ != normal) changes_.Bump();
     notes_ = std::move(normal);
     return true;
 }
@@ -275,7 +277,7 @@ void StarList::SaveToFile(const std::string& fileName) {
     }
     fileName_ = fileName;
     hasFile_ = true;
-    modified_ = false;
+    MarkUnmodified();
 }
 
 void StarList::Save() {
@@ -416,7 +418,7 @@ void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
     hasFile_ = true;
     RebuildGaiaDR2();
     ShowAll();
-    modified_ = false;
+    MarkUnmodified();
 }
 
 // ---- The view -----------------------------------------------------------------------------
@@ -737,7 +739,7 @@ void StarList::RenumberIDs() {
     for (int& bookmark : bookmarks_) remap(bookmark);
     remap(mergeSource_);
     highestID_ = std::max(highestID_, SystemCount());
-    modified_ = true;
+    changes_.Bump();
 }
 
 void StarList::SortByDistance() {
@@ -771,7 +773,7 @@ int StarList::GetBookmark(int slot) const {
 bool StarList::SetBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
     bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
-    modified_ = true;
+    changes_.Bump();
     return true;
 }
 
@@ -817,6 +819,18 @@ int StarList::SetClusterLinks(ClusterData& cluster) {
         if (cluster.AddLinked(*this, *system, distance, -1)) ++linked;
     }
     return linked;
+}
+
+void StarList::NoteNameSetChanged(const StarNames& names) {
+    for (const auto& system : systems_) {
+        bool found = false;
+        ForEachNameSetOf(*system, [&](const NameHolder& holder, const StarNames& set) {
+            if (&set != &names) return;
+            catalogue_.NoteNameSet(holder, names);
+            found = true;
+        });
+        if (found) return;
+    }
 }
 
 void StarList::NoteNamesChanged(const StarSystem& system) {

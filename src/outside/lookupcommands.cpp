@@ -75,6 +75,17 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       runner_(runner),
       hooks_(std::move(hooks)) {}
 
+LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
+    ItemStates states;
+    states.simbad = proxy_.System() != nullptr;
+    states.separation = proxy_.StarIndex() > 1;
+    const Location* location = proxy_.SystemLocation();
+    states.swapParallax = location != nullptr && !location->OlderParallaxes().empty();
+    states.tgas = tgas_.Count() > 0;
+    states.gaiaDR2Match = HasGaiaDR2Sources();
+    return states;
+}
+
 bool LookupCommands::HasGaiaDR2Sources() const { return gaiaDR2_ != nullptr && gaiaDR2_->StarCount() > 0; }
 
 // ---- TGAS ----
@@ -157,6 +168,7 @@ bool LookupCommands::MatchToTGAS(TGASSearch search) {
         prompter_.Inform(text);
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }
@@ -180,6 +192,7 @@ bool LookupCommands::MatchSecondaryToTGAS() {
     const std::optional<TGASAstrometry> astrometry = found[0]->Astrometry();
     ZB_ASSERT(astrometry.has_value() && proxy_.StarLocation()->ApplyTGAS(&*astrometry));
     found[0]->SetUsed(true);
+    proxy_.System()->ParallaxChanged(proxy_.StarIndex());
     Call(hooks_.starParallaxChanged);
     return true;
 }
@@ -360,6 +373,8 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     if (StarInfo* ordinary = proxy_.CurrentStarAsStar(); ordinary != nullptr && rows.GetV(0, v)) {
         ordinary->SetVisualMagnitude(v);
     }
+    // The new magnitudes count as a change and give new estimates.
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -389,6 +404,7 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         fluxes.ks = data.Ks();
         fluxes.ksError = data.KsError();
     }
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -421,7 +437,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
     if (pressed < 0 || pressed >= static_cast<int>(answers.size())) return false;
     const int choice = answers[static_cast<std::size_t>(pressed)];
 
-    star->GaiaMagsOrCreate() = *data.Magnitudes();
+    star->SetGaiaMags(*data.Magnitudes());
     if (choice == kMagsAndPos || choice == kMagsPosPllx) {
         Location* target = proxy_.StarLocation();
         if (target == nullptr && proxy_.StarIndex() == 1) target = proxy_.SystemLocation();
@@ -441,6 +457,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
             target->SetParallaxSource("Gaia DR2");
             target->ClearCopiedFlag();
             if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);
+            proxy_.System()->ParallaxChanged(own != nullptr ? proxy_.StarIndex() : 0);
             Call(own != nullptr ? hooks_.starParallaxChanged : hooks_.systemParallaxChanged);
         }
     }
@@ -495,6 +512,7 @@ bool LookupCommands::SwapParallax() {
         prompter_.Inform("Error while trying to swap Parallax!");
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }

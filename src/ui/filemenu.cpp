@@ -90,7 +90,7 @@ bool FileMenu::SaveCurrent() {
 }
 
 void FileMenu::New1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
         // Committed first, so that edits still in the controls count as changes.
         hooks_.CommitEdits();
@@ -106,7 +106,7 @@ void FileMenu::New1Click() {
 }
 
 void FileMenu::Open1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
         hooks_.CommitEdits();
         const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");
@@ -145,7 +145,7 @@ void FileMenu::SaveAs2MIClick() {
 
 void FileMenu::ShowGlobalNotes1Click() {
     // A new modeless dialog on every click; it deletes itself when closed.
-    auto* dialog = new TFileGlobalNotes(list_, owner_);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, owner_);
     dialog->show();
 }
 

@@ -39,9 +39,6 @@ public:
     // asks whether to save (Save / Discard / Cancel); a save that fails or is cancelled, Cancel
     // and closing the box all answer false.
     bool ConfirmClose();
-    // Asked before New and Open replace the list: false keeps it (a background job still
-    // works on it and was not stopped).
-    std::function<bool()> releaseList;
 
     static constexpr const char* kOpenFilter = "Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*";
     static constexpr const char* kSaveAsFilter = "Zorbet List 2 (*.zbl2)|*.zbl2";

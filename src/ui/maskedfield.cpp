@@ -41,6 +41,10 @@ KeyRule SignedDecimal() {
     };
 }
 
+KeyRule Digits() {
+    return [](int, QChar key, const QString&) { return key.isDigit(); };
+}
+
 }  // namespace keyrules
 
 namespace {

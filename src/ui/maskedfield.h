@@ -2,9 +2,9 @@
 // One edit field of an edit frame: its input mask, the keys it takes, its modified flag and the
 // "exit" that writes its group back when the field is left.
 //
-// The frames' masks are written in the original mask language, where "0" is a required digit
-// and "9" an optional one; Qt reads them the other way round, so masks are translated here
-// once. An exit is reported on every focus-out, also when the mask is not filled in (Qt sends
+// The frames' masks are written in a notation that is Qt's input-mask notation with "0" and
+// "9" exchanged: "0" is a required digit and "9" an optional one. They are translated to Qt's
+// here once. An exit is reported on every focus-out, also when the mask is not filled in (Qt sends
 // no editingFinished then).
 #include <QObject>
 #include <QString>
@@ -14,7 +14,7 @@
 
 class QLineEdit;
 
-// A mask of the original language in Qt's: "0" and "9" exchanged, every other character as it is.
+// A mask of the frames' notation in Qt's: "0" and "9" exchanged, every other character as it is.
 QString QtInputMask(std::string_view mask);
 
 // Which typed character a field takes: position is where it would go (the first character
@@ -28,12 +28,14 @@ KeyRule OnlyAt(std::initializer_list<std::pair<int, QString>> allowed);
 KeyRule UnsignedDecimal();
 // Digits and at most one each of "+", "-" and ".".
 KeyRule SignedDecimal();
+// Digits only; the field's length limits how many.
+KeyRule Digits();
 }  // namespace keyrules
 
 class MaskedField final : public QObject {
     Q_OBJECT
 public:
-    // Watches edit (not owned; the field is its child). mask in the original language, or
+    // Watches edit (not owned; the field is its child). mask in the frames' notation, or
     // empty for none; rule may be empty (every key taken).
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 

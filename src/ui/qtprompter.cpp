@@ -37,6 +37,15 @@ QString QtFileFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action, const std::function<void()>& restore) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        if (restore) restore();
+        prompter.Inform(error.what());
+    }
+}
+
 bool ConfirmReplace(zb::Prompter& prompter, const std::string& path) {
     const std::filesystem::path file = std::filesystem::path(path);
     std::error_code error;

@@ -52,10 +52,6 @@
 
 namespace {
 
-// Digits only; the field's length limits how many.
-KeyRule DigitsOnly() {
-    return [](int, QChar key, const QString&) { return key.isDigit(); };
-}
 
 // A whole number typed into a digits-only field; a blank field reads as 0 (none).
 bool ReadWholeNumber(const QString& text, int& value) {
@@ -82,6 +78,8 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
       clipboard_(std::make_unique<QtClipboard>()),
       browser_(std::make_unique<QtBrowser>()) {
     listModel_->SetSource(&session_->List());
+    // The list counts its own changes: the caption's mark follows it at once.
+    List().SetChangeListener([this] { UpdateModifiedMark(); });
     setWindowTitle(QStringLiteral("Zorbet[*]"));
     BuildControls();
     ConnectHandlers();
@@ -92,11 +90,6 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
     dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
                                              *this, this);
-    systemMenus_->EditClusters = [this] {
-        auto* editor = new TClusterEditForm(List(), *prompter_, this);
-        editor->show();
-    };
-    systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
     InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
@@ -110,6 +103,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     importMenus_.reset();
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
+    List().SetChangeListener(nullptr);
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
@@ -168,29 +162,29 @@ void TZorbetMainForm::InstallIDFetch() {
         StarCatIDFrame->ReloadIDs();
         CatalogIDEditSystem->ReloadIDs();
     };
-    fileMenu_->releaseList = [this] {
-        // A paused check still reads the list by position.
-        if (dataMenus_->CheckRunning()) {
-            prompter_->Inform("A check of the whole list is running. Cancel it first.");
-            return false;
-        }
-        if (importMenus_ && importMenus_->ImportHoldsList()) {
-            prompter_->Inform(ImportMenus::kImportRunning);
-            return false;
-        }
-        return idFetch_->ReleaseList();
-    };
+}
+
+void TZorbetMainForm::EditClusters() {
+    auto* editor = new TClusterEditForm(List(), *prompter_, this);
+    editor->show();
+}
+
+bool TZorbetMainForm::ReleaseList() {
+    // A paused check still reads the list by position.
+    if (dataMenus_->CheckRunning()) {
+        prompter_->Inform("A check of the whole list is running. Cancel it first.");
+        return false;
+    }
+    if (importMenus_ && importMenus_->ImportHoldsList()) {
+        prompter_->Inform(ImportMenus::kImportRunning);
+        return false;
+    }
+    return idFetch_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
 
-void TZorbetMainForm::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_->Inform(e.what());
-    }
-}
+void TZorbetMainForm::Guarded(const std::function<void()>& action) { RunGuarded(*prompter_, action); }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -259,12 +253,12 @@ QWidget* TZorbetMainForm::BuildNamesPage() {
     BayerPickList->setMaxVisibleItems(20);
     BayerSuperscriptEdit = DigitsEdit(SystemNames, "BayerSuperscriptEdit", 1);
     BayerSuperscriptEdit->setMaxLength(1);
-    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, DigitsOnly());
+    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, keyrules::Digits());
     names->addWidget(BayerPickList, 7, 0);
     names->addWidget(BayerSuperscriptEdit, 7, 1);
     FlamsteedNum = DigitsEdit(SystemNames, "FlamsteedNum", 3);
     FlamsteedNum->setMaxLength(3);
-    flamsteedField_ = new MaskedField(FlamsteedNum, {}, DigitsOnly());
+    flamsteedField_ = new MaskedField(FlamsteedNum, {}, keyrules::Digits());
     names->addWidget(Caption("Flamsteed Designation", SystemNames), 8, 0);
     names->addWidget(FlamsteedNum, 8, 1);
     VariableStarNameEdit = Named(new QLineEdit(SystemNames), "VariableStarNameEdit");
@@ -437,13 +431,6 @@ void TZorbetMainForm::ConnectHandlers() {
             [this](bool on) { Guarded([this, on] { PreMainSeqCBChange(on); }); });
     connect(ComponentTabControl, &QTabBar::currentChanged, this,
             [this](int index) { Guarded([this, index] { ComponentTabControlChange(index); }); });
-
-    // Identifier changes keep the catalogue's Gaia DR2 map in step.
-    const auto namesChanged = [this] {
-        if (zb::StarSystem* system = CurrentSystem()) List().NoteNamesChanged(*system);
-    };
-    CatalogIDEditSystem->namesChanged = namesChanged;
-    StarCatIDFrame->namesChanged = namesChanged;
 }
 
 bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -488,8 +475,7 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Closing does not commit; edits already written back still count for the question.
-    NoteShownSystemChanges();
+    // Closing does not commit; edits already written back count for the question.
     if (confirmClose_ && !confirmClose_()) {
         event->ignore();
         return;
@@ -572,7 +558,6 @@ void TZorbetMainForm::CommitEdits() {
     if (CurrentSystem() == nullptr) return;
     SaveStarFrames();
     SaveSystemEdits();
-    NoteShownSystemChanges();
 }
 
 void TZorbetMainForm::SaveStarFrames() {
@@ -622,7 +607,6 @@ void TZorbetMainForm::ShowCurrentSystem() {
     SelectListRow(List().CurrentIndex());
     UpdatePreferredChoices();
     systemMenus_->UpdateSystemMenus();
-    TakeShownRecord();
     UpdateModifiedMark();
 }
 
@@ -1002,7 +986,6 @@ void TZorbetMainForm::ClusterCheckListClickCheck() {
         if (checked && !member) cluster.AddMember(*system);
         else if (!checked && member) cluster.RemoveMember(*system);
     }
-    NoteShownSystemChanges();
 }
 
 void TZorbetMainForm::IndepLocationCBChange(bool checked) {
@@ -1045,50 +1028,26 @@ void TZorbetMainForm::MoveIDToSystem(TCatalogIDEditFrame& frame) {
     // The frame adds to the system first and takes the identifier from the star only then.
     if (!frame.MoveSelectedIDTo(*system)) return;
     CatalogIDEditSystem->ReloadIDs();
-    List().NoteNamesChanged(*system);
 }
 
 void TZorbetMainForm::SystemParallaxChanged() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    StarDataCoreFrame->ParallaxChanged();
-    const bool copied = system->CopyParallaxToLinkedStars();
-    system->UpdateAverager();
+    const bool copied = system->ParallaxChanged(0);
+    StarDataCoreFrame->ShowEstimates();
     if (copied) StarLocatFrame1->ShowLocation();
 }
 
 void TZorbetMainForm::StarParallaxChanged() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    StarDataCoreFrame->ParallaxChanged();
-    system->UpdateAverager();
+    system->ParallaxChanged(List().Proxy().StarIndex());
+    StarDataCoreFrame->ShowEstimates();
 }
 
 void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); }
 
 // ---------------------------------------------------------------------------------------------
 // The modified mark
-
-void TZorbetMainForm::TakeShownRecord() {
-    zb::StarSystem* system = CurrentSystem();
-    shownRecord_.clear();
-    shownKey_ = zb::SystemKey::None;
-    if (system == nullptr) return;
-    shownKey_ = system->Key();
-    system->WriteToFile(shownRecord_);
-}
-
-void TZorbetMainForm::NoteShownSystemChanges() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system != nullptr && system->Key() == shownKey_) {
-        std::string now;
-        system->WriteToFile(now);
-        if (now != shownRecord_) {
-            List().MarkModified();
-            shownRecord_ = std::move(now);
-        }
-    }
-    UpdateModifiedMark();
-}
 
 void TZorbetMainForm::UpdateModifiedMark() { setWindowModified(List().IsModified()); }

@@ -123,6 +123,8 @@ public:
     void ShowComponentTabs() override;
     int SelectedComponentTab() const override;
     void AddCatalogIDs(bool toSystem, std::string_view text) override;
+    void EditClusters() override;
+    bool ReleaseList() override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
@@ -156,7 +158,7 @@ public:
 
     // A background job works on the list: commands that release the list or its systems
     // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
-    bool JobHoldsList() const;
+    bool JobHoldsList() const override;
     IDFetchJobs& IDFetch() { return *idFetch_; }
 
 protected:
@@ -204,11 +206,7 @@ private:
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
-    // The record of the shown system as it was shown, to tell whether edits changed it.
-    void TakeShownRecord();
-    // Marks the list modified when the shown system's record differs from the one taken,
-    // and shows the mark in the caption.
-    void NoteShownSystemChanges();
+    // The caption's mark shows whether the list is modified.
     void UpdateModifiedMark();
     void SelectListRow(int row);
 
@@ -236,8 +234,6 @@ private:
     bool followingList_ = false;
     // Menu commands changing the list now (nested calls count).
     int listChanges_ = 0;
-    zb::SystemKey shownKey_{};
-    std::string shownRecord_;
 
     // The File menu's question before closing; true closes.
     std::function<bool()> confirmClose_ = [] { return true; };

@@ -1,6 +1,8 @@
 #include "lookupcommands.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 #include <cmath>
@@ -604,6 +606,30 @@ TEST_F(LookupCommandsTest, GaiaDR2MatchesRefusals) {
     jobRunning_ = false;
     EXPECT_TRUE(Commands().ShowGaiaDR2Matches(0.3));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Matches Found!"});
+}
+
+// Which look-up items the Import and Position menus offer, by selection and loaded data.
+TEST_F(LookupCommandsTest, ItemStatesFollowTheSelectionAndTheLoadedData) {
+    using States = LookupCommands::ItemStates;
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;  // applied on top of the rows before
+        States expected;                // simbad, separation, swapParallax, tgas, gaiaDR2Match
+    };
+    const Case cases[] = {
+        {"nothing selected", [this] { proxy_.Clear(); }, {false, false, false, false, false}},
+        {"a system", [this] { proxy_.SetSystem(*system_); }, {true, false, false, false, false}},
+        {"its second component", [this] { AddSecond(false); }, {true, true, false, false, false}},
+        {"an older parallax", [this] { ASSERT_TRUE(system_->GetLocation()->AddOlderParallax("Hip", 40.0, 1.0)); },
+         {true, true, true, false, false}},
+        {"TGAS rows", [this] { LoadTGAS(2); }, {true, true, true, true, false}},
+        {"the first component again", [this] { proxy_.SelectStar(1); }, {true, false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.arrange();
+        EXPECT_EQ(Commands().CurrentItemStates(), c.expected);
+    }
 }
 
 }  // namespace

@@ -194,7 +194,9 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
     EXPECT_TRUE(prompter_.ScriptUsedUp());
     // The stopped jobs' last reports are not shown afterwards.
     const std::size_t shown = prompter_.Shown().size();
-    QTest::qWait(100);
+    // The workers are joined: whatever they reported is already queued, and is delivered now.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
     EXPECT_EQ(prompter_.Shown().size(), shown);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // And a new job may start.

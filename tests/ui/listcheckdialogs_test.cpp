@@ -193,8 +193,10 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     EXPECT_EQ(dialog->PauseResumeBtn->text(), QStringLiteral("Resume"));
     EXPECT_TRUE(dialog->IsRunning());  // paused counts as running
     const int checked = dialog->Runner().Checked();
-    QTest::qWait(50);
-    EXPECT_EQ(dialog->Runner().Checked(), checked);  // nothing checked while paused
+    // Paused: no step is scheduled, so nothing can be checked while paused.
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Runner().Checked(), checked);
     EXPECT_TRUE(prompter_.Shown().empty());
     // Resume twice in a row (Resume, Pause, Resume): still one run, which ends once.
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
@@ -202,7 +204,8 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*dialog));
-    QTest::qWait(20);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
     // 305 systems checked of 306 (the Sun never): 30500 / 306 = 99.67.
@@ -276,7 +279,8 @@ TEST_F(ListCheckDialogsTest, CancelClosesKeepingWhatWasFoundAndOKStartsOver) {
     EXPECT_TRUE(dialog->Runner().IsCancelled());
     // Alpha to Delta were checked: both blocks are in the report.
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    QTest::qWait(30);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_TRUE(prompter_.Shown().empty());  // never "Done."
 
     // Cancelled while running (not paused): after Alpha only, then shown again and run whole.
@@ -291,8 +295,9 @@ TEST_F(ListCheckDialogsTest, CancelClosesKeepingWhatWasFoundAndOKStartsOver) {
     const int next = dialog->Runner().NextIndex();
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), next == 2 ? kAlphaBlock : kDuplicatesReport) << next;
     const int checked = dialog->Runner().Checked();
-    QTest::qWait(30);
-    EXPECT_EQ(dialog->Runner().Checked(), checked);  // the cancelled run stopped
+    EXPECT_FALSE(dialog->StepPending());  // the cancelled run stopped
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Runner().Checked(), checked);
     dialog->show();
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*dialog));
@@ -307,7 +312,8 @@ TEST_F(ListCheckDialogsTest, EscapeCancelsARunningCheck) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->Runner().IsCancelled());
-    QTest::qWait(30);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
@@ -416,7 +422,8 @@ TEST_F(ListCheckDialogsTest, ALimitWithItsMaskNotFilledCannotBeConverted) {
         EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled()) << name;
         EXPECT_TRUE(c.edit->isEnabled()) << name;
         EXPECT_FALSE(dialog->IsRunning()) << name;
-        QTest::qWait(20);
+        EXPECT_FALSE(dialog->StepPending()) << name;
+        QApplication::processEvents();
         EXPECT_EQ(dialog->Runner().Checked(), 0) << name;
         EXPECT_FALSE(QFile::exists(QStringLiteral("ppmmatch_report.txt"))) << name;
     }
@@ -440,7 +447,8 @@ TEST_F(ListCheckDialogsTest, AFolderWhereTheReportGoesShowsTheErrorAndNoDoneMess
     EXPECT_TRUE(dialog->OKButton->isEnabled());
     EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled());
     EXPECT_FALSE(dialog->IsRunning());
-    QTest::qWait(20);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_EQ(dialog->Runner().Checked(), 0);
     EXPECT_NE(prompter_.Shown()[0].find("duplicate_report.txt"), std::string::npos);
 
