@@ -1,5 +1,6 @@
 #include "maskedfield.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -10,6 +11,40 @@ QString QtInputMask(std::string_view mask) {
         qt += c == '0' ? QLatin1Char('9') : c == '9' ? QLatin1Char('0') : QLatin1Char(c);
     }
     return qt;
+}
+
+QString AlignedForMask(const QString& qtMask, const QString& text) {
+    // Only number masks: an optional sign, digits, ".", digits.
+    const qsizetype point = qtMask.indexOf(QLatin1Char('.'));
+    if (point <= 0 || qtMask.count(QLatin1Char('.')) != 1) return text;
+    const bool signed_ = qtMask[0] == QLatin1Char('#');
+    for (qsizetype i = signed_ ? 1 : 0; i < qtMask.size(); ++i) {
+        if (i != point && qtMask[i] != QLatin1Char('0') && qtMask[i] != QLatin1Char('9')) return text;
+    }
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    QString sign;
+    if (signed_ && !digits.isEmpty() && (digits[0] == QLatin1Char('+') || digits[0] == QLatin1Char('-'))) {
+        sign = digits.left(1);
+        digits.remove(0, 1);
+    }
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? digits : digits.left(dot);
+    const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    for (const QString& part : {whole, fraction}) {
+        for (QChar c : part) {
+            if (!c.isDigit()) return text;
+        }
+    }
+    const qsizetype first = signed_ ? 1 : 0;  // the first place of a digit
+    const qsizetype fractionPlaces = qtMask.size() - point - 1;
+    if (whole.size() > point - first || fraction.size() > fractionPlaces) return text;
+    // The digits end at the point; the places before them are blank, or zeros after a sign,
+    // so that no blank stands inside the number.
+    const QChar pad = sign.isEmpty() ? QLatin1Char(' ') : QLatin1Char('0');
+    QString aligned = signed_ ? (sign.isEmpty() ? QStringLiteral(" ") : sign) : QString();
+    aligned += QString(point - first - whole.size(), pad) + whole + QLatin1Char('.') + fraction;
+    return aligned + QString(fractionPlaces - fraction.size(), QLatin1Char(' '));
 }
 
 namespace keyrules {
@@ -58,8 +93,18 @@ MaskedField::MaskedField(QLineEdit* edit, std::string_view mask, KeyRule rule)
 
 void MaskedField::Show(const QString& text) {
     const QSignalBlocker block(edit_);
-    edit_->setText(text);
+    edit_->setText(AlignedForMask(qtMask_, text));
     edit_->setModified(false);
+}
+
+void MaskedField::Align() {
+    if (qtMask_.isEmpty()) return;
+    const QString aligned = AlignedForMask(qtMask_, edit_->text());
+    if (aligned == edit_->displayText()) return;
+    const QSignalBlocker block(edit_);
+    const bool modified = edit_->isModified();
+    edit_->setText(aligned);
+    edit_->setModified(modified);
 }
 
 bool MaskedField::Modified() const { return edit_->isModified(); }
@@ -96,7 +141,12 @@ QString MaskedField::TextTypedInto() const {
 bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::FocusOut) {
-            emit exited();
+            // Another window taking the activation (a message box shown by the exit of the
+            // field left just before) does not leave this field: its exit would ask again.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+                Align();
+                emit exited();
+            }
         } else if (event->type() == QEvent::KeyPress && rule_) {
             auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();

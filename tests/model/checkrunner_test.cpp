@@ -91,7 +91,9 @@ TEST_F(CheckRunnerTest, DuplicatesReportIsWrittenWholeWithItsByteLayout) {
     EXPECT_EQ(ReadFile("duplicate_report.txt"), kDuplicatesReport);
     EXPECT_EQ(runner.Found(), 2);
     EXPECT_EQ(runner.Checked(), 5);
-    EXPECT_EQ(runner.ProgressText(), "5 of 6 Systems (83.3%) done. 2 duplicates found.");  // 500/6 = 83.33
+    // Finished: the text says so (the Sun is never a checking system, so "5 of 6" would read as
+    // unfinished).
+    EXPECT_EQ(runner.ProgressText(), "Done: all 6 Systems checked. 2 duplicates found.");
     EXPECT_EQ(runner.DoneMessage(), "Done. The results have been written to duplicate_report.txt");
     // No temporary file is left beside the report.
     int files = 0;
@@ -241,14 +243,15 @@ TEST_F(CheckRunnerTest, ProgressText) {
         EXPECT_EQ(runner.ProgressText(), c.text) << c.steps;
     }
     // Three systems: one step checks the middle one and finishes, the last counting as
-    // checked: 2 of 3, 200 / 3 = 66.67 -> 66.7.
+    // checked; the finished run says it is done.
     list_.Reset();
     Add("A", 10.0);
     Add("B", 10.0);
     CheckRunner three(list_, Kind::CatalogIDDuplicates, "report.txt");
     three.Start();
     EXPECT_FALSE(three.Step());
-    EXPECT_EQ(three.ProgressText(), "2 of 3 Systems (66.7%) done. 0 duplicates found.");
+    EXPECT_EQ(three.Checked(), 2);
+    EXPECT_EQ(three.ProgressText(), "Done: all 3 Systems checked. 0 duplicates found.");
 }
 
 TEST_F(CheckRunnerTest, AFolderWhereTheReportGoesFailsTheRunAndIsNeverDone) {

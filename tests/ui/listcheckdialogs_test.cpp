@@ -170,9 +170,10 @@ TEST_F(ListCheckDialogsTest, OKWritesTheDuplicatesReportAndSaysDone) {
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    // 5 of 6: the last system counts as checked; 500 / 6 = 83.33.
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("5 of 6 Systems (83.3%) done. 2 duplicates found."));
-    EXPECT_EQ(dialog->SystemProgressBar->value(), 5);
+    // Finished: the text says so and the bar is full (six systems, the Sun among them).
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 6 Systems checked. 2 duplicates found."));
+    EXPECT_EQ(dialog->SystemProgressBar->value(), dialog->SystemProgressBar->maximum());
+    EXPECT_EQ(dialog->SystemProgressBar->maximum(), 6);
     EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled());
 
     // A second "OK" starts over and writes the same report.
@@ -205,8 +206,7 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     QTest::qWait(20);
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    // 305 systems checked of 306 (the Sun never): 30500 / 306 = 99.67.
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 306 Systems checked. 2 duplicates found."));
 }
 
 TEST_F(ListCheckDialogsTest, ChecksRunInTimeSlicesGiveTheSameReportAndProgress) {
@@ -217,7 +217,7 @@ TEST_F(ListCheckDialogsTest, ChecksRunInTimeSlicesGiveTheSameReportAndProgress) 
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 306 Systems checked. 2 duplicates found."));
 }
 
 TEST_F(ListCheckDialogsTest, ProgressShowsEveryTenSystemsForDuplicatesAndEverySystemForPairs) {
