@@ -13,7 +13,7 @@ QString QtInputMask(std::string_view mask) {
     return qt;
 }
 
-QString AlignedForMask(const QString& qtMask, const QString& text) {
+QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequired) {
     // Only number masks: an optional sign, digits, ".", digits.
     const qsizetype point = qtMask.indexOf(QLatin1Char('.'));
     if (point <= 0 || qtMask.count(QLatin1Char('.')) != 1) return text;
@@ -36,14 +36,21 @@ QString AlignedForMask(const QString& qtMask, const QString& text) {
             if (!c.isDigit()) return text;
         }
     }
+    // A field without a digit stays as it is: aligning must not make a number of it.
+    if (whole.isEmpty() && fraction.isEmpty()) return text;
     const qsizetype first = signed_ ? 1 : 0;  // the first place of a digit
     const qsizetype fractionPlaces = qtMask.size() - point - 1;
     if (whole.size() > point - first || fraction.size() > fractionPlaces) return text;
-    // The digits end at the point; the places before them are blank, or zeros after a sign,
-    // so that no blank stands inside the number.
-    const QChar pad = sign.isEmpty() ? QLatin1Char(' ') : QLatin1Char('0');
+    // The digits end at the point; the places before them are blank where the mask lets them
+    // be, else zeros (required places, and after a sign), so no blank stands inside the number.
     QString aligned = signed_ ? (sign.isEmpty() ? QStringLiteral(" ") : sign) : QString();
-    aligned += QString(point - first - whole.size(), pad) + whole + QLatin1Char('.') + fraction;
+    const qsizetype padding = point - first - whole.size();
+    for (qsizetype i = 0; i < padding; ++i) {
+        const bool zero = qtMask[first + i] == QLatin1Char('9') || !sign.isEmpty();
+        if (zero && !fillRequired) return text;
+        aligned += zero ? QLatin1Char('0') : QLatin1Char(' ');
+    }
+    aligned += whole + QLatin1Char('.') + fraction;
     return aligned + QString(fractionPlaces - fraction.size(), QLatin1Char(' '));
 }
 
@@ -99,7 +106,8 @@ void MaskedField::Show(const QString& text) {
 
 void MaskedField::Align() {
     if (qtMask_.isEmpty()) return;
-    const QString aligned = AlignedForMask(qtMask_, edit_->text());
+    // Typed text gets no digit it lacks: a mask left unfilled stays unfilled.
+    const QString aligned = AlignedForMask(qtMask_, edit_->text(), false);
     if (aligned == edit_->displayText()) return;
     const QSignalBlocker block(edit_);
     const bool modified = edit_->isModified();

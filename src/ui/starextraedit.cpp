@@ -25,7 +25,7 @@ const char* const kSunTexts[8] = {" 1.000", " 0.000", "1.0", "0.0", " 4.57", " 0
 // decimal more than the program's own texts, so stored values such as 1.1055 show whole.
 constexpr const char* kMassMask = "990.0009";
 constexpr const char* kAgeMask = "90.009";
-constexpr const char* kDiameterMask = "9900.0009";
+constexpr const char* kDiameterMask = "9990.0009";
 constexpr int kMaskDecimals = 4;
 
 // A stored text as its mask can show it: as it is when its digits fit, else rounded (never

@@ -103,6 +103,7 @@ TEST_F(FileMenuTest, OpenFillsTheListNamesTheFileAndShowsTheFirstSystem) {
     ASSERT_TRUE(list_.SetListName("before"));
     list_.SetMergeSource(1);
     ASSERT_TRUE(list_.SetBookmark(2));
+    prompter_.Then(ScriptedPrompter::Button{1});  // the changed list is discarded
     OpenRich();
     EXPECT_EQ(hooks_.commits, 1);
     EXPECT_EQ(prompter_.filters, std::vector<std::string>{"Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*"});

@@ -47,6 +47,10 @@ TEST(QtInputMaskTest, NumbersAreAlignedAtThePointOfTheirMask) {
         {"#9.99", "+0.12", "+0.12"},
         {"009.9990", "2", "  2.    "},
         {"099.999", "1234.5", "1234.5"},     // does not fit: as it is
+        {"0099.9990", "1.25", "  01.25  "},  // a required place before the digits: a zero
+        {"099.999", ".5", " 00.5  "},
+        {"099.999", "", ""},                 // no digit: nothing is made up
+        {"#99.999", "+  .   ", "+  .   "},
         {"99 99 99.999", "1 2 3.4", "1 2 3.4"},  // not a number mask
         {"", "7.5", "7.5"},
     };
@@ -54,6 +58,9 @@ TEST(QtInputMaskTest, NumbersAreAlignedAtThePointOfTheirMask) {
         EXPECT_EQ(AlignedForMask(QString::fromLatin1(mask), QString::fromLatin1(text)), QString::fromLatin1(aligned))
             << mask << " " << text;
     }
+    // A typed text is not given digits: one that would need zeros stays as it is.
+    EXPECT_EQ(AlignedForMask(QStringLiteral("99.9"), QStringLiteral("5.5"), false), QStringLiteral("5.5"));
+    EXPECT_EQ(AlignedForMask(QStringLiteral("09.99"), QStringLiteral("5.40"), false), QStringLiteral(" 5.40"));
     // Shown and typed texts alike: the field shows the aligned number and reads back the same.
     QLineEdit edit;
     MaskedField field(&edit, "90.00");

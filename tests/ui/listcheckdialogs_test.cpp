@@ -318,7 +318,7 @@ TEST_F(ListCheckDialogsTest, ListsOfOneAndTwoSystemsFinishAtOnceWithTheDoneMessa
     };
     const Case cases[] = {
         {0, "Not enough Systems to check."},
-        {1, "1 of 2 Systems (50.0%) done. 0 duplicates found."},
+        {1, "Done: all 2 Systems checked. 0 duplicates found."},
     };
     for (const Case& c : cases) {
         list_.Reset();
@@ -368,7 +368,7 @@ TEST_F(ListCheckDialogsTest, PositionDialogFindsTheTwinsWithItsDefaultLimits) {
               "RA: 21 06 55.260Dec: +38 44 31.40 | Parallax: 286.00\u00B10.60 mas\r\n"
               "Proper Motion: 5200.00mas/yr at 52.0\u00B0\r\n" +
                   kPlusLine);
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("3 of 4 Systems (75.0%) done. 1 matches found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 4 Systems checked. 1 matches found."));
 
     // A separation of 20" typed over the default parts them: the report is rewritten empty.
     dialog->MaxSeparationEdit->setFocus();
@@ -379,7 +379,7 @@ TEST_F(ListCheckDialogsTest, PositionDialogFindsTheTwinsWithItsDefaultLimits) {
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(dialog->Runner().GetLimits().separation, 20.0);
     EXPECT_EQ(ReadFile(QStringLiteral("ppmmatch_report.txt")), "");
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("3 of 4 Systems (75.0%) done. 0 matches found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 4 Systems checked. 0 matches found."));
 }
 
 TEST_F(ListCheckDialogsTest, ALimitWithItsMaskNotFilledCannotBeConverted) {
