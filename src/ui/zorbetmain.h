@@ -37,6 +37,7 @@ class DataMenus;
 class FileMenu;
 class FiltersMenu;
 class LookupMenus;
+class ImportMenus;
 class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
@@ -262,4 +263,6 @@ private:
     std::unique_ptr<QtFetchRunner> fetchRunner_;
     LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu
     void InstallLookupMenus();
+    std::unique_ptr<ImportMenus> importMenus_;
+    void InstallImportMenus();
 };
