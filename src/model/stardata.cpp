@@ -169,29 +169,35 @@ bool ReadPair(std::string_view value, std::string_view uncertainty, double maxVa
     return true;
 }
 
+// A text that reads the same once trimmed keeps its stored form: the half of a pair the user
+// did not change is written back byte for byte.
+void KeepOrSet(std::string& stored, std::string_view given) {
+    if (Trim(stored) != Trim(given)) stored = Trim(given);
+}
+
 }  // namespace
 
 bool StarExtraData::SetMass(std::string_view value, std::string_view uncertainty) {
     ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, kMaxMass, mass_)) return false;
-    massText_ = Trim(value);
-    massUncText_ = Trim(uncertainty);
+    KeepOrSet(massText_, value);
+    KeepOrSet(massUncText_, uncertainty);
     return true;
 }
 
 bool StarExtraData::SetAge(std::string_view value, std::string_view uncertainty) {
     ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, kMaxAge, age_)) return false;
-    ageText_ = Trim(value);
-    ageUncText_ = Trim(uncertainty);
+    KeepOrSet(ageText_, value);
+    KeepOrSet(ageUncText_, uncertainty);
     return true;
 }
 
 bool StarExtraData::SetDiameter(std::string_view value, std::string_view uncertainty) {
     ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, std::numeric_limits<double>::max(), diameter_)) return false;
-    diameterText_ = Trim(value);
-    diameterUncText_ = Trim(uncertainty);
+    KeepOrSet(diameterText_, value);
+    KeepOrSet(diameterUncText_, uncertainty);
     WidenTwoDecimals(diameterText_);
     WidenTwoDecimals(diameterUncText_);
     return true;
@@ -208,8 +214,8 @@ bool StarExtraData::SetLuminosity(std::string_view value, std::string_view uncer
         return true;
     }
     if (!ReadPair(v, u, std::numeric_limits<double>::max(), luminosity_)) return false;
-    luminosityText_ = std::move(v);
-    luminosityUncText_ = std::move(u);
+    KeepOrSet(luminosityText_, v);
+    KeepOrSet(luminosityUncText_, u);
     return true;
 }
 

@@ -118,7 +118,9 @@ public:
     double GetDiameter() const { return diameter_; }
 
     // Each: both texts non-negative numbers (mass at most 300 solar masses, age at most 15
-    // billion years, diameter unlimited); otherwise false and nothing changes.
+    // billion years, diameter unlimited); otherwise false and nothing changes. A text that
+    // equals the stored one once both are trimmed keeps its stored bytes; others are stored
+    // trimmed.
     bool SetMass(std::string_view value, std::string_view uncertainty);
     bool SetAge(std::string_view value, std::string_view uncertainty);
     // A diameter with exactly two decimals is stored with three (1.25 as 1.250), the form the

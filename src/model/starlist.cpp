@@ -448,6 +448,7 @@ void StarList::SetCurrent(int i) {
 }
 
 void StarList::ShowAll() {
+    filtered_ = false;
     shown_.clear();
     shown_.reserve(systems_.size());
     for (const auto& system : systems_) shown_.push_back(system->Key());
@@ -628,6 +629,7 @@ void StarList::ApplyFilter(const std::function<bool(const StarSystem&)>& keep) {
     for (const auto& system : systems_) {
         if (keep(*system)) shown_.push_back(system->Key());
     }
+    filtered_ = true;
     SelectFirstShown();
 }
 

@@ -125,8 +125,10 @@ public:
     const StarSystem* ShownSystem(int i) const;
     // 0 <= i < shown count (asserted).
     void SetCurrent(int i);
-    // Every system in list order; the first current.
+    // Every system in list order; the first current. Ends a filter.
     void ShowAll();
+    // A filter is in force: the view holds the systems it kept (and those added since).
+    bool Filtered() const { return filtered_; }
     void ClearView();
     // The view reset: every row told anew, current row 0 (or -1 when empty).
     void FillListBox();
@@ -270,6 +272,7 @@ private:
     std::vector<std::unique_ptr<StarSystem>> systems_;
     std::unordered_map<SystemKey, StarSystem*> byKey_;
     std::vector<SystemKey> shown_;
+    bool filtered_ = false;
     std::uint64_t nextKey_ = 1;
     std::uint64_t revision_ = 0;
     std::unique_ptr<CatalogIDDuplicateIndex> idIndex_;

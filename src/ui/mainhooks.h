@@ -13,7 +13,7 @@ public:
     virtual void CommitEdits() = 0;
     // Shows the current system and its components again from the model.
     virtual void ShowCurrentSystem() = 0;
-    // The caption names the file: "Zorbet - (" + file name + ")".
+    // The caption names the file: "Zorbet - (" + file name + ")"; without one (empty) "Zorbet".
     virtual void SetCaptionFile(const std::string& fileName) = 0;
 
     // ---- Around the commands that change the list or a system's components ----

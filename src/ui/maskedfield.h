@@ -17,6 +17,12 @@ class QLineEdit;
 // A mask of the frames' notation in Qt's: "0" and "9" exchanged, every other character as it is.
 QString QtInputMask(std::string_view mask);
 
+// A number shown in a number mask ("#", digits, ".", digits in Qt's notation): the integer
+// part ends at the point, with no blank inside the number (zeros in required places and
+// between a sign and the digits). Other masks, and texts whose digits do not fit, are returned as they are.
+// Without fillRequired a text that would need such zeros is returned as it is.
+QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequired = true);
+
 // Which typed character a field takes: position is where it would go (the first character
 // that is not a mask literal at or after the cursor), text the field's text before it.
 using KeyRule = std::function<bool(int position, QChar key, const QString& text)>;
@@ -40,8 +46,12 @@ public:
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 
     QLineEdit* Edit() const { return edit_; }
-    // Shows text without marking the field modified and without running change handlers.
+    // Shows text without marking the field modified and without running change handlers; a
+    // number is aligned in its mask.
     void Show(const QString& text);
+    // What was typed, aligned in its mask as Show does, but never given a digit it lacks
+    // (done when the field is left).
+    void Align();
     // What the user typed since the field was last shown or saved.
     bool Modified() const;
     void ClearModified();

@@ -259,8 +259,9 @@ void TStarExtras2Frame::LoadFromStar() {
     if (star_->IsBrownDwarf()) {
         for (MaskedField* field : {u_, b_, g1_}) field->Show(kNoMagnitude);
         bErr_->Show(kNoError);
-        temp_->Show(QStringLiteral("0"));
-        SimbadTempDisplay->clear();
+        // A brown dwarf's temperature is not edited here, but a stored one is shown.
+        temp_->Show(Q(record->TeffText()));
+        SimbadTempDisplay->setText(Q(record->TeffNote()));
         for (QLineEdit* edit : {UEdit, BEdit, BErrEdit, GaiaEdit, TempEdit}) edit->setEnabled(false);
     } else {
         u_->Show(Q(record->UText()));

@@ -16,7 +16,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -94,7 +97,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
     InstallImportMenus();
-    resize(851, 557);
+    resize(FirstStartSize());
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
@@ -194,16 +197,21 @@ void TZorbetMainForm::BuildControls() {
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
+    // The list and the editor share the width; the user moves the line between them, so long
+    // names of a large list can be read.
+    ListSplitter = Named(new QSplitter(Qt::Horizontal, central), "ListSplitter");
+    ListSplitter->setChildrenCollapsible(false);
+    layout->addWidget(ListSplitter);
 
-    ListOfStarSystems = Named(new QListView(central), "ListOfStarSystems");
+    ListOfStarSystems = Named(new QListView(ListSplitter), "ListOfStarSystems");
     ListOfStarSystems->setModel(listModel_);
-    ListOfStarSystems->setFixedWidth(185);
+    ListOfStarSystems->setMinimumWidth(80);
     ListOfStarSystems->setUniformItemSizes(true);
     ListOfStarSystems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListOfStarSystems->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(ListOfStarSystems);
+    ListSplitter->addWidget(ListOfStarSystems);
 
-    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), central), "SystemEditorBox");
+    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), ListSplitter), "SystemEditorBox");
     auto* boxLayout = new QVBoxLayout(SystemEditorBox);
     boxLayout->setContentsMargins(2, 2, 2, 2);
     SystemEditPageSet = Named(new QTabWidget(SystemEditorBox), "SystemEditPageSet");
@@ -219,9 +227,32 @@ void TZorbetMainForm::BuildControls() {
     SystemEditPageSet->addTab(scrolled(BuildComponentsPage()), QStringLiteral("Components"));
     SystemEditPageSet->addTab(scrolled(BuildFictionPage()), QStringLiteral("Fiction"));
     boxLayout->addWidget(SystemEditPageSet);
-    layout->addWidget(SystemEditorBox, 1);
+    ListSplitter->addWidget(SystemEditorBox);
+    // A wider window widens the editor; the list keeps its width until the user moves it.
+    ListSplitter->setStretchFactor(0, 0);
+    ListSplitter->setStretchFactor(1, 1);
+    ListSplitter->setSizes({kListWidth, std::max(SystemEditorBox->sizeHint().width(), 1)});
 
     setCentralWidget(central);
+}
+
+QSize TZorbetMainForm::FirstStartSize() {
+    // Room for the Names page without scroll bars beside the list at its width (the pages
+    // scroll, so their own size hints do not tell this), never more than the screen offers.
+    ensurePolished();
+    const QSize names = SystemNames->sizeHint();
+    const QStyle* style = this->style();
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frames = 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8) + scrollBar;
+    const int width = kListWidth + ListSplitter->handleWidth() + names.width() + 2 * frames;
+    const int height = menuBar()->sizeHint().height() + SystemEditPageSet->tabBar()->sizeHint().height() +
+                       fontMetrics().height() + names.height() + 2 * frames;
+    QSize size(std::max(width, 851), std::max(height, 557));
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() * 95 / 100, room.height() * 90 / 100));
+    }
+    return size;
 }
 
 QWidget* TZorbetMainForm::BuildNamesPage() {
@@ -526,7 +557,9 @@ void TZorbetMainForm::FormActivate() {
 }
 
 void TZorbetMainForm::SetCaptionFile(const std::string& fileName) {
-    setWindowTitle(QStringLiteral("Zorbet - (") + Q(fileName) + QStringLiteral(")[*]"));
+    // A new list has no file: the caption names none.
+    setWindowTitle(fileName.empty() ? QStringLiteral("Zorbet[*]")
+                                    : QStringLiteral("Zorbet - (") + Q(fileName) + QStringLiteral(")[*]"));
     UpdateModifiedMark();
 }
 
@@ -588,9 +621,54 @@ void TZorbetMainForm::SaveSystemEdits() {
     if (PoliticalStatusMemo->document()->isModified()) PoliticalStatusMemoExit();
 }
 
+void TZorbetMainForm::ShowNoSystem() {
+    // Every frame lets go of the system it showed, so nothing typed can reach a system that
+    // is not current; the pages are blank and disabled until a system is shown again.
+    DetachStarFrames();
+    StarExtraDataFrame1->Reset();
+    StarLocatFrame1->setEnabled(false);
+    MainLocatEditFrame1->SetLocation(nullptr);
+    CatalogIDEditSystem->SetSystem(nullptr);
+    for (MaskedField* field : {mainNameField_, properNameField_, variableNameField_, extraNamesField_, superscriptField_,
+                               flamsteedField_, fictionalNamesField_, vexlorField_})
+        field->Show(QString());
+    for (QPlainTextEdit* memo : {SystemNotesMemo, PoliticalStatusMemo, ExtraNotesMemo}) {
+        memo->clear();
+        memo->document()->setModified(false);
+    }
+    {
+        const QSignalBlocker blockList(ClusterCheckList);
+        ClusterCheckList->clear();
+        const QSignalBlocker blockConstellation(SystemConstellation);
+        SystemConstellation->setCurrentRow(-1);
+        SystemConstellation->clearSelection();
+        const QSignalBlocker blockBayer(BayerPickList);
+        BayerPickList->setCurrentIndex(0);
+        const QSignalBlocker blockPreMainSeq(PreMainSeqCB);
+        PreMainSeqCB->setChecked(false);
+        const QSignalBlocker blockSepLocat(UseSepLocatCB);
+        UseSepLocatCB->setChecked(false);
+    }
+    for (QCheckBox* box : {ProblemCB, HasPlanetsCB, SimbadDataCB}) {
+        const QSignalBlocker block(box);
+        box->setChecked(false);
+    }
+    loadingGuard_ = true;
+    while (ComponentTabControl->count() > 0) ComponentTabControl->removeTab(0);
+    loadingGuard_ = false;
+    SystemEditorBox->setTitle(QStringLiteral("System Information"));
+    SystemEditPageSet->setEnabled(false);
+    systemMenus_->UpdateSystemMenus();
+    systemMenus_->ComponentShown(0);
+    SelectListRow(-1);
+    TakeShownRecord();
+}
+
 void TZorbetMainForm::ShowCurrentSystem() {
     zb::StarSystem* system = CurrentSystem();
+    if (filtersMenu_) filtersMenu_->ShowFilterInForce();
     if (system == nullptr) {
+        ShowNoSystem();
         UpdateModifiedMark();
         return;
     }

@@ -28,6 +28,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QRadioButton;
+class QSize;
+class QSplitter;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
@@ -71,7 +73,11 @@ public:
     // The Import, Export, Tools and Position menus.
     DataMenus& Data() { return *dataMenus_; }
 
+    // The systems list's width at the first start.
+    static constexpr int kListWidth = 185;
+
     // ---- Controls (object names as the members) ----
+    QSplitter* ListSplitter;  // the systems list, then the editor
     QListView* ListOfStarSystems;
     QGroupBox* SystemEditorBox;
     QTabWidget* SystemEditPageSet;
@@ -137,6 +143,9 @@ public:
     void ShowSystemCatalogIDs();
     void ShowSystemExtras();
     void ShowCurrentStar();
+    // No system is current (a filter left the view empty): every frame blank, disabled and
+    // holding nothing.
+    void ShowNoSystem();
     // The list popup opening at pos (viewport coordinates of the list): it remembers the row there.
     void ListPopupAt(const QPoint& pos, bool show);
     void ShowStarFrames();
@@ -169,6 +178,8 @@ protected:
 
 private:
     void BuildControls();
+    // The window's size at the first start.
+    QSize FirstStartSize();
     QWidget* BuildNamesPage();
     QWidget* BuildComponentsPage();
     QWidget* BuildFictionPage();
