@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -145,6 +146,7 @@ void TZorbetMainForm::InstallIDFetch() {
         key = system ? system->Key() : zb::SystemKey::None;
         component = List().Proxy().StarIndex();
     };
+    idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
     idFetch_->reloadFrames = [this] {
         StarFluxTEffFrame->Reload();
         StarCatIDFrame->ReloadIDs();
