@@ -114,7 +114,7 @@ TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedWithAMessageSayingSo) {
     const fs::path target = dir_ / "kept.lst";
     for (const fs::perms mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                                  fs::perms::owner_read}) {
-        fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+        if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
         zb::WriteFileAtomically(target.string(), "original");
         fs::permissions(target, mode);
         try {

@@ -209,7 +209,7 @@ TEST_F(StarListTest, HandEditedClusterNamesSkipBlanksOutsideQuotes) {
     const std::string written = "Hyades;\"Ursa Major Group\"\r\n";
     edited.replace(edited.find("@@@" + written) + 3, written.size(), " Hyades;  \"Ursa Major Group\" \r\n");
     const std::size_t system42 = edited.find("###42");
-    edited.replace(edited.find(written, system42), written.size(), "\"Ursa Major Group\" Hyades\r\n");
+    edited.replace(edited.find(written, system42), written.size(), "  Hyades \"Ursa Major Group\"\r\n");
     list_.LoadFromText(edited, "x");
     EXPECT_EQ(catalogue_.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
     // System 42 joins both, as in the file the program writes.
@@ -314,10 +314,12 @@ TEST_F(StarListTest, RefusedFileNamesTheFileAndTheLineThatFailed) {
         std::string message;
     };
     // Worked out from the fixture: without system 42's names line (14) its location line
-    // moves up and the names take it, so "wide pair" (now line 15) is read as the location;
-    // without header line 3 the Sun's system line is taken for header line 6.
+    // moves up to line 14 and is refused as names; without component A's magnitude line (20)
+    // the empty line after it moves up to line 20; without header line 3 the Sun's system
+    // line is taken for header line 6. The record of each starts earlier (line 13, or 19).
     const Case cases[] = {
-        {14, 15, "Could not read location data! : Test Triple"},
+        {14, 14, "There must be 4 fields in the name input!"},
+        {20, 20, "Star reader error for K5V + Star data line is empty"},
         {3, 6, "Header line 6 does not start with @@@ ! It is not a star list."},
     };
     const fs::path file = dir_ / "refused.zbl2";
