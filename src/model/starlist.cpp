@@ -590,6 +590,28 @@ int StarList::FindByNameList(const StringList* names, int& component) const {
     return -1;
 }
 
+SystemKey StarList::FindKeyByName(std::string_view text, int& component) const {
+    component = -1;
+    for (const auto& system : systems_) {
+        int found = -1;
+        if (system->MatchesName(text, found)) {
+            component = found;
+            return system->Key();
+        }
+    }
+    return SystemKey::None;
+}
+
+SystemKey StarList::FindKeyByNameList(const StringList* names, int& component) const {
+    component = -1;
+    if (names == nullptr) return SystemKey::None;
+    for (const std::string& name : *names) {
+        const SystemKey key = FindKeyByName(name, component);
+        if (key != SystemKey::None) return key;
+    }
+    return SystemKey::None;
+}
+
 // ---- Filters --------------------------------------------------------------------------------
 
 void StarList::ApplyFilter(const std::function<bool(const StarSystem&)>& keep) {

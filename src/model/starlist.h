@@ -146,6 +146,13 @@ public:
     int FindByID(int id) const;
     int FindByNameList(const StringList* names, int& component) const;
 
+    // ---- Searches over every system, whatever the view shows (first in list order wins) ----
+    // The key of the system that holds the name (None when none does); component as for
+    // FindByName.
+    SystemKey FindKeyByName(std::string_view text, int& component) const;
+    // The first name of the list that some system holds.
+    SystemKey FindKeyByNameList(const StringList* names, int& component) const;
+
     // ---- Filters ----
     // Keeps the systems (Sun included) for which keep answers true; the first current.
     void ApplyFilter(const std::function<bool(const StarSystem&)>& keep);

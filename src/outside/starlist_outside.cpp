@@ -17,6 +17,18 @@ int FindBySimbadIDs(const StarList& list, const SimbadData* object, int& compone
     return -1;
 }
 
+SystemKey FindKeyBySimbadIDs(const StarList& list, const SimbadData* object, int& component) {
+    component = -1;
+    if (object == nullptr) return SystemKey::None;
+    const std::string ids = object->CatalogIDsText();
+    if (ids.empty()) return SystemKey::None;
+    for (const std::string& id : SplitStrict(ids, ',')) {
+        const SystemKey key = list.FindKeyByName(id, component);
+        if (key != SystemKey::None) return key;
+    }
+    return SystemKey::None;
+}
+
 int MarkUsedTGAS(StarList& list, TGASCollection* collection) {
     if (collection == nullptr) return 0;
     int marked = 0;

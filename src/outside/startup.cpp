@@ -10,6 +10,7 @@
 #include "estbasics.h"
 #include "estimatormaker.h"
 #include "fluxlookup.h"
+#include "newimports.h"
 #include "physestimates.h"
 #include "sptfluxest.h"
 #include "starconstants.h"
@@ -45,6 +46,7 @@ std::string RequireDataFile(const std::string& name, const std::vector<std::stri
 void RunStartup(const std::vector<std::string>& dataFolders) {
     IgnoreFileSizeSignal();
     InitSkyFrameMatrices();
+    InitImportSources();
     InitSolarReferenceIntegrals();
     InitAlonsoFluxReference();
     InitSpectralClassSlopeTables();

@@ -469,6 +469,20 @@ std::string TGASData::ReducedLine() const {
 
 TGASCollection::TGASCollection() : bins_(kBinCount) {}
 
+void TGASCollection::Clear() {
+    near_.reset();
+    cursor_ = 0;
+    hipMap_ = IDMap();
+    tychoMap_ = IDMap();
+    wide_.clear();
+    bins_.assign(kBinCount, {});
+    rowChunks_.clear();
+    rowCount_ = 0;
+    textChunks_.clear();
+    textFree_ = nullptr;
+    textLeft_ = 0;
+}
+
 TGASData& TGASCollection::At(int index) {
     ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rowCount_);
     return Row(static_cast<std::uint32_t>(index));

@@ -106,6 +106,7 @@ public:
 
 private:
     friend class TGASCollection;
+    friend class TGASFileLoad;
     friend bool ParseTGASRow(std::string_view, const TGASAlterParams&, TGASData&);
     friend bool ParseReducedTGASRow(std::string_view, TGASData&);
 
@@ -188,6 +189,9 @@ public:
     // False for an empty name, an empty collection, or a file that cannot be written.
     bool SaveReducedCSV(const std::string& fileName) const;
 
+    // Frees every row: the collection is as new.
+    void Clear();
+
     int Count() const { return static_cast<int>(rowCount_); }
     // Row i of the master list, in load order (0 <= i < Count(), asserted).
     TGASData& At(int index);
@@ -218,6 +222,8 @@ public:
     int SaveUnmatchedNearCSV(double minParallaxArcsec, const std::string& fileName);
 
 private:
+    friend class TGASFileLoad;
+
     // Identifiers in their usual spelling (decimal numbers without leading zeros) are keyed by
     // a number: sorting and searching them needs no string compares. Any other spelling is
     // keyed by its text; the two never equal each other, so lookups find exactly what a text

@@ -127,17 +127,17 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     // identifiers. Users know the items by these captions.
     connect(MI_TGAS_MID, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
         });
     });
     connect(MI_TGAS_ML, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
         });
     });
     connect(MI_TGAS_SM, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
+            if (TGASReady() && HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
         });
     });
     connect(MI_FindDR2Match, &QAction::triggered, this, [this] {
@@ -198,6 +198,8 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
     if (done) Refresh();
 }
 
+bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }
+
 void LookupMenus::UpdateImportItems() {
     const bool hasSystem = session_.List().Proxy().System() != nullptr;
     for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
@@ -210,7 +212,7 @@ void LookupMenus::UpdatePositionItems() {
     MI_ThetaRho->setEnabled(proxy.StarIndex() > 1);
     const zb::Location* location = proxy.SystemLocation();
     MI_SwapParallax->setEnabled(location != nullptr && !location->OlderParallaxes().empty());
-    const bool hasTGAS = session_.TGAS().Count() > 0;
+    const bool hasTGAS = session_.TGAS().Count() > 0 && TGASReady();
     for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(hasTGAS);
     MI_FindDR2Match->setEnabled(commands_->HasGaiaDR2Sources());
 }

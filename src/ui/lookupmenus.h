@@ -7,6 +7,7 @@
 // items' enabled states.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "lookupcommands.h"
@@ -53,6 +54,9 @@ public:
 
     zb::LookupCommands& Commands() { return *commands_; }
 
+    // TGAS rows are being loaded: the TGAS items stay off.
+    std::function<bool()> tgasLoading;
+
 private:
     enum class SimbadMode { data, fluxesOnly, logG };
     void SimbadFetch(SimbadMode mode);
@@ -60,6 +64,8 @@ private:
     // Runs a handler; an error ends it with its message.
     void Guarded(const std::function<void()>& action);
     bool HasSelection();
+    // No TGAS load is running.
+    bool TGASReady() const;
     void Refresh();
 
     zb::Session& session_;

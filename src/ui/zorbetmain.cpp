@@ -39,6 +39,7 @@
 #include "filemenu.h"
 #include "filtersmenu.h"
 #include "fetchrunner.h"
+#include "importmenus.h"
 #include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
@@ -100,6 +101,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     InstallLookupMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
+    InstallImportMenus();
     resize(851, 557);
 }
 
@@ -109,6 +111,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
+    importMenus_.reset();  // ends a TGAS load while the collection still exists
     // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
     delete lookupMenus_;
@@ -133,9 +136,22 @@ void TZorbetMainForm::InstallLookupMenus() {
                                    *fetchRunner_, std::move(hooks));
 }
 
+void TZorbetMainForm::InstallImportMenus() {
+    // The TGAS item goes before the SIMBAD page items (and the separator before them).
+    QAction* before = lookupMenus_->SimbadURLData;
+    const QList<QAction*> items = dataMenus_->ImportMenu->actions();
+    const qsizetype at = items.indexOf(before);
+    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
+    importMenus_ = std::make_unique<ImportMenus>(dataMenus_->ImportMenu, before, *session_, *prompter_, *this,
+                                                 *lookupFetcher_, this);
+    lookupMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
+}
+
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
-bool TZorbetMainForm::JobHoldsList() const { return idFetch_ && idFetch_->JobHoldsList(); }
+bool TZorbetMainForm::JobHoldsList() const {
+    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList());
+}
 
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
@@ -156,6 +172,10 @@ void TZorbetMainForm::InstallIDFetch() {
         // A paused check still reads the list by position.
         if (dataMenus_->CheckRunning()) {
             prompter_->Inform("A check of the whole list is running. Cancel it first.");
+            return false;
+        }
+        if (importMenus_ && importMenus_->ImportHoldsList()) {
+            prompter_->Inform(ImportMenus::kImportRunning);
             return false;
         }
         return idFetch_->ReleaseList();
@@ -459,6 +479,11 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
+    if (importMenus_ && importMenus_->ImportHoldsList()) {
+        prompter_->Inform(ImportMenus::kImportRunning);
+        event->ignore();
+        return;
+    }
     if (!idFetch_->ReleaseList()) {
         event->ignore();
         return;

@@ -35,6 +35,7 @@ class DataMenus;
 class FileMenu;
 class FiltersMenu;
 class LookupMenus;
+class ImportMenus;
 class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
@@ -251,4 +252,6 @@ private:
     std::unique_ptr<QtFetchRunner> fetchRunner_;
     LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu
     void InstallLookupMenus();
+    std::unique_ptr<ImportMenus> importMenus_;
+    void InstallImportMenus();
 };

@@ -18,6 +18,7 @@
 
 #include "star_names.h"
 #include "test_support.h"
+#include "tgasload.h"
 #include "zb_errors.h"
 
 namespace {
@@ -1157,6 +1158,205 @@ TEST(TGASStorageTest, EmptyViewsAreDropped) {
     EXPECT_FALSE(zb::ParseTGASRow(std::string_view(), WideParams(), row));
     EXPECT_FALSE(zb::ParseReducedTGASRow(std::string_view(), row));
     EXPECT_FALSE(row.IsValid());
+}
+
+// ---- Loading files on worker threads ----
+
+// Rows with distinct Tycho-2 identifiers spread over the sky.
+std::vector<RowFields> NumberedRows(int first, int count) {
+    std::vector<RowFields> rows;
+    for (int i = first; i < first + count; ++i) {
+        RowFields r;
+        r.tycho = std::to_string(i) + "-1-1";
+        if (i % 3 == 0) r.hip = std::to_string(1000 + i);
+        r.ra = std::to_string((i * 37) % 360) + ".25";
+        r.dec = std::to_string((i * 13) % 170 - 85) + ".5";
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string ReducedText(const TGASCollection& tgas, const TempDir& dir, const std::string& name) {
+    const std::string file = dir.File(name);
+    EXPECT_TRUE(tgas.SaveReducedCSV(file));
+    return ReadAll(file);
+}
+
+TEST(TGASFileLoadTest, FolderFilesAreTheCSVFilesDirectlyInItInNameOrder) {
+    TempDir dir;
+    dir.Write("b.csv", "x");
+    dir.Write("a.CSV", "x");
+    dir.Write("c.txt", "x");
+    dir.Write("10.csv", "x");
+    std::filesystem::create_directories(dir.File("sub"));
+    dir.Write("sub/d.csv", "x");
+    std::filesystem::create_directories(dir.File("e.csv"));
+    // Byte order of the names: digits before capitals before small letters.
+    EXPECT_EQ(zb::TGASFolderFiles(dir.File("")),
+              (std::vector<std::string>{dir.File("10.csv"), dir.File("a.CSV"), dir.File("b.csv")}));
+    EXPECT_TRUE(zb::TGASFolderFiles(dir.File("missing")).empty());
+}
+
+TEST(TGASFileLoadTest, AFolderLoadEqualsItsFilesLoadedOneByOne) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int f = 0; f < 5; ++f) {
+        const std::string name = "part" + std::to_string(f) + ".csv";
+        files.push_back(dir.Write(name, PublishedFile(NumberedRows(100 * f, 40 + f))));
+    }
+    TGASAlterParams params = WideParams();
+    params.correctionMode = 2;
+    TGASCollection oneByOne;
+    for (const std::string& file : files) oneByOne.LoadTGASFile(file, params);
+    ASSERT_EQ(oneByOne.Count(), 40 + 41 + 42 + 43 + 44);
+    const std::string expected = ReducedText(oneByOne, dir, "expected.out");
+
+    for (const int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        TGASCollection tgas;
+        zb::TGASFileLoad load(tgas, zb::TGASFolderFiles(dir.File("")), params, threads);
+        load.Run();
+        EXPECT_TRUE(load.Ended());
+        EXPECT_EQ(load.FilesMerged(), 5);
+        EXPECT_EQ(load.FilesWithRows(), 5);
+        EXPECT_EQ(load.RowsAdded(), oneByOne.Count());
+        EXPECT_EQ(load.RowsAlreadyLoaded(), 0);
+        EXPECT_TRUE(load.FailedFile().empty());
+        EXPECT_EQ(ReducedText(tgas, dir, "got.out"), expected);
+        // The identifier maps hold the new rows once the load has ended.
+        const auto found = tgas.FindByIDs(zb::StringList{"Tyc 441-1-1", "Hip 1003"});
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0]->GetTycho2ID(), "441-1-1");
+        EXPECT_EQ(found[1]->GetTycho2ID(), "3-1-1");
+    }
+}
+
+TEST(TGASFileLoadTest, RowsAlreadyInTheCollectionAreNotAddedAgain) {
+    TempDir dir;
+    const std::string a = dir.Write("a.csv", PublishedFile(NumberedRows(0, 6)));
+    std::vector<RowFields> mixed = NumberedRows(3, 6);  // rows 3 to 5 are in a.csv
+    const std::string b = dir.Write("b.csv", PublishedFile(mixed));
+    TGASCollection tgas;
+    {
+        zb::TGASFileLoad load(tgas, {a}, WideParams(), 2);
+        load.Run();
+        EXPECT_EQ(load.RowsAdded(), 6);
+    }
+    {
+        zb::TGASFileLoad again(tgas, {a}, WideParams(), 2);
+        again.Run();
+        EXPECT_EQ(again.RowsAdded(), 0);
+        EXPECT_EQ(again.RowsAlreadyLoaded(), 6);
+        EXPECT_EQ(again.FilesWithRows(), 0);
+        EXPECT_EQ(tgas.Count(), 6);
+    }
+    zb::TGASFileLoad load(tgas, {b}, WideParams(), 1);
+    load.Run();
+    EXPECT_EQ(load.RowsAdded(), 3);
+    EXPECT_EQ(load.RowsAlreadyLoaded(), 3);
+    ASSERT_EQ(tgas.Count(), 9);
+    EXPECT_EQ(tgas.At(6).GetTycho2ID(), "6-1-1");
+}
+
+TEST(TGASFileLoadTest, AReadErrorNamesTheFileAndKeepsWhatWasReadBeforeIt) {
+    TempDir dir;
+    const std::string a = dir.Write("a.csv", PublishedFile(NumberedRows(0, 4)));
+    const std::string missing = dir.File("b.csv");
+    const std::string c = dir.Write("c.csv", PublishedFile(NumberedRows(10, 4)));
+    for (const int threads : {1, 3}) {
+        TGASCollection tgas;
+        zb::TGASFileLoad load(tgas, {a, missing, c}, WideParams(), threads);
+        load.Run();
+        EXPECT_TRUE(load.Ended());
+        EXPECT_EQ(load.FailedFile(), missing);
+        EXPECT_NE(load.Error().find("b.csv"), std::string::npos) << load.Error();
+        EXPECT_EQ(load.FilesMerged(), 2);
+        EXPECT_EQ(load.RowsAdded(), 4);
+        EXPECT_EQ(tgas.Count(), 4);
+        EXPECT_EQ(tgas.FindByIDs(zb::StringList{"Tyc 2-1-1"}).size(), 1u);
+    }
+}
+
+TEST(TGASFileLoadTest, CancelEndsTheLoadAndEmptyListsEndAtOnce) {
+    TempDir dir;
+    const std::string a = dir.Write("a.csv", PublishedFile(NumberedRows(0, 4)));
+    TGASCollection tgas;
+    zb::TGASFileLoad load(tgas, {a, a, a}, WideParams(), 1);
+    load.Cancel();
+    EXPECT_TRUE(load.Merge(false));
+    EXPECT_TRUE(load.Cancelled());
+    EXPECT_LT(load.FilesMerged(), 3);
+    EXPECT_EQ(tgas.Count(), load.RowsAdded());
+
+    zb::TGASFileLoad none(tgas, {}, WideParams(), 4);
+    EXPECT_TRUE(none.Ended());
+    EXPECT_EQ(none.FilesMerged(), 0);
+}
+
+TEST(TGASImportTextsTest, CountTexts) {
+    EXPECT_EQ(zb::TGASCountText(0), "No stars");
+    EXPECT_EQ(zb::TGASCountText(1), "1 star");
+    EXPECT_EQ(zb::TGASCountText(2), "2 stars");
+    EXPECT_EQ(zb::TGASCountText(2057050), "2057050 stars");
+}
+
+TEST(TGASImportTextsTest, OptionsFromTheDialogFields) {
+    struct Case {
+        int mode;
+        const char* distance;
+        const char* error;
+        const char* offset;
+        const char* message;  // empty when the options are made
+    };
+    const Case cases[] = {
+        {0, " 300.0", "15.0", "+0.240", ""},
+        {4, "1000.5", "05.5", "-0.125", ""},
+        {-1, " 300.0", "15.0", "+0.240", "The Parallax change option is not set!"},
+        {1, " 300.0", "15.0", " .   ", "Unable to produce input parameters!"},  // mask placeholders only
+        {1, "    . ", "15.0", "+0.240", "Unable to produce input parameters!"},
+        {1, " 300.0", "  . ", "+0.240", "Unable to produce input parameters!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.distance) + "|" + c.error + "|" + c.offset);
+        TGASAlterParams out;
+        out.maxDistance = 1.0;
+        std::string message;
+        const bool made = zb::MakeTGASOptions(c.mode, c.distance, c.error, c.offset, out, message);
+        EXPECT_EQ(made, std::string(c.message).empty());
+        if (made) {
+            EXPECT_EQ(out.correctionMode, c.mode);
+        } else {
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(out.maxDistance, 1.0);  // untouched
+        }
+    }
+    TGASAlterParams out;
+    std::string message;
+    ASSERT_TRUE(zb::MakeTGASOptions(4, "1000.5", "05.5", "-0.125", out, message));
+    EXPECT_EQ(out.maxDistance, 1000.5);
+    EXPECT_EQ(out.maxParallaxError, 5.5);
+    EXPECT_EQ(out.parallaxOffset, -0.125);
+}
+
+TEST(TGASImportTextsTest, EndOfLoadMessages) {
+    TempDir dir;
+    const std::string a = dir.Write("a.csv", PublishedFile(NumberedRows(0, 3)));
+    const std::string empty = dir.Write("e.csv", std::string(kPublishedHeader) + "\n");
+    TGASCollection tgas;
+    const auto message = [&](std::vector<std::string> files, bool folder) {
+        zb::TGASFileLoad load(tgas, std::move(files), WideParams(), 2);
+        load.Run();
+        return zb::TGASLoadMessage(load, folder);
+    };
+    EXPECT_EQ(message({empty}, false), "No Stars loaded!");
+    EXPECT_EQ(message({empty}, true), "");
+    EXPECT_EQ(message({}, true), "");  // a folder without CSV files says nothing
+    EXPECT_EQ(message({a}, false), "File loaded");
+    EXPECT_EQ(message({a}, false), "The rows of this file are already loaded: nothing was added.");
+    EXPECT_EQ(message({a, empty}, true), "The rows of these files are already loaded: nothing was added.");
+    const std::string failed = message({empty, dir.File("gone.csv")}, true);
+    EXPECT_EQ(failed.rfind("Reading stopped at \"gone.csv\": ", 0), 0u) << failed;
+    EXPECT_NE(failed.find("The rows read before it were kept."), std::string::npos);
 }
 
 }  // namespace

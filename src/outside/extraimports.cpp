@@ -1,0 +1,210 @@
+#include "extraimports.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "df_strings.h"
+#include "lookupcommands.h"
+#include "newstar.h"
+#include "starfluxplus.h"
+#include "starlist.h"
+#include "starlist_outside.h"
+#include "starsystem.h"
+#include "utilities.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::size_t kMinLineLength = 130;
+
+// The w characters from 1-based position s, cut short at the end of the line.
+std::string_view Field(std::string_view line, std::size_t start, std::size_t width) {
+    if (start - 1 >= line.size()) return {};
+    return line.substr(start - 1, width);
+}
+
+}  // namespace
+
+bool Sn35Photometry::Parse(std::string_view line) {
+    if (line.size() < kMinLineLength) return false;
+    name = Trim(Field(line, 1, 14));
+    raText = std::string(Field(line, 20, 10));
+    decText = std::string(Field(line, 31, 9));
+    double v = V;
+    if (ParseReal(Field(line, 111, 5), v)) V = v;
+    Fixed4 r = R;
+    if (ParseIntField(line, 118, 5, r)) R = r;
+    Fixed4 i = I;
+    if (ParseIntField(line, 125, 5, i)) I = i;
+    return V < 99.0 || R < kFixedNone || I < kFixedNone;
+}
+
+bool Sn35Photometry::HasRcIc() const { return R < 990000 || I < 990000; }
+
+bool Sn35Photometry::MagnitudeDiffers(Fixed4 m, bool iBand) const {
+    const Fixed4 x = iBand ? I : R;
+    if (x > 900000 || x == m) return false;
+    if (m > 900000 || IsWholeTenth(m)) return true;
+    return std::llabs(x - m) > 1000;
+}
+
+void Sn35PhotoList::Clear() {
+    rows_.clear();
+    cursor_ = -1;
+    updated_ = skipped_ = notMatched_ = 0;
+}
+
+bool Sn35PhotoList::LoadFromFile(const std::string& fileName) {
+    Clear();
+    LineReader reader(fileName);
+    return LoadFromLines(reader);
+}
+
+bool Sn35PhotoList::LoadFromLines(LineSource& lines) {
+    Clear();
+    std::string_view line;
+    while (lines.Next(line)) {
+        Sn35Photometry row;
+        if (row.Parse(line)) rows_.push_back(std::move(row));
+    }
+    return !rows_.empty();
+}
+
+const Sn35Photometry* Sn35PhotoList::Current() const {
+    if (cursor_ < 0 || cursor_ >= Count()) return nullptr;
+    return &rows_[static_cast<std::size_t>(cursor_)];
+}
+
+bool Sn35PhotoList::Next() {
+    if (cursor_ >= Count()) return false;
+    ++cursor_;
+    return cursor_ < Count();
+}
+
+void Sn35PhotoList::CountResult(bool updated, bool notMatched) {
+    if (notMatched) {
+        ++notMatched_;
+    } else if (updated) {
+        ++updated_;
+    } else {
+        ++skipped_;
+    }
+}
+
+std::string Sn35PhotoList::CountsText() const {
+    return std::to_string(updated_) + " stars have been updated,\r\n" + std::to_string(notMatched_) +
+           "entries have not been matched, and " + std::to_string(skipped_) + " stars have been skipped.";
+}
+
+std::string Sn35PhotoList::EndText(Sn35Outcome outcome, const std::string& failure) const {
+    switch (outcome) {
+        case Sn35Outcome::Cancelled:
+            return "The Import was cancelled.   " + CountsText();
+        case Sn35Outcome::ServiceFailed:
+            return "SIMBAD could not be reached (" + failure + "); the Import stopped.   " + CountsText();
+        default:
+            return DoneText();
+    }
+}
+
+bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star) {
+    bool changed = false;
+    if (row.HasRcIc()) {
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        if (row.MagnitudeDiffers(fluxes.rc, false)) {
+            fluxes.rc = row.R;
+            changed = true;
+        }
+        if (row.MagnitudeDiffers(fluxes.ic, true)) {
+            fluxes.ic = row.I;
+            changed = true;
+        }
+    }
+    if (row.V < 90.0 && !star.IsBrownDwarf()) {
+        auto& info = static_cast<StarInfo&>(star);
+        const double stored = info.HasVisualMagnitude() ? info.GetVisualMagnitude() : 9999.0;
+        if (std::fabs(stored - row.V) > 0.1) changed = info.SetVisualMagnitude(row.V) || changed;
+    }
+    return changed;
+}
+
+namespace {
+
+// One SIMBAD request: the object, or none; false when the run must end (failed or stopped).
+bool Ask(const Sn35RunContext& context, const std::string& url, const std::atomic<bool>& stop,
+         std::unique_ptr<SimbadData>& object, Sn35Outcome& outcome, std::string& failure) {
+    SimbadLookup reply = context.fetcher->SimbadPage(url, stop);
+    if (stop) {
+        outcome = Sn35Outcome::Cancelled;
+        return false;
+    }
+    if (reply.status == SimbadLookupStatus::ServiceFailed) {
+        outcome = Sn35Outcome::ServiceFailed;
+        failure = reply.message.empty() ? std::string("SIMBAD did not answer.") : reply.message;
+        return false;
+    }
+    if (reply.status == SimbadLookupStatus::Found) object = std::move(reply.data);
+    return true;
+}
+
+}  // namespace
+
+Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext& context,
+                                const std::atomic<bool>& stop, std::string& failure) {
+    failure.clear();
+    StarList& list = *context.list;
+    SystemKey key = SystemKey::None;
+    int component = -1;
+    if (!row.name.empty()) {
+        context.main->RunAndWait([&] { key = list.FindKeyByName(row.name, component); });
+    }
+    if (key == SystemKey::None) {
+        std::unique_ptr<SimbadData> object;
+        Sn35Outcome ended = Sn35Outcome::NotMatched;
+        if (!row.name.empty() && !Ask(context, MakeSimbadIDURL(row.name, context.simbad), stop, object, ended, failure))
+            return ended;
+        const std::string ra = Trim(row.raText);
+        const std::string dec = Trim(row.decText);
+        if (!object && !ra.empty() && !dec.empty() &&
+            !Ask(context, MakeSimbadCoordURL(ra, dec, 1, 2, context.simbad), stop, object, ended, failure))
+            return ended;
+        if (!object) return Sn35Outcome::NotMatched;
+        context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(list, object.get(), component); });
+        if (key == SystemKey::None) return Sn35Outcome::NotMatched;
+    }
+    Sn35Outcome outcome = Sn35Outcome::NotMatched;
+    context.main->RunAndWait([&] {
+        StarSystem* system = list.SystemFor(key);  // gone when the user deleted it meanwhile
+        // The system's own names stand for its first component.
+        NewStarBase* star = system != nullptr ? system->GetStar(component < 1 ? 1 : component) : nullptr;
+        if (star == nullptr) return;
+        if (context.commitEdits) context.commitEdits();
+        if (!ApplySn35ToStar(row, *star)) {
+            outcome = Sn35Outcome::Skipped;
+            return;
+        }
+        system->RecomputeEstimates();
+        list.MarkModified();
+        outcome = Sn35Outcome::Updated;
+        if (context.showCurrent) context.showCurrent();
+    });
+    return outcome;
+}
+
+Sn35Outcome RunSn35Import(Sn35PhotoList& rows, const Sn35RunContext& context, const std::atomic<bool>& stop,
+                          const std::function<void(int done, int total)>& progress, std::string& failure) {
+    int done = 0;
+    while (rows.Next()) {
+        if (stop) return Sn35Outcome::Cancelled;
+        const Sn35Outcome outcome = ApplySn35Photometry(*rows.Current(), context, stop, failure);
+        if (outcome == Sn35Outcome::Cancelled || outcome == Sn35Outcome::ServiceFailed) return outcome;
+        rows.CountResult(outcome == Sn35Outcome::Updated, outcome == Sn35Outcome::NotMatched);
+        ++done;
+        if (progress) progress(done, rows.Count());
+    }
+    return Sn35Outcome::Updated;
+}
+
+}  // namespace zb

@@ -1,0 +1,242 @@
+#include "tgasload.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "df_strings.h"
+#include "linereader.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 65535;
+
+bool EndsWithCSV(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".csv";
+}
+
+}  // namespace
+
+std::vector<std::string> TGASFolderFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> found;  // file name, path
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    if (ec) return {};
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string name = it->path().filename().string();
+        if (EndsWithCSV(name)) found.emplace_back(std::move(name), it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    files.reserve(found.size());
+    for (auto& f : found) files.push_back(std::move(f.second));
+    return files;
+}
+
+std::string TGASCountText(int count) {
+    if (count == 0) return "No stars";
+    if (count == 1) return "1 star";
+    return std::to_string(count) + " stars";
+}
+
+bool MakeTGASOptions(int mode, std::string_view distance, std::string_view error, std::string_view offset,
+                     TGASAlterParams& out, std::string& message) {
+    if (mode < 0 || mode > 4) {
+        message = "The Parallax change option is not set!";
+        return false;
+    }
+    TGASAlterParams params;
+    params.correctionMode = mode;
+    if (!params.SetFromText(distance, error, offset)) {
+        message = "Unable to produce input parameters!";
+        return false;
+    }
+    out = params;
+    return true;
+}
+
+std::string TGASLoadMessage(const TGASFileLoad& load, bool folder) {
+    if (!load.FailedFile().empty()) {
+        return "Reading stopped at \"" + std::filesystem::path(load.FailedFile()).filename().string() +
+               "\": " + load.Error() + "\nThe rows read before it were kept.";
+    }
+    if (load.Cancelled()) return "The import was stopped. The rows read before it were kept.";
+    if (load.RowsAdded() > 0) return folder ? "Files loaded" : "File loaded";
+    if (load.RowsAlreadyLoaded() > 0) {
+        return folder ? "The rows of these files are already loaded: nothing was added."
+                      : "The rows of this file are already loaded: nothing was added.";
+    }
+    return folder ? std::string() : "No Stars loaded!";
+}
+
+// One file read by a worker: its accepted rows (texts not yet placed) and how it ended.
+struct TGASFileLoad::Batch {
+    std::vector<TGASData> rows;
+    std::string texts;                 // the rows' kept texts, one after the other
+    std::vector<std::uint32_t> ends;   // end of each row's text in texts
+    int known = 0;
+    std::string error;
+};
+
+TGASFileLoad::TGASFileLoad(TGASCollection& into, std::vector<std::string> files, const TGASAlterParams& params,
+                           int threads)
+    : into_(into), files_(std::move(files)), params_(params), checkKnown_(into.Count() > 0) {
+    ZB_ASSERT(params_.correctionMode <= 4);
+    ready_.resize(files_.size());
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), files_.size());
+    // Parsed files waiting to be merged hold memory: read at most this many ahead.
+    maxAhead_ = 2 * std::max<std::size_t>(count, 1);
+    if (files_.empty()) {
+        Finish();
+        return;
+    }
+    workers_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+TGASFileLoad::~TGASFileLoad() {
+    if (!ended_) {
+        Cancel();
+        Merge(false);
+    }
+}
+
+void TGASFileLoad::Cancel() {
+    stop_ = true;
+    cancelled_ = true;
+    changed_.notify_all();
+}
+
+void TGASFileLoad::Work() {
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] {
+                return stop_ || nextToRead_ >= files_.size() ||
+                       nextToRead_ < static_cast<std::size_t>(merged_) + maxAhead_;
+            });
+            if (stop_ || nextToRead_ >= files_.size()) return;
+            index = nextToRead_++;
+        }
+        auto batch = std::make_unique<Batch>();
+        ReadFile(index, *batch);
+        {
+            std::lock_guard lock(mutex_);
+            ready_[index] = std::move(batch);
+        }
+        changed_.notify_all();
+    }
+}
+
+void TGASFileLoad::ReadFile(std::size_t index, Batch& batch) const {
+    try {
+        LineReader reader(files_[index], kMaxLineLength);
+        std::string_view line;
+        bool header = true;
+        TGASData row;
+        std::string text;
+        while (reader.Next(line)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if ((batch.rows.size() & 0xFFF) == 0 && stop_) return;
+            if (!TGASData::ReadRow(line, &params_, row, text)) continue;
+            if (checkKnown_) {
+                // The identifiers are the start of the kept text; the maps are only read here.
+                const std::string_view hip = std::string_view(text).substr(0, row.hipLength_);
+                const std::string_view tycho = std::string_view(text).substr(row.hipLength_ + 1u, row.tychoLength_);
+                if ((!hip.empty() && into_.HasKey(TGASCollection::IDKind::hip, hip)) ||
+                    (!tycho.empty() && into_.HasKey(TGASCollection::IDKind::tycho, tycho))) {
+                    ++batch.known;
+                    continue;
+                }
+            }
+            batch.rows.push_back(std::move(row));
+            batch.texts += text;
+            batch.ends.push_back(static_cast<std::uint32_t>(batch.texts.size()));
+        }
+    } catch (const std::exception& e) {
+        batch.error = e.what();
+    }
+}
+
+bool TGASFileLoad::Merge(bool wait) {
+    if (ended_) return true;
+    for (;;) {
+        std::unique_ptr<Batch> batch;
+        {
+            std::unique_lock lock(mutex_);
+            const auto next = static_cast<std::size_t>(merged_);
+            if (!stop_ && next < files_.size() && !ready_[next]) {
+                if (!wait) return false;
+                changed_.wait(lock, [this, next] { return stop_ || ready_[next] != nullptr; });
+            }
+            if (stop_) {
+                lock.unlock();
+                Finish();
+                return true;
+            }
+            batch = std::move(ready_[next]);
+        }
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i < batch->rows.size(); ++i) {
+            const std::size_t end = batch->ends[i];
+            into_.AddRow(batch->rows[i], std::string_view(batch->texts).substr(begin, end - begin));
+            begin = end;
+        }
+        const int added = static_cast<int>(batch->rows.size());
+        rowsAdded_ += added;
+        rowsKnown_ += batch->known;
+        if (added > 0) ++filesWithRows_;
+        {
+            std::lock_guard lock(mutex_);
+            ++merged_;
+            if (!batch->error.empty()) {
+                failedFile_ = files_[static_cast<std::size_t>(merged_ - 1)];
+                error_ = batch->error;
+                stop_ = true;
+            }
+        }
+        changed_.notify_all();
+        batch.reset();
+        if (!error_.empty() || static_cast<std::size_t>(merged_) == files_.size()) {
+            Finish();
+            return true;
+        }
+        // Merged one file: hand control back unless the caller wants to wait for more.
+        if (!wait) return false;
+        wait = false;
+    }
+}
+
+void TGASFileLoad::Run() {
+    while (!Merge(true)) {
+    }
+}
+
+void TGASFileLoad::Finish() {
+    stop_ = true;
+    changed_.notify_all();
+    for (std::thread& t : workers_) {
+        if (t.joinable()) t.join();
+    }
+    workers_.clear();
+    ready_.clear();
+    into_.FinishLoad();
+    ended_ = true;
+}
+
+}  // namespace zb

@@ -1,0 +1,127 @@
+#include "importmenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProgressDialog>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "backgroundjob.h"
+#include "boundary.h"
+#include "busycursor.h"
+#include "extraimports.h"
+#include "idfetchjobs.h"
+#include "lookupcommands.h"
+#include "mainhooks.h"
+#include "qtext.h"
+#include "session.h"
+
+namespace {
+
+QAction* Item(QMenu* menu, QAction* before, const char* name, const char* caption) {
+    auto* action = new QAction(QString::fromUtf8(caption), menu);
+    action->setObjectName(QString::fromLatin1(name));
+    menu->insertAction(before, action);
+    return action;
+}
+
+}  // namespace
+
+ImportMenus::ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& session, zb::Prompter& prompter,
+                         MainWindowHooks& hooks, zb::LookupFetcher& fetcher, QWidget* owner)
+    : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {
+    QAction* first = importMenu->actions().isEmpty() ? nullptr : importMenu->actions().front();
+    ImportFrSN35MI = Item(importMenu, first, "ImportFrSN35MI", "Import V Rc Ic from SN 35...");
+    connect(ImportFrSN35MI, &QAction::triggered, this, [this] { ImportFrSN35MIClick(); });
+    importMenu->insertSeparator(tgasBefore);
+    LoadTGASCSV = Item(importMenu, tgasBefore, "LoadTGASCSV", "Load TGAS CSV...");
+    connect(LoadTGASCSV, &QAction::triggered, this, [this] { LoadTGASCSVClick(); });
+}
+
+ImportMenus::~ImportMenus() { delete tgasForm_; }
+
+bool ImportMenus::TGASLoading() const { return tgasForm_ && tgasForm_->IsLoading(); }
+
+void ImportMenus::ImportFrSN35MIClick() {
+    if (sn35Job_ != nullptr) return;
+    try {
+        RunSn35Import();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
+
+void ImportMenus::RunSn35Import() {
+    hooks_.CommitEdits();
+    const std::optional<std::string> file =
+        prompter_.ChooseOpenFile("Import V Rc Ic from SN 35", "VizieR Data Table (*.dat)|*.dat", "");
+    if (!file) return;
+    zb::Sn35PhotoList rows;
+    bool loaded = false;
+    {
+        BusyCursor busy;
+        loaded = rows.LoadFromFile(*file);
+    }
+    if (!loaded) {
+        prompter_.Inform("Unable to get anything from the file!");
+        return;
+    }
+    prompter_.Inform(std::to_string(rows.Count()) + " Entries will be checked for importing.");
+
+    // The user waits for the run: a modal box with its progress and Cancel. The worker asks
+    // SIMBAD; the list is read and changed only in its main-thread calls, run while the box
+    // waits for events.
+    QProgressDialog box(QStringLiteral("Checking the SN 35 rows..."), QStringLiteral("Cancel"), 0, rows.Count(),
+                        owner_);
+    box.setObjectName(QStringLiteral("Sn35Progress"));
+    box.setWindowTitle(QStringLiteral("Import V Rc Ic from SN 35"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    QtMainThreadRunner calls;
+    zb::BackgroundJob job(calls.Calls());
+    zb::Sn35RunContext context;
+    context.list = &session_.List();
+    context.main = &calls.Calls();
+    context.fetcher = &fetcher_;
+    if (auto* network = dynamic_cast<zb::NetworkLookupFetcher*>(&fetcher_)) context.simbad = network->Simbad();
+    context.commitEdits = [this] { hooks_.CommitEdits(); };
+    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
+    std::string failure;
+    connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
+        job.Stop();
+        box.reject();
+    });
+    sn35Job_ = &job;
+    job.Start([&](const std::atomic<bool>& stop) {
+        outcome = zb::RunSn35Import(
+            rows, context, stop,
+            [&box](int done, int) {
+                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+            },
+            failure);
+        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
+    });
+    box.exec();
+    job.Stop();
+    job.Join();
+    sn35Job_ = nullptr;
+    hooks_.ShowCurrentSystem();
+    prompter_.Inform(rows.EndText(outcome, failure));
+}
+
+void ImportMenus::LoadTGASCSVClick() {
+    try {
+        hooks_.CommitEdits();
+        if (!tgasForm_) tgasForm_ = new TTGASImportForm(session_.TGAS(), prompter_, owner_);
+        tgasForm_->show();
+        tgasForm_->raise();
+        tgasForm_->activateWindow();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The catalogue-import items of the "Import" menu: the SN 35 photometry import (a job on a
+// worker behind a progress box with Cancel) and the TGAS import dialog (made on first use, then
+// shown again). While TGAS rows load, nothing else may use the collection: the owner asks
+// TGASLoading() before enabling the items that read it.
+#include <QObject>
+#include <QPointer>
+
+#include "tgas_import.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+class MainWindowHooks;
+
+namespace zb {
+class BackgroundJob;
+class LookupFetcher;
+class Prompter;
+class Session;
+}  // namespace zb
+
+class ImportMenus final : public QObject {
+    Q_OBJECT
+public:
+    // Adds the items to importMenu: the TGAS item before `tgasBefore` (appended when null).
+    // session, prompter and hooks must outlive this object; owner (the main window) is the
+    // dialogs' parent.
+    // The SN 35 item goes first in the menu. fetcher answers the SIMBAD requests.
+    ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& session, zb::Prompter& prompter,
+                MainWindowHooks& hooks, zb::LookupFetcher& fetcher, QWidget* owner);
+    // Ends a running load and releases the dialogs before the session goes.
+    ~ImportMenus() override;
+
+    static constexpr const char* kImportRunning = "An import is running on the list. Cancel it first.";
+
+    QAction* ImportFrSN35MI;
+    QAction* LoadTGASCSV;
+
+    // TGAS rows are being loaded into the session's collection.
+    bool TGASLoading() const;
+
+    // An import job is working on the list.
+    bool ImportHoldsList() const { return sn35Job_ != nullptr; }
+
+    void ImportFrSN35MIClick();
+    void LoadTGASCSVClick();
+    TTGASImportForm* TGASImportForm() const { return tgasForm_; }
+
+private:
+    void RunSn35Import();
+
+    zb::Session& session_;
+    zb::LookupFetcher& fetcher_;
+    zb::BackgroundJob* sn35Job_ = nullptr;
+    zb::Prompter& prompter_;
+    MainWindowHooks& hooks_;
+    QWidget* owner_;
+    QPointer<TTGASImportForm> tgasForm_;
+};
