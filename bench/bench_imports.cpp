@@ -42,7 +42,9 @@ std::string HipparcosLine(bench::Random& r, int i) {
 
 std::string CONCHLine(bench::Random& r, int i) {
     std::string l(380, ' ');
-    Put(l, 4, "I" + std::to_string(10000 + i % 90000) + "+" + std::to_string(1000 + i % 8000));
+    std::string name = "I";
+    name.append(std::to_string(10000 + i % 90000)).append("+").append(std::to_string(1000 + i % 8000));
+    Put(l, 4, name);
     Put(l, 18, std::to_string(1 + i));
     Put(l, 25, "2795");
     Put(l, 30, "0123");
@@ -73,7 +75,7 @@ std::string RAVELine(bench::Random& r, int i) {
         switch (f) {
             case 0: l += Fixed(r.Next() * 360.0, 6); break;
             case 1: l += Fixed(-r.Next() * 90.0, 6); break;
-            case 2: l += "J" + std::to_string(100000 + i) + ".1-155615"; break;
+            case 2: l.append("J").append(std::to_string(100000 + i)).append(".1-155615"); break;
             case 3: l += Fixed(r.Next() * 200.0 - 100.0, 1); break;
             case 5: case 6: case 11: l += std::to_string(4000 + static_cast<int>(r.Int(2000))); break;
             case 17: l += Fixed(1.0 + r.Next() * 30.0, 2); break;

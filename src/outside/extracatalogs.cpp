@@ -86,8 +86,9 @@ std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
         row->rowSource = source;
     }
     row->spectralType = "??";
-    if (!IsNull(f[40]) && !IsBlank(f[40])) row->spectralType += "/" + Trim(f[40]);
-    if (!IsNull(f[42]) && !IsBlank(f[42])) row->spectralType += "/" + Trim(f[42]);
+    for (std::size_t field : {40u, 42u}) {
+        if (!IsNull(f[field]) && !IsBlank(f[field])) row->spectralType.append("/").append(TrimmedView(f[field]));
+    }
     return row;
 }
 

@@ -223,7 +223,9 @@ std::unique_ptr<ImportedData> ParseGALEXLine(std::string_view line) {
     if (line.size() <= 240) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->AddName("", NormalizeCatalogName(T(line, 21, 9)));
-    row->spectralType = "M" + std::string(T(line, 31, 3)) + "V";
+    std::string type(1, 'M');
+    type.append(T(line, 31, 3)).push_back('V');
+    row->spectralType = std::move(type);
     if (!row->SetRAText(F(line, 59, 11)) || !row->SetDecText(F(line, 71, 11))) return nullptr;
     double d = 0.0, percent = 0.0;
     if (!ParseRealPair(F(line, 215, 4), F(line, 220, 4), d, percent)) return nullptr;
@@ -243,7 +245,8 @@ std::unique_ptr<ImportedData> ParseCONCHSHELLLine(std::string_view line) {
     if (line.size() < 374) return nullptr;
     const std::string_view t = T(line, 4, 13);
     if (t.size() < 7) return nullptr;
-    const std::string lspm = "J" + std::string(t.substr(1, 4)) + std::string(t.substr(6));
+    std::string lspm = "J";
+    lspm.append(t.substr(1, 4)).append(t.substr(6));
     const std::string_view hip = T(line, 18, 6);
     const std::string_view tyc1 = T(line, 25, 4), tyc2 = T(line, 30, 4), tyc3 = T(line, 35, 1);
     auto row = std::make_unique<ImportedData>();
@@ -327,7 +330,7 @@ std::unique_ptr<ImportedData> ParseNOFSLine(std::string_view line) {
     AddLetteredName(*row, "2MASS", 'J', F(line, 1, 16));
     row->AddName("", other);
     row->raText = F(line, 39, 11);
-    row->decText = std::string(1, line[50]) + std::string(F(line, 53, 10));
+    row->decText.assign(1, line[50]).append(F(line, 53, 10));
     double pm = 0.0, angle = 0.0;
     if (!ParseRealPair(F(line, 118, 6), F(line, 129, 5), pm, angle) || !row->SetProperMotion(pm, angle)) return nullptr;
     if (!ParseRealPair(F(line, 139, 6), F(line, 146, 4), row->parallax, row->parallaxError)) return nullptr;
