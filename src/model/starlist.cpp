@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kHeaderLines = 6;
+// Far beyond any real list line (notes included), and small enough that a file without line
+// ends is refused before it fills the memory.
+constexpr std::size_t kMaxListLineBytes = std::size_t{4} << 20;
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -39,7 +42,7 @@ public:
         if (peeked_) {
             peeked_ = false;
             line = peekedLine_;
-        } else if (!source_.Next(line)) {
+        } else if (!Take(line, number_ + 1)) {
             return false;
         }
         ++number_;
@@ -49,7 +52,7 @@ public:
     bool More() {
         if (peeked_) return true;
         std::string_view line;
-        if (!source_.Next(line)) return false;
+        if (!Take(line, number_ + 1)) return false;
         peekedLine_.assign(line);
         peeked_ = true;
         return true;
@@ -63,6 +66,16 @@ public:
     std::size_t Number() const { return number_; }
 
 private:
+    bool Take(std::string_view& line, std::size_t number) {
+        if (!source_.Next(line)) return false;
+        if (source_.LastLineTooLong()) {
+            throw ListFileError("The line is longer than " + FormatInt(static_cast<long long>(kMaxListLineBytes >> 20)) +
+                                    " MiB! It is not a star list.",
+                                number);
+        }
+        return true;
+    }
+
     LineSource& source_;
     std::string peekedLine_;
     bool peeked_ = false;
@@ -229,51 +242,24 @@ std::string StarList::FileText() const {
     return out;
 }
 
-namespace {
-
-// The previous content of target under "<target>.old", replacing an older copy only once the
-// new copy is complete. Throws ListFileError; target is never touched.
-void BackUp(const std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const fs::path old = target.string() + ".old";
-    std::string copy = (target.parent_path() / ("." + old.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(copy.data());
-    std::error_code error;
-    if (fd < 0) error = LastError();
-    if (fd >= 0) {
-        ::close(fd);
-        fs::copy_file(target, copy, fs::copy_options::overwrite_existing, error);
-        if (!error) fs::rename(copy, old, error);
-        if (error) ::unlink(copy.c_str());
-    }
-    if (error) {
-        throw ListFileError("Unable to keep the previous file as " + QuoteForMessage(old.string()) + ": " +
-                            error.message() + ". Nothing was saved.");
-    }
-}
-
-}  // namespace
-
 void StarList::SaveToFile(const std::string& fileName) {
     if (Trim(fileName).empty()) throw ListFileError("No file name to save the list to!");
-    const std::filesystem::path target = ResolveWriteTarget(fileName);
-    std::string temporary;
     try {
-        temporary = WriteTemporaryBeside(target, FileText());
+        const std::filesystem::path target = ResolveWriteTarget(fileName);
+        const std::string temporary = WriteTemporaryBeside(target, FileText());
+        try {
+            std::error_code error;
+            if (std::filesystem::exists(target, error)) KeepPreviousCopy(target);
+            if (::rename(temporary.c_str(), target.c_str()) != 0) {
+                throw FileWriteError("Unable to write " + QuoteForMessage(target.string()) + ": " +
+                                     LastError().message());
+            }
+        } catch (...) {
+            ::unlink(temporary.c_str());
+            throw;
+        }
     } catch (const FileWriteError& e) {
         throw ListFileError(e.what());
-    }
-    std::error_code error;
-    try {
-        if (std::filesystem::exists(target, error)) BackUp(target);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        ::unlink(temporary.c_str());
-        throw ListFileError("Unable to write " + QuoteForMessage(target.string()) + ": " + error.message());
     }
     fileName_ = fileName;
     hasFile_ = true;
@@ -318,9 +304,7 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
         loaded.author = payloads[1];
         loaded.dataSources = UnescapeLineBreaks(payloads[2]);
         loaded.notes = UnescapeLineBreaks(payloads[3]);
-        if (!payloads[4].empty()) {
-            if (auto names = SplitDelimited(payloads[4], ';', 0)) loaded.clusterNames = std::move(*names);
-        }
+        loaded.clusterNames = SplitNameList(payloads[4], ';');
         const StringList fields = SplitStrict(payloads[5], ';');
         if (fields.empty() || !ParseReal(fields[0], loaded.maxLinkDistance) || !std::isfinite(loaded.maxLinkDistance) ||
             loaded.maxLinkDistance < 0.0) {
@@ -353,7 +337,8 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
             try {
                 system->ReadFromFile(lines);
             } catch (const FormatError& e) {
-                throw ListFileError(e.what(), recordLine);
+                // The line that failed, not where its record starts.
+                throw ListFileError(e.what(), lines.Number());
             }
             const int id = system->GetID();
             if (loaded.systems.empty() && id != StarSystem::kSunID) {
@@ -381,13 +366,21 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
 void StarList::LoadFromFile(const std::string& fileName) {
     std::optional<LineReader> reader;
     try {
-        reader.emplace(fileName);
+        reader.emplace(fileName, kMaxListLineBytes);
     } catch (const std::exception& e) {
         throw ListFileError(e.what());
     }
-    Loaded loaded = ReadList(*reader);
+    std::optional<Loaded> loaded;
+    try {
+        loaded.emplace(ReadList(*reader));
+    } catch (const ListFileError& e) {
+        // The user learns which file and which line was refused.
+        std::string where = "\"" + fileName + "\"";
+        if (e.Line() > 0) where += ", line " + FormatInt(static_cast<long long>(e.Line()));
+        throw ListFileError(where + ": " + e.what(), e.Line());
+    }
     reader.reset();
-    Commit(std::move(loaded), fileName);
+    Commit(std::move(*loaded), fileName);
 }
 
 void StarList::LoadFromText(std::string text, const std::string& fileName) {

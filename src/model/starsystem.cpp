@@ -646,7 +646,7 @@ void StarSystem::ReadFromFile(LineSource& lines) {
     clusters_.reset();
     clustersSorted_ = false;
     line = NextLine(lines);
-    if (!line.empty()) clusters_ = SplitDelimited(line, ';', 0);
+    if (StringList names = SplitNameList(line, ';'); !names.empty()) clusters_ = std::move(names);
 
     ParseExtraLine(NextLine(lines));
 

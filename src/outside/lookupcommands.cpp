@@ -19,6 +19,14 @@ namespace zb {
 
 namespace {
 
+// Why a VizieR look-up gave nothing usable: the service's failure with its reason, or no valid
+// result in the page.
+template <class Data>
+std::string NoValidResults(const VizierFetch<Data>& fetch, std::string_view catalogue) {
+    std::string problem = fetch.Problem(catalogue);
+    return problem.empty() ? "Unable to find valid " + std::string(catalogue) + " results!" : problem;
+}
+
 
 // A Gaia DR2 parallax error above this leaves the parallax marked uncertain (mas).
 constexpr double kGaiaUncertainError = 0.2;
@@ -241,7 +249,13 @@ std::unique_ptr<SimbadData> LookupCommands::FetchPage(const std::string& address
         return nullptr;
     }
     if (lookup.status != SimbadLookupStatus::Found || !lookup.data) {
-        prompter_.Inform(lookup.NothingDownloaded() ? "Unable to download the page!" : "Unable to parse the resulting page!");
+        if (!lookup.NothingDownloaded()) {
+            prompter_.Inform("Unable to parse the resulting page!");
+        } else {
+            // Why it could not be downloaded: a service that cannot be reached is not "no data".
+            prompter_.Inform(lookup.message.empty() ? std::string("Unable to download the page!")
+                                                    : "Unable to download the page! " + lookup.message);
+        }
         return nullptr;
     }
     return std::move(lookup.data);
@@ -336,7 +350,7 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     });
     if (!done) return false;
     if (apass.status != VizierFetchStatus::Found || !apass.data || apass.data->Count() < 1) {
-        prompter_.Inform("Unable to find valid APASS results!");
+        prompter_.Inform(NoValidResults(apass, "APASS"));
         return false;
     }
     const APASSVizieRData& rows = *apass.data;
@@ -348,6 +362,8 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     }
     if (simbad.status == SimbadLookupStatus::Found && simbad.data) {
         question += "Simbad " + simbad.data->FluxesText() + "\r\n";
+    } else if (!simbadAddress.empty() && simbad.NothingDownloaded() && !simbad.message.empty()) {
+        question += "Simbad: " + simbad.message + "\r\n";
     }
     question += " Do you want to use valid values from the first result?";
     if (!prompter_.AskYesNo(question)) return false;
@@ -390,7 +406,7 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         return false;
     }
     if (result.status != VizierFetchStatus::Found || !result.data || result.data->AllBandsBad()) {
-        prompter_.Inform("Unable to find valid 2MASS results!");
+        prompter_.Inform(NoValidResults(result, "2MASS"));
         return false;
     }
     const VizieR2MASSData& data = *result.data;
@@ -420,7 +436,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
         return false;
     }
     if (result.status != VizierFetchStatus::Found || !result.data || result.data->Magnitudes() == nullptr) {
-        prompter_.Inform("Unable to find valid Gaia DR2 results!");
+        prompter_.Inform(NoValidResults(result, "Gaia DR2"));
         return false;
     }
     const VizieRGaiaData& data = *result.data;

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -160,6 +161,7 @@ void TZorbetMainForm::InstallIDFetch() {
         key = system ? system->Key() : zb::SystemKey::None;
         component = List().Proxy().StarIndex();
     };
+    idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
     idFetch_->reloadFrames = [this] {
         StarFluxTEffFrame->Reload();
         StarCatIDFrame->ReloadIDs();

@@ -496,6 +496,35 @@ TEST_F(LookupCommandsTest, TwoMASSStoresGoodBandsOnly) {
     EXPECT_EQ(prompter_.Shown()[0].rfind("Found 2MASS Results: \r\n", 0), 0u);
 }
 
+// With the services out of reach, every look-up says so with the reason, never "no data".
+TEST_F(LookupCommandsTest, UnreachableServicesAreReportedWithTheReason) {
+    const int port = zbtest::ClosedLoopbackPort();
+    if (port < 0) GTEST_SKIP() << "no free loopback port";
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    zb::SimbadSettings simbad;
+    simbad.serviceUrl = base;
+    zb::VizierSettings vizier;
+    vizier.serviceUrl = base;
+    zb::NetworkLookupFetcher network(simbad, vizier);
+    ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
+    ASSERT_TRUE(system_->GetNames()->Add("2MASS J17574849+0441405"));
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, hooks_);
+    EXPECT_FALSE(commands.FetchAPASSMagnitudes(false));
+    EXPECT_FALSE(commands.Fetch2MASSMagnitudes());
+    EXPECT_FALSE(commands.FetchGaiaDR2Data());
+    EXPECT_FALSE(commands.ApplySimbadData(base + "/simbad/sim-id?Ident=x", false));
+    const std::vector<std::string> leads{"The VizieR service could not be reached: ", "The VizieR service could not be reached: ",
+                                         "The VizieR service could not be reached: ",
+                                         "Unable to download the page! The SIMBAD service could not be reached: "};
+    ASSERT_EQ(prompter_.Shown().size(), leads.size());
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        const std::string& shown = prompter_.Shown()[i];
+        EXPECT_EQ(shown.rfind(leads[i], 0), 0u) << shown;
+        EXPECT_GT(shown.size(), leads[i].size()) << "no reason given";
+    }
+}
+
 // ---- SIMBAD pages ----
 
 std::string Fixture(const std::string& name) {
