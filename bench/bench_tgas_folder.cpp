@@ -84,11 +84,15 @@ double PandasSeconds(const std::string& file) {
     if (s == nullptr) return -1.0;
     std::fputs(script.c_str(), s);
     std::fclose(s);
-    const std::string command = "python3 '" + scriptFile + "' '" + file + "' 2>/dev/null";
     double seconds = -1.0;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
-        ::pclose(pipe);
+    // The first Python on the path may lack pandas where the system's has it.
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        const std::string command = std::string(python) + " '" + scriptFile + "' '" + file + "' 2>/dev/null";
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+            ::pclose(pipe);
+        }
+        if (seconds > 0.0) break;
     }
     std::filesystem::remove(scriptFile);
     return seconds;

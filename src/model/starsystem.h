@@ -210,11 +210,12 @@ public:
     bool NeedsGaiaDR2() const;
     // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.
     int RenameCatalogs(const StringList& pairs);
+    // The constellation of the system's position (kept when no boundary holds it).
+    void RecomputeConstellation();
 
 private:
     // Drops or sets up the stars' averaged estimates after the averager changed.
     void SetupStarEstimates(bool setUp);
-    void RecomputeConstellation();
 
     int id_;
     SystemKey key_ = SystemKey::None;

@@ -6,6 +6,7 @@
 
 #include "df_strings.h"
 #include "lookupcommands.h"
+#include "newimports.h"
 #include "newstar.h"
 #include "starfluxplus.h"
 #include "starlist.h"
@@ -19,21 +20,15 @@ namespace {
 
 constexpr std::size_t kMinLineLength = 130;
 
-// The w characters from 1-based position s, cut short at the end of the line.
-std::string_view Field(std::string_view line, std::size_t start, std::size_t width) {
-    if (start - 1 >= line.size()) return {};
-    return line.substr(start - 1, width);
-}
-
 }  // namespace
 
 bool Sn35Photometry::Parse(std::string_view line) {
     if (line.size() < kMinLineLength) return false;
-    name = Trim(Field(line, 1, 14));
-    raText = std::string(Field(line, 20, 10));
-    decText = std::string(Field(line, 31, 9));
+    name = NormalizeCatalogName(Trim(ImportField(line, 1, 14)));
+    raText = std::string(ImportField(line, 20, 10));
+    decText = std::string(ImportField(line, 31, 9));
     double v = V;
-    if (ParseReal(Field(line, 111, 5), v)) V = v;
+    if (ParseReal(ImportField(line, 111, 5), v)) V = v;
     Fixed4 r = R;
     if (ParseIntField(line, 118, 5, r)) R = r;
     Fixed4 i = I;

@@ -33,6 +33,8 @@ ImportMenus::ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& se
                          MainWindowHooks& hooks, zb::LookupFetcher& fetcher, QWidget* owner)
     : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {
     QAction* first = importMenu->actions().isEmpty() ? nullptr : importMenu->actions().front();
+    PllxImportMI = Item(importMenu, first, "PllxImportMI", "Import Parallaxes...");
+    connect(PllxImportMI, &QAction::triggered, this, [this] { PllxImportMIClick(); });
     ImportFrSN35MI = Item(importMenu, first, "ImportFrSN35MI", "Import V Rc Ic from SN 35...");
     connect(ImportFrSN35MI, &QAction::triggered, this, [this] { ImportFrSN35MIClick(); });
     importMenu->insertSeparator(tgasBefore);
@@ -40,9 +42,32 @@ ImportMenus::ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& se
     connect(LoadTGASCSV, &QAction::triggered, this, [this] { LoadTGASCSVClick(); });
 }
 
-ImportMenus::~ImportMenus() { delete tgasForm_; }
+ImportMenus::~ImportMenus() {
+    delete importForm_;
+    delete tgasForm_;
+}
 
 bool ImportMenus::TGASLoading() const { return tgasForm_ && tgasForm_->IsLoading(); }
+
+zb::SimbadSettings ImportMenus::Simbad() const {
+    // The service address the window's look-ups use.
+    if (auto* network = dynamic_cast<zb::NetworkLookupFetcher*>(&fetcher_)) return network->Simbad();
+    return {};
+}
+
+void ImportMenus::PllxImportMIClick() {
+    try {
+        if (!importForm_ || !importForm_->IsRunning()) {
+            delete importForm_;
+            importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_);
+        }
+        importForm_->show();
+        importForm_->raise();
+        importForm_->activateWindow();
+    } catch (const std::exception& e) {
+        prompter_.Inform(e.what());
+    }
+}
 
 void ImportMenus::ImportFrSN35MIClick() {
     if (sn35Job_ != nullptr) return;
@@ -87,7 +112,7 @@ void ImportMenus::RunSn35Import() {
     context.list = &session_.List();
     context.main = &calls.Calls();
     context.fetcher = &fetcher_;
-    if (auto* network = dynamic_cast<zb::NetworkLookupFetcher*>(&fetcher_)) context.simbad = network->Simbad();
+    context.simbad = Simbad();
     context.commitEdits = [this] { hooks_.CommitEdits(); };
     context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;

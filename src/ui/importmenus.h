@@ -1,11 +1,13 @@
 #pragma once
-// The catalogue-import items of the "Import" menu: the SN 35 photometry import (a job on a
-// worker behind a progress box with Cancel) and the TGAS import dialog (made on first use, then
-// shown again). While TGAS rows load, nothing else may use the collection: the owner asks
+// The catalogue-import items of the "Import" menu: the parallax import dialog (made anew on each
+// opening unless a run is going or paused, which is then shown instead), the SN 35 photometry
+// import (a job on a worker behind a progress box with Cancel) and the TGAS import dialog (made
+// on first use, then shown again). While TGAS rows load, nothing else may use the collection: the owner asks
 // TGASLoading() before enabling the items that read it.
 #include <QObject>
 #include <QPointer>
 
+#include "importdataform.h"
 #include "tgas_import.h"
 
 class QAction;
@@ -34,6 +36,7 @@ public:
 
     static constexpr const char* kImportRunning = "An import is running on the list. Cancel it first.";
 
+    QAction* PllxImportMI;
     QAction* ImportFrSN35MI;
     QAction* LoadTGASCSV;
 
@@ -41,14 +44,17 @@ public:
     bool TGASLoading() const;
 
     // An import job is working on the list.
-    bool ImportHoldsList() const { return sn35Job_ != nullptr; }
+    bool ImportHoldsList() const { return sn35Job_ != nullptr || (importForm_ && importForm_->IsRunning()); }
 
+    void PllxImportMIClick();
     void ImportFrSN35MIClick();
     void LoadTGASCSVClick();
     TTGASImportForm* TGASImportForm() const { return tgasForm_; }
+    TImportForm* ImportForm() const { return importForm_; }
 
 private:
     void RunSn35Import();
+    zb::SimbadSettings Simbad() const;
 
     zb::Session& session_;
     zb::LookupFetcher& fetcher_;
@@ -57,4 +63,5 @@ private:
     MainWindowHooks& hooks_;
     QWidget* owner_;
     QPointer<TTGASImportForm> tgasForm_;
+    QPointer<TImportForm> importForm_;
 };

@@ -105,12 +105,14 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
+    // A running import or TGAS load ends first, while the frames its calls commit and show
+    // still exist.
+    importMenus_.reset();
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
-    importMenus_.reset();  // ends a TGAS load while the collection still exists
     // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
     delete lookupMenus_;

@@ -1,0 +1,173 @@
+#include "importrun.h"
+
+#include <exception>
+
+#include "df_strings.h"
+#include "starlist.h"
+
+namespace zb {
+
+ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
+                     LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls)
+    : list_(list),
+      rows_(rows),
+      settings_(settings),
+      withoutSimbad_(withoutSimbad),
+      fetcher_(fetcher),
+      simbad_(simbad),
+      calls_(calls),
+      job_(calls),
+      total_(rows.Count()) {}
+
+ImportRun::~ImportRun() {
+    if (IsActive()) Cancel();
+    job_.Join();
+}
+
+ImportRun::State ImportRun::GetState() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::string ImportRun::PauseReason() const {
+    std::lock_guard lock(mutex_);
+    return pauseReason_;
+}
+
+void ImportRun::Start() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == State::Running || state_ == State::Paused || state_ == State::Cancelled) return;
+    }
+    if (position_ >= total_) {
+        // Nothing left: the end step again, with the same counts.
+        Finish();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Running;
+        pauseWanted_ = false;
+        pauseReason_.clear();
+    }
+    workDone_ = false;
+    job_.Join();
+    job_.Start([this](const std::atomic<bool>& stop) { Work(stop); });
+}
+
+void ImportRun::Work(const std::atomic<bool>& stop) {
+    ImportRowContext context;
+    context.list = &list_;
+    context.main = &calls_;
+    context.fetcher = &fetcher_;
+    context.simbad = simbad_;
+    context.commitEdits = commitEdits;
+    context.showCurrent = showCurrent;
+    context.changed = &changed_;
+    while (position_ < total_) {
+        {
+            std::unique_lock lock(mutex_);
+            resumed_.wait(lock, [&] { return !pauseWanted_ || stop; });
+        }
+        if (stop) break;
+        ImportedData& row = rows_.Row(position_);
+        std::string failure;
+        const ImportRowOutcome outcome = withoutSimbad_
+                                             ? HandleImportedStarNoSimbad(row, settings_, context, stop, failure)
+                                             : HandleImportedStar(row, settings_, context, stop, failure);
+        if (outcome == ImportRowOutcome::Cancelled) break;
+        if (outcome == ImportRowOutcome::ServiceFailed) {
+            // Not "not found": wait for the user, then try the row again.
+            std::lock_guard lock(mutex_);
+            pauseWanted_ = true;
+            state_ = State::Paused;
+            pauseReason_ = failure;
+            continue;
+        }
+        if (outcome == ImportRowOutcome::Added) {
+            ++added_;
+        } else if (outcome == ImportRowOutcome::Updated) {
+            ++updated_;
+        } else {
+            ++skipped_;
+        }
+        ++checked_;
+        ++position_;
+    }
+    workDone_ = true;
+}
+
+bool ImportRun::Step(std::chrono::milliseconds slice) {
+    const auto until = std::chrono::steady_clock::now() + slice;
+    for (;;) {
+        calls_.RunPending();
+        if (workDone_) {
+            if (IsActive()) Finish();
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) break;
+        calls_.WaitForCall(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(until - now),
+                                    std::chrono::milliseconds(5)));
+    }
+    return IsActive();
+}
+
+void ImportRun::Pause() {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Running) return;
+    pauseWanted_ = true;
+    pauseReason_.clear();
+    state_ = State::Paused;
+}
+
+void ImportRun::Resume() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Paused) return;
+        pauseWanted_ = false;
+        pauseReason_.clear();
+        state_ = State::Running;
+    }
+    resumed_.notify_all();
+}
+
+void ImportRun::Cancel() {
+    if (!IsActive()) return;
+    job_.Stop();
+    {
+        // The worker is either before its wait (and sees the flag) or in it (and is woken).
+        std::lock_guard lock(mutex_);
+        state_ = State::Cancelled;
+    }
+    resumed_.notify_all();
+    job_.Join();
+}
+
+void ImportRun::Finish() {
+    job_.Join();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Finished;
+    }
+    const std::string counts = "All done. " + FormatInt(updated_) + " stars updated, " + FormatInt(added_) +
+                               " new systems added,\r\nand " + FormatInt(skipped_) + " stars skipped";
+    const std::string& name = settings_.source->leftoverCSVName;
+    try {
+        rows_.WriteCSV(name, true);
+        endMessage_ = counts + " (see " + rows_.CSVPath(name) + ").";
+    } catch (const std::exception& e) {
+        endMessage_ = counts + ".\r\nThe leftover file was not written: " + e.what();
+    }
+}
+
+std::string ImportRun::ProgressText() const {
+    if (total_ < 2) return "Not enough Stars to check.";
+    const int checked = checked_;
+    if (checked == 0) return "Nothing checked yet.";
+    return FormatInt(checked) + " of " + FormatInt(total_) + " Stars (" +
+           FormatReal(100.0 * checked / total_, 1) + "%) done. " + FormatInt(added_) + " Systems added, " +
+           FormatInt(updated_) + " Systems updated.";
+}
+
+}  // namespace zb

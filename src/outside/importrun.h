@@ -1,0 +1,97 @@
+#pragma once
+// One run of the catalogue import over the rows of a loaded file: each row is looked up (in
+// SIMBAD, or by its names) and updates a system, becomes a new one, or is left for the leftover
+// file. The rows are handled on a worker, where SIMBAD is asked; every read and write of the
+// list is a main-thread call that the driver runs in Step (the dialog from a timer, tests in a
+// loop). Pause takes effect after the row in hand and still counts as running; a SIMBAD service
+// failure pauses the run with the reason, and Resume tries that row again. Cancel ends the run
+// before it returns; no leftover file is written then. At the end the rows not used are
+// written in leftover form beside the imported file.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "backgroundjob.h"
+#include "starmake.h"
+
+namespace zb {
+
+class ImportRun {
+public:
+    enum class State { Ready, Running, Paused, Finished, Cancelled };
+
+    // list, rows, fetcher and calls must outlive the run. withoutSimbad matches rows by their
+    // names first (the source that is not matched through SIMBAD).
+    ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
+              LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls);
+    // Cancels a run still going.
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    // Called in the main-thread calls around each change (may be empty): commit the window's
+    // pending edits before, show the current system after.
+    std::function<void()> commitEdits;
+    std::function<void()> showCurrent;
+
+    // Starts the worker at the loop position. After the end it runs no rows and repeats the end
+    // step. Nothing while running or paused.
+    void Start();
+    // Main thread: runs the worker's waiting calls for about the slice (0: what waits now), and
+    // the end step once the worker is done. True while the run is running or paused.
+    bool Step(std::chrono::milliseconds slice);
+    void Pause();
+    void Resume();
+    // Stops after the row in hand and waits for the worker (running its calls meanwhile).
+    void Cancel();
+
+    State GetState() const;
+    bool IsActive() const { const State s = GetState(); return s == State::Running || s == State::Paused; }
+    int Total() const { return total_; }
+    int Checked() const { return checked_; }
+    int Added() const { return added_; }
+    int Updated() const { return updated_; }
+    int Skipped() const { return skipped_; }
+    // Why the run paused itself (a SIMBAD service failure); empty after a pause by the user.
+    std::string PauseReason() const;
+    // "Not enough Stars to check.", "Nothing checked yet." or "<c> of <t> Stars (<p>%) done. <a>
+    // Systems added, <u> Systems updated."
+    std::string ProgressText() const;
+    // After the end: the summary naming the leftover file, or saying it could not be written.
+    const std::string& EndMessage() const { return endMessage_; }
+
+private:
+    void Work(const std::atomic<bool>& stop);
+    void Finish();
+
+    StarList& list_;
+    ImportedDataList& rows_;
+    HandleImportParams settings_;
+    bool withoutSimbad_;
+    LookupFetcher& fetcher_;
+    SimbadSettings simbad_;
+    QueuedMainThreadCalls& calls_;
+    BackgroundJob job_;
+    std::unordered_set<SystemKey> changed_;  // main thread only
+
+    mutable std::mutex mutex_;
+    std::condition_variable resumed_;
+    State state_ = State::Ready;
+    bool pauseWanted_ = false;
+    std::string pauseReason_;
+    std::atomic<bool> workDone_{false};
+    int total_;
+    std::atomic<int> position_{0};
+    std::atomic<int> checked_{0};
+    std::atomic<int> added_{0};
+    std::atomic<int> updated_{0};
+    std::atomic<int> skipped_{0};
+    std::string endMessage_;
+};
+
+}  // namespace zb

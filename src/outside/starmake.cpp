@@ -1,0 +1,316 @@
+#include "starmake.h"
+
+#include <cmath>
+
+#include "lookupcommands.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "star_names.h"
+#include "stardata.h"
+#include "starfluxplus.h"
+#include "starlist.h"
+#include "starlist_outside.h"
+#include "starsystem.h"
+#include "systemoutside.h"
+#include "tgas.h"
+
+namespace zb {
+
+namespace {
+
+bool BrownDwarfLetter(std::string_view type, std::size_t at) {
+    const char letter = type[at];
+    if (letter == 'T' || letter == 'Y') return true;
+    // L6 and later only.
+    return at + 1 < type.size() && type[at + 1] >= '6' && type[at + 1] <= '9';
+}
+
+double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
+
+}  // namespace
+
+bool IsBrownDwarfSpectralType(std::string_view type) {
+    const std::size_t at = type.find_first_of("LTY");
+    if (at == std::string_view::npos) return false;
+    if (at > 0) {
+        const std::string_view prefix = type.substr(0, at);
+        // "?\?/" is "??/" (written so that it is no trigraph).
+        if (prefix != "sd" && prefix != "esd" && prefix != "usd" && prefix != "??" && prefix != "?" &&
+            prefix != "?\?/")
+            return false;
+    }
+    return BrownDwarfLetter(type, at);
+}
+
+bool RowRefused(const ImportedData& row) {
+    return !(row.parallax > 0.0) || !(row.parallaxError >= 0.0) || !std::isfinite(row.parallax) ||
+           !std::isfinite(row.parallaxError);
+}
+
+bool PassesRowLimits(const ImportedData& row, const HandleImportParams& settings) {
+    if (RowRefused(row)) return false;
+    if (settings.percent) return !(ErrorPercent(row) > settings.maximumError);
+    return !(row.parallaxError > settings.maximumError) && !(row.parallax < settings.minimumParallax);
+}
+
+bool PassesNewSystemLimits(const ImportedData& row, const HandleImportParams& settings) {
+    if (RowRefused(row) || row.parallax < settings.minimumParallax) return false;
+    const double error = settings.percent ? ErrorPercent(row) : row.parallaxError;
+    return !(error > settings.maximumError);
+}
+
+Epoch RowEpoch(const ImportedData& row, const ImportParameters& source) {
+    if (row.b1950) return Epoch::B1950;
+    switch (source.epoch) {
+        case Epoch::J2014:
+        case Epoch::J2015:
+        case Epoch::J2015_5:
+        case Epoch::J1991_25:
+            return source.epoch;
+        default:
+            return Epoch::J2000;
+    }
+}
+
+bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& source, NewStarBase& star) {
+    const bool dwarf = star.IsBrownDwarf();
+    if (!dwarf && (source.mass || source.radius)) {
+        StarExtraData& extra = static_cast<StarInfo&>(star).ExtraDataOrCreate();
+        if (source.mass && !row.massText.empty()) extra.SetMass(row.massText, " 0.000");
+        if (source.radius && !row.radiusText.empty()) extra.SetDiameter(row.radiusText, row.radiusErrorText);
+    }
+    if (source.spectralType) {
+        if (!row.spectralType.empty()) star.SetSpectralType(row.spectralType);
+    } else if (source.spectralTypeIfMissing && !row.spectralType.empty()) {
+        const std::string& own = star.GetSpectralType();
+        if (own.empty() || own == "??") star.SetSpectralType(row.spectralType);
+    }
+    if (source.HasPhotometry()) {
+        // The record exists before any band is written, a brown dwarf's included.
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        if (!dwarf) {
+            if (source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
+            if (source.U && row.U < 900000) fluxes.u = row.U;
+            if (source.B && row.B < 900000) {
+                fluxes.b = row.B;
+                fluxes.bError = row.BError;
+            }
+            if (source.teff && row.teff >= 101) fluxes.SetTeff(row.teff);
+        }
+        if (source.VRI) {
+            if (row.R < 990000) fluxes.rc = row.R;
+            if (row.I < 990000) fluxes.ic = row.I;
+        }
+        if (source.JHK) {
+            if (row.J < 990000) fluxes.j = row.J;
+            if (row.H < 990000) fluxes.h = row.H;
+            if (row.K < 990000) {
+                fluxes.ks = row.K;
+                fluxes.ksError = row.KError;
+            }
+        }
+    }
+    if (!dwarf && source.bolometricLuminosity) {
+        static_cast<StarInfo&>(star).ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+    }
+    return true;
+}
+
+bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source) {
+    row.matched = true;
+    if (!system.AllStarsShareSystemPosition()) {
+        row.check = true;
+        return false;
+    }
+    Location* location = system.GetLocation();
+    NewStarBase* first = system.GetStar(1);
+    if (location == nullptr || first == nullptr) return false;
+    if (!location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource))
+        return false;
+    RowDataIntoComponent(row, source, *first);
+    if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
+    system.CopyParallaxToLinkedStars();
+    system.RecomputeEstimates();
+    row.used = true;
+    return true;
+}
+
+std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const SimbadData* object,
+                                             const HandleImportParams& settings) {
+    const ImportParameters& source = *settings.source;
+    const bool typed = source.spectralType || source.spectralTypeIfMissing;
+    std::string type;
+    bool dwarf = false;
+    if (object != nullptr) {
+        type = typed && !row.spectralType.empty() && row.spectralType != "??" && row.spectralType != "?"
+                   ? row.spectralType
+                   : object->GetSpectralType();
+        dwarf = IsBrownDwarfSpectralType(type);
+    } else {
+        dwarf = typed && IsBrownDwarfSpectralType(row.spectralType);
+    }
+    auto system = std::make_unique<StarSystem>(id, dwarf);
+    if (object != nullptr) {
+        ApplySimbadData(*system, 1, *object, false);
+        if (source.properMotionFromSimbad) row.SetProperMotionText(object->pmRAText, object->pmDecText);
+    }
+    Location* location = system->GetLocation();
+    if (location == nullptr) return nullptr;
+    bool placed =
+        location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, true, source.rowSource);
+    if (object != nullptr && source.positionFromSimbad && !object->raText.empty() && !object->decText.empty())
+        placed = location->SetRADecText(Epoch::J2000, object->raText, object->decText) || placed;
+    if (!placed) {
+        row.check = true;
+        return nullptr;
+    }
+    if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
+    system->RecomputeConstellation();
+    if (!row.names.empty()) {
+        StarNames& names = system->NamesOrCreate();
+        for (const std::string& name : row.names) names.Add(name);
+        if (settings.nameFromIdentifiers && system->NotesEmpty() && names.IDCount() < 4) {
+            const std::string chosen = names.RandomIDText();
+            if (!chosen.empty()) system->SetMainName(chosen);
+        }
+    }
+    NewStarBase* first = system->GetStar(1);
+    RowDataIntoComponent(row, source, *first);
+    if (object != nullptr) first->SetSpectralType(type);
+    system->RecomputeEstimates();
+    row.used = true;
+    return system;
+}
+
+namespace {
+
+// The row's SIMBAD look-up; false when the run must stop here (a failed service or a stop).
+bool LookUp(const ImportedData& row, const HandleImportParams& settings, ImportRowContext& context,
+            const std::atomic<bool>& stop, SimbadLookup& found, ImportRowOutcome& ended, std::string& failure) {
+    found = row.FindInSimbad(settings.source->epoch, *context.fetcher, stop, context.simbad);
+    if (stop) {
+        ended = ImportRowOutcome::Cancelled;
+        return false;
+    }
+    if (found.status == SimbadLookupStatus::ServiceFailed) {
+        ended = ImportRowOutcome::ServiceFailed;
+        failure = found.message.empty() ? std::string("SIMBAD did not answer.") : found.message;
+        return false;
+    }
+    return true;
+}
+
+// Main thread: the listed system of key takes the row, unless a companion matched, the run
+// changed the system already, or the user deleted it meanwhile (Check in each case).
+ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component, ImportedData& row,
+                              const ImportParameters& source) {
+    ImportRowOutcome outcome = ImportRowOutcome::Skipped;
+    c.main->RunAndWait([&] {
+        row.matched = true;
+        StarSystem* system = c.list->SystemFor(key);
+        if (system == nullptr || component >= 2 || (c.changed != nullptr && c.changed->count(key) != 0)) {
+            row.check = true;
+            return;
+        }
+        if (c.commitEdits) c.commitEdits();
+        if (!UpdateSystemFromRow(*system, row, source)) return;
+        c.list->MarkModified();
+        if (c.changed != nullptr) c.changed->insert(key);
+        outcome = ImportRowOutcome::Updated;
+        if (c.showCurrent) c.showCurrent();
+    });
+    return outcome;
+}
+
+// Main thread: a new system from the row joins the list and becomes current.
+ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData* object,
+                        const HandleImportParams& settings) {
+    ImportRowOutcome outcome = ImportRowOutcome::Skipped;
+    c.main->RunAndWait([&] {
+        if (c.commitEdits) c.commitEdits();
+        std::unique_ptr<StarSystem> system = NewSystemFromRow(c.list->NextSystemID(), row, object, settings);
+        if (!system) return;
+        StarSystem& added = *system;
+        c.list->AddSystem(std::move(system));
+        c.list->MarkModified();
+        if (c.changed != nullptr) c.changed->insert(added.Key());
+        outcome = ImportRowOutcome::Added;
+        if (c.showCurrent) c.showCurrent();
+    });
+    return outcome;
+}
+
+}  // namespace
+
+ImportRowOutcome HandleImportedStar(ImportedData& row, const HandleImportParams& settings, ImportRowContext& context,
+                                    const std::atomic<bool>& stop, std::string& failure) {
+    failure.clear();
+    if (RowRefused(row)) {
+        row.check = true;
+        return ImportRowOutcome::Skipped;
+    }
+    if (!PassesRowLimits(row, settings)) return ImportRowOutcome::Skipped;
+    SimbadLookup found;
+    ImportRowOutcome ended = ImportRowOutcome::Skipped;
+    if (!LookUp(row, settings, context, stop, found, ended, failure)) return ended;
+    SystemKey key = SystemKey::None;
+    int component = -1;
+    if (found.status != SimbadLookupStatus::Found || !found.data) {
+        context.main->RunAndWait([&] { key = context.list->FindKeyByNameList(&row.names, component); });
+        row.matched = key != SystemKey::None;
+        row.check = true;
+        return ImportRowOutcome::Skipped;
+    }
+    context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(*context.list, found.data.get(), component); });
+    if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
+    if (found.data->IsPartOfGroup()) {
+        row.check = true;
+        return ImportRowOutcome::Skipped;
+    }
+    if (!PassesNewSystemLimits(row, settings)) return ImportRowOutcome::Skipped;
+    return AddNew(context, row, found.data.get(), settings);
+}
+
+ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImportParams& settings,
+                                            ImportRowContext& context, const std::atomic<bool>& stop,
+                                            std::string& failure) {
+    failure.clear();
+    if (RowRefused(row)) {
+        row.check = true;
+        return ImportRowOutcome::Skipped;
+    }
+    SystemKey key = SystemKey::None;
+    int component = -1;
+    context.main->RunAndWait([&] { key = context.list->FindKeyByNameList(&row.names, component); });
+    if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
+    if (!PassesNewSystemLimits(row, settings)) return ImportRowOutcome::Skipped;
+    SimbadLookup found;
+    ImportRowOutcome ended = ImportRowOutcome::Skipped;
+    if (!LookUp(row, settings, context, stop, found, ended, failure)) return ended;
+    if (found.status != SimbadLookupStatus::Found || !found.data) return AddNew(context, row, nullptr, settings);
+    if (found.data->IsPartOfGroup()) {
+        row.check = true;
+        return ImportRowOutcome::Skipped;
+    }
+    // A listed star without the row's names is still the same star.
+    context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(*context.list, found.data.get(), component); });
+    if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
+    return AddNew(context, row, found.data.get(), settings);
+}
+
+std::unique_ptr<StarSystem> NewSystemFromTGAS(const StarList& list, TGASData& entry, const SimbadData* object) {
+    if (object == nullptr || object->IsPartOfGroup()) return nullptr;
+    int component = -1;
+    if (FindKeyBySimbadIDs(list, object, component) != SystemKey::None) return nullptr;
+    auto system = std::make_unique<StarSystem>(list.NextSystemID(), false);
+    ApplySimbadData(*system, 1, *object, false);
+    const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
+    if (Location* location = system->GetLocation(); location != nullptr && astrometry)
+        location->ApplyTGAS(&*astrometry);
+    system->RecomputeConstellation();
+    system->RecomputeEstimates();
+    entry.SetUsed(true);
+    return system;
+}
+
+}  // namespace zb

@@ -1,0 +1,301 @@
+#include "importdataform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "boundary.h"
+#include "busycursor.h"
+#include "df_strings.h"
+#include "importrun.h"
+#include "mainhooks.h"
+#include "maskedfield.h"
+#include "newimports.h"
+#include "qtext.h"
+#include "starlist.h"
+#include "zb_errors.h"
+
+namespace {
+
+constexpr int kNoSimbadSource = 7;
+constexpr const char* kMinutes = "Checking all of the Stars in the source (via Simbad) could take several minutes.";
+constexpr const char* kHours = "Checking all of the Stars in the source (via Simbad) could take several hours.";
+
+}  // namespace
+
+TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
+                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* parent)
+    : QDialog(parent), list_(list), prompter_(prompter), hooks_(hooks), fetcher_(fetcher), simbad_(std::move(simbad)) {
+    setObjectName(QStringLiteral("ImportForm"));
+    setWindowTitle(QStringLiteral("Import Parallaxes"));
+    setModal(false);
+
+    ImportPickerLabel = Named(new QLabel(QStringLiteral("Pick the type of Import:"), this), "ImportPickerLabel");
+    ImportSourcePicker = Named(new QComboBox(this), "ImportSourcePicker");
+    for (int i = 0; i < zb::kImportSourceCount; ++i) ImportSourcePicker->addItem(Q(zb::ImportSourceAt(i).pickerText));
+    SystemCountLabel = Named(new QLabel(QStringLiteral("Nothing to check."), this), "SystemCountLabel");
+    CutoffDistEdit = DigitsEdit(this, "CutoffDistEdit", 6);
+    CutoffDistEdit->setAlignment(Qt::AlignRight);
+    cutoff_ = new MaskedField(CutoffDistEdit, "000.00");
+    MaxPEEdit = DigitsEdit(this, "MaxPEEdit", 4);
+    maxError_ = new MaskedField(MaxPEEdit, "00.0");
+    maxError_->Show(QStringLiteral("15.0"));
+    ImportInfoLabel1 = Named(new QLabel(QString::fromLatin1(kMinutes), this), "ImportInfoLabel1");
+    ImportInfoLabel2 = Named(
+        new QLabel(QStringLiteral("Stars will be skipped if they are part of a multiple, or not in Simbad, or just not used."),
+                   this),
+        "ImportInfoLabel2");
+    NoSimbadMatching = Named(new QCheckBox(QStringLiteral("Match system without Simbad"), this), "NoSimbadMatching");
+    PercentPCB = Named(new QCheckBox(QStringLiteral("Percent"), this), "PercentPCB");
+    ImportProgressBar = Named(new QProgressBar(this), "ImportProgressBar");
+    ImportProgressBar->setTextVisible(false);
+    ProgressLabel = Named(new QLabel(this), "ProgressLabel");
+    LoadDataButton = Named(new QPushButton(QStringLiteral("Load from File..."), this), "LoadDataButton");
+    StartButton = Named(new QPushButton(QStringLiteral("Start"), this), "StartButton");
+    CancelButton = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+    PauseResumeButton = Named(new QPushButton(QStringLiteral("Pause"), this), "PauseResumeButton");
+    for (QPushButton* b : {LoadDataButton, StartButton, CancelButton, PauseResumeButton}) b->setAutoDefault(false);
+
+    auto* limits = new QGridLayout;
+    limits->addWidget(new QLabel(QStringLiteral("Minimum Parallax :"), this), 0, 0);
+    limits->addWidget(CutoffDistEdit, 0, 1);
+    limits->addWidget(NoSimbadMatching, 0, 2);
+    limits->addWidget(new QLabel(QStringLiteral("Max Parallax Error :"), this), 1, 0);
+    limits->addWidget(MaxPEEdit, 1, 1);
+    limits->addWidget(PercentPCB, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LoadDataButton);
+    buttons->addWidget(StartButton);
+    buttons->addWidget(PauseResumeButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ImportPickerLabel);
+    layout->addWidget(ImportSourcePicker);
+    layout->addWidget(SystemCountLabel);
+    layout->addLayout(limits);
+    layout->addWidget(ImportInfoLabel1);
+    layout->addWidget(ImportInfoLabel2);
+    layout->addWidget(ImportProgressBar);
+    layout->addWidget(ProgressLabel);
+    layout->addLayout(buttons);
+
+    connect(ImportSourcePicker, QOverload<int>::of(&QComboBox::activated), this,
+            &TImportForm::ImportSourcePickerSelect);
+    connect(LoadDataButton, &QPushButton::clicked, this, &TImportForm::LoadDataButtonClick);
+    connect(StartButton, &QPushButton::clicked, this, &TImportForm::StartButtonClick);
+    connect(PauseResumeButton, &QPushButton::clicked, this, &TImportForm::PauseResumeButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TImportForm::CancelButtonClick);
+    stepTimer_.setInterval(0);
+    connect(&stepTimer_, &QTimer::timeout, this, &TImportForm::RunStep);
+}
+
+TImportForm::~TImportForm() {
+    stepTimer_.stop();
+    // The run ends before the rows it reads are freed.
+    if (run_) run_->Cancel();
+    run_.reset();
+    rows_.reset();
+}
+
+bool TImportForm::IsRunning() const { return run_ && run_->IsActive(); }
+
+void TImportForm::showEvent(QShowEvent* event) {
+    if (!prepared_) {
+        prepared_ = true;
+        FormActivate();
+    }
+    QDialog::showEvent(event);
+}
+
+void TImportForm::Tell(const std::string& message) {
+    NormalCursor normal;
+    prompter_.Inform(message);
+}
+
+void TImportForm::ResetCounts() {
+    run_.reset();
+    rows_.reset();
+    pauseTold_ = false;
+    ImportProgressBar->setValue(0);
+    StartButton->setEnabled(false);
+    PercentPCB->setEnabled(true);
+    ImportInfoLabel1->setText(QString::fromLatin1(kMinutes));
+}
+
+void TImportForm::FormActivate() {
+    ResetCounts();
+    total_ = list_.SystemCount();
+    ImportProgressBar->setRange(0, 5);
+    ImportProgressBar->setValue(0);
+    SystemCountLabel->setText(QString::number(total_) + QStringLiteral(" Systems found to check."));
+    PauseResumeButton->setEnabled(false);
+    pickerIndex_ = -1;
+    cutoff_->Show(QStringLiteral("032.62"));
+    settings_ = zb::HandleImportParams();
+    ShowProgress();
+    ImportSourcePicker->setCurrentIndex(0);
+    ImportSourcePickerSelect(0);
+}
+
+void TImportForm::ImportSourcePickerSelect(int index) {
+    if (index < 0 || index >= ImportSourcePicker->count()) return;
+    ZB_ASSERT(index < zb::kImportSourceCount);
+    pickerIndex_ = index;
+    settings_.source = &zb::ImportSourceAt(index);
+    NoSimbadMatching->setChecked(index == kNoSimbadSource);
+    StartButton->setEnabled(false);
+    CutoffDistEdit->setEnabled(true);
+    MaxPEEdit->setEnabled(true);
+    LoadDataButton->setEnabled(true);
+}
+
+bool TImportForm::ReadLimits() {
+    double minimum = 0.0;
+    double error = 0.0;
+    if (!zb::ParseRealPair(S(CutoffDistEdit->text()), S(MaxPEEdit->text()), minimum, error) || !(minimum > 0.0) ||
+        error < 0.0) {
+        Tell("The minimum parallax must be a number above 0, and the error limit a number; the limits stay " +
+             zb::FormatReal(settings_.minimumParallax, 2) + " and " + zb::FormatReal(settings_.maximumError, 1) + ".");
+        return false;
+    }
+    settings_.minimumParallax = minimum;
+    settings_.maximumError = error;
+    return true;
+}
+
+void TImportForm::LoadDataButtonClick() {
+    if (IsRunning() || settings_.source == nullptr) return;
+    ResetCounts();
+    ImportProgressBar->setRange(0, 5);
+    total_ = list_.SystemCount();
+    const std::optional<std::string> file =
+        prompter_.ChooseOpenFile("Load from File", settings_.source->fileFilter, "");
+    if (file) {
+        auto rows = std::make_unique<zb::ImportedDataList>(settings_.source);
+        bool loaded = false;
+        try {
+            BusyCursor busy;
+            loaded = rows->LoadFromFile(*file);
+        } catch (const std::exception& e) {
+            Tell(e.what());
+        }
+        if (!loaded) {
+            Tell("Unable to read anything from the file!");
+        } else {
+            rows_ = std::move(rows);
+            total_ = rows_->Count();
+            SystemCountLabel->setText(QString::number(total_) + QStringLiteral(" stars to check."));
+            ImportProgressBar->setRange(0, std::max(total_, 1));
+            if (total_ >= 15000) ImportInfoLabel1->setText(QString::fromLatin1(kHours));
+            StartButton->setEnabled(true);
+        }
+    }
+    ReadLimits();
+    CutoffDistEdit->setEnabled(false);
+    MaxPEEdit->setEnabled(false);
+    ShowProgress();
+}
+
+void TImportForm::StartButtonClick() {
+    if (!rows_ || IsRunning()) return;
+    StartButton->setEnabled(false);
+    LoadDataButton->setEnabled(false);
+    ImportSourcePicker->setEnabled(false);
+    PauseResumeButton->setEnabled(true);
+    PauseResumeButton->setText(QStringLiteral("Pause"));
+    settings_.percent = PercentPCB->isChecked();
+    PercentPCB->setEnabled(false);
+    if (!run_) {
+        run_ = std::make_unique<zb::ImportRun>(list_, *rows_, settings_, NoSimbadMatching->isChecked(), fetcher_,
+                                               simbad_, calls_);
+        run_->commitEdits = [this] { hooks_.CommitEdits(); };
+        run_->showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    }
+    run_->Start();
+    stepTimer_.start();
+    RunStep();
+}
+
+void TImportForm::RunStep() {
+    if (!run_) {
+        stepTimer_.stop();
+        return;
+    }
+    bool active = false;
+    try {
+        active = run_->Step(std::chrono::milliseconds(15));
+    } catch (const std::exception& e) {
+        // A row's handling failed on the main thread: the run is paused for the user to decide.
+        run_->Pause();
+        Tell(e.what());
+        active = run_->IsActive();
+    }
+    ShowProgress();
+    const std::string reason = run_->PauseReason();
+    if (run_->GetState() == zb::ImportRun::State::Paused) {
+        PauseResumeButton->setText(QStringLiteral("Resume"));
+        if (!reason.empty() && !pauseTold_) {
+            pauseTold_ = true;
+            Tell("SIMBAD could not be reached (" + reason +
+                 "). The import is paused: Resume tries the row again, Cancel ends the import.");
+        }
+    }
+    if (!active) {
+        stepTimer_.stop();
+        PauseResumeButton->setEnabled(false);
+        PauseResumeButton->setText(QStringLiteral("Pause"));
+        if (run_->GetState() == zb::ImportRun::State::Finished) {
+            StartButton->setEnabled(true);
+            Tell(run_->EndMessage());
+        }
+    }
+}
+
+void TImportForm::WaitForRun() {
+    while (run_ && run_->IsActive() && run_->GetState() != zb::ImportRun::State::Paused) RunStep();
+    if (run_ && run_->GetState() != zb::ImportRun::State::Paused) RunStep();
+}
+
+void TImportForm::ShowProgress() {
+    if (run_) {
+        ImportProgressBar->setValue(run_->Checked());
+        ProgressLabel->setText(Q(run_->ProgressText()));
+    } else {
+        ImportProgressBar->setValue(0);
+        ProgressLabel->setText(total_ < 2 ? QStringLiteral("Not enough Stars to check.")
+                                          : QStringLiteral("Nothing checked yet."));
+    }
+}
+
+void TImportForm::PauseResumeButtonClick() {
+    if (!run_) return;
+    if (run_->GetState() == zb::ImportRun::State::Paused) {
+        PauseResumeButton->setText(QStringLiteral("Pause"));
+        pauseTold_ = false;
+        run_->Resume();
+        stepTimer_.start();
+    } else if (run_->GetState() == zb::ImportRun::State::Running) {
+        PauseResumeButton->setText(QStringLiteral("Resume"));
+        run_->Pause();
+    }
+}
+
+void TImportForm::CancelButtonClick() { reject(); }
+
+void TImportForm::reject() {
+    stepTimer_.stop();
+    // The run ends (its calls on the list run meanwhile) before the rows it reads go.
+    if (run_) run_->Cancel();
+    run_.reset();
+    rows_.reset();
+    QDialog::reject();
+}

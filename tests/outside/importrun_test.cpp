@@ -1,0 +1,330 @@
+// The catalogue import run: the per-row decisions against a fixture list with a scripted SIMBAD,
+// and the run's pause, resume, cancel and leftover file.
+#include "importrun.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "df_strings.h"
+#include "newimports.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "scripted_simbad.h"
+#include "star_names.h"
+#include "starlist.h"
+#include "starsystem.h"
+#include "test_doubles.h"
+#include "test_support.h"
+
+namespace {
+
+using zb::ImportedData;
+using zb::ImportRun;
+using zbtest::ScriptedSimbad;
+using zbtest::SimbadObject;
+
+// A test source line: names (","-separated) | parallax | error | RA degrees | Dec degrees |
+// spectral type | "B" for a B1950 position.
+std::unique_ptr<ImportedData> TestLine(std::string_view line) {
+    const zb::StringList f = zb::SplitStrict(line, '|');
+    if (f.size() < 7) return nullptr;
+    auto row = std::make_unique<ImportedData>();
+    if (!f[0].empty()) {
+        for (const std::string& name : zb::SplitStrict(f[0], ',')) row->names.push_back(name);
+    }
+    zb::ParseReal(f[1], row->parallax);
+    zb::ParseReal(f[2], row->parallaxError);
+    double ra = 0.0;
+    double dec = 0.0;
+    if (zb::ParseReal(f[3], ra)) row->SetRADegrees(ra);
+    if (zb::ParseReal(f[4], dec)) row->SetDecDegrees(dec);
+    row->spectralType = f[5];
+    row->b1950 = f[6] == "B";
+    return row;
+}
+
+zb::ImportParameters TestSource() {
+    zb::ImportParameters p;
+    p.idHeader = "ID";
+    p.lineParser = TestLine;
+    p.shortName = "Test Cat";
+    p.spectralTypeIfMissing = true;
+    p.leftoverCSVName = "test_leftover.csv";
+    return p;
+}
+
+class ImportRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+    ImportRunTest() {
+        dir_ = std::filesystem::temp_directory_path() / ("zb_importrun_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        settings_.source = &source_;
+    }
+    ~ImportRunTest() override { std::filesystem::remove_all(dir_); }
+
+    zb::StarSystem& Add(const std::string& id, double ra = 10.0, double dec = 10.0) {
+        list_.AddNewSystem(false);
+        zb::StarSystem& s = *list_.ShownSystem(list_.CurrentIndex());
+        EXPECT_TRUE(s.GetNames()->Add(id));
+        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, ra, dec));
+        EXPECT_TRUE(s.GetLocation()->SetParallax(50.0, 5.0));
+        return s;
+    }
+    // Loads the rows from a file beside which the leftover file goes.
+    void Load(const std::vector<std::string>& lines) {
+        const std::string file = (dir_ / "import.txt").string();
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& line : lines) out << line << "\r\n";
+        out.close();
+        rows_ = std::make_unique<zb::ImportedDataList>(&source_);
+        ASSERT_TRUE(rows_->LoadFromFile(file));
+    }
+    void Answer(const std::string& name, const zb::SimbadData& object) {
+        simbad_.Answer(zb::MakeSimbadIDURL(name), object);
+    }
+    // Runs to the end (or a pause) on the worker, serving its calls here.
+    ImportRun& RunAll(bool withoutSimbad = false) {
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, withoutSimbad, simbad_, zb::SimbadSettings{},
+                                           calls_);
+        run_->Start();
+        Drive();
+        return *run_;
+    }
+    void Drive() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (run_->Step(std::chrono::milliseconds(20)) && run_->GetState() != ImportRun::State::Paused &&
+               std::chrono::steady_clock::now() < limit) {
+        }
+    }
+    const ImportedData& Row(int i) const { return rows_->Row(i); }
+    std::string Leftover() const {
+        std::ifstream in(dir_ / "test_leftover.csv", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path dir_;
+    zb::ImportParameters source_ = TestSource();
+    zb::HandleImportParams settings_;
+    zb::Catalogue catalogue_;
+    zbtest::RecordingListViewSink sink_;
+    zb::StarList list_{catalogue_, sink_};
+    ScriptedSimbad simbad_;
+    zb::QueuedMainThreadCalls calls_;
+    std::unique_ptr<zb::ImportedDataList> rows_;
+    std::unique_ptr<ImportRun> run_;
+};
+
+TEST(BrownDwarfTypeTest, LettersAndPrefixes) {
+    struct Case {
+        const char* type;
+        bool dwarf;
+    };
+    const Case cases[] = {{"T5", true},  {"L7", true},  {"L5", false}, {"sdL8", true}, {"esdT", true},
+                          {"dL8", false}, {"?T", true},  {"L", false},  {"L6.5", true}, {"M9", false},
+                          {"", false},   {"Y0", true},  {"??/L9", true}, {"usdL4", false}};
+    for (const Case& c : cases) EXPECT_EQ(zb::IsBrownDwarfSpectralType(c.type), c.dwarf) << c.type;
+}
+
+TEST_F(ImportRunTest, DecisionTable) {
+    zb::StarSystem& listed = Add("LHS 10", 30.0, 5.0);
+    zb::StarSystem& pair = Add("GJ 20", 40.0, 6.0);
+    zb::StarInfo& second = pair.AddStar();
+    ASSERT_TRUE(second.NamesOrCreate().Add("GJ 21"));
+    zb::StarSystem& byName = Add("LHS 30", 50.0, 7.0);
+    const int before = list_.SystemCount();
+
+    Answer("LHS 10", SimbadObject({{"LHS", "10"}}));                 // in SIMBAD and listed
+    Answer("G 99-1", SimbadObject({{"GJ", "21"}}));                  // listed as component 2
+    zb::SimbadData group = SimbadObject({{"LP", "500-1"}});
+    group.partOfGroup = true;
+    Answer("LP 500-1", group);                                      // not listed, part of a group
+    Answer("LP 600-1", SimbadObject({{"LP", "600-1"}}));            // new system
+    Answer("LP 700-1", SimbadObject({{"LP", "700-1"}}));            // new, but its position is refused
+    Load({
+        "LHS 10|60.0|1.0|30.0|5.0||",       // 0 updates the listed system
+        "NOWHERE 1|60.0|1.0|31.0|5.0||",    // 1 not in SIMBAD, not listed
+        "LHS 30|60.0|1.0|50.0|7.0||",       // 2 not in SIMBAD, listed by name: Check
+        "G 99-1|60.0|1.0|40.0|6.0||",       // 3 matched on component 2
+        "LP 500-1|60.0|1.0|60.0|8.0||",     // 4 part of a group
+        "LP 600-1|60.0|1.0|70.0|9.0|M4.5|", // 5 a new system
+        "LP 700-1|60.0|1.0|||M4.5|",        // 6 no position: never placed at 0, 0
+        "LHS 10|10.0|1.0|35.0|5.0||",       // 7 under the minimum parallax: not looked up
+    });
+    ImportRun& run = RunAll();
+    ASSERT_EQ(run.GetState(), ImportRun::State::Finished);
+    struct Flags {
+        bool matched, used, check;
+    };
+    const Flags expected[] = {{true, true, false},  {false, false, true}, {true, false, true}, {true, false, true},
+                              {false, false, true}, {false, true, false}, {false, false, true}, {false, false, false}};
+    for (int i = 0; i < rows_->Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Row(i).matched, expected[i].matched);
+        EXPECT_EQ(Row(i).used, expected[i].used);
+        EXPECT_EQ(Row(i).check, expected[i].check);
+    }
+    EXPECT_EQ(run.Updated(), 1);
+    EXPECT_EQ(run.Added(), 1);
+    EXPECT_EQ(run.Skipped(), 6);
+    EXPECT_EQ(list_.SystemCount(), before + 1);
+    EXPECT_DOUBLE_EQ(listed.GetLocation()->GetParallax(), 60.0);
+    EXPECT_EQ(listed.GetLocation()->ParallaxSource(), "Test Cat");
+    EXPECT_DOUBLE_EQ(pair.GetLocation()->GetParallax(), 50.0);
+    EXPECT_DOUBLE_EQ(byName.GetLocation()->GetParallax(), 50.0);
+    // The new system: the row's names and type, its position, and it is current.
+    const zb::StarSystem* added = list_.SystemAt(list_.SystemCount() - 1);
+    int component = -1;
+    EXPECT_TRUE(added->MatchesName("LP 600-1", component));
+    EXPECT_EQ(added->GetStar(1)->GetSpectralType(), "M4.5");
+    EXPECT_NEAR(added->GetLocation()->RADegrees(), 70.0, 1e-6);
+    EXPECT_EQ(list_.Proxy().System(), added);
+    EXPECT_TRUE(list_.IsModified());
+    // Row 7 was never looked up: LHS 10 was asked for once, for row 0.
+    const std::vector<std::string> asked = simbad_.Asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), zb::MakeSimbadIDURL("LHS 10")), 1);
+    // Every row not used is in the leftover file beside the imported one.
+    EXPECT_NE(run.EndMessage().find("All done. 1 stars updated, 1 new systems added,\r\nand 6 stars skipped (see "),
+              std::string::npos)
+        << run.EndMessage();
+    EXPECT_NE(run.EndMessage().find((dir_ / "test_leftover.csv").string()), std::string::npos);
+    const std::string leftover = Leftover();
+    EXPECT_EQ(leftover.find("LHS 10,02 00 00"), std::string::npos);  // row 0 was used
+    EXPECT_NE(leftover.find("NOWHERE 1,"), std::string::npos);
+    EXPECT_NE(leftover.find(",False,True,True"), std::string::npos);   // rows 2 and 3
+    EXPECT_NE(leftover.find("LP 700-1,"), std::string::npos);
+    EXPECT_EQ(leftover.find("LP 600-1,"), std::string::npos);
+}
+
+TEST_F(ImportRunTest, EveryListedSystemCountsWhateverTheFilterShows) {
+    zb::StarSystem& hidden = Add("LHS 40");
+    list_.FilterSpectralType("nothing has this");
+    Answer("LHS 40", SimbadObject({{"LHS", "40"}}));
+    Load({"LHS 40|60.0|1.0|10.0|10.0||"});
+    RunAll();
+    EXPECT_EQ(run_->Updated(), 1);
+    EXPECT_DOUBLE_EQ(hidden.GetLocation()->GetParallax(), 60.0);
+}
+
+TEST_F(ImportRunTest, TwoRowsOfOneRunNeverUpdateOneSystem) {
+    zb::StarSystem& s = Add("LSPM J0018+4401");
+    Answer("LSPM J0018+4401", SimbadObject({{"LSPM", "J0018+4401"}}));
+    // Both members of a close pair carry the pair's name.
+    Load({"LSPM J0018+4401|280.0|1.0|4.6|44.0||", "LSPM J0018+4401|281.0|0.5|4.6|44.0||"});
+    RunAll();
+    EXPECT_EQ(run_->Updated(), 1);
+    EXPECT_TRUE(Row(0).used);
+    EXPECT_FALSE(Row(1).used);
+    EXPECT_TRUE(Row(1).check);
+    EXPECT_TRUE(Row(1).matched);
+    EXPECT_DOUBLE_EQ(s.GetLocation()->GetParallax(), 280.0);
+}
+
+TEST_F(ImportRunTest, PercentModeComparesPercentagesAndRefusesParallaxesOfZeroOrLess) {
+    settings_.percent = true;  // 15 percent
+    Answer("LP 1-1", SimbadObject({{"LP", "1-1"}}));
+    Answer("LP 2-2", SimbadObject({{"LP", "2-2"}}));
+    Load({
+        "LP 1-1|200.0|16.0|10.0|10.0||",  // 8 percent: a new system (the error in mas is above 15)
+        "LP 2-2|0|1.0|11.0|10.0||",       // refused
+        "LP 2-2|-5|1.0|12.0|10.0||",      // refused
+        "LP 2-2|100.0|20.0|13.0|10.0||",  // 20 percent: skipped
+    });
+    RunAll();
+    EXPECT_EQ(run_->Added(), 1);
+    EXPECT_TRUE(Row(0).used);
+    EXPECT_TRUE(Row(1).check);
+    EXPECT_TRUE(Row(2).check);
+    EXPECT_FALSE(Row(3).check);
+    EXPECT_FALSE(Row(3).used);
+    // Only the first row was looked up.
+    EXPECT_EQ(simbad_.Asked(), std::vector<std::string>{zb::MakeSimbadIDURL("LP 1-1")});
+}
+
+TEST_F(ImportRunTest, WithoutSimbadAListedObjectIsNotAddedAgain) {
+    zb::StarSystem& s = Add("GJ 50");
+    // The row names the star by its Hipparcos number only; SIMBAD knows both names.
+    Answer("Hip 5000", SimbadObject({{"HIP", "5000"}, {"GJ", "50"}}));
+    Answer("Hip 6000", SimbadObject({{"HIP", "6000"}}));
+    Load({"Hip 5000|60.0|1.0|10.0|10.0||", "Hip 6000|70.0|1.0|20.0|10.0||B", "Hip 7000|80.0|1.0|30.0|10.0||"});
+    const int before = list_.SystemCount();
+    RunAll(true);
+    EXPECT_EQ(run_->Updated(), 1);
+    EXPECT_EQ(run_->Added(), 2);  // one with its SIMBAD object, one from the row alone
+    EXPECT_EQ(list_.SystemCount(), before + 2);
+    EXPECT_DOUBLE_EQ(s.GetLocation()->GetParallax(), 60.0);
+    // The B1950 row keeps its position with the B1950 epoch.
+    EXPECT_EQ(list_.SystemAt(before)->GetLocation()->GetEpoch(), zb::Epoch::B1950);
+}
+
+TEST_F(ImportRunTest, AServiceFailurePausesTheRunAndResumeTriesTheRowAgain) {
+    Answer("LP 1-1", SimbadObject({{"LP", "1-1"}}));
+    Answer("LP 2-2", SimbadObject({{"LP", "2-2"}}));
+    Load({"LP 1-1|60.0|1.0|10.0|10.0||", "LP 2-2|60.0|1.0|20.0|10.0||"});
+    simbad_.FailAll(true);
+    ImportRun& run = RunAll();
+    ASSERT_EQ(run.GetState(), ImportRun::State::Paused);
+    EXPECT_EQ(run.PauseReason(), "HTTP status 503");
+    EXPECT_EQ(run.Checked(), 0);
+    EXPECT_FALSE(Row(0).check);  // not "not found"
+    EXPECT_TRUE(run.IsActive());
+    simbad_.FailAll(false);
+    run.Resume();
+    Drive();
+    EXPECT_EQ(run.GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run.Added(), 2);
+}
+
+TEST_F(ImportRunTest, PauseResumeAndCancel) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "LP " + std::to_string(i) + "-1";
+        lines.push_back(name + "|60.0|1.0|" + std::to_string(i) + ".5|10.0||");
+        Answer(name, SimbadObject({{"LP", std::to_string(i) + "-1"}}));
+    }
+    Load(lines);
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+    EXPECT_EQ(run_->ProgressText(), "Nothing checked yet.");
+    int adds = 0;
+    // The window's commit runs on the main thread before each new system: the tenth pauses.
+    run_->commitEdits = [&] {
+        if (++adds == 10) run_->Pause();
+    };
+    run_->Start();
+    run_->Pause();
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);
+    EXPECT_TRUE(run_->IsActive());  // a paused run still holds the list
+    for (int i = 0; i < 5; ++i) run_->Step(std::chrono::milliseconds(10));
+    EXPECT_LE(run_->Checked(), 1);  // at most the row in hand when the pause came
+    run_->Resume();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run_->Checked() < 10 && std::chrono::steady_clock::now() < limit) run_->Step(std::chrono::milliseconds(5));
+    for (int i = 0; i < 5; ++i) run_->Step(std::chrono::milliseconds(10));
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);
+    EXPECT_EQ(run_->Checked(), 10);  // the row in hand was finished, no more
+    EXPECT_EQ(run_->ProgressText(), "10 of 40 Stars (25.0%) done. 10 Systems added, 0 Systems updated.");
+    run_->Cancel();
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Cancelled);
+    EXPECT_FALSE(run_->IsActive());
+    EXPECT_EQ(run_->Checked(), 10);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));  // no leftover file after a cancel
+}
+
+TEST_F(ImportRunTest, AFailedLeftoverWriteIsReported) {
+    Load({"NOWHERE 1|60.0|1.0|10.0|10.0||"});
+    source_.leftoverCSVName = (dir_ / "no such folder" / "left.csv").string();
+    RunAll();
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run_->EndMessage().find("(see "), std::string::npos) << run_->EndMessage();
+    EXPECT_NE(run_->EndMessage().find("The leftover file was not written"), std::string::npos);
+}
+
+}  // namespace
