@@ -848,6 +848,18 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
     return true;
 }
 
+bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
+    LineFields split;
+    StripLineEnd(line);
+    if (!split.Split(line, ',', kArchiveColumnCount)) return false;
+    const GaiaFields f = split.Items();
+    // Parallax, pmRA and pmDec values in the astrometry columns.
+    for (int column : {kArchiveAstrometry + 4, kArchiveAstrometry + 6, kArchiveAstrometry + 8}) {
+        if (Trim(f[static_cast<std::size_t>(column)]).empty()) return true;
+    }
+    return false;
+}
+
 void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,
                                     double excessFactor) {
     const GaiaDR2Astrometry& a = astrometry_;

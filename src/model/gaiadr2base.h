@@ -300,6 +300,9 @@ public:
     // A row with fewer columns leaves the record as it was; any other refusal leaves it
     // cleared and not loaded.
     bool FromArchiveLine(std::string_view line, float maxDistance);
+    // The row has the archive's columns but no parallax or no proper motion (a two-parameter
+    // solution): blank parallax, pmRA or pmDec columns.
+    static bool ArchiveLineLacksAstrometry(std::string_view line);
 
     // The stored line: 43 fields separated by ";"; empty for a record that is not loaded. A
     // text field holding ";" or starting with a double quote is written quoted, so that every

@@ -46,6 +46,7 @@
 #include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
+#include "gaiadr2jobs.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -95,16 +96,18 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
                                              *this, this);
     InstallLookupMenus();
-    SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
     InstallImportMenus();
+    InstallGaiaDR2Jobs();
+    SetConfirmClose([this] { return fileMenu_->ConfirmClose() && gaiaJobs_->ConfirmClose(); });
     resize(FirstStartSize());
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
-    // A running import or TGAS load ends first, while the frames its calls commit and show
-    // still exist.
+    // A running import, TGAS load or Gaia DR2 job ends first, while the frames its calls commit
+    // and show still exist.
     importMenus_.reset();
+    gaiaJobs_.reset();
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
     List().SetChangeListener(nullptr);
@@ -129,8 +132,8 @@ void TZorbetMainForm::InstallLookupMenus() {
     zb::LookupHooks hooks;
     hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
     hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
-    // No Gaia DR2 job exists yet.
-    hooks.gaiaDR2JobRunning = [] { return false; };
+    // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
+    hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
     lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
                                    *fetchRunner_, std::move(hooks));
 }
@@ -149,7 +152,21 @@ void TZorbetMainForm::InstallImportMenus() {
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
 bool TZorbetMainForm::JobHoldsList() const {
-    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList());
+    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList()) ||
+           (gaiaJobs_ && gaiaJobs_->JobRuns());
+}
+
+void TZorbetMainForm::InstallGaiaDR2Jobs() {
+    gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
+    gaiaJobs_->fetcher = lookupFetcher_.get();
+    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
+    // The Gaia DR2 items go before the separator that precedes the SIMBAD page items.
+    QMenu* import = dataMenus_->ImportMenu;
+    QAction* before = lookupMenus_ ? lookupMenus_->SimbadURLData : nullptr;
+    const QList<QAction*> items = import->actions();
+    const int at = items.indexOf(before);
+    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
+    gaiaJobs_->AddMenuItems(import, before, dataMenus_->ExportMenu, dataMenus_->PositionMenu);
 }
 
 void TZorbetMainForm::InstallIDFetch() {
@@ -184,7 +201,7 @@ bool TZorbetMainForm::ReleaseList() {
         prompter_->Inform(ImportMenus::kImportRunning);
         return false;
     }
-    return idFetch_->ReleaseList();
+    return idFetch_->ReleaseList() && gaiaJobs_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
@@ -504,7 +521,7 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!idFetch_->ReleaseList()) {
+    if (!idFetch_->ReleaseList() || !gaiaJobs_->ReleaseList()) {
         event->ignore();
         return;
     }

@@ -41,6 +41,7 @@ class ImportMenus;
 class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
+class GaiaDR2Jobs;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -169,6 +170,7 @@ public:
     // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
     bool JobHoldsList() const override;
     IDFetchJobs& IDFetch() { return *idFetch_; }
+    GaiaDR2Jobs& GaiaDR2() { return *gaiaJobs_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -254,6 +256,8 @@ private:
     std::unique_ptr<SystemMenus> systemMenus_;
     std::unique_ptr<DataMenus> dataMenus_;
     std::unique_ptr<IDFetchJobs> idFetch_;
+    std::unique_ptr<GaiaDR2Jobs> gaiaJobs_;
+    void InstallGaiaDR2Jobs();
     // The look-up items of the Import and Position menus, with their services.
     std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
     std::unique_ptr<QtFetchRunner> fetchRunner_;

@@ -382,8 +382,23 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     for (QAction* item : position->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(items, (QStringList{"Swap Parallax...", "Set Position from Separation...", "-", "Look for CPM Pairs...",
                                   "-", "Match with TGAS using ID...", "Math with TGAS using Location...",
-                                  "Match non-primary using TGAS...", "-", "Find Gaia DR2 Match"}));
+                                  "Match non-primary using TGAS...", "-", "Find Gaia DR2 Match",
+                                  "Start Gaia Matching..."}));
     EXPECT_NE(form.findChild<QAction*>(QStringLiteral("GaiaMagGetMI")), nullptr);
+    // The Gaia DR2 jobs' items: in the Import menu before the SIMBAD page items, with a
+    // separator before them; the store item at the end of the Export menu.
+    auto* import = form.findChild<QMenu*>(QStringLiteral("Import1"));
+    ASSERT_NE(import, nullptr);
+    QStringList importItems;
+    for (QAction* item : import->actions()) importItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    const qsizetype gaia = importItems.indexOf(QStringLiteral("Import Gaia DR2..."));
+    ASSERT_GT(gaia, 0);
+    EXPECT_EQ(importItems.mid(gaia - 1, 5), (QStringList{"-", "Import Gaia DR2...", "Load GaiaDR2 CSV...",
+                                                         "Add Unmatched Gaia DR2...", "-"}));
+    EXPECT_EQ(importItems[gaia + 4], QStringLiteral("Simbad Data from URL..."));
+    auto* exportMenu = form.findChild<QMenu*>(QStringLiteral("Export1"));
+    ASSERT_NE(exportMenu, nullptr);
+    EXPECT_EQ(exportMenu->actions().back()->text(), QStringLiteral("Gaia DR2 CSV..."));
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);
