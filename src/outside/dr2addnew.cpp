@@ -12,6 +12,7 @@
 #include "newstar.h"
 #include "starfluxplus.h"
 #include "starlist.h"
+#include "starmake.h"
 #include "starsystem.h"
 #include "systemoutside.h"
 #include "zb_errors.h"
@@ -39,17 +40,6 @@ bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add) {
     if (a == nullptr || mags == nullptr) return false;
     return !source.SelectionBFailed() && !(a->parallaxError > add.maxParallaxError) && mags->G() <= add.dimmestG &&
            !(add.requireSelectionA && source.SelectionAFailed()) && !(add.requireSelectionC && source.SelectionCFailed());
-}
-
-bool IsBrownDwarfSpectralType(std::string_view text) {
-    const std::size_t p = text.find_first_of("LTY");
-    if (p == std::string_view::npos) return false;
-    if (p > 0) {
-        static constexpr std::array<std::string_view, 6> kPrefixes{"sd", "esd", "usd", "??", "?", "??/"};
-        if (std::find(kPrefixes.begin(), kPrefixes.end(), text.substr(0, p)) == kPrefixes.end()) return false;
-    }
-    if (text[p] != 'L') return true;
-    return p + 1 < text.size() && text[p + 1] >= '6' && text[p + 1] <= '9';
 }
 
 void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,

@@ -45,8 +45,6 @@ struct DR2AutoRejectParams {
 bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const DR2AutoRejectParams& reject);
 bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add);
 
-// T or Y, or L followed by 6 to 9, alone or after "sd", "esd", "usd", "??", "?" or "??/".
-bool IsBrownDwarfSpectralType(std::string_view text);
 
 // Main thread: a new system for the source (brown dwarf first when SIMBAD says so), with
 // SIMBAD's data, then the source's astrometry, photometry and identifiers, then the good

@@ -145,11 +145,11 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     auto onExit = [this](MaskedField* field, std::function<void()> save) {
         connect(field, &MaskedField::exited, this, [this, save] { FieldExit(save); });
     };
-    auto position = [this] { SavePosition(true); };
+    auto savePosition = [this] { SavePosition(true); };
     auto parallax = [this] { SaveParallax(true); };
     auto motion = [this] { SaveProperMotion(true); };
-    onExit(raField_, position);
-    onExit(decField_, position);
+    onExit(raField_, savePosition);
+    onExit(decField_, savePosition);
     onExit(pllxField_, parallax);
     onExit(pllxErrField_, parallax);
     onExit(pmField_, motion);

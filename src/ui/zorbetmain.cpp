@@ -680,7 +680,6 @@ void TZorbetMainForm::ShowNoSystem() {
     systemMenus_->UpdateSystemMenus();
     systemMenus_->ComponentShown(0);
     SelectListRow(-1);
-    TakeShownRecord();
 }
 
 void TZorbetMainForm::ShowCurrentSystem() {

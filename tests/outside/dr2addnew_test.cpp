@@ -1,6 +1,7 @@
 // The Gaia DR2 adding run without threads: the test's thread is the main thread, a recording
 // sink and scripted decisions stand for the dialog, a scripted fetcher for the services.
 #include "dr2addnew.h"
+#include "starmake.h"
 
 #include <gtest/gtest.h>
 
