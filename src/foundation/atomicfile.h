@@ -15,12 +15,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes bytes to a new temporary file beside target, with target's permissions (or the
-// default ones for a new file), synced, and returns its name. Throws FileWriteError.
+// A write past the file-size limit fails with "File too large" instead of a signal that ends
+// the program with every unsaved edit. Called once at start-up.
+void IgnoreFileSizeSignal();
+
+// The one hidden temporary name a write to target uses: the same on every write, so a write
+// replaces what an interrupted one left, and short enough for the folder whatever the length
+// of target's own name.
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
+
+// "<target>.old", or, where that name is too long for the folder, a shortened name that is
+// still the same on every save of target.
+std::filesystem::path PreviousCopyNameFor(const std::filesystem::path& target);
+
+// Writes bytes to target's temporary file, with target's permissions (or the default ones for
+// a new file), synced, and returns its name. Throws FileWriteError, also when target exists
+// but is read-only.
 std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes);
 
-// The target a write replaces: the file a symbolic link points to, else the name itself.
+// The file a write replaces: where a chain of symbolic links ends (a dangling link's target
+// is created), else the name itself. A looping chain throws FileWriteError.
 std::filesystem::path ResolveWriteTarget(const std::string& fileName);
+
+// Copies the content of target to PreviousCopyNameFor(target), replacing an older copy only
+// once the new one is complete. Throws FileWriteError with the real reason; target is never
+// touched.
+void KeepPreviousCopy(const std::filesystem::path& target);
 
 // Replaces fileName (or the file its link points to) by bytes. Throws FileWriteError.
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes);

@@ -70,6 +70,12 @@ public:
     void ClearG();
     void ClearBP();
     void ClearRP();
+    enum class Band { G, BP, RP };
+    bool SetBandValue(Band band, Fixed4 value, Fixed4 error);
+    void ClearBandValue(Band band);
+    // What the Gaia-magnitudes frame shows: "BP−RP: 1.100" (the minus sign U+2212), then
+    // " , G-RP: 0.500" when G is known; empty without BP and RP.
+    std::string ColoursText() const;
 
     // The expected ratio is known and differs from the measured one by more than 0.07.
     bool ColourRatioMismatch() const;

@@ -45,6 +45,7 @@ struct DR2AutoRejectParams {
 bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const DR2AutoRejectParams& reject);
 bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add);
 
+
 // Main thread: a new system for the source (brown dwarf first when SIMBAD says so), with
 // SIMBAD's data, then the source's astrometry, photometry and identifiers, then the good
 // 2MASS bands; appended to the list (current, shown) with its estimates computed.

@@ -130,7 +130,12 @@ void ClearCandidateList(GaiaStarList& list) {
 
 // ---- The collection ----
 
-GaiaDR2Collection::GaiaDR2Collection() : bucketTails_(kLayout.offset[kStripCount], kNone) {}
+namespace {
+constexpr std::size_t kTailsBytes = kLayout.offset[kStripCount] * sizeof(std::uint32_t);
+}  // namespace
+
+GaiaDR2Collection::GaiaDR2Collection()
+    : bucketTails_(static_cast<std::uint32_t*>(AllocateLargeBlock(kTailsBytes)), TailsDeleter{kTailsBytes}) {}
 
 GaiaDR2Collection::~GaiaDR2Collection() { CloseIO(); }
 
@@ -190,13 +195,14 @@ void GaiaDR2Collection::AddStar(GaiaDR2Star&& source) {
 
     const GaiaDR2Astrometry& astrometry = *Source(index).Astrometry();
     const int strip = StripOfRow(RowOf(astrometry.dec));
-    std::uint32_t& tail = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(BucketIn(strip, astrometry.ra))];
+    std::uint32_t& slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(BucketIn(strip, astrometry.ra))];
     skyNext_.push_back(index);
-    if (tail != kNone) {
+    if (slot != 0) {
+        const std::uint32_t tail = slot - 1;
         skyNext_[index] = skyNext_[tail];
         skyNext_[tail] = index;
     }
-    tail = index;
+    slot = index + 1;
 }
 
 // ---- Identifier index ----
@@ -406,8 +412,9 @@ void GaiaDR2Collection::SearchStrip(int strip, double ra, double dec, const DR2S
 
 void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double dec, const DR2SearchOptions& options,
                                      double maxSep, GaiaStarList& result) {
-    const std::uint32_t tail = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)];
-    if (tail == kNone) return;
+    const std::uint32_t slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)];
+    if (slot == 0) return;
+    const std::uint32_t tail = slot - 1;
     std::uint32_t i = skyNext_[tail];
     for (;;) {
         GaiaDR2Star& star = Source(i);

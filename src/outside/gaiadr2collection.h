@@ -187,7 +187,13 @@ private:
     std::vector<SourceChunk> chunks_;
     std::uint32_t count_ = 0;
     KeyTable tycho2_, twoMass_, hipparcos_;
-    std::vector<std::uint32_t> bucketTails_;  // all buckets of all strips, kNone when empty
+    // All buckets of all strips: the last source of the bucket plus one, 0 when empty. Zero
+    // pages straight from the system, so a small collection touches only its own buckets.
+    struct TailsDeleter {
+        std::size_t bytes = 0;
+        void operator()(std::uint32_t* tails) const noexcept { FreeLargeBlock(tails, bytes); }
+    };
+    std::unique_ptr<std::uint32_t[], TailsDeleter> bucketTails_;
     std::vector<std::uint32_t> skyNext_;      // per source: ring of its bucket
 
     IOState state_ = IOState::idle;

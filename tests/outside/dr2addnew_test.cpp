@@ -1,6 +1,7 @@
 // The Gaia DR2 adding run without threads: the test's thread is the main thread, a recording
 // sink and scripted decisions stand for the dialog, a scripted fetcher for the services.
 #include "dr2addnew.h"
+#include "starmake.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,15 @@ TEST_F(DR2Adding, AutomaticAddTable) {
         s.selC = c.selC;
         EXPECT_EQ(zb::DR2AutoAdd(zbtest::MakeSource(s), autoAdd), c.added) << c.what;
     }
+}
+
+TEST(DR2BrownDwarfTypes, SpectralTypesOfBrownDwarfs) {
+    struct Case {
+        const char* text;
+        bool brownDwarf;
+    } cases[] = {{"T5", true}, {"L7", true},    {"L5", false}, {"sdL8", true}, {"esdT", true}, {"dL8", false},
+                 {"?T", true}, {"L", false},    {"M9", false}, {"", false},    {"Y0", true},   {"??/L9", true}};
+    for (const Case& c : cases) EXPECT_EQ(zb::IsBrownDwarfSpectralType(c.text), c.brownDwarf) << c.text;
 }
 
 // One run over sources of every kind: known to the catalogue, too far, rejected, added,

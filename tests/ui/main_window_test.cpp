@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "catalogedit.h"
 #include "frame_test_helpers.h"
@@ -268,6 +271,29 @@ TEST_F(MainWindowTest, EditsMarkTheListModified) {
     ClickRow(0);
     EXPECT_EQ(List().ShownSystem(RowOfID(42))->VexlorNameText(), "Vex Secunda");
     EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(form_.isWindowModified());
+}
+
+TEST_F(MainWindowTest, TheModifiedMarkFollowsTheListAtOnce) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    ASSERT_FALSE(form_.isWindowModified());
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    // Leaving a changed field marks the caption, without a switch of row.
+    uitest::SelectAndType(form_.NameVexlorEdit, QStringLiteral("Vex Tertia"));
+    uitest::FocusTo(form_.ExtraNamesEdit);
+    EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(form_.isWindowModified());
+    // Saving clears it at once, again without a switch of row.
+    const std::string file = (std::filesystem::path(::testing::TempDir()) /
+                              ("zorbet-mark-" + std::to_string(::getpid()) + ".zbl2")).string();
+    List().SaveToFile(file);
+    EXPECT_FALSE(form_.isWindowModified());
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + ".old");
+    // A command acting on the model marks it too.
+    List().Proxy().System()->SetHasPlanets(!List().Proxy().System()->HasPlanets());
     EXPECT_TRUE(form_.isWindowModified());
 }
 
