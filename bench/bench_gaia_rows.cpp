@@ -16,6 +16,7 @@
 
 #include "first_load.h"
 #include "gaiadr2base.h"
+#include "gaiadr2collection.h"
 #include "largeblock.h"
 #include "linereader.h"
 
@@ -253,7 +254,27 @@ BENCHMARK(BM_GaiaStoredLinesWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// The archive load of the program: rows into a new collection with its identifier and sky
+// indexes, in the chunks the worker uses.
+long LoadIntoCollection(const std::string& file) {
+    auto* collection = new zb::GaiaDR2Collection;  // kept until the memory is measured
+    zb::DR2SourceParams params;
+    params.fileName = file;
+    params.maxIDDistance = 0.5f;
+    std::string error;
+    bool finished = false;
+    if (!collection->StartSourceLoad(params, error)) return -1;
+    while (!finished) {
+        if (!collection->SourceLoadNext(1000, finished, error)) return -1;
+    }
+    return collection->StarCount();
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-load-collection") == 0) {
+        const std::string file = argv[2];
+        return bench::RunChild([&] { return LoadIntoCollection(file); });
+    }
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
         const std::string file = argv[2];
         return bench::RunChild([&] {
@@ -273,6 +294,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::PrintFirstLoad("Gaia DR2 archive rows into a vector", first, static_cast<double>(g_fileSize));
+    bench::FirstLoad intoCollection;
+    if (bench::SpawnFirstLoad("--first-load-collection '" + g_file + "'", intoCollection)) {
+        bench::PrintFirstLoad("Gaia DR2 archive file into a collection (the program's import)", intoCollection,
+                              static_cast<double>(g_fileSize));
+    }
     std::printf("sizeof(GaiaDR2Star) = %zu\n", sizeof(zb::GaiaDR2Star));
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);

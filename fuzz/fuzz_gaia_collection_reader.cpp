@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxInput = 4096;
+
 void Check(bool ok) {
     if (!ok) std::abort();
 }
@@ -25,6 +27,8 @@ std::string ScratchName(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A few sources exercise every path of the reader; longer inputs only cost time.
+    if (size > kMaxInput) return 0;
     const std::string in = ScratchName("in");
     if (std::FILE* file = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);

@@ -282,7 +282,7 @@ bool EnterAPASSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view
     if (KnownBelow90(rc)) fluxes.rc = rc;
     if (KnownBelow90(ic)) fluxes.ic = ic;
     // The estimates read Rc and Ic, so they are worked out once those are in place.
-    proxy.System()->RecomputeEstimates();
+    proxy.System()->PhotometryChanged(proxy.StarIndex());
     if (!star.NotesContain("BVRI converted/used from APASS.")) star.AddToNotes(" BVRI converted/used from APASS.", false);
     return true;
 }
@@ -307,7 +307,7 @@ bool EnterSDSSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view 
     fluxes.ic = ic;
     if (!star.NotesContain("BVRI converted from SDSS magnitudes."))
         star.AddToNotes(" BVRI converted from SDSS magnitudes.", false);
-    proxy.System()->RecomputeEstimates();
+    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -327,7 +327,7 @@ bool EnterTycho2Magnitudes(StarProxy& proxy, Prompter& prompter, std::string_vie
     fluxes.bError = 0;
     star.SetVisualMagnitude(v);
     if (!star.NotesContain("BV converted from Tycho-2.")) star.AddToNotes(" BV converted from Tycho-2.", false);
-    proxy.System()->RecomputeEstimates();
+    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -350,7 +350,7 @@ bool GuessVFromGaiaG(StarProxy& proxy, Prompter& prompter) {
     const double v = FixedToReal(g) + vMinusG;
     if (!prompter.AskYesNo("V guess is: " + Trim(Three(v)) + "\r\nDo you want to use this value?")) return false;
     star->SetVisualMagnitude(v);
-    proxy.System()->RecomputeEstimates();
+    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -389,7 +389,7 @@ bool EstimateWhiteDwarfTEff(StarProxy& proxy, Prompter& prompter, int kind) {
     if (!prompter.AskYesNo("TEff guess is: " + std::to_string(teff) + "K\r\nDo you want to use this value?"))
         return false;
     star->FluxesOrCreate().teff = teff;
-    proxy.System()->RecomputeEstimates();
+    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -426,8 +426,7 @@ bool GuessSpectralType(StarProxy& proxy, Prompter& prompter, const BusyCursorCon
         report += "\r\n\r\nDo you want to use this Spectral Type?";
         busy.Stop();
         if (prompter.AskYesNo(report)) {
-            star->SetSpectralType(guesser.RecommendedType());
-            star->SetupEstimates(parallax, proxy.System()->AveragedParallax());
+            proxy.System()->SetStarSpectralType(proxy.StarIndex(), guesser.RecommendedType());
             changed = true;
         }
     } else {
@@ -435,6 +434,22 @@ bool GuessSpectralType(StarProxy& proxy, Prompter& prompter, const BusyCursorCon
         prompter.Inform(Trim(report));
     }
     return true;
+}
+
+EstimateItemStates EstimateItemStatesOf(const StarProxy& proxy) {
+    const StarSystem* system = proxy.System();
+    const bool selectable = system != nullptr && system->GetID() > StarSystem::kSunID;
+    const NewStarBase* star = proxy.CurrentStar();
+    const bool notBrownDwarf = star != nullptr && !star->IsBrownDwarf();
+    const GaiaDR2Mags* gaia = star != nullptr ? star->GetGaiaMags() : nullptr;
+    const bool hasG = gaia != nullptr && KnownBelow90(gaia->G());
+    EstimateItemStates states;
+    states.sdss = selectable;
+    states.apass = selectable && notBrownDwarf;
+    states.tycho2 = selectable && notBrownDwarf;
+    states.fluxEstimates = selectable && notBrownDwarf;
+    states.uFromGaia = selectable && hasG;
+    return states;
 }
 
 bool SplitGMagnitude(StarProxy& proxy) {

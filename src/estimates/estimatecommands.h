@@ -59,4 +59,17 @@ bool GuessSpectralType(StarProxy& proxy, Prompter& prompter, const BusyCursorCon
 // Divides the combined magnitudes of the current component and the next by their Gaia G.
 bool SplitGMagnitude(StarProxy& proxy);
 
+// Which estimate items of the Tools menu may be used on the current selection: a system other
+// than the Sun for every item; an ordinary star (not a brown dwarf) for APASS, Tycho-2 and the
+// flux estimates; Gaia G below 90 for U from Gaia.
+struct EstimateItemStates {
+    bool sdss = false;
+    bool apass = false;
+    bool tycho2 = false;
+    bool fluxEstimates = false;
+    bool uFromGaia = false;
+    bool operator==(const EstimateItemStates&) const = default;
+};
+EstimateItemStates EstimateItemStatesOf(const StarProxy& proxy);
+
 }  // namespace zb

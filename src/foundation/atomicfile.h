@@ -3,6 +3,7 @@
 // temporary file beside the target, are synced, and the temporary file is renamed over the
 // target only when complete. An older file stays as it was when anything fails.
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,20 +16,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes bytes to a new temporary file beside target, with target's permissions (or the
-// default ones for a new file), synced, and returns its name. Throws FileWriteError.
+// A write past the file-size limit fails with "File too large" instead of a signal that ends
+// the program with every unsaved edit. Called once at start-up.
+void IgnoreFileSizeSignal();
+
+// The one hidden temporary name a write to target uses: the same on every write, so a write
+// replaces what an interrupted one left, and short enough for the folder whatever the length
+// of target's own name.
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
+
+// "<target>.old", or, where that name is too long for the folder, a shortened name that is
+// still the same on every save of target.
+std::filesystem::path PreviousCopyNameFor(const std::filesystem::path& target);
+
+// Writes bytes to target's temporary file, with target's permissions (or the default ones for
+// a new file), synced, and returns its name. Throws FileWriteError, also when target exists
+// but is read-only.
 std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes);
 
-// The target a write replaces: the file a symbolic link points to, else the name itself.
+// The file a write replaces: where a chain of symbolic links ends (a dangling link's target
+// is created), else the name itself. A looping chain throws FileWriteError.
 std::filesystem::path ResolveWriteTarget(const std::string& fileName);
+
+// Copies the content of target to PreviousCopyNameFor(target), replacing an older copy only
+// once the new one is complete. Throws FileWriteError with the real reason; target is never
+// touched.
+void KeepPreviousCopy(const std::filesystem::path& target);
 
 // Replaces fileName (or the file its link points to) by bytes. Throws FileWriteError.
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes);
 
+namespace detail {
+class Temporary;
+}
+
 // A file written in pieces that takes the target's place only when Commit succeeds: until then
 // (and when anything fails) whatever stood at the target stays as it was, and the temporary
-// file is removed when the writer goes. A target that is a device or a pipe is written
-// directly: it cannot be replaced. Every failure throws FileWriteError naming the target.
+// file (TemporaryNameFor the target) is removed when the writer goes. A read-only target is
+// refused. A target that is a device or a pipe is written directly: it cannot be replaced.
+// Every failure throws FileWriteError naming the target.
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& fileName);
@@ -37,29 +63,16 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(std::string_view bytes);
-    // Flushes, syncs and puts the file in the target's place. Before that, keepOld copies the
-    // target's current content to "<target>.old" (see KeepOldCopy).
+    // Syncs and puts the file in the target's place. Before that, keepOld copies the target's
+    // current content to its previous copy (see KeepPreviousCopy).
     void Commit(bool keepOld = false);
     // The file a commit replaces (a link resolved).
     const std::filesystem::path& Target() const { return target_; }
 
 private:
-    [[noreturn]] void Fail(const std::string& why);
-
     std::filesystem::path target_;
-    std::string temporary_;  // empty when writing the target directly
-    int fd_ = -1;
+    std::unique_ptr<detail::Temporary> temporary_;  // null when writing the target directly
+    int direct_ = -1;
 };
-
-// The copy of the previous content could not be made.
-class OldCopyError : public FileWriteError {
-public:
-    using FileWriteError::FileWriteError;
-};
-
-// Keeps the current content of an existing target as "<target>.old", replacing an older copy
-// only once the new copy is complete; the target itself is never touched. Throws OldCopyError
-// ("Unable to keep the previous file as ...").
-void KeepOldCopy(const std::filesystem::path& target);
 
 }  // namespace zb

@@ -347,6 +347,50 @@ std::string JoinDelimited(const StringList& items, char delim) {
     return text;
 }
 
+StringList SplitNameList(std::string_view text, char delim) {
+    StringList items;
+    const std::size_t len = text.size();
+    auto blank = [&](std::size_t at) { return static_cast<unsigned char>(text[at]) <= 32; };
+    std::size_t i = 0;
+    while (i < len && blank(i)) ++i;
+    if (i == len) return items;
+    for (;;) {
+        std::string item;
+        if (i < len && text[i] == '"') {
+            // A quoted name runs to its closing quote; a doubled quote is one quote.
+            ++i;
+            while (i < len) {
+                if (text[i] == '"') {
+                    if (i + 1 < len && text[i + 1] == '"') {
+                        item.push_back('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item.push_back(text[i++]);
+            }
+        } else {
+            const std::size_t start = i;
+            while (i < len && text[i] != delim && !blank(i)) ++i;
+            item.assign(text.substr(start, i - start));
+        }
+        items.push_back(std::move(item));
+        while (i < len && blank(i)) ++i;
+        if (i == len) break;
+        if (text[i] == delim) {
+            ++i;
+            while (i < len && blank(i)) ++i;
+            if (i == len) {
+                items.emplace_back();  // a delimiter at the end
+                break;
+            }
+        }
+    }
+    return items;
+}
+
 StringList SplitStrict(std::string_view text, char delim) {
     StringList items;
     if (text.empty()) return items;
@@ -501,6 +545,8 @@ std::size_t FindAsciiNoCase(std::string_view hay, std::string_view needle, std::
 }
 
 bool SameTextUtf8(std::string_view a, std::string_view b) { return FoldedUtf8(a) == FoldedUtf8(b); }
+
+std::u32string FoldedTextUtf8(std::string_view text) { return FoldedUtf8(text); }
 
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return false;

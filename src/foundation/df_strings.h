@@ -31,6 +31,11 @@ std::optional<StringList> SplitDelimited(std::string_view text, char delim, int 
 // delim. SplitDelimited(JoinDelimited(items)) gives items back unless the list is empty or
 // an item holds CR or LF (a line reader would cut the line there).
 std::string JoinDelimited(const StringList& items, char delim);
+// A list of names as a user may type it: outside double quotes, blanks (and control
+// characters) separate names as delim does and leading blanks are skipped; a quoted name keeps
+// its blanks (inner quotes doubled). Two delimiters in a row, or one at the end, give an empty
+// name. Reads whatever JoinDelimited writes back as the items it was given.
+StringList SplitNameList(std::string_view text, char delim);
 // Strict split without any quoting and without trimming: the text is cut at every delimiter.
 // An empty text gives no items; otherwise n delimiters give n + 1 items ("a;b;" gives a, b and
 // an empty item; ";" gives two empty items). Double quotes are ordinary characters.
@@ -97,6 +102,9 @@ std::size_t FindAsciiNoCase(std::string_view hay, std::string_view needle, std::
 // Case-insensitive comparison of UTF-8 text on whole characters (ASCII, Latin-1, Latin
 // Extended-A, basic Greek and Cyrillic letters). Invalid bytes compare as themselves.
 bool SameTextUtf8(std::string_view a, std::string_view b);
+// The form SameTextUtf8 compares: equal exactly when the texts are the same text; a key for
+// indexes of names.
+std::u32string FoldedTextUtf8(std::string_view text);
 // False for an empty needle.
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle);
 // Negative, zero or positive, ordering by folded code points.

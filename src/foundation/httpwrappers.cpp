@@ -52,6 +52,25 @@ struct SlistDeleter {
     void operator()(curl_slist* s) const { curl_slist_free_all(s); }
 };
 
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+// Scheme and host of an absolute address, lower case; false when it does not parse.
+bool SchemeAndHost(const std::string& url, std::string& scheme, std::string& host) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    char* part = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
+    scheme = AsciiLower(part);
+    curl_free(part);
+    part = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
+    host = AsciiLower(part);
+    curl_free(part);
+    return true;
+}
+
 int StopCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* stop = static_cast<const std::atomic<bool>*>(user);
     return stop->load() ? 1 : 0;  // non-zero aborts the transfer
@@ -80,21 +99,17 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, SlistDeleter> headers;
 
-    const bool checkHosts = !settings.onlyHost.empty();
-    const std::string onlyHost = AsciiLower(settings.onlyHost);
-    auto refused = [&](const std::string& address) {
-        if (!checkHosts || URLHost(address) == onlyHost) return false;
-        result.error = "Only addresses of " + onlyHost + " are fetched, not " + QuoteForMessage(address);
-        return true;
-    };
-    if (refused(url)) return result;
+    // With a host to keep to, the first address is checked here; redirects keep to its host.
+    if (!settings.onlyHost.empty()) {
+        const std::string onlyHost = AsciiLower(settings.onlyHost);
+        if (URLHost(url) != onlyHost) {
+            result.error = "Only addresses of " + onlyHost + " are fetched, not " + QuoteForMessage(url);
+            return result;
+        }
+    }
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // With a host to keep to, each redirect is checked before it is followed.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, checkHosts ? 0L : 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
@@ -126,49 +141,63 @@ HttpResult Perform(const std::string& url, bool post, const std::string& formBod
             return result;
         }
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
-        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, formBody.data());
-    } else {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode code = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    for (int hop = 0; checkHosts && code == CURLE_OK && status >= 300 && status <= 399; ++hop) {
-        const char* next = nullptr;
-        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
-        if (next == nullptr) break;
-        if (hop == 5) {
-            result.error = "Too many redirects";
+    // Redirects are followed here, one at a time, so each new address can be checked first.
+    std::string address = url;
+    bool posting = post;
+    for (int redirects = 0;; ++redirects) {
+        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+        if (posting) {
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+            curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, formBody.data());
+        } else {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+        }
+        sink.data.clear();
+        errorBuffer[0] = '\0';
+        const CURLcode code = curl_easy_perform(c);
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        result.status = status;
+        if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+            result.error = "The reply is larger than " + FormatInt(static_cast<long long>(settings.maxReplyBytes)) + " bytes";
             return result;
         }
-        const std::string address(next);
-        if (refused(address)) return result;
-        sink.data.clear();
-        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-        code = curl_easy_perform(c);
-        status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    }
-    result.status = status;
-    if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
-        result.error = "The reply is larger than " + FormatInt(static_cast<long long>(settings.maxReplyBytes)) + " bytes";
-        return result;
-    }
-    if (code == CURLE_ABORTED_BY_CALLBACK) {
-        result.error = kHttpStopped;
-        return result;
-    }
-    if (code != CURLE_OK) {
-        result.error = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
-        return result;
-    }
-    if (status < 200 || status > 299) {
-        result.error = "HTTP status " + FormatInt(status);
-        return result;
+        if (code == CURLE_ABORTED_BY_CALLBACK) {
+            result.error = kHttpStopped;
+            return result;
+        }
+        if (code != CURLE_OK) {
+            result.error = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+            return result;
+        }
+        char* location = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+        if (status >= 300 && status <= 399 && location != nullptr) {
+            const std::string next = location;
+            if (redirects >= 5) {
+                result.error = "Too many redirects (more than 5)";
+                return result;
+            }
+            if (!RedirectAllowed(url, next)) {
+                result.error = "The redirect to " + QuoteForMessage(next) +
+                               " was refused: only https addresses on the same host are followed";
+                return result;
+            }
+            // 307 and 308 repeat the request as it was; the others fetch the new address.
+            if (status != 307 && status != 308) posting = false;
+            address = next;
+            continue;
+        }
+        if (status < 200 || status > 299) {
+            result.statusFailed = true;
+            result.error = "HTTP status " + FormatInt(status);
+            return result;
+        }
+        break;
     }
     result.ok = true;
     result.body = std::move(sink.data);
@@ -216,6 +245,21 @@ struct IconvCloser {
 
 }  // namespace
 
+bool RedirectAllowed(const std::string& first, const std::string& next) {
+    std::string firstScheme, firstHost, nextScheme, nextHost;
+    if (!SchemeAndHost(first, firstScheme, firstHost) || !SchemeAndHost(next, nextScheme, nextHost)) return false;
+    return nextScheme == "https" && !nextHost.empty() && nextHost == firstHost;
+}
+
+std::string ServiceFailureText(std::string_view service, const HttpResult& failed) {
+    const std::string name(service);
+    if (failed.statusFailed) {
+        return "The " + name + " service answered with an error (HTTP status " + FormatInt(failed.status) + ").";
+    }
+    if (failed.status == 0) return "The " + name + " service could not be reached: " + failed.error;
+    return "The " + name + " service request failed: " + failed.error;
+}
+
 std::string DecodeCodePage(const std::string& bytes, int codePage) {
     ZB_ASSERT(codePage >= kCodePageNone && codePage <= kCodePage949);
     if (codePage == kCodePageNone || bytes.empty()) return bytes;
@@ -249,17 +293,8 @@ std::string DecodeCodePage(const std::string& bytes, int codePage) {
 }
 
 std::string URLHost(const std::string& url) {
-    if (!HasWebScheme(url)) return {};
-    CURLU* handle = curl_url();
-    if (handle == nullptr) return {};
-    std::string host;
-    char* part = nullptr;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr) {
-        host = AsciiLower(part);
-        curl_free(part);
-    }
-    curl_url_cleanup(handle);
+    std::string scheme, host;
+    if (!HasWebScheme(url) || !SchemeAndHost(url, scheme, host)) return {};
     return host;
 }
 

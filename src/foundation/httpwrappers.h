@@ -5,12 +5,14 @@
 // may make requests at the same time.
 //
 // Only http and https URLs are accepted; certificates are checked; at most 5 redirects are
-// followed; a reply larger than the cap is refused. A reply whose final status is not 2xx is
-// a failure carrying that status.
+// followed, each only to an https address on the host first asked (a 307 or 308 posts the
+// form again, other redirects fetch); a reply larger than the cap is refused. A reply whose
+// final status is not 2xx is a failure carrying that status.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zb {
 
@@ -22,8 +24,8 @@ struct HttpSettings {
     // A worker passes its stop flag so that a stalled service does not hold it until the
     // time-out. Not owned; must outlive the request.
     const std::atomic<bool>* stop = nullptr;
-    // When not empty, the address and every redirect must name this host (letter case
-    // ignored); any other host is refused before a request is sent to it.
+    // When not empty, the address must name this host (letter case ignored); any other host is
+    // refused before a request is sent. Redirects keep to the first address's host anyway.
     std::string onlyHost;
 };
 
@@ -33,9 +35,18 @@ inline constexpr const char* kHttpStopped = "The request was stopped";
 struct HttpResult {
     bool ok = false;
     long status = 0;    // final HTTP status; 0 when no reply arrived
+    bool statusFailed = false;  // the failure is the reply's status outside 2xx
     std::string error;  // why the request failed; empty when ok
     std::string body;   // the reply text when ok; empty otherwise
 };
+
+// What to tell the user about a failed request to the named service: unreachable, an error
+// status, or another reason (time-out, oversized reply, refused redirect), with the reason.
+std::string ServiceFailureText(std::string_view service, const HttpResult& failed);
+
+// A redirect from the address first asked to next is followed only over https to the same
+// host (upper or lower case alike).
+bool RedirectAllowed(const std::string& first, const std::string& next);
 
 // Code-page choices of PostFormAndDecode.
 inline constexpr int kCodePageNone = 0;  // reply bytes kept as they are

@@ -1,5 +1,8 @@
 #include "linereader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ios>
@@ -11,6 +14,7 @@ namespace {
 
 // Large reads keep the system calls few; the buffer is reused for the whole file.
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kSmallestChunk = 4096;
 
 }  // namespace
 
@@ -18,7 +22,14 @@ LineReader::LineReader(const std::string& fileName, std::size_t maxLineLength)
     : name_(fileName), maxLineLength_(maxLineLength) {
     file_ = std::fopen(fileName.c_str(), "rb");
     if (file_ == nullptr) Fail("Unable to open");
-    buffer_.resize(kReadChunk);
+    // A small file gets a buffer of its own size (it grows for a longer line anyway), so that
+    // opening many small files costs no megabyte each.
+    std::size_t chunk = kReadChunk;
+    struct stat info {};
+    if (::fstat(::fileno(file_), &info) == 0 && S_ISREG(info.st_mode)) {
+        chunk = std::clamp<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, kSmallestChunk, kReadChunk);
+    }
+    buffer_.resize(chunk);
 }
 
 LineReader::~LineReader() {

@@ -18,6 +18,8 @@ public:
     // The next line without its line end; false at the end. The view stays valid until the
     // next call.
     virtual bool Next(std::string_view& line) = 0;
+    // The line last handed out was longer than the source keeps: it was handed out empty.
+    virtual bool LastLineTooLong() const { return false; }
 };
 
 // The lines of a text held in memory: split on LF, a CR just before the LF dropped. A text
@@ -50,7 +52,7 @@ public:
     bool Next(std::string_view& line) override;
     // Number of the line last handed out, counted from 1; 0 before the first.
     std::size_t LineNumber() const { return lineNumber_; }
-    bool LastLineTooLong() const { return tooLong_; }
+    bool LastLineTooLong() const override { return tooLong_; }
 
 private:
     [[noreturn]] void Fail(const char* what) const;

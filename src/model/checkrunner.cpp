@@ -122,11 +122,13 @@ void CheckRunner::Write(std::string_view bytes) {
 
 std::string CheckRunner::ProgressText() const {
     if (systemCount_ <= 1) return "Not enough Systems to check.";
+    const std::string found = FormatInt(found_) + (kind_ == Kind::CatalogIDDuplicates ? " duplicates found." : " matches found.");
+    // The Sun is never a checking system, so the count stops one short: a finished run says so.
+    if (state_ == State::Done) return "Done: all " + FormatInt(systemCount_) + " Systems checked. " + found;
     if (checked_ == 0) return "Nothing checked yet.";
     const double percent = static_cast<double>(checked_) * 100.0 / static_cast<double>(systemCount_);
     return FormatInt(checked_) + " of " + FormatInt(systemCount_) + " Systems (" + FormatReal(percent, 1) +
-           "%) done. " + FormatInt(found_) +
-           (kind_ == Kind::CatalogIDDuplicates ? " duplicates found." : " matches found.");
+           "%) done. " + found;
 }
 
 std::string CheckRunner::DoneMessage() const { return "Done. The results have been written to " + reportName_; }

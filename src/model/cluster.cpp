@@ -247,10 +247,8 @@ const ClusterData& ClusterList::At(int index) const {
 }
 
 ClusterData* ClusterList::Find(std::string_view name) {
-    for (auto& cluster : clusters_) {
-        if (SameTextUtf8(cluster->Name(), name)) return cluster.get();
-    }
-    return nullptr;
+    const auto found = byName_.find(FoldedTextUtf8(name));
+    return found != byName_.end() ? found->second : nullptr;
 }
 
 StringList ClusterList::ClusterNameList() const {
@@ -260,20 +258,26 @@ StringList ClusterList::ClusterNameList() const {
     return names;
 }
 
-bool ClusterList::ClusterNameExists(std::string_view name) const {
-    return std::any_of(clusters_.begin(), clusters_.end(),
-                       [&](const auto& cluster) { return SameTextUtf8(cluster->Name(), name); });
-}
+bool ClusterList::ClusterNameExists(std::string_view name) const { return byName_.count(FoldedTextUtf8(name)) != 0; }
 
 int ClusterList::AddCluster(std::string_view name) {
-    if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos || ClusterNameExists(name)) return Count();
-    clusters_.push_back(std::make_unique<ClusterData>(std::string(name)));
+    if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos) return Count();
+    auto cluster = std::make_unique<ClusterData>(std::string(name));
+    if (!byName_.emplace(FoldedTextUtf8(name), cluster.get()).second) return Count();
+    clusters_.push_back(std::move(cluster));
     return Count();
 }
 
 int ClusterList::AddSystemToNamedClusters(StarSystem& system) {
+    if (!system.ClusterNames()) return 0;
+    // Through the names the system records: a system names few clusters, a list may hold many.
+    std::vector<ClusterData*> named;
+    for (const std::string& name : *system.ClusterNames()) {
+        ClusterData* cluster = Find(name);
+        if (cluster != nullptr && std::find(named.begin(), named.end(), cluster) == named.end()) named.push_back(cluster);
+    }
     int count = 0;
-    for (auto& cluster : clusters_) {
+    for (ClusterData* cluster : named) {
         if (cluster->AddNamedMember(system)) ++count;
     }
     return count;
@@ -290,6 +294,7 @@ void ClusterList::RemoveSystemFromClusters(StarSystem& system) {
 
 void ClusterList::DeleteCluster(int index, SystemDirectory& systems) {
     At(index).Release(systems);
+    byName_.erase(FoldedTextUtf8(At(index).Name()));
     clusters_.erase(clusters_.begin() + index);
 }
 
@@ -299,6 +304,8 @@ std::string ClusterList::ReportText(int index, SystemDirectory& systems) {
 
 void ClusterList::Replace(const StringList& names) {
     clusters_.clear();
+    byName_.clear();
+    byName_.reserve(names.size());
     for (const std::string& name : names) AddCluster(name);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
 private:
     // Held by pointer, so a cluster reference stays good while others are added or deleted.
     std::vector<std::unique_ptr<ClusterData>> clusters_;
+    // The clusters by folded name: a look-up folds one name, never the whole list.
+    std::unordered_map<std::u32string, ClusterData*> byName_;
     double maxLinkDistance_ = 0.0;
 };
 

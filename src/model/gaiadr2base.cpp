@@ -210,6 +210,31 @@ bool GaiaDR2Mags::EstimateV(double& v) const {
     return false;
 }
 
+bool GaiaDR2Mags::SetBandValue(Band band, Fixed4 value, Fixed4 error) {
+    switch (band) {
+        case Band::G: return SetG(value, error);
+        case Band::BP: return SetBP(value, error);
+        case Band::RP: return SetRP(value, error);
+    }
+    return false;
+}
+
+void GaiaDR2Mags::ClearBandValue(Band band) {
+    switch (band) {
+        case Band::G: ClearG(); break;
+        case Band::BP: ClearBP(); break;
+        case Band::RP: ClearRP(); break;
+    }
+}
+
+std::string GaiaDR2Mags::ColoursText() const {
+    if (!HasBPRP()) return std::string();
+    std::string line = "BP\u2212RP: " + FormatReal(FixedToReal(bp_ - rp_), 3);
+    // Without G there is no G - RP to show.
+    if (KnownBelow90(g_)) line += " , G-RP: " + FormatReal(FixedToReal(g_ - rp_), 3);
+    return line;
+}
+
 std::string GaiaDR2Mags::SummaryText() const {
     std::string text;
     if (KnownBelow90(g_)) text = "G: " + FormatSignedFixedPoint(g_, false);
@@ -821,6 +846,18 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
     loaded_ = true;
     ComputeSelections(unitWeightError, bpFlux, rpFlux, excess);
     return true;
+}
+
+bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
+    LineFields split;
+    StripLineEnd(line);
+    if (!split.Split(line, ',', kArchiveColumnCount)) return false;
+    const GaiaFields f = split.Items();
+    // Parallax, pmRA and pmDec values in the astrometry columns.
+    for (int column : {kArchiveAstrometry + 4, kArchiveAstrometry + 6, kArchiveAstrometry + 8}) {
+        if (Trim(f[static_cast<std::size_t>(column)]).empty()) return true;
+    }
+    return false;
 }
 
 void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,

@@ -70,6 +70,12 @@ public:
     void ClearG();
     void ClearBP();
     void ClearRP();
+    enum class Band { G, BP, RP };
+    bool SetBandValue(Band band, Fixed4 value, Fixed4 error);
+    void ClearBandValue(Band band);
+    // What the Gaia-magnitudes frame shows: "BP−RP: 1.100" (the minus sign U+2212), then
+    // " , G-RP: 0.500" when G is known; empty without BP and RP.
+    std::string ColoursText() const;
 
     // The expected ratio is known and differs from the measured one by more than 0.07.
     bool ColourRatioMismatch() const;
@@ -294,6 +300,9 @@ public:
     // A row with fewer columns leaves the record as it was; any other refusal leaves it
     // cleared and not loaded.
     bool FromArchiveLine(std::string_view line, float maxDistance);
+    // The row has the archive's columns but no parallax or no proper motion (a two-parameter
+    // solution): blank parallax, pmRA or pmDec columns.
+    static bool ArchiveLineLacksAstrometry(std::string_view line);
 
     // The stored line: 43 fields separated by ";"; empty for a record that is not loaded. A
     // text field holding ";" or starting with a double quote is written quoted, so that every

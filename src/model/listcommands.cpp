@@ -255,14 +255,13 @@ void ListCommands::AddStar(bool brownDwarf) {
     StarProxy& proxy = list_.Proxy();
     if (brownDwarf) proxy.AddBrownDwarf();
     else proxy.AddStar();
-    list_.MarkModified();
     Run(steps.showComponents);
 }
 
 void ListCommands::InsertStar() {
     if (!Selectable()) return;
     LeaveComponent();
-    if (list_.Proxy().InsertStar()) list_.MarkModified();
+    list_.Proxy().InsertStar();
     Run(steps.showComponents);
 }
 
@@ -273,8 +272,7 @@ void ListCommands::SwapWithNext() {
     LeaveComponent();
     // Swapping the first component may give the system the next one's location.
     if (first) Run(steps.detachSystemLocation);
-    const bool swapped = proxy.SwapStarWithNext();
-    if (swapped) list_.MarkModified();
+    proxy.SwapStarWithNext();
     if (first) Run(steps.showSystemLocation);
     Run(steps.showComponents);
 }
@@ -282,7 +280,7 @@ void ListCommands::SwapWithNext() {
 void ListCommands::ChangeToBrownDwarf() {
     if (!Selectable()) return;
     LeaveComponent();
-    if (list_.Proxy().ChangeStarToBrownDwarf()) list_.MarkModified();
+    list_.Proxy().ChangeStarToBrownDwarf();
     Run(steps.showComponents);
 }
 
@@ -296,7 +294,6 @@ void ListCommands::RemoveComponent(int tab) {
     LeaveComponent();
     proxy.RemoveStar(n);
     list_.NoteNamesChanged(*proxy.System());
-    list_.MarkModified();
     Run(steps.showComponents);
 }
 

@@ -164,6 +164,7 @@ void Location::RebuildTexts() {
 }
 
 bool Location::SetRADecText(Epoch epoch, std::string_view raText, std::string_view decText) {
+    ChangeGuard guard(*this);
     if (!IsKnownEpoch(epoch)) return false;
     StringList ra, dec;
     if (!SplitSexagesimalText(raText, ra) || !SplitSexagesimalText(decText, dec)) return false;
@@ -192,6 +193,7 @@ bool Location::SetRADecText(Epoch epoch, std::string_view raText, std::string_vi
 }
 
 bool Location::SetRADecDegrees(Epoch epoch, double raDegrees, double decDegrees) {
+    ChangeGuard guard(*this);
     if (!IsKnownEpoch(epoch)) return false;
     if (!(raDegrees >= 0.0 && raDegrees < 360.0) || !(decDegrees >= -90.0 && decDegrees <= 90.0)) return false;
     std::uint8_t hours = 0, raMinutes = 0, degrees = 0, decMinutes = 0;
@@ -217,12 +219,14 @@ bool Location::SetRADecDegrees(Epoch epoch, double raDegrees, double decDegrees)
 }
 
 bool Location::SetRADecDegreesText(Epoch epoch, std::string_view raText, std::string_view decText) {
+    ChangeGuard guard(*this);
     double ra = 0.0, dec = 0.0;
     if (!ParseRealPair(raText, decText, ra, dec)) return false;
     return SetRADecDegrees(epoch, ra, dec);
 }
 
 bool Location::SetParallax(double parallax, double error) {
+    ChangeGuard guard(*this);
     if (!std::isfinite(parallax) || !std::isfinite(error)) return false;
     // A parallax whose distance overflows could be stored but not used.
     if (!IsUsableParallax(parallax) || !(error >= 0.0)) return false;
@@ -236,12 +240,14 @@ bool Location::SetParallax(double parallax, double error) {
 }
 
 bool Location::SetParallaxText(std::string_view parallaxText, std::string_view errorText) {
+    ChangeGuard guard(*this);
     double parallax = 0.0, error = 0.0;
     if (!ParseRealPair(parallaxText, errorText, parallax, error)) return false;
     return SetParallax(parallax, error);
 }
 
 bool Location::SetProperMotion(double motion, double angle) {
+    ChangeGuard guard(*this);
     if (!(motion >= 0.0 && motion <= 99000.0) || !(angle >= 0.0 && angle < 360.0)) return false;
     properMotion_ = motion + 0.0;
     pmAngle_ = angle + 0.0;
@@ -249,12 +255,14 @@ bool Location::SetProperMotion(double motion, double angle) {
 }
 
 bool Location::SetProperMotionText(std::string_view motionText, std::string_view angleText) {
+    ChangeGuard guard(*this);
     double motion = 0.0, angle = 0.0;
     if (!ParseRealPair(motionText, angleText, motion, angle)) return false;
     return SetProperMotion(motion, angle);
 }
 
 bool Location::SetRadialVelocity(double velocity) {
+    ChangeGuard guard(*this);
     if (!(velocity >= -9999.9 && velocity <= 9999.9)) return false;
     radialVelocity_ = velocity + 0.0;
     return true;
@@ -273,12 +281,14 @@ void Location::SanitizeFieldText(std::string& text) {
 }
 
 void Location::SetParallaxSource(std::string_view source) {
+    ChangeGuard guard(*this);
     std::string text(source);
     SanitizeFieldText(text);
     parallaxSource_ = std::move(text);
 }
 
 void Location::SetOlderParallaxes(std::string_view text) {
+    ChangeGuard guard(*this);
     std::string value(text);
     SanitizeFieldText(value);
     for (;;) {
@@ -292,6 +302,7 @@ void Location::SetOlderParallaxes(std::string_view text) {
 // ---- Parallax history ----
 
 bool Location::ReplaceParallax(double parallax, double error) {
+    ChangeGuard guard(*this);
     const double oldParallax = parallax_;
     const double oldError = parallaxError_;
     if (!SetParallax(parallax, error)) return false;
@@ -310,6 +321,7 @@ bool Location::ReplaceParallax(double parallax, double error) {
 }
 
 bool Location::AddOlderParallax(std::string_view source, double parallax, double error) {
+    ChangeGuard guard(*this);
     if (!std::isfinite(parallax) || !std::isfinite(error)) return false;
     std::string name(source);
     SanitizeFieldText(name);
@@ -334,6 +346,7 @@ bool Location::SameParallax(std::string_view parallaxText, std::string_view erro
 }
 
 bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourceText) {
+    ChangeGuard guard(*this);
     std::string source;
     double parallax = 0.0, error = 0.0;
     if (!ParseParallaxText(text, source, parallax, error)) return false;
@@ -344,6 +357,7 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
 }
 
 bool Location::SwapWithOlderParallax(OlderEntry which) {
+    ChangeGuard guard(*this);
     const std::string history = Trim(olderParallaxes_);
     if (history.empty()) return false;
     // Strict split: a quote in a source must not change the entries.
@@ -383,6 +397,7 @@ bool Location::SwapWithOlderParallax(OlderEntry which) {
 }
 
 bool Location::CopyParallaxFrom(const Location* other) {
+    ChangeGuard guard(*this);
     if (other == nullptr || !copiedFromSystem_) return false;
     parallax_ = other->parallax_;
     parallaxError_ = other->parallaxError_;
@@ -475,6 +490,7 @@ std::string Location::ToLine() const {
 }
 
 bool Location::FromLine(std::string_view line) {
+    ChangeGuard guard(*this);
     const StringList fields = SplitStrict(line, ';');
     if (fields.size() < 12) return false;
     Location read(*this);
@@ -840,6 +856,7 @@ bool Location::OffsetTo(const Location* other, double& dRA, double& dDec) const 
 }
 
 bool Location::ShiftBy(double dRA, double dDec) {
+    ChangeGuard guard(*this);
     if (!std::isfinite(dRA) || !std::isfinite(dDec)) return false;
     constexpr double kDay = 86400.0;
     constexpr double kQuarter = 324000.0;  // 90 degrees in arcseconds
@@ -886,6 +903,7 @@ bool Location::ShiftBy(double dRA, double dDec) {
 // ---- Outside astrometry ----
 
 bool Location::ApplyTGAS(const TGASAstrometry* row) {
+    ChangeGuard guard(*this);
     if (row == nullptr) return false;
     const int hours = row->raHours;
     const int minutes = row->raMinutes;
@@ -915,6 +933,7 @@ bool Location::ApplyTGAS(const TGASAstrometry* row) {
 }
 
 bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter) {
+    ChangeGuard guard(*this);
     if (astrometry == nullptr) return false;
     Location next(*this);
     // An RA of exactly 360 is the same direction as 0.
@@ -945,6 +964,7 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 }
 
 bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
+    ChangeGuard guard(*this);
     if (astrometry == nullptr || copiedFromSystem_) return false;
     if (!std::isfinite(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
     AddOlderParallax(kGaiaDR2, astrometry->parallax, astrometry->parallaxError);
@@ -953,6 +973,7 @@ bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
 
 bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
                                        bool setPosition, bool useRowSource) {
+    ChangeGuard guard(*this);
     if (row == nullptr) return false;
     const double parallax = row->parallax;
     const double error = row->parallaxError;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "changecounter.h"
 #include "utilities2.h"
 #include "vecmat.h"
 #include "zb_units.h"
@@ -75,7 +76,7 @@ enum class OlderEntry { First, Last };
 // kLightYearsPerMas / parallax, is finite: about 1.8e-305 mas and up.
 bool IsUsableParallax(double parallax);
 
-class Location {
+class Location : public ChangeTracked {
 public:
     // Epoch J2000 at RA 0, Dec +0, parallax 0.1 +- 0 mas, no motion, uncertain.
     Location();
@@ -102,7 +103,7 @@ public:
     double GetProperMotion() const { return properMotion_; }
     double GetPMAngle() const { return pmAngle_; }
     double GetRadialVelocity() const { return radialVelocity_; }
-    void ClearCopiedFlag() { copiedFromSystem_ = false; }
+    void ClearCopiedFlag() { AssignTracked(*this, copiedFromSystem_, false); }
 
     // Sexagesimal parts as stored (the texts may show a rounding carry, these never do).
     std::uint8_t RAHours() const { return raHours_; }
@@ -119,7 +120,7 @@ public:
 
     // ---- Fields that callers read and write freely ----
     bool IsUncertain() const { return uncertain_; }
-    void SetUncertain(bool uncertain) { uncertain_ = uncertain; }
+    void SetUncertain(bool uncertain) { AssignTracked(*this, uncertain_, uncertain); }
     const std::string& ParallaxSource() const { return parallaxSource_; }
     // ";" becomes ":" and line breaks become spaces, as the list file needs them.
     void SetParallaxSource(std::string_view source);

@@ -83,7 +83,7 @@ NewStarBase::~NewStarBase() = default;
 
 bool NewStarBase::SetComponent(std::string_view letter) {
     if (IndexIn(letter, ComponentLetters) < 0) return false;
-    component_ = letter;
+    AssignTracked(*this, component_, letter);
     return true;
 }
 
@@ -92,17 +92,66 @@ bool NewStarBase::SetSpectralType(std::string_view text) {
     // ";" splits the header; CR, LF and NEL (U+0085, C2 85 in UTF-8) end a line for some readers.
     if (trimmed.find_first_of(";\r\n") != std::string::npos) return false;
     if (trimmed.find("\xC2\x85") != std::string::npos) return false;
-    spectralType_ = std::move(trimmed);
+    AssignTracked(*this, spectralType_, std::move(trimmed));
     return true;
 }
 
 StarFluxPlus& NewStarBase::FluxesOrCreate() {
-    if (!fluxes_) fluxes_ = std::make_unique<StarFluxPlus>();
+    if (!fluxes_) {
+        fluxes_ = std::make_unique<StarFluxPlus>();
+        NoteChange();
+    }
+    fluxes_->AttachCounter(Counter());
     return *fluxes_;
 }
 
+StarFluxPlus* NewStarBase::GetFluxes() {
+    if (fluxes_) fluxes_->AttachCounter(Counter());
+    return fluxes_.get();
+}
+
+void NewStarBase::FreeFluxes() {
+    if (fluxes_) NoteChange();
+    fluxes_.reset();
+}
+
+bool NewStarBase::SetGaiaMags(const GaiaDR2Mags& mags) {
+    if (gaiaMags_ && *gaiaMags_ == mags) return false;
+    if (gaiaMags_) *gaiaMags_ = mags;
+    else gaiaMags_ = std::make_unique<GaiaDR2Mags>(mags);
+    NoteChange();
+    return true;
+}
+
+bool NewStarBase::SetGaiaBand(GaiaDR2Mags::Band band, Fixed4 magnitude, Fixed4 error) {
+    if (magnitude >= kFixedNinety) {
+        if (!gaiaMags_) return true;
+        GaiaDR2Mags cleared = *gaiaMags_;
+        cleared.ClearBandValue(band);
+        SetGaiaMags(cleared);
+        return true;
+    }
+    // Checked on a copy first, so that a refusal does not leave an empty record.
+    GaiaDR2Mags trial = gaiaMags_ ? *gaiaMags_ : GaiaDR2Mags();
+    if (!trial.SetBandValue(band, magnitude, error)) return false;
+    SetGaiaMags(trial);
+    return true;
+}
+
+void NewStarBase::DropEmptyGaiaMags() {
+    if (gaiaMags_ && !KnownUpTo90(gaiaMags_->G()) && !gaiaMags_->HasBPRP()) FreeGaiaMags();
+}
+
+void NewStarBase::FreeGaiaMags() {
+    if (gaiaMags_) NoteChange();
+    gaiaMags_.reset();
+}
+
 GaiaDR2Mags& NewStarBase::GaiaMagsOrCreate() {
-    if (!gaiaMags_) gaiaMags_ = std::make_unique<GaiaDR2Mags>();
+    if (!gaiaMags_) {
+        gaiaMags_ = std::make_unique<GaiaDR2Mags>();
+        NoteChange();
+    }
     return *gaiaMags_;
 }
 
@@ -234,7 +283,7 @@ std::string StarInfo::VisualMagnitudeText() const {
 
 bool StarInfo::SetVisualMagnitude(double value) {
     if (!std::isfinite(value) || value < kLowestV || value > kHighestV) return false;
-    v_ = RoundedTo(value, 3);
+    AssignTracked(*this, v_, RoundedTo(value, 3));
     return true;
 }
 
@@ -261,36 +310,54 @@ bool StarInfo::SetFainterMagnitudeText(std::string_view text) {
     if (!ParseReal(text, value)) return false;
     const double rounded = RoundedTo(value, 1);
     if (rounded >= 90.0) {
-        fainterV_ = kNoFainterMagnitude;
+        AssignTracked(*this, fainterV_, kNoFainterMagnitude);
         return true;
     }
     if (rounded < v_ + MinFainterMagDiff()) return false;
-    fainterV_ = rounded;
+    AssignTracked(*this, fainterV_, rounded);
     return true;
 }
 
 bool StarInfo::SetArityIndex(int index) {
     if (index < 0 || index >= kArityLabelCount) return false;
-    arity_ = static_cast<std::uint8_t>(index);
+    AssignTracked(*this, arity_, static_cast<std::uint8_t>(index));
     return true;
 }
 
 bool StarInfo::SetVariableType(int type) {
     if (type < 0 || type >= kVariableTypeCount) return false;
-    variableType_ = static_cast<std::uint8_t>(type);
+    AssignTracked(*this, variableType_, static_cast<std::uint8_t>(type));
     return true;
 }
 
 bool StarInfo::SetWDAtmosphere(int code) {
     if (code < 0 || code > 2) return false;
-    atmosphere_ = static_cast<std::uint8_t>(code);
+    AssignTracked(*this, atmosphere_, static_cast<std::uint8_t>(code));
     return true;
 }
 
 StarExtraData& StarInfo::ExtraDataOrCreate() {
-    if (!extra_) extra_ = std::make_unique<StarExtraData>();
+    if (!extra_) {
+        extra_ = std::make_unique<StarExtraData>();
+        NoteChange();
+    }
+    extra_->AttachCounter(Counter());
     return *extra_;
 }
+
+StarExtraData* StarInfo::GetExtraData() {
+    if (extra_) extra_->AttachCounter(Counter());
+    return extra_.get();
+}
+
+void StarInfo::FreeExtraData() {
+    if (extra_) NoteChange();
+    extra_.reset();
+}
+
+void StarInfo::ClearVisualMagnitude() { AssignTracked(*this, v_, kNoMagnitude); }
+
+void StarInfo::SetYoung(bool young) { AssignTracked(*this, young_, young); }
 
 void StarInfo::ExtraMassAndError(double& mass, double& error) const {
     mass = 0;
@@ -474,8 +541,10 @@ bool BrownDwarfInfo::SetMass(std::string_view mass, std::string_view uncertainty
     double uncValue = 0;
     if (!ParseReal(massText, massValue) || !ParseReal(uncText, uncValue)) return false;
     if (!(massValue >= 0.0 && massValue < 100.0) || !(uncValue >= 0.0)) return false;
+    const bool changed = massText_ != massText || massUncText_ != uncText;
     massText_ = std::move(massText);
     massUncText_ = std::move(uncText);
+    if (changed) NoteChange();
     return true;
 }
 

@@ -93,16 +93,24 @@ public:
     bool SetSpectralType(std::string_view text);
 
     bool HasFluxes() const { return fluxes_ != nullptr; }
-    StarFluxPlus* GetFluxes() { return fluxes_.get(); }
+    StarFluxPlus* GetFluxes();
     const StarFluxPlus* GetFluxes() const { return fluxes_.get(); }
     StarFluxPlus& FluxesOrCreate();
-    void FreeFluxes() { fluxes_.reset(); }
+    void FreeFluxes();
 
     bool HasGaiaMags() const { return gaiaMags_ != nullptr; }
     GaiaDR2Mags* GetGaiaMags() { return gaiaMags_.get(); }
     const GaiaDR2Mags* GetGaiaMags() const { return gaiaMags_.get(); }
     GaiaDR2Mags& GaiaMagsOrCreate();
-    void FreeGaiaMags() { gaiaMags_.reset(); }
+    // The Gaia magnitudes become a copy of mags; false when they already were.
+    bool SetGaiaMags(const GaiaDR2Mags& mags);
+    void FreeGaiaMags();
+    // Sets one band from a typed magnitude and error. A magnitude of 90 or more clears the
+    // band (a component without Gaia magnitudes gets none); a pair the record refuses changes
+    // nothing and gives false.
+    bool SetGaiaBand(GaiaDR2Mags::Band band, Fixed4 magnitude, Fixed4 error);
+    // Gaia magnitudes without G (up to 90) and without BP and RP are dropped.
+    void DropEmptyGaiaMags();
 
     // The record's first line (without its line end).
     std::string HeaderLine() const;
@@ -162,7 +170,7 @@ public:
     // -41 <= value <= 36; stored rounded to the three decimals the record holds.
     bool SetVisualMagnitude(double value);
     bool SetVisualMagnitudeText(std::string_view text);
-    void ClearVisualMagnitude() { v_ = kNoMagnitude; }
+    void ClearVisualMagnitude();
 
     // ---- Fainter member of an unresolved pair ----
     double GetFainterMagnitude() const { return fainterV_; }
@@ -180,16 +188,16 @@ public:
     int GetVariableType() const { return variableType_; }
     bool SetVariableType(int type);  // 0..6 (VariableTypes)
     bool IsYoung() const { return young_; }
-    void SetYoung(bool young) { young_ = young; }
+    void SetYoung(bool young);
     std::uint8_t GetWDAtmosphere() const { return atmosphere_; }
     bool SetWDAtmosphere(int code);  // 0 from the type, 1 hydrogen, 2 helium
 
     // ---- Extra data ----
     bool HasExtraData() const { return extra_ != nullptr; }
-    StarExtraData* GetExtraData() { return extra_.get(); }
+    StarExtraData* GetExtraData();
     const StarExtraData* GetExtraData() const { return extra_.get(); }
     StarExtraData& ExtraDataOrCreate();
-    void FreeExtraData() { extra_.reset(); }
+    void FreeExtraData();
     // Both 0 without extra data or when the mass uncertainty text is not a number.
     void ExtraMassAndError(double& mass, double& error) const;
 

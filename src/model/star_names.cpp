@@ -272,18 +272,21 @@ std::string_view StarNames::IDTextFault(std::string_view text) {
 }
 
 bool StarNames::SetProperName(std::string_view name) {
+    ChangeGuard guard(*this);
     if (!NameTextFault(name).empty()) return false;
     properName_ = Trim(name);
     return true;
 }
 
 bool StarNames::SetDesignation(std::string_view designation) {
+    ChangeGuard guard(*this);
     if (!NameTextFault(designation).empty()) return false;
     designation_ = Trim(designation);
     return true;
 }
 
 bool StarNames::SetSuperscript(int value) {
+    ChangeGuard guard(*this);
     if (value < 0 || value > 9) return false;
     superscript_ = static_cast<std::uint8_t>(value);
     return true;
@@ -440,6 +443,7 @@ void StarNames::Put(CatalogID id) {
 }
 
 bool StarNames::Add(std::string_view text) {
+    ChangeGuard guard(*this);
     std::string normal(text);
     NormalizeSpaces(normal);
     CatalogID id;
@@ -490,6 +494,7 @@ bool StarNames::AddLineIDs(std::string_view field) {
 }
 
 bool StarNames::AddList(std::string_view text) {
+    ChangeGuard guard(*this);
     const StringList items = SplitOnChar(text, ',', false, false);
     if (items.empty()) return false;
     for (const std::string& item : items)
@@ -498,6 +503,7 @@ bool StarNames::AddList(std::string_view text) {
 }
 
 bool StarNames::AddLongNameList(std::string_view text) {
+    ChangeGuard guard(*this);
     std::string fixed(text);
     ReplaceAll(fixed, "Hipparcos Input Catalog (HIC)", "Hipparcos Input Catalog (Hip)");
     const StringList items = SplitOnChar(fixed, ',', false, false);
@@ -508,6 +514,7 @@ bool StarNames::AddLongNameList(std::string_view text) {
 }
 
 bool StarNames::RemoveCatalog(std::string_view catalog) {
+    ChangeGuard guard(*this);
     const std::ptrdiff_t i = IndexOf(catalog);
     if (i < 0) return false;
     EraseAt(static_cast<std::size_t>(i));
@@ -515,6 +522,7 @@ bool StarNames::RemoveCatalog(std::string_view catalog) {
 }
 
 bool StarNames::RemoveID(std::string_view text) {
+    ChangeGuard guard(*this);
     if (ids_.empty()) return false;
     CatalogID id;
     std::string catalog;
@@ -523,6 +531,7 @@ bool StarNames::RemoveID(std::string_view text) {
 }
 
 int StarNames::RenameCatalogs(const StringList& pairs) {
+    ChangeGuard guard(*this);
     int count = 0;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const std::string& oldName = pairs[i];
@@ -550,6 +559,7 @@ void StarNames::CopyIDsTo(StarNames* other, std::string_view suffix) const {
 }
 
 std::optional<StringList> StarNames::ExtractNonSystemIDs() {
+    ChangeGuard guard(*this);
     StringList removed;
     for (std::size_t i = ids_.size(); i-- > 0;) {
         if (IsSystemCatalog(ids_[i].Catalog())) continue;
@@ -568,6 +578,7 @@ std::string StarNames::ToLine() const {
 }
 
 void StarNames::FromLine(std::string_view line) {
+    ChangeGuard guard(*this);
     static constexpr const char* kFieldCount = "There must be 4 fields in the name input!";
     const StringList items = SplitOnChar(line, ';', true, true);
     if (items.size() != 4) throw FormatError(kFieldCount);

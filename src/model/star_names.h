@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "changecounter.h"
 #include "zb_types.h"
 
 namespace zb {
@@ -89,9 +90,15 @@ std::string ShortenLongCatalogName(std::string_view text);
 // Seeds the generator behind StarNames::RandomIDText; called once from start-up.
 void SeedRandomIDGenerator(std::uint32_t seed);
 
-class StarNames {
+class StarNames : public ChangeTracked {
 public:
     StarNames() = default;
+
+    bool operator==(const StarNames&) const = default;
+    // A change of a name set is told as such, so that the list can keep the catalogue's map.
+    void NoteChange() const {
+        if (Counter() != nullptr) Counter()->BumpNames(*this);
+    }
 
     // Proper name, designation, superscript and every identifier; null gives null.
     static std::unique_ptr<StarNames> CreateCopy(const StarNames* source);

@@ -64,24 +64,35 @@ std::string UnescapeLineBreaks(std::string_view line) {
 bool StarBase::SetLocationCopy(const Location* source, bool copiedFromSystem) {
     if (source == nullptr) return false;
     // Copy before replacing: the source may be the location being replaced.
-    location_ = std::make_unique<Location>(*source, copiedFromSystem);
+    auto copy = std::make_unique<Location>(*source, copiedFromSystem);
+    const bool same = location_ != nullptr && *location_ == *copy;
+    location_ = std::move(copy);
+    if (!same) NoteChange();
     return true;
 }
 
 void StarBase::SetLocation(std::unique_ptr<Location> location) {
     ZB_ASSERT(location != nullptr);
     location_ = std::move(location);
+    NoteChange();
 }
 
 StarNames& StarBase::NamesOrCreate() {
-    if (!names_) names_ = std::make_unique<StarNames>();
+    if (!names_) {
+        names_ = std::make_unique<StarNames>();
+        NoteChange();
+    }
+    names_->AttachCounter(Counter());
     return *names_;
 }
 
 bool StarBase::SetNamesCopy(const StarNames* source) {
     if (source == nullptr) return false;
     // Copy before replacing: the source may be the name set being replaced.
-    names_ = StarNames::CreateCopy(source);
+    std::unique_ptr<StarNames> copy = StarNames::CreateCopy(source);
+    const bool same = names_ != nullptr && *names_ == *copy;
+    names_ = std::move(copy);
+    if (!same) NoteChange();
     return true;
 }
 
@@ -94,8 +105,37 @@ void StarBase::AddToNotes(std::string_view text, bool onNewLine) {
     std::string notes = notes_;
     if (onNewLine) notes += "\r\n";
     notes += text;
-    notes_ = Trim(NormalizeLineBreaks(notes));
+    AssignTracked(*this, notes_, Trim(NormalizeLineBreaks(notes)));
 }
+
+Location* StarBase::GetLocation() {
+    if (location_) location_->AttachCounter(Counter());
+    return location_.get();
+}
+
+std::unique_ptr<Location> StarBase::TakeLocation() {
+    if (location_) NoteChange();
+    return std::move(location_);
+}
+
+void StarBase::FreeLocation() {
+    if (location_) NoteChange();
+    location_.reset();
+}
+
+StarNames* StarBase::GetNames() {
+    if (names_) names_->AttachCounter(Counter());
+    return names_.get();
+}
+
+void StarBase::FreeNames() {
+    if (names_) NoteChange();
+    names_.reset();
+}
+
+void StarBase::SetNotes(std::string_view notes) { AssignTracked(*this, notes_, NormalizeLineBreaks(notes)); }
+
+void StarBase::SetNotesFromLine(std::string_view line) { AssignTracked(*this, notes_, UnescapeLineBreaks(line)); }
 
 bool StarBase::NotesContain(std::string_view text) const {
     return !text.empty() && notes_.find(text) != std::string::npos;
@@ -129,32 +169,42 @@ bool ReadPair(std::string_view value, std::string_view uncertainty, double maxVa
     return true;
 }
 
+// A text that reads the same once trimmed keeps its stored form: the half of a pair the user
+// did not change is written back byte for byte.
+void KeepOrSet(std::string& stored, std::string_view given) {
+    if (Trim(stored) != Trim(given)) stored = Trim(given);
+}
+
 }  // namespace
 
 bool StarExtraData::SetMass(std::string_view value, std::string_view uncertainty) {
+    ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, kMaxMass, mass_)) return false;
-    massText_ = Trim(value);
-    massUncText_ = Trim(uncertainty);
+    KeepOrSet(massText_, value);
+    KeepOrSet(massUncText_, uncertainty);
     return true;
 }
 
 bool StarExtraData::SetAge(std::string_view value, std::string_view uncertainty) {
+    ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, kMaxAge, age_)) return false;
-    ageText_ = Trim(value);
-    ageUncText_ = Trim(uncertainty);
+    KeepOrSet(ageText_, value);
+    KeepOrSet(ageUncText_, uncertainty);
     return true;
 }
 
 bool StarExtraData::SetDiameter(std::string_view value, std::string_view uncertainty) {
+    ChangeGuard guard(*this);
     if (!ReadPair(value, uncertainty, std::numeric_limits<double>::max(), diameter_)) return false;
-    diameterText_ = Trim(value);
-    diameterUncText_ = Trim(uncertainty);
+    KeepOrSet(diameterText_, value);
+    KeepOrSet(diameterUncText_, uncertainty);
     WidenTwoDecimals(diameterText_);
     WidenTwoDecimals(diameterUncText_);
     return true;
 }
 
 bool StarExtraData::SetLuminosity(std::string_view value, std::string_view uncertainty) {
+    ChangeGuard guard(*this);
     std::string v = Trim(value);
     std::string u = Trim(uncertainty);
     if (v.empty()) {
@@ -164,8 +214,8 @@ bool StarExtraData::SetLuminosity(std::string_view value, std::string_view uncer
         return true;
     }
     if (!ReadPair(v, u, std::numeric_limits<double>::max(), luminosity_)) return false;
-    luminosityText_ = std::move(v);
-    luminosityUncText_ = std::move(u);
+    KeepOrSet(luminosityText_, v);
+    KeepOrSet(luminosityUncText_, u);
     return true;
 }
 
@@ -177,6 +227,7 @@ std::string StarExtraData::ToLine() const {
 }
 
 bool StarExtraData::FromLine(std::string_view line) {
+    ChangeGuard guard(*this);
     const StringList fields = SplitStrict(line, ';');
     if (fields.size() < 8) return false;
     // Read into a copy: a refused line leaves this record as it was.

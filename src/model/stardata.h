@@ -33,7 +33,7 @@ std::string UnescapeLineBreaks(std::string_view line);
 
 // What a system and a component both have: an optional position, an optional name set and
 // free-text notes. Notes hold CR LF line breaks only (lone CR or LF are converted on entry).
-class StarBase {
+class StarBase : public ChangeTracked {
 public:
     StarBase() = default;
     StarBase(const StarBase&) = delete;
@@ -41,11 +41,12 @@ public:
 
     // Location
     bool HasLocation() const { return location_ != nullptr; }
-    Location* GetLocation() { return location_.get(); }
+    // The mutable parts are handed out attached to this base's change counter.
+    Location* GetLocation();
     const Location* GetLocation() const { return location_.get(); }
     // Detaches the location; the caller owns it and the field becomes none.
-    std::unique_ptr<Location> TakeLocation() { return std::move(location_); }
-    void FreeLocation() { location_.reset(); }
+    std::unique_ptr<Location> TakeLocation();
+    void FreeLocation();
     // False and no change without a source; otherwise the location becomes a copy of the
     // source with the given copied-from-system flag. The source may be this base's own location.
     bool SetLocationCopy(const Location* source, bool copiedFromSystem);
@@ -54,11 +55,11 @@ public:
 
     // Names
     bool HasNames() const { return names_ != nullptr; }
-    StarNames* GetNames() { return names_.get(); }
+    StarNames* GetNames();
     const StarNames* GetNames() const { return names_.get(); }
     // The name set, created empty first when there is none.
     StarNames& NamesOrCreate();
-    void FreeNames() { names_.reset(); }
+    void FreeNames();
     // False and no change without a source; otherwise the names become a copy of the source
     // (which may be this base's own name set).
     bool SetNamesCopy(const StarNames* source);
@@ -68,10 +69,10 @@ public:
 
     // Notes
     const std::string& Notes() const { return notes_; }
-    void SetNotes(std::string_view notes) { notes_ = NormalizeLineBreaks(notes); }
+    void SetNotes(std::string_view notes);
     // The notes as one record line (line breaks as "$#@!#"), and back.
     std::string NotesLine() const { return EscapeLineBreaks(notes_); }
-    void SetNotesFromLine(std::string_view line) { notes_ = UnescapeLineBreaks(line); }
+    void SetNotesFromLine(std::string_view line);
     // Appends CR LF first when onNewLine, then the text; then trims the whole notes of
     // leading and trailing blanks and control characters.
     void AddToNotes(std::string_view text, bool onNewLine);
@@ -94,8 +95,9 @@ private:
 // Mass, bolometric luminosity, age and diameter of a star, each with an uncertainty, kept as
 // the texts entered and as numbers. Accepted texts are stored trimmed and always read back
 // unchanged through the extra-data line.
-class StarExtraData {
+class StarExtraData : public ChangeTracked {
 public:
+    bool operator==(const StarExtraData&) const = default;
     // The exact text a star reader reports when the extra-data line is refused.
     static constexpr std::string_view kLineError = "Extra Data not correct!";
 
@@ -116,7 +118,9 @@ public:
     double GetDiameter() const { return diameter_; }
 
     // Each: both texts non-negative numbers (mass at most 300 solar masses, age at most 15
-    // billion years, diameter unlimited); otherwise false and nothing changes.
+    // billion years, diameter unlimited); otherwise false and nothing changes. A text that
+    // equals the stored one once both are trimmed keeps its stored bytes; others are stored
+    // trimmed.
     bool SetMass(std::string_view value, std::string_view uncertainty);
     bool SetAge(std::string_view value, std::string_view uncertainty);
     // A diameter with exactly two decimals is stored with three (1.25 as 1.250), the form the

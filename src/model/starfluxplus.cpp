@@ -178,22 +178,43 @@ bool SetMagnitudeWithError(std::string_view magText, std::string_view errText, F
 
 }  // namespace
 
-bool StarFluxPlus::SetUText(std::string_view text) { return SetMagnitude(text, u); }
-bool StarFluxPlus::SetG1Text(std::string_view text) { return SetMagnitude(text, g1); }
-bool StarFluxPlus::SetRcText(std::string_view text) { return SetMagnitude(text, rc); }
-bool StarFluxPlus::SetIcText(std::string_view text) { return SetMagnitude(text, ic); }
-bool StarFluxPlus::SetJText(std::string_view text) { return SetMagnitude(text, j); }
-bool StarFluxPlus::SetHText(std::string_view text) { return SetMagnitude(text, h); }
+bool StarFluxPlus::SetUText(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, u);
+}
+bool StarFluxPlus::SetG1Text(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, g1);
+}
+bool StarFluxPlus::SetRcText(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, rc);
+}
+bool StarFluxPlus::SetIcText(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, ic);
+}
+bool StarFluxPlus::SetJText(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, j);
+}
+bool StarFluxPlus::SetHText(std::string_view text) {
+    ChangeGuard guard(*this);
+    return SetMagnitude(text, h);
+}
 
 bool StarFluxPlus::SetBText(std::string_view magnitudeText, std::string_view errorText) {
+    ChangeGuard guard(*this);
     return SetMagnitudeWithError(magnitudeText, errorText, b, bError);
 }
 
 bool StarFluxPlus::SetKsText(std::string_view magnitudeText, std::string_view errorText) {
+    ChangeGuard guard(*this);
     return SetMagnitudeWithError(magnitudeText, errorText, ks, ksError);
 }
 
 bool StarFluxPlus::SetTeffText(std::string_view text) {
+    ChangeGuard guard(*this);
     const std::string t = Trim(text);
     std::string_view digits = t;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -209,6 +230,7 @@ bool StarFluxPlus::SetTeffText(std::string_view text) {
 }
 
 bool StarFluxPlus::SetFeHText(std::string_view fehText, std::string_view errorText) {
+    ChangeGuard guard(*this);
     Fixed4 f = 0;
     Fixed4 e = 0;
     if (!ParseInt64Pair(fehText, errorText, f, e)) return false;
@@ -221,6 +243,7 @@ bool StarFluxPlus::SetFeHText(std::string_view fehText, std::string_view errorTe
 }
 
 bool StarFluxPlus::SetLogGText(std::string_view text) {
+    ChangeGuard guard(*this);
     Fixed4 v = 0;
     if (IsBlank(text) || !ParseInt64(text, v)) return false;
     return RoundToUnit(v, kUnit2, logG);
@@ -348,6 +371,7 @@ bool StarFluxPlus::CheckedMagnitude(Fixed4 value, Fixed4& field) {
 }
 
 int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
+    ChangeGuard guard(*this);
     int n = 0;
     // A band the page lacks keeps what the record already has.
     auto take = [&n](Fixed4 value, Fixed4& field) {
@@ -443,6 +467,7 @@ std::string StarFluxPlus::ToLine() const {
 }
 
 bool StarFluxPlus::FromLine(std::string_view line) {
+    ChangeGuard guard(*this);
     const StringList items = SplitStrict(line, ';');
     if (items.size() < 13) return false;
     if (items.size() >= 16 && !SetG1Text(items[15])) return false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "changecounter.h"
 #include "zb_types.h"
 #include "zb_units.h"
 
@@ -45,8 +46,10 @@ struct SimbadPhotometry {
     Fixed4 logG = kLogGNone;
 };
 
-class StarFluxPlus {
+class StarFluxPlus : public ChangeTracked {
 public:
+    bool operator==(const StarFluxPlus&) const = default;
+
     // Fields (read and written directly by the estimators and the magnitude splitter).
     std::int32_t teff = 0;  // K, 0 = none
     std::string teffNote;
@@ -92,7 +95,7 @@ public:
     std::string KsErrText() const;  // 3 decimals
 
     std::int32_t Teff() const { return teff; }
-    void SetTeff(std::int32_t kelvin) { teff = kelvin; }
+    void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff, kelvin); }
     bool HasTeff() const { return teff > 0; }
     std::string TeffText() const;  // decimal integer, "0" when none
     const std::string& TeffNote() const { return teffNote; }

@@ -24,6 +24,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kHeaderLines = 6;
+// Far beyond any real list line (notes included), and small enough that a file without line
+// ends is refused before it fills the memory.
+constexpr std::size_t kMaxListLineBytes = std::size_t{4} << 20;
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -37,7 +40,7 @@ public:
         if (peeked_) {
             peeked_ = false;
             line = peekedLine_;
-        } else if (!source_.Next(line)) {
+        } else if (!Take(line, number_ + 1)) {
             return false;
         }
         ++number_;
@@ -47,7 +50,7 @@ public:
     bool More() {
         if (peeked_) return true;
         std::string_view line;
-        if (!source_.Next(line)) return false;
+        if (!Take(line, number_ + 1)) return false;
         peekedLine_.assign(line);
         peeked_ = true;
         return true;
@@ -61,6 +64,16 @@ public:
     std::size_t Number() const { return number_; }
 
 private:
+    bool Take(std::string_view& line, std::size_t number) {
+        if (!source_.Next(line)) return false;
+        if (source_.LastLineTooLong()) {
+            throw ListFileError("The line is longer than " + FormatInt(static_cast<long long>(kMaxListLineBytes >> 20)) +
+                                    " MiB! It is not a star list.",
+                                number);
+        }
+        return true;
+    }
+
     LineSource& source_;
     std::string peekedLine_;
     bool peeked_ = false;
@@ -105,6 +118,7 @@ struct StarList::Loaded {
 
 StarList::StarList(Catalogue& catalogue, ListViewSink& view)
     : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
+    changes_.SetNamesListener([this](const StarNames& names) { NoteNameSetChanged(names); });
     Reset();
 }
 
@@ -129,13 +143,14 @@ void StarList::Reset() {
     notes_.clear();
     RebuildGaiaDR2();
     ShowAll();
-    modified_ = false;
+    MarkUnmodified();
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
     Changed();
     const SystemKey key{nextKey_++};
     system.SetKey(key);
+    system.AttachCounterDeep(&changes_);
     byKey_[key] = &system;
     return key;
 }
@@ -172,14 +187,14 @@ int StarList::IndexOf(const StarSystem& system) const {
 
 bool StarList::SetListName(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
-    if (listName_ != text) modified_ = true;
+    if (listName_ != text) changes_.Bump();
     listName_ = text;
     return true;
 }
 
 bool StarList::SetAuthor(std::string_view text) {
     if (HoldsLineBreak(text)) return false;
-    if (author_ != text) modified_ = true;
+    if (author_ != text) changes_.Bump();
     author_ = text;
     return true;
 }
@@ -187,7 +202,7 @@ bool StarList::SetAuthor(std::string_view text) {
 bool StarList::SetDataSources(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
     std::string normal = NormalizeLineBreaks(text);
-    if (dataSources_ != normal) modified_ = true;
+    if (dataSources_ != normal) changes_.Bump();
     dataSources_ = std::move(normal);
     return true;
 }
@@ -195,7 +210,7 @@ bool StarList::SetDataSources(std::string_view text) {
 bool StarList::SetNotes(std::string_view text) {
     if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
     std::string normal = NormalizeLineBreaks(text);
-    if (notes_ != normal) modified_ = true;
+    if (notes_ != normal) changes_.Bump();
     notes_ = std::move(normal);
     return true;
 }
@@ -226,17 +241,16 @@ std::string StarList::FileText() const {
 void StarList::SaveToFile(const std::string& fileName) {
     if (Trim(fileName).empty()) throw ListFileError("No file name to save the list to!");
     try {
+        // The previous content is kept before the new one takes the name.
         FileReplacement file(fileName);
         file.Write(FileText());
         file.Commit(true);
-    } catch (const OldCopyError& e) {
-        throw ListFileError(std::string(e.what()) + " Nothing was saved.");
     } catch (const FileWriteError& e) {
         throw ListFileError(e.what());
     }
     fileName_ = fileName;
     hasFile_ = true;
-    modified_ = false;
+    MarkUnmodified();
 }
 
 void StarList::Save() {
@@ -277,9 +291,7 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
         loaded.author = payloads[1];
         loaded.dataSources = UnescapeLineBreaks(payloads[2]);
         loaded.notes = UnescapeLineBreaks(payloads[3]);
-        if (!payloads[4].empty()) {
-            if (auto names = SplitDelimited(payloads[4], ';', 0)) loaded.clusterNames = std::move(*names);
-        }
+        loaded.clusterNames = SplitNameList(payloads[4], ';');
         const StringList fields = SplitStrict(payloads[5], ';');
         if (fields.empty() || !ParseReal(fields[0], loaded.maxLinkDistance) || !std::isfinite(loaded.maxLinkDistance) ||
             loaded.maxLinkDistance < 0.0) {
@@ -312,7 +324,8 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
             try {
                 system->ReadFromFile(lines);
             } catch (const FormatError& e) {
-                throw ListFileError(e.what(), recordLine);
+                // The line that failed, not where its record starts.
+                throw ListFileError(e.what(), lines.Number());
             }
             const int id = system->GetID();
             if (loaded.systems.empty() && id != StarSystem::kSunID) {
@@ -340,13 +353,21 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
 void StarList::LoadFromFile(const std::string& fileName) {
     std::optional<LineReader> reader;
     try {
-        reader.emplace(fileName);
+        reader.emplace(fileName, kMaxListLineBytes);
     } catch (const std::exception& e) {
         throw ListFileError(e.what());
     }
-    Loaded loaded = ReadList(*reader);
+    std::optional<Loaded> loaded;
+    try {
+        loaded.emplace(ReadList(*reader));
+    } catch (const ListFileError& e) {
+        // The user learns which file and which line was refused.
+        std::string where = "\"" + fileName + "\"";
+        if (e.Line() > 0) where += ", line " + FormatInt(static_cast<long long>(e.Line()));
+        throw ListFileError(where + ": " + e.what(), e.Line());
+    }
     reader.reset();
-    Commit(std::move(loaded), fileName);
+    Commit(std::move(*loaded), fileName);
 }
 
 void StarList::LoadFromText(std::string text, const std::string& fileName) {
@@ -377,7 +398,7 @@ void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
     hasFile_ = true;
     RebuildGaiaDR2();
     ShowAll();
-    modified_ = false;
+    MarkUnmodified();
 }
 
 // ---- The view -----------------------------------------------------------------------------
@@ -407,6 +428,7 @@ void StarList::SetCurrent(int i) {
 }
 
 void StarList::ShowAll() {
+    filtered_ = false;
     shown_.clear();
     shown_.reserve(systems_.size());
     for (const auto& system : systems_) shown_.push_back(system->Key());
@@ -587,6 +609,7 @@ void StarList::ApplyFilter(const std::function<bool(const StarSystem&)>& keep) {
     for (const auto& system : systems_) {
         if (keep(*system)) shown_.push_back(system->Key());
     }
+    filtered_ = true;
     SelectFirstShown();
 }
 
@@ -698,7 +721,7 @@ void StarList::RenumberIDs() {
     for (int& bookmark : bookmarks_) remap(bookmark);
     remap(mergeSource_);
     highestID_ = std::max(highestID_, SystemCount());
-    modified_ = true;
+    changes_.Bump();
 }
 
 void StarList::SortByDistance() {
@@ -732,7 +755,7 @@ int StarList::GetBookmark(int slot) const {
 bool StarList::SetBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
     bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
-    modified_ = true;
+    changes_.Bump();
     return true;
 }
 
@@ -778,6 +801,18 @@ int StarList::SetClusterLinks(ClusterData& cluster) {
         if (cluster.AddLinked(*this, *system, distance, -1)) ++linked;
     }
     return linked;
+}
+
+void StarList::NoteNameSetChanged(const StarNames& names) {
+    for (const auto& system : systems_) {
+        bool found = false;
+        ForEachNameSetOf(*system, [&](const NameHolder& holder, const StarNames& set) {
+            if (&set != &names) return;
+            catalogue_.NoteNameSet(holder, names);
+            found = true;
+        });
+        if (found) return;
+    }
 }
 
 void StarList::NoteNamesChanged(const StarSystem& system) {

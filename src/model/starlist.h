@@ -84,10 +84,17 @@ public:
     const std::string& Notes() const { return notes_; }
     bool SetNotes(std::string_view text);
 
-    // Something changed since the list was made, read or last saved. List operations and the
-    // header setters set it; whoever edits a system in place calls MarkModified.
-    bool IsModified() const { return modified_; }
-    void MarkModified() { modified_ = true; }
+    // Something changed since the list was made, read or last saved. Every change counts
+    // itself: list operations, the header setters and the setters and operations of the
+    // systems the list holds (their components, locations, name sets and photometry included)
+    // bump the change counter. MarkModified counts a change the list cannot see itself.
+    bool IsModified() const { return changes_.Count() != savedCount_; }
+    void MarkModified() { changes_.Bump(); }
+    // Grows with every change; never goes back, not even when the list is saved.
+    std::uint64_t ChangeCount() const { return changes_.Count(); }
+    // Called after every change and after the list was saved, read or emptied (the modified
+    // flag may then have flipped); empty for none.
+    void SetChangeListener(std::function<void()> listener) { changes_.SetListener(std::move(listener)); }
 
     bool HasFile() const { return hasFile_; }
     const std::string& FileName() const { return fileName_; }
@@ -118,11 +125,13 @@ public:
     const StarSystem* ShownSystem(int i) const;
     // 0 <= i < shown count (asserted).
     void SetCurrent(int i);
-    // Every system in list order; the first current.
+    // Every system in list order; the first current. Ends a filter.
     void ShowAll();
     // The view row of the system, which joins the end of the view when the filter hides it;
     // -1 for a key of no system. The current row stays.
     int ShowSystem(SystemKey key);
+    // A filter is in force: the view holds the systems it kept (and those added since).
+    bool Filtered() const { return filtered_; }
     void ClearView();
     // The view reset: every row told anew, current row 0 (or -1 when empty).
     void FillListBox();
@@ -218,6 +227,9 @@ public:
     // Catalogue::AddNLTTNames): true when it holds the NLTT name afterwards. The system whose
     // set was found counts as changed: the list is modified.
     bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName);
+    // A name set of the list changed in place: the catalogue learns its identifiers. Told by the
+    // name set itself through the change counter.
+    void NoteNameSetChanged(const StarNames& names);
     // A name set of the list changed wholesale (merge, delete, load): rebuild the Gaia DR2 map.
     void RebuildGaiaDR2();
 
@@ -248,17 +260,26 @@ private:
     // Systems joined, left, moved or were renamed: indexes built before are stale.
     void Changed() {
         ++revision_;
-        modified_ = true;
+        changes_.Bump();
+    }
+    // The list now matches its file (or is new): not modified.
+    void MarkUnmodified() {
+        savedCount_ = changes_.Count();
+        changes_.Notify();
     }
     static void ForEachNameSetOf(const StarSystem& system,
                                  const std::function<void(const NameHolder&, const StarNames&)>& visit);
 
     Catalogue& catalogue_;
     ListViewSink& view_;
+    // Declared before the systems, which report to it, so that it outlives them.
+    ChangeCounter changes_;
+    std::uint64_t savedCount_ = 0;
     std::unique_ptr<StarProxy> proxy_;
     std::vector<std::unique_ptr<StarSystem>> systems_;
     std::unordered_map<SystemKey, StarSystem*> byKey_;
     std::vector<SystemKey> shown_;
+    bool filtered_ = false;
     std::uint64_t nextKey_ = 1;
     std::uint64_t revision_ = 0;
     std::unique_ptr<CatalogIDDuplicateIndex> idIndex_;
@@ -271,7 +292,6 @@ private:
     std::array<int, kBookmarkCount> bookmarks_{-1, -1, -1};
     int mergeSource_ = -1;
     bool hasFile_ = false;
-    bool modified_ = false;
     std::string fileName_;
     std::string listName_;
     std::string author_;

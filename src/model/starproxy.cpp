@@ -238,7 +238,7 @@ bool StarProxy::ConfirmBVRIEstimates(Prompter& prompter, double v, Fixed4 b, Fix
         if (hasIc) fluxes.ic = storedIc;
     }
     NoteSource(*star, letters, source);
-    system_->RecomputeEstimates();
+    system_->PhotometryChanged(starIndex_);
     return true;
 }
 
@@ -265,7 +265,7 @@ bool StarProxy::ConfirmJHKEstimates(Prompter& prompter, Fixed4 j, Fixed4 h, Fixe
     if (hasH) fluxes.h = storedH;
     if (hasKs) fluxes.ks = storedKs;
     NoteSource(*star, letters, source);
-    system_->RecomputeEstimates();
+    system_->PhotometryChanged(starIndex_);
     return true;
 }
 

@@ -59,61 +59,61 @@ StarSystem::~StarSystem() = default;
 
 bool StarSystem::SetMainName(std::string_view text) {
     if (!FitsOnLine(text)) return false;
-    mainName_ = text;
+    AssignTracked(*this, mainName_, text);
     return true;
 }
 
 bool StarSystem::SetAdditionalNames(std::string_view text) {
     if (!FitsOnLine(text)) return false;
-    additionalNames_ = text;
+    AssignTracked(*this, additionalNames_, text);
     return true;
 }
 
 bool StarSystem::SetFictionalNames(std::string_view text) {
     if (!FitsOnExtraLine(text)) return false;
-    fictionalNames_ = text;
+    AssignTracked(*this, fictionalNames_, text);
     return true;
 }
 
 bool StarSystem::SetVexlorName(std::string_view text) {
     if (!FitsOnExtraLine(text)) return false;
-    vexlorName_ = text;
+    AssignTracked(*this, vexlorName_, text);
     return true;
 }
 
 bool StarSystem::SetPoliticalStatus(std::string_view text) {
     if (!FitsAsMultiLine(text)) return false;
-    politicalStatus_ = NormalizeLineBreaks(text);
+    AssignTracked(*this, politicalStatus_, NormalizeLineBreaks(text));
     return true;
 }
 
 bool StarSystem::SetExtraNotes(std::string_view text) {
     if (!FitsAsMultiLine(text)) return false;
-    extraNotes_ = NormalizeLineBreaks(text);
+    AssignTracked(*this, extraNotes_, NormalizeLineBreaks(text));
     return true;
 }
 
 bool StarSystem::SetPreferredName(int choice) {
     if (choice < 0 || choice >= kPreferredNameCount) return false;
-    preferred_ = choice;
+    AssignTracked(*this, preferred_, choice);
     return true;
 }
 
 bool StarSystem::SetConstellation(int number) {
     if (number < 1 || number > kConstellationCount) return false;
-    constellation_ = number;
+    AssignTracked(*this, constellation_, number);
     return true;
 }
 
 bool StarSystem::SetBayerIndex(int index) {
     if (index < 0 || index > kBayerLetterCount) return false;
-    bayer_ = index;
+    AssignTracked(*this, bayer_, index);
     return true;
 }
 
 bool StarSystem::SetFlamsteedNumber(int number) {
     if (number < 0) return false;
-    flamsteed_ = number;
+    AssignTracked(*this, flamsteed_, number);
     return true;
 }
 
@@ -210,6 +210,7 @@ const StarNames* StarSystem::NamesAt(int component) const {
 
 NewStarBase* StarSystem::GetStar(int n) {
     if (n < 1 || n > StarCount()) return nullptr;
+    stars_[n - 1]->AttachCounter(Counter());
     return stars_[n - 1].get();
 }
 
@@ -244,7 +245,9 @@ double StarSystem::StarParallax(int i) const {
 
 NewStarBase& StarSystem::AppendStar(std::unique_ptr<NewStarBase> star) {
     ZB_ASSERT(star != nullptr);
+    star->AttachCounter(Counter());
     stars_.push_back(std::move(star));
+    NoteChange();
     const std::size_t count = stars_.size();
     if (count == 2) stars_[0]->SetComponent("A");
     // Beyond the table there is no letter to give.
@@ -274,12 +277,15 @@ bool StarSystem::InsertStar(int n, NewStarBase*& inserted) {
     }
     auto at = stars_.insert(stars_.begin() + (n - 1), std::make_unique<StarInfo>());
     inserted = at->get();
+    inserted->AttachCounter(Counter());
+    NoteChange();
     return true;
 }
 
 bool StarSystem::RemoveStar(int n) {
     if (StarCount() < 2 || n < 1 || n > StarCount()) return false;
     stars_.erase(stars_.begin() + (n - 1));
+    NoteChange();
     CollapseToSingleStar();
     // The averages would otherwise still hold the removed component's position, and the
     // stars' averaged estimates would still come from them.
@@ -328,6 +334,7 @@ bool StarSystem::SwapStarWithNext(int n) {
         RecomputeConstellation();
     }
     std::swap(stars_[n - 1], stars_[n]);
+    NoteChange();
     if (n == 1) CopyParallaxToLinkedStars();
     return true;
 }
@@ -379,13 +386,21 @@ int StarSystem::AddCluster(std::string_view name) {
     } else {
         clusters_->emplace_back(name);
     }
+    NoteChange();
     return ClusterCount();
 }
 
 void StarSystem::RemoveCluster(std::string_view name) {
     if (!clusters_) return;
     auto at = std::find_if(clusters_->begin(), clusters_->end(), [&](const std::string& n) { return SameTextUtf8(n, name); });
-    if (at != clusters_->end()) clusters_->erase(at);
+    if (at == clusters_->end()) return;
+    clusters_->erase(at);
+    NoteChange();
+}
+
+void StarSystem::AttachCounterDeep(ChangeCounter* counter) {
+    AttachCounter(counter);
+    for (auto& star : stars_) star->AttachCounter(counter);
 }
 
 // ---- Upkeep ----------------------------------------------------------------------------
@@ -453,6 +468,53 @@ void StarSystem::RecomputeEstimates() {
         }
     }
     SetupStarEstimates(false);
+}
+
+// ---- Edits that keep the estimates and the averages -------------------------------------
+
+bool StarSystem::SetStarVisualMagnitudeText(int n, std::string_view text) {
+    NewStarBase* component = GetStar(n);
+    if (component == nullptr || component->IsBrownDwarf()) return false;
+    auto& star = static_cast<StarInfo&>(*component);
+    const double before = star.GetVisualMagnitude();
+    star.SetVisualMagnitudeText(text);
+    if (star.GetVisualMagnitude() == before) return false;
+    RecomputeEstimates();
+    return true;
+}
+
+bool StarSystem::SetStarSpectralType(int n, std::string_view text) {
+    NewStarBase* component = GetStar(n);
+    if (component == nullptr) return false;
+    const bool taken = component->SetSpectralType(text);
+    if (!component->IsBrownDwarf()) Reestimate(n, true);
+    return taken;
+}
+
+void StarSystem::Reestimate(int n, bool newParse) {
+    if (newParse && n >= 1 && n <= StarCount() && !stars_[n - 1]->IsBrownDwarf()) {
+        static_cast<StarInfo&>(*stars_[n - 1]).SetupEstimates(StarParallax(n - 1), AveragedParallax());
+    }
+    RecomputeEstimates();
+}
+
+void StarSystem::PhotometryChanged(int n) {
+    if (NewStarBase* component = GetStar(n)) component->NoteChange();
+    RecomputeEstimates();
+}
+
+bool StarSystem::ParallaxChanged(int n) {
+    const bool copied = n == 0 && CopyParallaxToLinkedStars();
+    UpdateAverager();
+    RecomputeEstimates();
+    return copied;
+}
+
+bool StarSystem::SetLocationParallax(int n, double parallax, double error) {
+    Location* location = n == 0 ? GetLocation() : (GetStar(n) != nullptr ? GetStar(n)->GetLocation() : nullptr);
+    if (location == nullptr || !location->SetParallax(parallax, error)) return false;
+    ParallaxChanged(n);
+    return true;
 }
 
 int StarSystem::EstimatorDataRows(
@@ -584,7 +646,7 @@ void StarSystem::ReadFromFile(LineSource& lines) {
     clusters_.reset();
     clustersSorted_ = false;
     line = NextLine(lines);
-    if (!line.empty()) clusters_ = SplitDelimited(line, ';', 0);
+    if (StringList names = SplitNameList(line, ';'); !names.empty()) clusters_ = std::move(names);
 
     ParseExtraLine(NextLine(lines));
 

@@ -5,6 +5,8 @@
 // its record in the list file.
 //
 // Every value a setter accepts is written so that the reader gives it back unchanged.
+//
+// Defined in starsystem.cpp, except the sections that name another file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,13 +70,13 @@ public:
     bool SetFlamsteedNumber(int number);  // 0 (none) or more
 
     bool HasPlanets() const { return hasPlanets_; }
-    void SetHasPlanets(bool value) { hasPlanets_ = value; }
+    void SetHasPlanets(bool value) { AssignTracked(*this, hasPlanets_, value); }
     bool HasProblems() const { return hasProblems_; }
-    void SetHasProblems(bool value) { hasProblems_ = value; }
+    void SetHasProblems(bool value) { AssignTracked(*this, hasProblems_, value); }
     bool SpareFlag() const { return spare_; }
-    void SetSpareFlag(bool value) { spare_ = value; }
+    void SetSpareFlag(bool value) { AssignTracked(*this, spare_, value); }
     bool HasSimbadData() const { return hasSimbad_; }
-    void SetHasSimbadData(bool value) { hasSimbad_ = value; }
+    void SetHasSimbadData(bool value) { AssignTracked(*this, hasSimbad_, value); }
 
     // ---- Names ----
     std::string DisplayName() const;
@@ -129,6 +131,35 @@ public:
     void RemoveCluster(std::string_view name);
     const std::optional<StringList>& ClusterNames() const { return clusters_; }
 
+    // ---- Change counting ----
+    // The system and its components report their changes to counter (null: nowhere); the
+    // list that holds the system sets it.
+    void AttachCounterDeep(ChangeCounter* counter);
+
+    // ---- Edits that keep the estimates and the averages current (n 1-based) ----
+    // Every change here also counts as a change of the list holding the system.
+    // V of ordinary star n from a typed text; when V changed every estimate is recomputed.
+    // True when V changed.
+    bool SetStarVisualMagnitudeText(int n, std::string_view text);
+    // The spectral type of component n (false: refused, the type kept); then, for an ordinary
+    // star, the type is parsed anew and every estimate recomputed, whether the type changed or not.
+    bool SetStarSpectralType(int n, std::string_view text);
+    // After a change of component n's young flag or white-dwarf atmosphere (newParse), of its
+    // magnitudes or of a parallax: every estimate anew. n out of range: no new parse.
+    void Reestimate(int n, bool newParse);
+    // Component n's magnitudes were written field by field (the estimate commands): counts one
+    // change and recomputes every estimate.
+    void PhotometryChanged(int n);
+    // After the parallax of the system's location (n = 0) or of component n's own location was
+    // typed: components linked to the system take its parallax (n = 0), the averages are
+    // worked out anew, then every estimate. True when a linked component took the parallax.
+    bool ParallaxChanged(int n);
+    // Sets the parallax of the system's location (n = 0) or of component n's own location,
+    // then does what ParallaxChanged does. False (nothing changed) without that location or
+    // for a parallax the location refuses. A component's location linked to the system's
+    // becomes its own by this.
+    bool SetLocationParallax(int n, double parallax, double error);
+
     // ---- Upkeep ----
     bool CopyParallaxToLinkedStars();
     double StarMassForAverage(int i) const;
@@ -149,7 +180,7 @@ public:
     // Throws FormatError with the reader's message.
     void ReadFromFile(LineSource& lines);
 
-    // ---- System checks and summaries ----
+    // ---- System checks and summaries (defined in starsystem_checks.cpp) ----
     // None of these changes the system. An empty search text finds nothing.
     // component: 0 for the system, n (1-based) for a component's own name set, -1 when false.
     bool MatchesName(std::string_view text, int& component) const;
@@ -189,7 +220,8 @@ public:
     bool IsCloseTo(const Location* reference, double distance, int year) const;
     bool HasFewCatalogNames(int count) const;
 
-    // ---- Merging, extracting, splitting, converting, Gaia DR2, catalogue renames ----
+    // ---- Merging, extracting, splitting, converting, Gaia DR2, catalogue renames (defined in
+    // starsystem_ops.cpp) ----
     // Appends the source's components (emptied; the caller frees the source) and joins notes,
     // flags and texts. False for the Sun on either side or the same id. Components whose
     // letter is empty or already taken get the first free letter. Name sets move: this

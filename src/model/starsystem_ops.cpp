@@ -94,6 +94,7 @@ bool StarSystem::MergeFrom(StarSystem& source) {
         stars_[1]->SetComponent("B");
     }
     GiveDistinctLetters(stars_, firstMerged);
+    NoteChange();
     return true;
 }
 
@@ -129,6 +130,7 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
     }
     std::vector<std::unique_ptr<NewStarBase>> taken = std::move(stars_);
     stars_.clear();
+    NoteChange();
     return taken;
 }
 
@@ -159,6 +161,7 @@ std::unique_ptr<StarSystem> StarSystem::SplitOffStar(int n, int newID) {
     RecomputeEstimates();
     split->UpdateAverager();
     split->RecomputeEstimates();
+    NoteChange();
     return split;
 }
 
@@ -184,7 +187,7 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     }
 
     if (const StarFluxPlus* fluxes = star.GetFluxes()) dwarf->FluxesOrCreate() = *fluxes;
-    if (const GaiaDR2Mags* mags = star.GetGaiaMags()) dwarf->GaiaMagsOrCreate() = *mags;
+    if (const GaiaDR2Mags* mags = star.GetGaiaMags()) dwarf->SetGaiaMags(*mags);
 
     std::string notes = star.Notes();
     constexpr std::string_view kGuess = "Brown Dwarf?.";
@@ -194,7 +197,9 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     dwarf->SetNotes(notes);
     dwarf->AddToNotes(star.HasVisualMagnitude() ? " V mag: " + star.VisualMagnitudeText() : std::string(), false);
 
+    dwarf->AttachCounter(Counter());
     stars_[i] = std::move(dwarf);
+    NoteChange();
     return true;
 }
 
@@ -224,7 +229,7 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         // for it, which would count as the component's own.
         if (!star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter) && made) star.FreeLocation();
     }
-    star.GaiaMagsOrCreate() = *source.Magnitudes();
+    star.SetGaiaMags(*source.Magnitudes());
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);
 
     if (const GaiaDR2Extra* extra = source.Extra(); extra && !star.IsBrownDwarf()) {
@@ -246,7 +251,7 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
 bool StarSystem::ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source) {
     if (IsSun() || n < 1 || n > StarCount() || !source.IsLoaded()) return false;
     NewStarBase& star = *stars_[n - 1];
-    star.GaiaMagsOrCreate() = *source.Magnitudes();
+    star.SetGaiaMags(*source.Magnitudes());
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);
     Location* location = n == 1 ? GetLocation() : star.GetLocation();
     if (location) location->AddGaiaDR2AsOlder(source.Astrometry());

@@ -15,6 +15,7 @@
 #include "boundary.h"
 #include "linereader.h"
 #include "simbad.h"
+#include "starmake.h"
 #include "zb_types.h"
 #include "zb_units.h"
 
@@ -89,17 +90,9 @@ private:
 bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star);
 
 // What a run needs besides the rows: the list (reached only through main), the SIMBAD pages
-// and the window's hooks, each called on the main thread around a change of a system.
-struct Sn35RunContext {
-    StarList* list = nullptr;
-    MainThreadRunner* main = nullptr;
-    LookupFetcher* fetcher = nullptr;
-    SimbadSettings simbad;
-    // Before a system changes: write what the window's controls hold into the model.
-    std::function<void()> commitEdits;
-    // After a system changed: show the current system again.
-    std::function<void()> showCurrent;
-};
+// and the window's hooks around a change (the import run's context; its set of changed systems
+// is not used here).
+using Sn35RunContext = ImportRowContext;
 
 // One row: found by name over the whole list (a blank name goes straight to SIMBAD), else by
 // SIMBAD (name, then position within 1 arcminute) and the object's identifiers. A matched

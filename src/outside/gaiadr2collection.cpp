@@ -130,7 +130,12 @@ void ClearCandidateList(GaiaStarList& list) {
 
 // ---- The collection ----
 
-GaiaDR2Collection::GaiaDR2Collection() : bucketTails_(kLayout.offset[kStripCount], kNone) {}
+namespace {
+constexpr std::size_t kTailsBytes = kLayout.offset[kStripCount] * sizeof(std::uint32_t);
+}  // namespace
+
+GaiaDR2Collection::GaiaDR2Collection()
+    : bucketTails_(static_cast<std::uint32_t*>(AllocateLargeBlock(kTailsBytes)), TailsDeleter{kTailsBytes}) {}
 
 GaiaDR2Collection::~GaiaDR2Collection() { CloseIO(); }
 
@@ -142,6 +147,19 @@ GaiaDR2Star& GaiaDR2Collection::At(int index) {
 const GaiaDR2Star& GaiaDR2Collection::At(int index) const {
     ZB_ASSERT(index >= 0 && static_cast<std::uint32_t>(index) < count_);
     return Source(static_cast<std::uint32_t>(index));
+}
+
+int GaiaDR2Collection::IndexOf(const GaiaDR2Star* source) const {
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const SourceChunk& chunk = chunks_[c];
+        if (chunk.empty()) continue;
+        // Within the chunk's block: compared as addresses, since the pointer may be anywhere.
+        const auto first = reinterpret_cast<std::uintptr_t>(chunk.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(source);
+        if (at < first || at >= first + chunk.size() * sizeof(GaiaDR2Star)) continue;
+        return static_cast<int>(c * kChunkSize + (at - first) / sizeof(GaiaDR2Star));
+    }
+    return -1;
 }
 
 int GaiaDR2Collection::StripOfRow(int row) {
@@ -177,13 +195,14 @@ void GaiaDR2Collection::AddStar(GaiaDR2Star&& source) {
 
     const GaiaDR2Astrometry& astrometry = *Source(index).Astrometry();
     const int strip = StripOfRow(RowOf(astrometry.dec));
-    std::uint32_t& tail = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(BucketIn(strip, astrometry.ra))];
+    std::uint32_t& slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(BucketIn(strip, astrometry.ra))];
     skyNext_.push_back(index);
-    if (tail != kNone) {
+    if (slot != 0) {
+        const std::uint32_t tail = slot - 1;
         skyNext_[index] = skyNext_[tail];
         skyNext_[tail] = index;
     }
-    tail = index;
+    slot = index + 1;
 }
 
 // ---- Identifier index ----
@@ -210,11 +229,11 @@ void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t inde
     std::string_view text;
     std::int32_t number = 0;
     if (!KeyOf(kind, index, text, number)) return;
-    if ((table.used + 1) * 2 > table.slots.size()) GrowKeys(table, kind);
-    const std::size_t mask = table.slots.size() - 1;
+    if ((table.used + 1) * 2 > table.cells.size()) GrowKeys(table, kind);
+    const std::size_t mask = table.cells.size() - 1;
     std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
     for (;;) {
-        std::uint32_t& slot = table.slots[pos];
+        std::uint32_t& slot = table.cells[pos];
         if (slot == kNone) {
             slot = index;
             ++table.used;
@@ -234,29 +253,29 @@ void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t inde
 }
 
 void GaiaDR2Collection::GrowKeys(KeyTable& table, KeyKind kind) {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, table.slots.size() * 2), kNone);
-    old.swap(table.slots);
-    const std::size_t mask = table.slots.size() - 1;
+    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, table.cells.size() * 2), kNone);
+    old.swap(table.cells);
+    const std::size_t mask = table.cells.size() - 1;
     for (std::uint32_t tail : old) {
         if (tail == kNone) continue;
         std::string_view text;
         std::int32_t number = 0;
         KeyOf(kind, tail, text, number);
         std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
-        while (table.slots[pos] != kNone) pos = (pos + 1) & mask;
-        table.slots[pos] = tail;
+        while (table.cells[pos] != kNone) pos = (pos + 1) & mask;
+        table.cells[pos] = tail;
     }
 }
 
 GaiaStarList GaiaDR2Collection::FindKey(const KeyTable& table, KeyKind kind, std::string_view text,
                                         std::int32_t number) const {
     GaiaStarList found;
-    if (table.slots.empty()) return found;
+    if (table.cells.empty()) return found;
     if (kind != KeyKind::hipparcos && (text.empty() || text.size() > kMaxKeyLength)) return found;
-    const std::size_t mask = table.slots.size() - 1;
+    const std::size_t mask = table.cells.size() - 1;
     std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
     for (;;) {
-        const std::uint32_t tail = table.slots[pos];
+        const std::uint32_t tail = table.cells[pos];
         if (tail == kNone) return found;
         std::string_view otherText;
         std::int32_t otherNumber = 0;
@@ -393,8 +412,9 @@ void GaiaDR2Collection::SearchStrip(int strip, double ra, double dec, const DR2S
 
 void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double dec, const DR2SearchOptions& options,
                                      double maxSep, GaiaStarList& result) {
-    const std::uint32_t tail = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)];
-    if (tail == kNone) return;
+    const std::uint32_t slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)];
+    if (slot == 0) return;
+    const std::uint32_t tail = slot - 1;
     std::uint32_t i = skyNext_[tail];
     for (;;) {
         GaiaDR2Star& star = Source(i);
@@ -500,6 +520,7 @@ void GaiaDR2Collection::FinishStore() {
     }
     temporaryName_.clear();
     state_ = IOState::idle;
+    marksUnsaved_ = false;
 }
 
 bool GaiaDR2Collection::StartLoad(const std::string& fileName, std::string& error) {
@@ -585,6 +606,7 @@ bool GaiaDR2Collection::StartSourceLoad(const DR2SourceParams& params, std::stri
         const std::int64_t expected = (size - 661) / 474;
         if (expected > 0) chunks_.reserve(static_cast<std::size_t>(count_ + expected) / kChunkSize + 1);
         sourceParams_ = params;
+        skipped_ = 0;
         input_ = std::move(reader);
         fileName_ = params.fileName;
         total_ = -1;
@@ -617,8 +639,22 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
             }
             bytesRead_ += static_cast<std::int64_t>(line.size()) + 1;
             GaiaDR2Star star;
-            if (input_->LastLineTooLong() || !star.FromArchiveLine(line, sourceParams_.maxIDDistance)) {
+            if (input_->LastLineTooLong()) {
                 error = "Failed to convert line to Star/Brown Dwarf";
+                CloseIO();
+                return false;
+            }
+            if (!star.FromArchiveLine(line, sourceParams_.maxIDDistance)) {
+                // Sources without a parallax are common in any query not cut on parallax;
+                // nothing of them can be used, so they do not end the load.
+                if (GaiaDR2Star::ArchiveLineLacksAstrometry(line)) {
+                    ++skipped_;
+                    continue;
+                }
+                constexpr std::size_t kShown = 120;
+                error = "Failed to convert line to Star/Brown Dwarf\r\nLine " +
+                        std::to_string(input_->LineNumber()) + ": " + std::string(line.substr(0, kShown)) +
+                        (line.size() > kShown ? "..." : "");
                 CloseIO();
                 return false;
             }

@@ -7,6 +7,7 @@
 //
 // Not thread-safe: one job at a time uses a collection, and the searches write the separation
 // field of the sources they find.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -83,6 +84,8 @@ public:
     // Source i in load order (0 <= i < StarCount(), asserted). Its address never changes.
     GaiaDR2Star& At(int index);
     const GaiaDR2Star& At(int index) const;
+    // The index of a source of this collection; -1 for any other record.
+    int IndexOf(const GaiaDR2Star* source) const;
     // Takes a loaded source (asserted) and indexes it by identifiers and position.
     void AddStar(GaiaDR2Star&& source);
 
@@ -116,17 +119,26 @@ public:
     bool StoreNext(int count, bool& finished, std::string& error);
     bool StartLoad(const std::string& fileName, std::string& error);
     bool LoadNext(int count, bool& finished, std::string& error);
-    // An archive query's CSV: its header line skipped, then one source a row.
+    // An archive query's CSV: its header line skipped, then one source a row. Rows of sources
+    // without a parallax or proper motion are skipped (SkippedCount); any other row that does
+    // not read ends the load, its line number and start named in the error.
     bool StartSourceLoad(const DR2SourceParams& params, std::string& error);
     bool SourceLoadNext(int count, bool& finished, std::string& error);
     // Source load progress: the file's size in bytes when sizeWanted, else the bytes read.
     std::int64_t SourceProgress(bool sizeWanted) const { return sizeWanted ? fileSize_ : bytesRead_; }
+    // Source load: rows skipped because their source has no parallax or proper motion.
+    std::int64_t SkippedCount() const { return skipped_; }
     std::int64_t DoneCount() const { return done_; }
     std::int64_t TotalCount() const { return total_; }
     IOState State() const { return state_; }
     const std::string& FileName() const { return fileName_; }
     // Ends any file operation; an unfinished store leaves the old file in place.
     void CloseIO();
+
+    // ---- Matched and rejected marks not yet in a stored file ----
+    // Set by whoever changes a source's marks; cleared when a store completes.
+    void NoteMarksChanged() { marksUnsaved_ = true; }
+    bool MarksUnsaved() const { return marksUnsaved_; }
 
     // ---- Unmatched sources, for the adding run ----
     void ResetIteration() { cursor_ = -1; }
@@ -146,7 +158,7 @@ private:
     // load order without a list per key.
     enum class KeyKind { tycho2, twoMass, hipparcos };
     struct KeyTable {
-        std::vector<std::uint32_t> slots;  // last source of a key, kNone when free
+        std::vector<std::uint32_t> cells;  // last source of a key, kNone when free
         std::vector<std::uint32_t> next;   // per source
         std::size_t used = 0;
     };
@@ -175,7 +187,13 @@ private:
     std::vector<SourceChunk> chunks_;
     std::uint32_t count_ = 0;
     KeyTable tycho2_, twoMass_, hipparcos_;
-    std::vector<std::uint32_t> bucketTails_;  // all buckets of all strips, kNone when empty
+    // All buckets of all strips: the last source of the bucket plus one, 0 when empty. Zero
+    // pages straight from the system, so a small collection touches only its own buckets.
+    struct TailsDeleter {
+        std::size_t bytes = 0;
+        void operator()(std::uint32_t* tails) const noexcept { FreeLargeBlock(tails, bytes); }
+    };
+    std::unique_ptr<std::uint32_t[], TailsDeleter> bucketTails_;
     std::vector<std::uint32_t> skyNext_;      // per source: ring of its bucket
 
     IOState state_ = IOState::idle;
@@ -187,6 +205,8 @@ private:
     std::int64_t total_ = 0;
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;
+    std::int64_t skipped_ = 0;
+    std::atomic<bool> marksUnsaved_{false};  // read by the main thread while a store runs
     DR2SourceParams sourceParams_;
     int cursor_ = -1;
 };

@@ -115,7 +115,8 @@ std::optional<FetchIDWrapper> PrepareIDFetch(const StarSystem& system, int k) {
     }
     if (w.wantGaiaDR1) {
         const GaiaDR2Mags* mags = star->GetGaiaMags();
-        if (mags && star->GetFluxes() && GaiaDR1GWindow(*mags, w.lowG, w.highG)) {
+        // Asked whenever the window can be formed; G1 is stored only where a record holds it.
+        if (mags && GaiaDR1GWindow(*mags, w.lowG, w.highG)) {
             const RaDec p = location->PositionJ2015_5();
             w.ra2015 = p.ra;
             w.dec2015 = p.dec;
@@ -268,16 +269,19 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
     prepared = wrapper.has_value();
     if (!wrapper) return true;
     const IDLookupResult found = RunIDLookups(*wrapper, poster, settings, stop);
-    calls.RunAndWait([&] {
-        StarSystem* system = list.SystemFor(key);
-        if (!system) return;  // deleted while its requests ran
-        const int before = added;
-        text = ApplyIDLookups(*system, k, found, added);
-        if (added != before) {
-            list.NoteNamesChanged(*system);
-            list.MarkModified();
-        }
-    });
+    // After a stop nothing more is written, even what was found before it.
+    if (!found.stopped) {
+        calls.RunAndWait([&] {
+            StarSystem* system = list.SystemFor(key);
+            if (!system || stop.load()) return;  // deleted while its requests ran, or stopped since
+            const int before = added;
+            text = ApplyIDLookups(*system, k, found, added);
+            if (added != before) {
+                list.NoteNamesChanged(*system);
+                list.MarkModified();
+            }
+        });
+    }
     if (found.stopped) {
         failure = std::string(kIDFetchStoppedNotice);
         return false;
@@ -325,7 +329,10 @@ void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& p
             for (int i = 1; i < list.SystemCount(); ++i)  // index 0 is the Sun
                 if (const StarSystem* system = list.SystemAt(i)) keys.push_back(system->Key());
         });
-        for (SystemKey key : keys) {
+        const int total = static_cast<int>(keys.size());
+        for (int done = 0; done < total; ++done) {
+            const SystemKey key = keys[static_cast<std::size_t>(done)];
+            sink.Progress(done, total);
             int count = 0;
             calls.RunAndWait([&] {
                 const StarSystem* system = list.SystemFor(key);

@@ -113,6 +113,11 @@ class IDFetchSink {
 public:
     virtual ~IDFetchSink() = default;
     virtual void Started() = 0;
+    // The whole-list job is about to ask about system done + 1 of total (the Sun not counted).
+    virtual void Progress(int done, int total) {
+        (void)done;
+        (void)total;
+    }
     // The job ended with a notice (a failure text).
     virtual void Notice(const std::string& text) = 0;
     // The job ended with its result text (empty: nothing was found).

@@ -19,6 +19,14 @@ namespace zb {
 
 namespace {
 
+// Why a VizieR look-up gave nothing usable: the service's failure with its reason, or no valid
+// result in the page.
+template <class Data>
+std::string NoValidResults(const VizierFetch<Data>& fetch, std::string_view catalogue) {
+    std::string problem = fetch.Problem(catalogue);
+    return problem.empty() ? "Unable to find valid " + std::string(catalogue) + " results!" : problem;
+}
+
 
 // A Gaia DR2 parallax error above this leaves the parallax marked uncertain (mas).
 constexpr double kGaiaUncertainError = 0.2;
@@ -74,6 +82,17 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       fetcher_(fetcher),
       runner_(runner),
       hooks_(std::move(hooks)) {}
+
+LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
+    ItemStates states;
+    states.simbad = proxy_.System() != nullptr;
+    states.separation = proxy_.StarIndex() > 1;
+    const Location* location = proxy_.SystemLocation();
+    states.swapParallax = location != nullptr && !location->OlderParallaxes().empty();
+    states.tgas = tgas_.Count() > 0;
+    states.gaiaDR2Match = HasGaiaDR2Sources();
+    return states;
+}
 
 bool LookupCommands::HasGaiaDR2Sources() const { return gaiaDR2_ != nullptr && gaiaDR2_->StarCount() > 0; }
 
@@ -157,6 +176,7 @@ bool LookupCommands::MatchToTGAS(TGASSearch search) {
         prompter_.Inform(text);
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }
@@ -180,6 +200,7 @@ bool LookupCommands::MatchSecondaryToTGAS() {
     const std::optional<TGASAstrometry> astrometry = found[0]->Astrometry();
     ZB_ASSERT(astrometry.has_value() && proxy_.StarLocation()->ApplyTGAS(&*astrometry));
     found[0]->SetUsed(true);
+    proxy_.System()->ParallaxChanged(proxy_.StarIndex());
     Call(hooks_.starParallaxChanged);
     return true;
 }
@@ -228,7 +249,13 @@ std::unique_ptr<SimbadData> LookupCommands::FetchPage(const std::string& address
         return nullptr;
     }
     if (lookup.status != SimbadLookupStatus::Found || !lookup.data) {
-        prompter_.Inform(lookup.NothingDownloaded() ? "Unable to download the page!" : "Unable to parse the resulting page!");
+        if (!lookup.NothingDownloaded()) {
+            prompter_.Inform("Unable to parse the resulting page!");
+        } else {
+            // Why it could not be downloaded: a service that cannot be reached is not "no data".
+            prompter_.Inform(lookup.message.empty() ? std::string("Unable to download the page!")
+                                                    : "Unable to download the page! " + lookup.message);
+        }
         return nullptr;
     }
     return std::move(lookup.data);
@@ -323,7 +350,7 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     });
     if (!done) return false;
     if (apass.status != VizierFetchStatus::Found || !apass.data || apass.data->Count() < 1) {
-        prompter_.Inform("Unable to find valid APASS results!");
+        prompter_.Inform(NoValidResults(apass, "APASS"));
         return false;
     }
     const APASSVizieRData& rows = *apass.data;
@@ -335,6 +362,8 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     }
     if (simbad.status == SimbadLookupStatus::Found && simbad.data) {
         question += "Simbad " + simbad.data->FluxesText() + "\r\n";
+    } else if (!simbadAddress.empty() && simbad.NothingDownloaded() && !simbad.message.empty()) {
+        question += "Simbad: " + simbad.message + "\r\n";
     }
     question += " Do you want to use valid values from the first result?";
     if (!prompter_.AskYesNo(question)) return false;
@@ -360,6 +389,8 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     if (StarInfo* ordinary = proxy_.CurrentStarAsStar(); ordinary != nullptr && rows.GetV(0, v)) {
         ordinary->SetVisualMagnitude(v);
     }
+    // The new magnitudes count as a change and give new estimates.
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -375,7 +406,7 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         return false;
     }
     if (result.status != VizierFetchStatus::Found || !result.data || result.data->AllBandsBad()) {
-        prompter_.Inform("Unable to find valid 2MASS results!");
+        prompter_.Inform(NoValidResults(result, "2MASS"));
         return false;
     }
     const VizieR2MASSData& data = *result.data;
@@ -389,6 +420,7 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         fluxes.ks = data.Ks();
         fluxes.ksError = data.KsError();
     }
+    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;
 }
 
@@ -404,7 +436,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
         return false;
     }
     if (result.status != VizierFetchStatus::Found || !result.data || result.data->Magnitudes() == nullptr) {
-        prompter_.Inform("Unable to find valid Gaia DR2 results!");
+        prompter_.Inform(NoValidResults(result, "Gaia DR2"));
         return false;
     }
     const VizieRGaiaData& data = *result.data;
@@ -421,7 +453,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
     if (pressed < 0 || pressed >= static_cast<int>(answers.size())) return false;
     const int choice = answers[static_cast<std::size_t>(pressed)];
 
-    star->GaiaMagsOrCreate() = *data.Magnitudes();
+    star->SetGaiaMags(*data.Magnitudes());
     if (choice == kMagsAndPos || choice == kMagsPosPllx) {
         Location* target = proxy_.StarLocation();
         if (target == nullptr && proxy_.StarIndex() == 1) target = proxy_.SystemLocation();
@@ -441,6 +473,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
             target->SetParallaxSource("Gaia DR2");
             target->ClearCopiedFlag();
             if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);
+            proxy_.System()->ParallaxChanged(own != nullptr ? proxy_.StarIndex() : 0);
             Call(own != nullptr ? hooks_.starParallaxChanged : hooks_.systemParallaxChanged);
         }
     }
@@ -495,6 +528,7 @@ bool LookupCommands::SwapParallax() {
         prompter_.Inform("Error while trying to swap Parallax!");
         return false;
     }
+    proxy_.System()->ParallaxChanged(0);
     Call(hooks_.systemParallaxChanged);
     return true;
 }

@@ -74,11 +74,13 @@ public:
 
 // What the commands ask of the main window. Every member may be empty.
 struct LookupHooks {
-    // A look-up replaced the parallax of the system's (the component's own) location: the
-    // same path as a typed parallax (estimates, linked components, the averager).
+    // A look-up replaced the parallax of the system's (the component's own) location; the
+    // system has already done its upkeep (estimates, linked components, the averager): the
+    // window shows the result.
     std::function<void()> systemParallaxChanged;
     std::function<void()> starParallaxChanged;
-    // A SIMBAD page added identifiers to the system's or a component's name set.
+    // A SIMBAD page added identifiers to the system's or a component's name set (the
+    // catalogue has already learnt them).
     std::function<void(StarSystem&)> namesChanged;
     // True while a Gaia DR2 matching or adding job uses the collection.
     std::function<bool()> gaiaDR2JobRunning;
@@ -107,6 +109,20 @@ public:
 
     // A Gaia DR2 collection is loaded and holds at least one source.
     bool HasGaiaDR2Sources() const;
+
+    // Which look-up items of the Import and Position menus may be used now: the SIMBAD items
+    // with a system; the separation with a component after the first; the parallax swap with
+    // older parallaxes on the system's location; the TGAS items with TGAS rows loaded; the
+    // Gaia DR2 match with Gaia DR2 sources loaded.
+    struct ItemStates {
+        bool simbad = false;
+        bool separation = false;
+        bool swapParallax = false;
+        bool tgas = false;
+        bool gaiaDR2Match = false;
+        bool operator==(const ItemStates&) const = default;
+    };
+    ItemStates CurrentItemStates() const;
 
     std::vector<TGASData*> FindTGASCandidates(TGASSearch search);
     std::vector<TGASData*> FindTGASForSecondary();

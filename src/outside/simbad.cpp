@@ -818,7 +818,7 @@ SimbadLookup FetchSimbadData(const std::string& url, const SimbadSettings& setti
         SimbadLookup result;
         result.status = SimbadLookupStatus::ServiceFailed;
         result.httpStatus = reply.status;
-        result.message = reply.error;
+        result.message = ServiceFailureText("SIMBAD", reply);
         return result;
     }
     SimbadLookup result = ReadSimbadPage(reply.body, settings);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "atomicfile.h"
 #include "calibrations.h"
 #include "constellation.h"
 #include "estbasics.h"
@@ -43,6 +44,7 @@ std::string RequireDataFile(const std::string& name, const std::vector<std::stri
 }  // namespace
 
 void RunStartup(const std::vector<std::string>& dataFolders) {
+    IgnoreFileSizeSignal();
     InitSkyFrameMatrices();
     InitImportSources();
     InitSolarReferenceIntegrals();

@@ -105,7 +105,7 @@ bool ApplySimbadData(StarSystem& system, int n, const SimbadData& data, bool pho
     fluxes.SetFromSimbad(SimbadPhotometryOf(data), c.IsBrownDwarf());
     if (!existed && fluxes.ToLine() == StarFluxPlus().ToLine()) c.FreeFluxes();
 
-    if (s != nullptr) s->SetupEstimates(system.StarParallax(n - 1), system.AveragedParallax());
+    if (s != nullptr) system.Reestimate(n, true);
     system.SetHasSimbadData(true);
     return true;
 }
@@ -117,9 +117,7 @@ bool ApplySimbadLogG(StarSystem& system, int n, const SimbadData& data) {
     SimbadPhotometry onlyLogG;
     onlyLogG.logG = data.logG;
     c.FluxesOrCreate().SetFromSimbad(onlyLogG, true);
-    if (c.IsWhiteDwarf()) {
-        static_cast<StarInfo&>(c).UpdateEstimates(system.StarParallax(n - 1), system.AveragedParallax());
-    }
+    if (c.IsWhiteDwarf()) system.Reestimate(n, false);
     system.SetHasSimbadData(true);
     return true;
 }

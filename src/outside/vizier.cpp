@@ -537,11 +537,7 @@ VizierReply PostVizierForm(const std::string& body, const VizierSettings& settin
     VizierReply result;
     result.httpStatus = reply.status;
     if (!reply.ok) {
-        if (reply.status == 0) {
-            result.message = "The VizieR service could not be reached: " + reply.error;
-        } else {
-            result.message = "The VizieR service answered with an error (HTTP status " + FormatInt(reply.status) + ").";
-        }
+        result.message = ServiceFailureText("VizieR", reply);
         return result;
     }
     if (reply.body.empty()) {

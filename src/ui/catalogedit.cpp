@@ -20,6 +20,7 @@
 #include "star_names.h"
 #include "stardata.h"
 #include "starsystem.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -329,11 +330,8 @@ void TCatalogIDEditFrame::MoveID2SysClick() {
 }
 
 void TCatalogIDEditFrame::Guarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& error) {
+    RunGuarded(prompter_, work, [this] {
         FillList();
         UpdateSelectionButtons();
-        prompter_.Inform(error.what());
-    }
+    });
 }

@@ -73,16 +73,12 @@ bool EstimateMenu::HasStar() const { return list_.Proxy().CurrentStarAsStar() !=
 bool EstimateMenu::HasComponent() const { return list_.Proxy().CurrentStar() != nullptr; }
 
 void EstimateMenu::UpdateEnabled() {
-    const bool selectable = Selectable();
-    const zb::NewStarBase* star = list_.Proxy().CurrentStar();
-    const bool notBrownDwarf = star != nullptr && !star->IsBrownDwarf();
-    const zb::GaiaDR2Mags* gaia = star ? star->GetGaiaMags() : nullptr;
-    const bool hasG = gaia != nullptr && zb::KnownBelow90(gaia->G());
-    SDSSMagEntryMI->setEnabled(selectable);
-    APASSfluxMI->setEnabled(selectable && notBrownDwarf);
-    Tycho2MagMI->setEnabled(selectable && notBrownDwarf);
-    FluxEstSubMenu->setEnabled(selectable && notBrownDwarf);
-    MI_EstUGaia->setEnabled(selectable && hasG);
+    const zb::EstimateItemStates states = zb::EstimateItemStatesOf(list_.Proxy());
+    SDSSMagEntryMI->setEnabled(states.sdss);
+    APASSfluxMI->setEnabled(states.apass);
+    Tycho2MagMI->setEnabled(states.tycho2);
+    FluxEstSubMenu->setEnabled(states.fluxEstimates);
+    MI_EstUGaia->setEnabled(states.uFromGaia);
 }
 
 std::string EstimateMenu::Ask(std::string_view caption, std::string_view prompt) {

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::string_view kExtension = ".zbl2";
+constexpr std::string_view kSaveChangesQuestion = "Do you want to save the changes to the star list?";
 
 // The name as typed, with ".zbl2" added unless it already ends so in any letter case.
 std::string WithListExtension(std::string name) {
@@ -89,16 +90,23 @@ bool FileMenu::SaveCurrent() {
     return true;
 }
 
+bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::string>& buttons) {
+    // Committed first, so that edits still in the controls count as changes.
+    hooks_.CommitEdits();
+    if (!list_.IsModified()) return true;
+    const int answer = prompter_.AskButtons(question, buttons);
+    if (answer == 0) return SaveCurrent();  // the list stays when it could not be saved
+    return answer == 1;
+}
+
 void FileMenu::New1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
-        // Committed first, so that edits still in the controls count as changes.
-        hooks_.CommitEdits();
-        if (list_.IsModified() &&
-            prompter_.AskYesNo("Do you want to save the current list before makeing a new one?") && !SaveCurrent())
-            return;  // the list stays when it could not be saved
+        if (!MayReplaceList("Do you want to save the current list before makeing a new one?", {"Yes", "No", "Cancel"}))
+            return;
         list_.Reset();
         Save1->setEnabled(false);
+        hooks_.SetCaptionFile("");
         hooks_.ShowCurrentSystem();
     } catch (const std::exception& e) {
         prompter_.Inform(e.what());
@@ -106,9 +114,9 @@ void FileMenu::New1Click() {
 }
 
 void FileMenu::Open1Click() {
-    if (releaseList && !releaseList()) return;
+    if (!hooks_.ReleaseList()) return;
     try {
-        hooks_.CommitEdits();
+        if (!MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"})) return;
         const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");
         if (!chosen) return;
         {
@@ -145,18 +153,13 @@ void FileMenu::SaveAs2MIClick() {
 
 void FileMenu::ShowGlobalNotes1Click() {
     // A new modeless dialog on every click; it deletes itself when closed.
-    auto* dialog = new TFileGlobalNotes(list_, owner_);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, owner_);
     dialog->show();
 }
 
 bool FileMenu::ConfirmClose() {
     try {
-        hooks_.CommitEdits();
-        if (!list_.IsModified()) return true;
-        const int answer =
-            prompter_.AskButtons("Do you want to save the changes to the star list?", {"Save", "Discard", "Cancel"});
-        if (answer == 0) return SaveCurrent();
-        return answer == 1;
+        return MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"});
     } catch (const std::exception& e) {
         prompter_.Inform(e.what());
         return false;

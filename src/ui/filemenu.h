@@ -7,6 +7,8 @@
 #include <functional>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mainhooks.h"
 
@@ -36,12 +38,10 @@ public:
     QAction* Exit1;
 
     // For closing the main window: true when it may close. Commits first; with unsaved changes
-    // asks whether to save (Save / Discard / Cancel); a save that fails or is cancelled, Cancel
-    // and closing the box all answer false.
+    // asks whether to save (Save / Discard / Cancel); a save that fails or is cancelled, Cancel,
+    // Escape and closing the box all answer false. Open asks the same before replacing the
+    // list; New asks Yes / No / Cancel.
     bool ConfirmClose();
-    // Asked before New and Open replace the list: false keeps it (a background job still
-    // works on it and was not stopped).
-    std::function<bool()> releaseList;
 
     static constexpr const char* kOpenFilter = "Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*";
     static constexpr const char* kSaveAsFilter = "Zorbet List 2 (*.zbl2)|*.zbl2";
@@ -53,6 +53,9 @@ public:
     void ShowGlobalNotes1Click();
 
 private:
+    // Commits; with unsaved changes asks question with buttons (save, discard, cancel, in
+    // this order). True when the list may go: nothing unsaved, saved, or discarded.
+    bool MayReplaceList(std::string_view question, const std::vector<std::string>& buttons);
     // Asks for a name and writes the list there; false when cancelled, blank or failed (the
     // failure shown). Does not commit.
     bool SaveAsChosenFile();

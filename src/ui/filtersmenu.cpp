@@ -28,6 +28,7 @@ FiltersMenu::FiltersMenu(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompt
     RemoveFilters1 = Menu->addAction(QStringLiteral("Remove Filters"));
     RemoveFilters1->setObjectName(QStringLiteral("RemoveFilters1"));
     connect(RemoveFilters1, &QAction::triggered, this, &FiltersMenu::RemoveFilters1Click);
+    connect(Menu, &QMenu::aboutToShow, this, &FiltersMenu::ShowFilterInForce);
     Menu->addSeparator();
 
     zb::StarList& l = list_;
@@ -133,6 +134,11 @@ void FiltersMenu::RunFilter(QAction* item, const std::function<bool()>& apply) {
 
 void FiltersMenu::ShowChecks() {
     for (QAction* item : filterItems_) item->setChecked(item == checked_);
+}
+
+void FiltersMenu::ShowFilterInForce() {
+    if (!list_.Filtered()) checked_ = nullptr;
+    ShowChecks();
 }
 
 void FiltersMenu::UncheckFilterItems() {

@@ -54,6 +54,9 @@ public:
     void RemoveFilters1Click();
     // Removes the check mark from every filter item.
     void UncheckFilterItems();
+    // The marks again from the list: none once no filter is in force (the list was opened,
+    // made new, sorted or shown whole). Runs whenever the menu opens.
+    void ShowFilterInForce();
 
 private:
     // apply asks for what it needs and runs the list's filter; false when the answer was

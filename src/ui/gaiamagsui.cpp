@@ -83,7 +83,7 @@ TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidge
 
 TGaiaMagsFrame::~TGaiaMagsFrame() = default;
 
-zb::GaiaDR2Mags* TGaiaMagsFrame::Record() const { return star_ != nullptr ? star_->GetGaiaMags() : nullptr; }
+const zb::GaiaDR2Mags* TGaiaMagsFrame::Record() const { return star_ != nullptr ? star_->GetGaiaMags() : nullptr; }
 
 TGaiaMagsFrame::BandFields TGaiaMagsFrame::Fields(Band band) const {
     switch (band) {
@@ -136,14 +136,7 @@ void TGaiaMagsFrame::ShowColours() {
         return;
     }
     const zb::GaiaDR2Mags* record = Record();
-    if (record == nullptr || !record->HasBPRP()) {
-        GaiaColorLabel->clear();
-        return;
-    }
-    std::string line = "BP−RP: " + Decimals(record->BP() - record->RP(), 3);
-    // Without G there is no G - RP to show.
-    if (zb::KnownBelow90(record->G())) line += " , G-RP: " + Decimals(record->G() - record->RP(), 3);
-    GaiaColorLabel->setText(Q(line));
+    GaiaColorLabel->setText(record != nullptr ? Q(record->ColoursText()) : QString());
 }
 
 bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
@@ -166,25 +159,12 @@ bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
         if (showMessages) prompter_.Inform(errorMessage);
         return false;
     }
-    zb::GaiaDR2Mags* record = Record();
-    if (magnitude >= zb::kFixedNinety) {
-        // No value: clears the band of a record, and makes none for a component without one.
-        if (record != nullptr) {
-            if (band == Band::G) record->ClearG();
-            if (band == Band::BP) record->ClearBP();
-            if (band == Band::RP) record->ClearRP();
-        }
-    } else {
-        // Check the pair on a copy first, so that a refusal does not leave an empty record.
-        zb::GaiaDR2Mags trial = record != nullptr ? *record : zb::GaiaDR2Mags();
-        const bool set = band == Band::G    ? trial.SetG(magnitude, error)
-                         : band == Band::BP ? trial.SetBP(magnitude, error)
-                                            : trial.SetRP(magnitude, error);
-        if (!set) {
-            if (showMessages) prompter_.Inform(errorMessage);
-            return false;
-        }
-        star_->GaiaMagsOrCreate() = trial;
+    const zb::GaiaDR2Mags::Band which = band == Band::G    ? zb::GaiaDR2Mags::Band::G
+                                        : band == Band::BP ? zb::GaiaDR2Mags::Band::BP
+                                                           : zb::GaiaDR2Mags::Band::RP;
+    if (!star_->SetGaiaBand(which, magnitude, error)) {
+        if (showMessages) prompter_.Inform(errorMessage);
+        return false;
     }
     f.magnitude->ClearModified();
     f.error->ClearModified();
@@ -221,8 +201,7 @@ void TGaiaMagsFrame::SaveAll() {
     if (star_ == nullptr) return;
     for (Band band : {Band::G, Band::BP, Band::RP}) SaveBand(band, false);
     ShowColours();
-    const zb::GaiaDR2Mags* record = Record();
-    if (record != nullptr && !zb::KnownUpTo90(record->G()) && !record->HasBPRP()) star_->FreeGaiaMags();
+    star_->DropEmptyGaiaMags();
 }
 
 void TGaiaMagsFrame::SetStar(zb::NewStarBase* component) {

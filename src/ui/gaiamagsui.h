@@ -46,7 +46,7 @@ private:
         MaskedField* error;
     };
 
-    zb::GaiaDR2Mags* Record() const;
+    const zb::GaiaDR2Mags* Record() const;
     BandFields Fields(Band band) const;
     bool SaveBand(Band band, bool showMessages);
     void BandExit(Band band);

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -25,7 +24,8 @@ QString ForMemo(const std::string& text) {
 
 }  // namespace
 
-TFileGlobalNotes::TFileGlobalNotes(zb::StarList& list, QWidget* owner) : QDialog(owner), list_(list) {
+TFileGlobalNotes::TFileGlobalNotes(zb::StarList& list, zb::Prompter& prompter, QWidget* owner)
+    : QDialog(owner), list_(list), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Global Notes"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -97,7 +97,7 @@ bool TFileGlobalNotes::WriteBack(QString& problem) {
 bool TFileGlobalNotes::WriteBackOrWarn() {
     QString problem;
     if (WriteBack(problem)) return true;
-    QMessageBox::warning(this, windowTitle(), problem);
+    prompter_.Inform(problem.toStdString());
     return false;
 }
 

@@ -7,14 +7,15 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace zb {
+class Prompter;
 class StarList;
-}
+}  // namespace zb
 
 class TFileGlobalNotes final : public QDialog {
     Q_OBJECT
 public:
-    // list must outlive the dialog.
-    TFileGlobalNotes(zb::StarList& list, QWidget* owner);
+    // list and prompter (which says why a text cannot be stored) must outlive the dialog.
+    TFileGlobalNotes(zb::StarList& list, zb::Prompter& prompter, QWidget* owner);
 
     QLineEdit* SL_NameEdit;
     QLineEdit* SL_AuthorEdit;
@@ -33,6 +34,7 @@ protected:
 private:
     bool WriteBackOrWarn();
     zb::StarList& list_;
+    zb::Prompter& prompter_;
     // The texts as the controls were filled.
     QString shownName_, shownAuthor_, shownSources_, shownNotes_;
 };

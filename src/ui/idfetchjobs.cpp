@@ -12,6 +12,21 @@
 #include "boundary.h"
 #include "busycursor.h"
 #include "starlist.h"
+#include "starsystem.h"
+
+namespace {
+
+// A count with thousands separated by commas, as the status bar shows it: "20,000".
+QString GroupedCount(int count) {
+    QString digits = QString::number(count);
+    for (int at = digits.size() - 3; at > (count < 0 ? 1 : 0); at -= 3) digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+// The first line of a report, for the status bar.
+QString FirstLine(const QString& text) { return text.section(QStringLiteral("\r\n"), 0, 0); }
+
+}  // namespace
 
 QtMainThreadRunner::QtMainThreadRunner(QObject* parent) : QObject(parent) {
     // Posted from the worker; runs on this object's (the GUI) thread at its next event.
@@ -34,6 +49,7 @@ public:
     void Result(const std::string& text) override {
         emit owner_.jobResult(kind_, generation_, QString::fromStdString(text));
     }
+    void Progress(int done, int total) override { emit owner_.jobProgress(kind_, generation_, done, total); }
 
 private:
     IDFetchJobs& owner_;
@@ -51,15 +67,31 @@ IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* ow
     connect(this, &IDFetchJobs::jobResult, this,
             [this](int kind, int generation, const QString& text) { Finished(kind, generation, text, true); },
             Qt::QueuedConnection);
+    connect(this, &IDFetchJobs::jobProgress, this,
+            [this](int kind, int generation, int done, int total) {
+                if (kind != ListJob || generation != generation_[kind] || !jobs_[kind]->Active()) return;
+                ShowStatus(QStringLiteral("Fetching identifiers: %1 of %2 systems")
+                               .arg(GroupedCount(done + 1), GroupedCount(total)));
+            },
+            Qt::QueuedConnection);
 }
 
 IDFetchJobs::~IDFetchJobs() { StopAll(); }
 
 void IDFetchJobs::AddMenuItems(QMenu* importMenu, QMenu* toolsMenu) {
     if (importMenu) {
-        GetVizIDMI = importMenu->addAction(QStringLiteral("Get IDs from VizieR"));
+        importMenu_ = importMenu;
+        GetVizIDMI = new QAction(QStringLiteral("Get IDs from VizieR"), importMenu);
         GetVizIDMI->setObjectName(QStringLiteral("GetVizIDMI"));
+        // Right after "Gaia DR2 Fluxes...", the other per-component VizieR look-up.
+        const QList<QAction*> items = importMenu->actions();
+        QAction* before = nullptr;
+        for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+            if (items[i]->objectName() == QStringLiteral("GaiaMagGetMI")) before = items[i + 1];
+        }
+        importMenu->insertAction(before, GetVizIDMI);
         connect(GetVizIDMI, &QAction::triggered, this, [this] { GetVizIDMIClick(); });
+        connect(importMenu, &QMenu::aboutToShow, this, [this] { UpdateImportItem(); });
     }
     if (toolsMenu) {
         MI_AddVizForAll = toolsMenu->addAction(QStringLiteral("Add IDs from VizieR..."));
@@ -74,6 +106,18 @@ void IDFetchJobs::AddMenuItems(QMenu* importMenu, QMenu* toolsMenu) {
 
 void IDFetchJobs::UpdateActions() {
     if (StopVizIDMI) StopVizIDMI->setEnabled(JobHoldsList());
+    if (MI_AddVizForAll) MI_AddVizForAll->setEnabled(!jobs_[ListJob]->Active());
+    UpdateImportItem();
+}
+
+void IDFetchJobs::UpdateImportItem() {
+    if (!GetVizIDMI) return;
+    const zb::StarSystem* system = list_.Proxy().System();
+    GetVizIDMI->setEnabled(system != nullptr && !system->IsSun() && !jobs_[SystemJob]->Active());
+}
+
+void IDFetchJobs::ShowStatus(const QString& text) {
+    if (showStatus) showStatus(text);
 }
 
 bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, zb::IDFetchSink&)> body) {
@@ -85,9 +129,18 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
     const int generation = ++generation_[kind];
     sinks_[kind] = std::make_unique<Sink>(*this, kind, generation);
     Sink* sink = sinks_[kind].get();
-    // A busy cursor that still lets the window be used: the job may run a long time.
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursor_[kind] = true;
+    if (busyCursor_[kind]) {  // a stopped job's final report never came
+        QApplication::restoreOverrideCursor();
+        busyCursor_[kind] = false;
+    }
+    if (kind == ListJob) {
+        // The user keeps working while it runs: the normal cursor, progress in the status bar.
+        ShowStatus(QStringLiteral("Fetching identifiers..."));
+    } else {
+        // A busy cursor that still lets the window be used.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_[kind] = true;
+    }
     job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); });
     UpdateActions();
     return true;
@@ -156,12 +209,14 @@ bool IDFetchJobs::ReleaseList() {
 void IDFetchJobs::Finished(int kind, int generation, const QString& text, bool isResult) {
     if (kind < 0 || kind > 1 || generation != generation_[kind]) return;  // ended already
     EndJob(kind);
+    // Whatever was applied before the job ended is shown, whether it ended well or not.
+    if (reloadFrames) reloadFrames();
+    if (kind == ListJob) ShowStatus(isResult ? QStringLiteral("Identifier fetch done: ") + text : FirstLine(text));
     if (!isResult) {
         prompter_.Inform(text.toStdString());
         return;
     }
     prompter_.Inform(text.isEmpty() ? std::string("No IDs found.") : "IDs added: " + text.toStdString());
-    if (reloadFrames) reloadFrames();
 }
 
 void IDFetchJobs::GetVizIDMIClick() {
@@ -169,6 +224,8 @@ void IDFetchJobs::GetVizIDMIClick() {
     int component = 0;
     if (currentComponent) currentComponent(key, component);
     if (key == zb::SystemKey::None) return;  // nothing selectable
+    const zb::StarSystem* system = list_.SystemFor(key);
+    if (system == nullptr || system->IsSun()) return;  // the Sun has no identifiers to fetch
     StartForComponent(key, component);
 }
 
@@ -176,6 +233,12 @@ void IDFetchJobs::MI_AddVizForAllClick() { StartForList(); }
 
 void IDFetchJobs::StopVizIDMIClick() {
     if (!JobHoldsList()) return;
-    BusyCursor busy;
-    StopAll();
+    {
+        BusyCursor busy;
+        for (auto& job : jobs_) job->Stop();
+        for (auto& job : jobs_) job->Join();
+    }
+    // The jobs' final reports ("stopped", with what was added) are still queued and shown.
+    UpdateActions();
+    ShowStatus(QStringLiteral("Stopping the identifier fetch..."));
 }

@@ -52,7 +52,8 @@ public:
     // Stops and joins any running job without asking.
     ~IDFetchJobs() override;
 
-    // "Get IDs from VizieR" goes into importMenu, "Add IDs from VizieR..." and
+    // "Get IDs from VizieR" goes into importMenu (after "Gaia DR2 Fluxes..." when it is there;
+    // disabled for the Sun), "Add IDs from VizieR..." (disabled while its job runs) and
     // "Stop IDs from VizieR" into toolsMenu (either may be null).
     void AddMenuItems(QMenu* importMenu, QMenu* toolsMenu);
     QAction* GetVizIDMI = nullptr;
@@ -62,8 +63,10 @@ public:
     // What the current component is, for "Get IDs from VizieR": the system's key and the
     // 1-based component; key None when no system is current.
     std::function<void(zb::SystemKey& key, int& component)> currentComponent;
-    // After a result was applied: reload the frames that show identifiers and photometry.
+    // After a job ended: reload the frames that show identifiers and photometry.
     std::function<void()> reloadFrames;
+    // Where the whole-list job shows how far it is and how it ended (the status bar).
+    std::function<void(const QString&)> showStatus;
     // Where the requests go (tests point it at a loopback server).
     zb::VizierSettings settings;
 
@@ -87,6 +90,7 @@ signals:
     void jobStarted(int kind, int generation);
     void jobNotice(int kind, int generation, const QString& text);
     void jobResult(int kind, int generation, const QString& text);
+    void jobProgress(int kind, int generation, int done, int total);
 
 private:
     class Sink;
@@ -95,6 +99,8 @@ private:
     void Finished(int kind, int generation, const QString& text, bool isResult);
     void EndJob(int kind);
     void UpdateActions();
+    void UpdateImportItem();
+    void ShowStatus(const QString& text);
 
     zb::StarList& list_;
     zb::Prompter& prompter_;
@@ -103,4 +109,5 @@ private:
     std::array<std::unique_ptr<Sink>, 2> sinks_;
     std::array<int, 2> generation_{{0, 0}};
     std::array<bool, 2> busyCursor_{{false, false}};
+    QMenu* importMenu_ = nullptr;
 };

@@ -83,7 +83,8 @@ QHBoxLayout* ListCheckDialog::MakeButtonRow() {
 }
 
 void ListCheckDialog::ShowProgress() {
-    progressBar_->setValue(std::min(runner_.Checked(), progressBar_->maximum()));
+    // A finished run fills the bar.
+    progressBar_->setValue(runner_.IsDone() ? progressBar_->maximum() : std::min(runner_.Checked(), progressBar_->maximum()));
     ProgressLabel->setText(Q(runner_.ProgressText()));
     sinceRefresh_ = 0;
 }

@@ -30,6 +30,8 @@ public:
     // How long one timer event may keep checking before the window is served again; 0 checks
     // one system per event.
     void SetStepSlice(qint64 milliseconds) { sliceMilliseconds_ = milliseconds; }
+    // A next step of the check is scheduled; without one nothing more is checked or reported.
+    bool StepPending() const { return stepTimer_.isActive(); }
 
     QLabel* SystemCountLabel;
     QLabel* CheckInfoLabel;

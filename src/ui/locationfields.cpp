@@ -18,6 +18,18 @@ void FillEpochPicker(QComboBox* picker) {
     for (std::string_view name : zb::EpochNames) picker->addItem(Q(name));
 }
 
+PositionFields MakePositionFields(QLineEdit* ra, QLineEdit* dec, QLineEdit* parallax, QLineEdit* error) {
+    // Positions of the mask: hours tens at 0, minutes tens at 3, seconds tens at 6 ("hh mm ss.sss");
+    // the sign at 0, arcminutes tens at 4 and arcseconds tens at 7 ("+dd mm ss.ss").
+    const QString sixty = QStringLiteral("012345");
+    PositionFields fields{};
+    fields.ra = new MaskedField(ra, "00 00 00.000", keyrules::OnlyAt({{0, QStringLiteral("012")}, {3, sixty}, {6, sixty}}));
+    fields.dec = new MaskedField(dec, "#00 00 00.00", keyrules::OnlyAt({{0, QStringLiteral("+-")}, {4, sixty}, {7, sixty}}));
+    fields.parallax = new MaskedField(parallax, "900.000");
+    fields.error = new MaskedField(error, "900.000");
+    return fields;
+}
+
 void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, MaskedField* parallax,
                          MaskedField* error) {
     const QSignalBlocker block(epoch);

@@ -14,6 +14,15 @@ class Location;
 class Prompter;
 }  // namespace zb
 
+// The position and parallax fields of a location frame: their masks and the keys they take.
+struct PositionFields {
+    MaskedField* ra;
+    MaskedField* dec;
+    MaskedField* parallax;
+    MaskedField* error;
+};
+PositionFields MakePositionFields(QLineEdit* ra, QLineEdit* dec, QLineEdit* parallax, QLineEdit* error);
+
 // The eight epoch names in index order.
 void FillEpochPicker(QComboBox* picker);
 // J2000, a zero position and a zero parallax with its error.

@@ -16,6 +16,7 @@
 #include "star_names.h"
 #include "starproxy.h"
 #include "starsystem.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
                          zb::LookupHooks lookupHooks)
     : QObject(importMenu), session_(session), prompter_(prompter), hooks_(hooks) {
     zb::StarList& list = session.List();
-    lookupHooks.namesChanged = [&list](zb::StarSystem& system) { list.NoteNamesChanged(system); };
     commands_ = std::make_unique<zb::LookupCommands>(list.Proxy(), session.TGAS(), session.GaiaDR2(), prompter,
                                                      fetcher, runner, std::move(lookupHooks));
 
@@ -69,18 +69,16 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     connect(importMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdateImportItems);
     connect(positionMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdatePositionItems);
 
-    auto recomputeAndShow = [this] {
-        session_.List().Proxy().System()->RecomputeEstimates();
-        Refresh();
-    };
-    connect(TestVizDMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    // The commands keep the estimates current; the window only shows them.
+    auto refreshShown = [this] { Refresh(); };
+    connect(TestVizDMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
             if (!HasSelection() || !commands_->FetchAPASSMagnitudes(false)) return;
-            recomputeAndShow();
+            refreshShown();
             prompter_.Inform("Done");
         });
     });
-    connect(APASSwSimMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    connect(APASSwSimMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
             if (!HasSelection() || !commands_->FetchAPASSMagnitudes(true)) return;
             // With the new colours a spectral type may be guessed; taking it sets the
@@ -92,13 +90,13 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
             if (taken) {
                 Refresh();
             } else {
-                recomputeAndShow();
+                refreshShown();
             }
         });
     });
-    connect(Viz2MassGetMI, &QAction::triggered, this, [this, recomputeAndShow] {
+    connect(Viz2MassGetMI, &QAction::triggered, this, [this, refreshShown] {
         Guarded([&] {
-            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) recomputeAndShow();
+            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) refreshShown();
         });
     });
     connect(GaiaMagGetMI, &QAction::triggered, this, [this] {
@@ -151,11 +149,7 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
 LookupMenus::~LookupMenus() = default;
 
 void LookupMenus::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    RunGuarded(prompter_, action);
 }
 
 bool LookupMenus::HasSelection() {
@@ -202,18 +196,17 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
 bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }
 
 void LookupMenus::UpdateImportItems() {
-    const bool hasSystem = session_.List().Proxy().System() != nullptr;
+    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
     for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
-        item->setEnabled(hasSystem);
+        item->setEnabled(states.simbad);
     }
 }
 
 void LookupMenus::UpdatePositionItems() {
-    zb::StarProxy& proxy = session_.List().Proxy();
-    MI_ThetaRho->setEnabled(proxy.StarIndex() > 1);
-    const zb::Location* location = proxy.SystemLocation();
-    MI_SwapParallax->setEnabled(location != nullptr && !location->OlderParallaxes().empty());
-    const bool hasTGAS = session_.TGAS().Count() > 0 && TGASReady();
-    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(hasTGAS);
-    MI_FindDR2Match->setEnabled(commands_->HasGaiaDR2Sources());
+    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
+    MI_ThetaRho->setEnabled(states.separation);
+    MI_SwapParallax->setEnabled(states.swapParallax);
+    // Not while the TGAS import is still loading the rows.
+    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(states.tgas && TGASReady());
+    MI_FindDR2Match->setEnabled(states.gaiaDR2Match);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the menu commands ask of the main window: commit what the controls hold, show the
-// current system again from the model, the caption and Save item of the File menu, and the
-// component frames and tabs around a component command.
+// current system again from the model, the caption and Save item of the File menu, the
+// component frames and tabs around a component command, the cluster editor, and whether the
+// list is held by a check or a job. The menus reach the window only through this.
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@ public:
     virtual void CommitEdits() = 0;
     // Shows the current system and its components again from the model.
     virtual void ShowCurrentSystem() = 0;
-    // The caption names the file: "Zorbet - (" + file name + ")".
+    // The caption names the file: "Zorbet - (" + file name + ")"; without one (empty) "Zorbet".
     virtual void SetCaptionFile(const std::string& fileName) = 0;
 
     // ---- Around the commands that change the list or a system's components ----
@@ -35,4 +36,14 @@ public:
     // Adds comma-separated long designations to the identifiers of the system (toSystem) or
     // of the current component, through the frame that shows them.
     virtual void AddCatalogIDs(bool /*toSystem*/, std::string_view /*text*/) {}
+
+    // ---- What the window holds beside the menus ----
+    // "Edit Clusters ...": a new cluster editor.
+    virtual void EditClusters() {}
+    // Asked before New and Open replace the list: false keeps it (a check or a background job
+    // still works on it and was not stopped).
+    virtual bool ReleaseList() { return true; }
+    // A background job works on the list: commands that release the list or its systems must
+    // first have it stopped.
+    virtual bool JobHoldsList() const { return false; }
 };

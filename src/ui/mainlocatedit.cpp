@@ -25,6 +25,7 @@
 #include "newlocation.h"
 #include "qtext.h"
 #include "uiservices.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -64,15 +65,11 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     RadialVEdit = MakeEdit(LocationBox, "RadialVEdit");
     OldPllxEdit = MakeEdit(LocationBox, "OldPllxEdit");
 
-    // Positions of the mask: hours tens at 0, minutes tens at 3, seconds tens at 6 ("hh mm ss.sss");
-    // the sign at 0, arcminutes tens at 4 and arcseconds tens at 7 ("+dd mm ss.ss").
-    const QString sixty = QStringLiteral("012345");
-    raField_ = new MaskedField(RAEdit, "00 00 00.000",
-                               keyrules::OnlyAt({{0, QStringLiteral("012")}, {3, sixty}, {6, sixty}}));
-    decField_ = new MaskedField(DecEdit, "#00 00 00.00",
-                                keyrules::OnlyAt({{0, QStringLiteral("+-")}, {4, sixty}, {7, sixty}}));
-    pllxField_ = new MaskedField(PllxEdit, "900.000");
-    pllxErrField_ = new MaskedField(PllxErrEdit, "900.000");
+    const PositionFields position = MakePositionFields(RAEdit, DecEdit, PllxEdit, PllxErrEdit);
+    raField_ = position.ra;
+    decField_ = position.dec;
+    pllxField_ = position.parallax;
+    pllxErrField_ = position.error;
     sourceField_ = new MaskedField(ParallaxSourceEdit);
     pmField_ = new MaskedField(PMMagEdit, {}, keyrules::UnsignedDecimal());
     angleField_ = new MaskedField(AngleEdit, "000.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
@@ -148,11 +145,11 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     auto onExit = [this](MaskedField* field, std::function<void()> save) {
         connect(field, &MaskedField::exited, this, [this, save] { FieldExit(save); });
     };
-    auto position = [this] { SavePosition(true); };
+    auto savePosition = [this] { SavePosition(true); };
     auto parallax = [this] { SaveParallax(true); };
     auto motion = [this] { SaveProperMotion(true); };
-    onExit(raField_, position);
-    onExit(decField_, position);
+    onExit(raField_, savePosition);
+    onExit(decField_, savePosition);
     onExit(pllxField_, parallax);
     onExit(pllxErrField_, parallax);
     onExit(pmField_, motion);
@@ -169,13 +166,7 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     SetEnabledState(false);
 }
 
-void TMainLocatEditFrame::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        prompter_.Inform(error.what());
-    }
-}
+void TMainLocatEditFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TMainLocatEditFrame::FieldExit(const std::function<void()>& save) {
     if (location_ == nullptr) return;

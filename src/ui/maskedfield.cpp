@@ -1,5 +1,6 @@
 #include "maskedfield.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -10,6 +11,47 @@ QString QtInputMask(std::string_view mask) {
         qt += c == '0' ? QLatin1Char('9') : c == '9' ? QLatin1Char('0') : QLatin1Char(c);
     }
     return qt;
+}
+
+QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequired) {
+    // Only number masks: an optional sign, digits, ".", digits.
+    const qsizetype point = qtMask.indexOf(QLatin1Char('.'));
+    if (point <= 0 || qtMask.count(QLatin1Char('.')) != 1) return text;
+    const bool signed_ = qtMask[0] == QLatin1Char('#');
+    for (qsizetype i = signed_ ? 1 : 0; i < qtMask.size(); ++i) {
+        if (i != point && qtMask[i] != QLatin1Char('0') && qtMask[i] != QLatin1Char('9')) return text;
+    }
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    QString sign;
+    if (signed_ && !digits.isEmpty() && (digits[0] == QLatin1Char('+') || digits[0] == QLatin1Char('-'))) {
+        sign = digits.left(1);
+        digits.remove(0, 1);
+    }
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? digits : digits.left(dot);
+    const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    for (const QString& part : {whole, fraction}) {
+        for (QChar c : part) {
+            if (!c.isDigit()) return text;
+        }
+    }
+    // A field without a digit stays as it is: aligning must not make a number of it.
+    if (whole.isEmpty() && fraction.isEmpty()) return text;
+    const qsizetype first = signed_ ? 1 : 0;  // the first place of a digit
+    const qsizetype fractionPlaces = qtMask.size() - point - 1;
+    if (whole.size() > point - first || fraction.size() > fractionPlaces) return text;
+    // The digits end at the point; the places before them are blank where the mask lets them
+    // be, else zeros (required places, and after a sign), so no blank stands inside the number.
+    QString aligned = signed_ ? (sign.isEmpty() ? QStringLiteral(" ") : sign) : QString();
+    const qsizetype padding = point - first - whole.size();
+    for (qsizetype i = 0; i < padding; ++i) {
+        const bool zero = qtMask[first + i] == QLatin1Char('9') || !sign.isEmpty();
+        if (zero && !fillRequired) return text;
+        aligned += zero ? QLatin1Char('0') : QLatin1Char(' ');
+    }
+    aligned += whole + QLatin1Char('.') + fraction;
+    return aligned + QString(fractionPlaces - fraction.size(), QLatin1Char(' '));
 }
 
 namespace keyrules {
@@ -41,6 +83,10 @@ KeyRule SignedDecimal() {
     };
 }
 
+KeyRule Digits() {
+    return [](int, QChar key, const QString&) { return key.isDigit(); };
+}
+
 }  // namespace keyrules
 
 namespace {
@@ -58,8 +104,19 @@ MaskedField::MaskedField(QLineEdit* edit, std::string_view mask, KeyRule rule)
 
 void MaskedField::Show(const QString& text) {
     const QSignalBlocker block(edit_);
-    edit_->setText(text);
+    edit_->setText(AlignedForMask(qtMask_, text));
     edit_->setModified(false);
+}
+
+void MaskedField::Align() {
+    if (qtMask_.isEmpty()) return;
+    // Typed text gets no digit it lacks: a mask left unfilled stays unfilled.
+    const QString aligned = AlignedForMask(qtMask_, edit_->text(), false);
+    if (aligned == edit_->displayText()) return;
+    const QSignalBlocker block(edit_);
+    const bool modified = edit_->isModified();
+    edit_->setText(aligned);
+    edit_->setModified(modified);
 }
 
 bool MaskedField::Modified() const { return edit_->isModified(); }
@@ -96,7 +153,12 @@ QString MaskedField::TextTypedInto() const {
 bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::FocusOut) {
-            emit exited();
+            // Another window taking the activation (a message box shown by the exit of the
+            // field left just before) does not leave this field: its exit would ask again.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+                Align();
+                emit exited();
+            }
         } else if (event->type() == QEvent::KeyPress && rule_) {
             auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();

@@ -2,9 +2,9 @@
 // One edit field of an edit frame: its input mask, the keys it takes, its modified flag and the
 // "exit" that writes its group back when the field is left.
 //
-// The frames' masks are written in the original mask language, where "0" is a required digit
-// and "9" an optional one; Qt reads them the other way round, so masks are translated here
-// once. An exit is reported on every focus-out, also when the mask is not filled in (Qt sends
+// The frames' masks are written in a notation that is Qt's input-mask notation with "0" and
+// "9" exchanged: "0" is a required digit and "9" an optional one. They are translated to Qt's
+// here once. An exit is reported on every focus-out, also when the mask is not filled in (Qt sends
 // no editingFinished then).
 #include <QObject>
 #include <QString>
@@ -14,8 +14,14 @@
 
 class QLineEdit;
 
-// A mask of the original language in Qt's: "0" and "9" exchanged, every other character as it is.
+// A mask of the frames' notation in Qt's: "0" and "9" exchanged, every other character as it is.
 QString QtInputMask(std::string_view mask);
+
+// A number shown in a number mask ("#", digits, ".", digits in Qt's notation): the integer
+// part ends at the point, with no blank inside the number (zeros in required places and
+// between a sign and the digits). Other masks, and texts whose digits do not fit, are returned as they are.
+// Without fillRequired a text that would need such zeros is returned as it is.
+QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequired = true);
 
 // Which typed character a field takes: position is where it would go (the first character
 // that is not a mask literal at or after the cursor), text the field's text before it.
@@ -28,18 +34,24 @@ KeyRule OnlyAt(std::initializer_list<std::pair<int, QString>> allowed);
 KeyRule UnsignedDecimal();
 // Digits and at most one each of "+", "-" and ".".
 KeyRule SignedDecimal();
+// Digits only; the field's length limits how many.
+KeyRule Digits();
 }  // namespace keyrules
 
 class MaskedField final : public QObject {
     Q_OBJECT
 public:
-    // Watches edit (not owned; the field is its child). mask in the original language, or
+    // Watches edit (not owned; the field is its child). mask in the frames' notation, or
     // empty for none; rule may be empty (every key taken).
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 
     QLineEdit* Edit() const { return edit_; }
-    // Shows text without marking the field modified and without running change handlers.
+    // Shows text without marking the field modified and without running change handlers; a
+    // number is aligned in its mask.
     void Show(const QString& text);
+    // What was typed, aligned in its mask as Show does, but never given a digit it lacks
+    // (done when the field is left).
+    void Align();
     // What the user typed since the field was last shown or saved.
     bool Modified() const;
     void ClearModified();

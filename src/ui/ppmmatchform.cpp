@@ -16,8 +16,8 @@
 
 namespace {
 
-// A limit's edit: right-aligned digits in a fixed-pitch font under the mask (original mask
-// language), showing its default.
+// A limit's edit: right-aligned digits in a fixed-pitch font under the mask (the frames'
+// notation: Qt's input masks with "0" and "9" exchanged), showing its default.
 QLineEdit* LimitEdit(QWidget* parent, const char* name, std::string_view mask, const char* shown) {
     QLineEdit* edit = DigitsEdit(parent, name, 6);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -37,6 +37,15 @@ QString QtFileFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action, const std::function<void()>& restore) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        if (restore) restore();
+        prompter.Inform(error.what());
+    }
+}
+
 bool ConfirmReplace(zb::Prompter& prompter, const std::string& path) {
     const std::filesystem::path file = std::filesystem::path(path);
     std::error_code error;
@@ -59,7 +68,12 @@ int QtPrompter::AskButtons(std::string_view question, const std::vector<std::str
     NormalCursor normal;
     QMessageBox box(QMessageBox::Question, Title(), Q(question), QMessageBox::NoButton, parent_);
     std::vector<QPushButton*> made;
-    for (const std::string& caption : buttons) made.push_back(box.addButton(Q(caption), QMessageBox::AcceptRole));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        // The last button is the cancelling answer: Escape and the close box choose it.
+        const bool last = i + 1 == buttons.size() && buttons.size() > 1;
+        made.push_back(box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (!made.empty()) box.setEscapeButton(made.back());
     box.exec();
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (box.clickedButton() == made[i]) return static_cast<int>(i);

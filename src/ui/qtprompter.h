@@ -3,6 +3,8 @@
 // A busy cursor is lifted while a box is up, so the user never answers under an hourglass.
 #include <QString>
 
+#include <functional>
+
 #include "boundary.h"
 
 class QWidget;
@@ -17,6 +19,12 @@ QString QtFileFilter(std::string_view filter);
 // The choosers do not ask themselves, because the callers add an extension to the typed name
 // first and the question must name the file that will really be replaced.
 bool ConfirmReplace(zb::Prompter& prompter, const std::string& path);
+
+// Runs a handler at the GUI boundary: an error never reaches Qt. restore (may be empty) puts
+// back what the handler may have left half done (a flag, a shown list), then the error's
+// message is shown through the prompter.
+void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action,
+                const std::function<void()>& restore = {});
 
 class QtPrompter final : public zb::Prompter {
 public:

@@ -25,6 +25,7 @@
 #include "star_names.h"
 #include "starestimator.h"
 #include "starsystem.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -206,13 +207,7 @@ template <class F>
 void TCoreStarDataFrame::Guarded(F&& handler) {
     if (saving_) return;
     saving_ = true;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        saving_ = false;
-        prompter_.Inform(error.what());
-        return;
-    }
+    RunGuarded(prompter_, handler, [this] { saving_ = false; });
     saving_ = false;
 }
 
@@ -401,6 +396,14 @@ void TCoreStarDataFrame::LoadEstimates() {
     TEffLabel->setText(QStringLiteral("TEff Est: ") + Q(estimator->TeffText()));
 }
 
+int TCoreStarDataFrame::StarNumber() const {
+    if (system_ == nullptr) return 0;
+    for (int n = 1; n <= system_->StarCount(); ++n) {
+        if (system_->GetStar(n) == component_) return n;
+    }
+    return 0;
+}
+
 double TCoreStarDataFrame::GetParallax() const {
     if (component_ == nullptr) return -1.0;
     if (const zb::Location* own = component_->GetLocation()) return own->GetParallax();
@@ -411,11 +414,14 @@ double TCoreStarDataFrame::GetParallax() const {
 
 void TCoreStarDataFrame::Reestimate(bool newParse) {
     if (star_ == nullptr || system_ == nullptr) return;
+    system_->Reestimate(StarNumber(), newParse);
     averagedParallax_ = system_->AveragedParallax();
-    // A changed type needs a new parse; the system's upkeep then brings every estimate of
-    // the system (the averaged ones included) up to date as its other commands do.
-    if (newParse) star_->SetupEstimates(GetParallax(), averagedParallax_);
-    system_->RecomputeEstimates();
+    LoadEstimates();
+}
+
+void TCoreStarDataFrame::ShowEstimates() {
+    if (star_ == nullptr || system_ == nullptr) return;
+    averagedParallax_ = system_->AveragedParallax();
     LoadEstimates();
 }
 
@@ -428,7 +434,9 @@ void TCoreStarDataFrame::ParallaxChanged() {
 
 void TCoreStarDataFrame::SaveSpectralType() {
     if (component_ == nullptr) return;
-    component_->SetSpectralType(Trimmed(SpectralClassEdit->text()));
+    // The system parses the type anew and brings every estimate up to date.
+    system_->SetStarSpectralType(StarNumber(), Trimmed(SpectralClassEdit->text()));
+    averagedParallax_ = system_->AveragedParallax();
     spectralField_->ClearModified();
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
@@ -446,7 +454,7 @@ void TCoreStarDataFrame::SaveSpectralType() {
         ShowPanel();
         ApplyCountRule(system_->StarCount());
     }
-    Reestimate(true);
+    LoadEstimates();
 }
 
 void TCoreStarDataFrame::SaveNotes() {
@@ -492,9 +500,8 @@ bool TCoreStarDataFrame::SaveVisualMagnitude(const QLineEdit* edit, MaskedField*
     const std::string text = Trimmed(edit->text());
     field->ClearModified();
     if (text == S(kNoVisualMag)) return false;
-    const double before = star_->GetVisualMagnitude();
-    star_->SetVisualMagnitudeText(text);
-    return star_->GetVisualMagnitude() != before;
+    // A changed V re-estimates the whole system.
+    return system_->SetStarVisualMagnitudeText(StarNumber(), text);
 }
 
 bool TCoreStarDataFrame::SaveFainterMagnitude() {
@@ -512,7 +519,7 @@ void TCoreStarDataFrame::SaveStarPanel() {
     // No selection: a type the picker does not offer, kept as it is.
     if (zb::VariableTypeFromPicker(VariableTypeCB->currentIndex(), type)) star_->SetVariableType(type);
     SaveFainterMagnitude();
-    if (vChanged) Reestimate(false);
+    if (vChanged) LoadEstimates();
 }
 
 void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
@@ -529,7 +536,7 @@ void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
         star_->SetVariableType(CBPulsating->isChecked() ? kPulsatingType : 0);
     }
     SaveFainterMagnitude();
-    if (vChanged) Reestimate(false);
+    if (vChanged) LoadEstimates();
 }
 
 void TCoreStarDataFrame::SaveBrownDwarfPanel() {
@@ -588,13 +595,13 @@ void TCoreStarDataFrame::SecMagEditExit() {
 void TCoreStarDataFrame::VisualMagEditExit() {
     if (star_ == nullptr || mode_ != PanelMode::Star || !visualMagField_->Modified()) return;
     SaveVisualMagnitude(VisualMagEdit, visualMagField_);
-    Reestimate(false);
+    LoadEstimates();
 }
 
 void TCoreStarDataFrame::WDVisMagEditExit() {
     if (star_ == nullptr || mode_ != PanelMode::WhiteDwarf || !wdVisMagField_->Modified()) return;
     SaveVisualMagnitude(WDVisMagEdit, wdVisMagField_);
-    Reestimate(false);
+    LoadEstimates();
 }
 
 void TCoreStarDataFrame::ArityPickerChange() { ShowSecMagState(); }

@@ -72,10 +72,14 @@ public:
     // Stores the typed spectral type, switches panels when the kind of star changed (saving
     // every field first) and estimates anew. Also run when the young flag changes.
     void SaveSpectralType();
-    // Re-estimates after a change of parallax or photometry and shows the estimates.
+    // Re-estimates after a change of photometry and shows the estimates.
     void ParallaxChanged();
+    // Shows the estimates the system's upkeep worked out (after a parallax change).
+    void ShowEstimates();
     // Of the component's own location, else the system's; -1 without a component.
     double GetParallax() const;
+    // 1-based position of the edited component in its system; 0 without one.
+    int StarNumber() const;
     // The five estimate labels from the star's own estimator.
     void LoadEstimates();
 
@@ -107,8 +111,8 @@ private:
     bool SaveVisualMagnitude(const QLineEdit* edit, MaskedField* field);
     // False when the shown value was refused.
     bool SaveFainterMagnitude();
-    // Estimates through the system's upkeep (newParse: the type, young flag or atmosphere
-    // changed), then shows them.
+    // Estimates through the system's upkeep (newParse: the young flag or atmosphere changed),
+    // then shows them.
     void Reestimate(bool newParse);
 
     // Runs a handler of a control; an error is shown, never passed on to Qt.

@@ -20,6 +20,7 @@
 #include "qtext.h"
 #include "starfluxplus.h"
 #include "zb_errors.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ std::string Text(const MaskedField* field) { return field->Edit()->text().toStdS
 
 KeyRule SignFirst() { return keyrules::OnlyAt({{0, QStringLiteral("+-")}}); }
 
-KeyRule DigitsOnly() {
-    return [](int, QChar key, const QString&) { return key.isDigit(); };
-}
 
 }  // namespace
 
@@ -117,7 +115,7 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     ks_ = new MaskedField(KEdit, "#00.000", SignFirst());
     ksErr_ = new MaskedField(KErrEdit, "0.000");
     g1_ = new MaskedField(GaiaEdit, "#00.000", SignFirst());
-    temp_ = new MaskedField(TempEdit, {}, DigitsOnly());
+    temp_ = new MaskedField(TempEdit, {}, keyrules::Digits());
     feh_ = new MaskedField(FeHMEdit, "#0.00", SignFirst());
     fehErr_ = new MaskedField(FeHEEdit, "0.00");
     logG_ = new MaskedField(LogGEdit, "#0.00", SignFirst());
@@ -155,13 +153,7 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
 
 TStarExtras2Frame::~TStarExtras2Frame() = default;
 
-void TStarExtras2Frame::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
-}
+void TStarExtras2Frame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TStarExtras2Frame::Changed() {
     if (dataChanged_) dataChanged_();
@@ -267,8 +259,9 @@ void TStarExtras2Frame::LoadFromStar() {
     if (star_->IsBrownDwarf()) {
         for (MaskedField* field : {u_, b_, g1_}) field->Show(kNoMagnitude);
         bErr_->Show(kNoError);
-        temp_->Show(QStringLiteral("0"));
-        SimbadTempDisplay->clear();
+        // A brown dwarf's temperature is not edited here, but a stored one is shown.
+        temp_->Show(Q(record->TeffText()));
+        SimbadTempDisplay->setText(Q(record->TeffNote()));
         for (QLineEdit* edit : {UEdit, BEdit, BErrEdit, GaiaEdit, TempEdit}) edit->setEnabled(false);
     } else {
         u_->Show(Q(record->UText()));

@@ -21,18 +21,23 @@ namespace {
 const char* const kBlankTexts[8] = {" 0.000", " 0.000", "", "", " 0.00", " 0.00", " 00.000", " 00.000"};
 const char* const kSunTexts[8] = {" 1.000", " 0.000", "1.0", "0.0", " 4.57", " 0.10", " 01.00", " 00.00"};
 
-// A stored text is kept trimmed; the mask wants the integer part right-aligned, with its
-// required places filled: zeros go in front up to the required places, then blanks up to all.
-QString ForMask(const std::string& text, int optionalPlaces, int requiredPlaces) {
-    QString shown = QString::fromStdString(text);
-    int point = shown.indexOf(QLatin1Char('.'));
-    if (point < 0) point = static_cast<int>(shown.size());
-    if (point < requiredPlaces) {
-        shown.prepend(QString(requiredPlaces - point, QLatin1Char('0')));
-        point = requiredPlaces;
-    }
-    if (point < optionalPlaces + requiredPlaces) shown.prepend(QString(optionalPlaces + requiredPlaces - point, QLatin1Char(' ')));
-    return shown;
+// The masks hold the integer digits the values reach (mass up to 300, age up to 15) and one
+// decimal more than the program's own texts, so stored values such as 1.1055 show whole.
+constexpr const char* kMassMask = "990.0009";
+constexpr const char* kAgeMask = "90.009";
+constexpr const char* kDiameterMask = "9990.0009";
+constexpr int kMaskDecimals = 4;
+
+// A stored text as its mask can show it: as it is when its digits fit, else rounded (never
+// cut) to the decimals the mask holds. The masked field aligns the integer part.
+QString ForMask(const std::string& stored) {
+    const std::string text = zb::Trim(stored);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= static_cast<std::size_t>(kMaskDecimals))
+        return QString::fromStdString(text);
+    double value = 0;
+    if (!zb::ParseReal(text, value)) return QString::fromStdString(text);
+    return QString::fromStdString(zb::FormatReal(value, kMaskDecimals));
 }
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -50,8 +55,8 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
         value->setObjectName(QString::fromLatin1(valueName));
         uncertainty = new QLineEdit(this);
         uncertainty->setObjectName(QString::fromLatin1(uncName));
-        // Room for seven digits (the diameter's mask, or a typed luminosity) and the frame.
-        const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+        // Room for nine characters (the diameter's mask, or a typed luminosity) and the frame.
+        const int width = fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16;
         value->setFixedWidth(width);
         uncertainty->setFixedWidth(width);
         layout->addWidget(new QLabel(caption, this), row, 0);
@@ -67,14 +72,14 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
     layout->setColumnStretch(4, 1);
     layout->setRowStretch(row, 1);
 
-    mass_ = new MaskedField(MassEdit, "90.000");
-    massUnc_ = new MaskedField(MUncEdit, "90.000");
+    mass_ = new MaskedField(MassEdit, kMassMask);
+    massUnc_ = new MaskedField(MUncEdit, kMassMask);
     lum_ = new MaskedField(BolLumEdit, {}, keyrules::UnsignedDecimal());
     lumUnc_ = new MaskedField(BLUncEdit, {}, keyrules::UnsignedDecimal());
-    age_ = new MaskedField(AgeEdit, "90.00");
-    ageUnc_ = new MaskedField(AgeUncEdit, "90.00");
-    diameter_ = new MaskedField(DiameterEdit, "900.000");
-    diameterUnc_ = new MaskedField(DiamUncEdit, "900.000");
+    age_ = new MaskedField(AgeEdit, kAgeMask);
+    ageUnc_ = new MaskedField(AgeUncEdit, kAgeMask);
+    diameter_ = new MaskedField(DiameterEdit, kDiameterMask);
+    diameterUnc_ = new MaskedField(DiamUncEdit, kDiameterMask);
 
     const std::pair<MaskedField*, Pair> exits[] = {
         {mass_, Pair::Mass},   {massUnc_, Pair::Mass}, {lum_, Pair::Luminosity},  {lumUnc_, Pair::Luminosity},
@@ -114,24 +119,24 @@ void TStarExtraDataFrame::ShowTexts(const char* const texts[8]) {
 void TStarExtraDataFrame::ShowPair(Pair pair) {
     if (record_ == nullptr) return;
     const PairFields f = Fields(pair);
-    switch (pair) {
-        case Pair::Mass:
-            f.value->Show(ForMask(record_->GetMassText(), 1, 1));
-            f.uncertainty->Show(ForMask(record_->GetMassUncText(), 1, 1));
-            break;
-        case Pair::Luminosity:
-            f.value->Show(QString::fromStdString(record_->GetLuminosityText()));
-            f.uncertainty->Show(QString::fromStdString(record_->GetLuminosityUncText()));
-            break;
-        case Pair::Age:
-            f.value->Show(ForMask(record_->GetAgeText(), 1, 1));
-            f.uncertainty->Show(ForMask(record_->GetAgeUncText(), 1, 1));
-            break;
-        case Pair::Diameter:
-            f.value->Show(ForMask(record_->GetDiameterText(), 1, 2));
-            f.uncertainty->Show(ForMask(record_->GetDiameterUncText(), 1, 2));
-            break;
+    const StoredPair stored = Stored(pair);
+    if (pair == Pair::Luminosity) {
+        f.value->Show(QString::fromStdString(stored.value));
+        f.uncertainty->Show(QString::fromStdString(stored.uncertainty));
+    } else {
+        f.value->Show(ForMask(stored.value));
+        f.uncertainty->Show(ForMask(stored.uncertainty));
     }
+}
+
+TStarExtraDataFrame::StoredPair TStarExtraDataFrame::Stored(Pair pair) const {
+    switch (pair) {
+        case Pair::Mass: return {record_->GetMassText(), record_->GetMassUncText()};
+        case Pair::Luminosity: return {record_->GetLuminosityText(), record_->GetLuminosityUncText()};
+        case Pair::Age: return {record_->GetAgeText(), record_->GetAgeUncText()};
+        case Pair::Diameter: return {record_->GetDiameterText(), record_->GetDiameterUncText()};
+    }
+    return {};
 }
 
 void TStarExtraDataFrame::ShowRecord() {
@@ -153,11 +158,12 @@ void TStarExtraDataFrame::DropOwnRecord() {
 bool TStarExtraDataFrame::SavePair(Pair pair, bool showMessages) {
     if (record_ == nullptr) return false;
     const PairFields f = Fields(pair);
-    // A pair left as it was shown is not written back: a stored text the mask cannot show in
-    // full must not be replaced by what the mask shows of it.
+    // Only what the user typed is read from the fields: the other half of a pair keeps its
+    // stored text, which the field may show rounded.
     if (!f.value->Modified() && !f.uncertainty->Modified()) return true;
-    const std::string value = Text(f.value->Edit());
-    const std::string uncertainty = Text(f.uncertainty->Edit());
+    const StoredPair stored = Stored(pair);
+    const std::string value = f.value->Modified() ? Text(f.value->Edit()) : stored.value;
+    const std::string uncertainty = f.uncertainty->Modified() ? Text(f.uncertainty->Edit()) : stored.uncertainty;
     bool saved = false;
     const char* message = "";
     switch (pair) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace zb {
 class Prompter;
@@ -56,7 +57,14 @@ private:
         MaskedField* uncertainty;
     };
 
+    struct StoredPair {
+        std::string value;
+        std::string uncertainty;
+    };
+
     PairFields Fields(Pair pair) const;
+    // The record's texts of the pair.
+    StoredPair Stored(Pair pair) const;
     bool SavePair(Pair pair, bool showMessages);
     void ShowPair(Pair pair);
     void ShowRecord();

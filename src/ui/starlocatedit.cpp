@@ -24,6 +24,7 @@
 #include "qtext.h"
 #include "utilities2.h"
 #include "zb_errors.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -56,10 +57,11 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     DecEdit->setFont(fixed);
     ParallaxEdit = MakeEdit(StarLocatGB, "ParallaxEdit");
     PErrorEdit = MakeEdit(StarLocatGB, "PErrorEdit");
-    raField_ = new MaskedField(RAEdit, "00 00 00.000");
-    decField_ = new MaskedField(DecEdit, "#00 00 00.00");
-    pllxField_ = new MaskedField(ParallaxEdit, "900.000");
-    pllxErrField_ = new MaskedField(PErrorEdit, "900.000");
+    const PositionFields position = MakePositionFields(RAEdit, DecEdit, ParallaxEdit, PErrorEdit);
+    raField_ = position.ra;
+    decField_ = position.dec;
+    pllxField_ = position.parallax;
+    pllxErrField_ = position.error;
     defaultText_ = ParallaxEdit->palette().color(QPalette::Text);
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), StarLocatGB); };
@@ -110,13 +112,7 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     StarLocatGB->setEnabled(false);
 }
 
-void TStarLocatFrame::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        prompter_.Inform(error.what());
-    }
-}
+void TStarLocatFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TStarLocatFrame::ShowParallaxColour(bool copied) {
     ::ShowParallaxColour({ParallaxEdit, PErrorEdit}, copied, defaultText_);

@@ -63,7 +63,7 @@ SystemMenus::SystemMenus(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompt
     ClustersMenu = bar->addMenu(QStringLiteral("Clusters"));
     ClustersMenu->setObjectName(QStringLiteral("Clusters1"));
     EditClusters1 = Add(ClustersMenu, "EditClusters1", "Edit Clusters ...", [this] {
-        if (EditClusters) EditClusters();
+        hooks_.EditClusters();
     });
 
     MainListPopupMenu = new QMenu(owner);
@@ -88,6 +88,7 @@ QAction* SystemMenus::Add(QMenu* menu, const char* name, const char* caption, st
 
 void SystemMenus::ConnectSteps() {
     zb::ListCommands::WindowSteps& steps = Commands.steps;
+    Commands.jobHoldsList = [this] { return hooks_.JobHoldsList(); };
     steps.commitEdits = [this] { hooks_.CommitEdits(); };
     steps.saveStarFrames = [this] { hooks_.SaveStarFrames(); };
     steps.detachStarFrames = [this] { hooks_.DetachStarFrames(); };

@@ -30,10 +30,8 @@ public:
     SystemMenus(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner);
     ~SystemMenus() override;
 
-    // The controller; the main window sets its jobHoldsList.
+    // The controller; whether a job holds the list it asks the window.
     zb::ListCommands Commands;
-    // "Edit Clusters ..." opens the cluster editor through this; empty: the item does nothing.
-    std::function<void()> EditClusters;
 
     QMenu* SystemMenu;
     QAction* NewSystem1;

@@ -16,7 +16,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -43,6 +47,7 @@
 #include "lookupmenus.h"
 #include "systemmenus.h"
 #include "idfetchjobs.h"
+#include "gaiadr2jobs.h"
 #include "session.h"
 #include "stardataedit.h"
 #include "starext2edit.h"
@@ -53,10 +58,6 @@
 
 namespace {
 
-// Digits only; the field's length limits how many.
-KeyRule DigitsOnly() {
-    return [](int, QChar key, const QString&) { return key.isDigit(); };
-}
 
 // A whole number typed into a digits-only field; a blank field reads as 0 (none).
 bool ReadWholeNumber(const QString& text, int& value) {
@@ -83,6 +84,8 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
       clipboard_(std::make_unique<QtClipboard>()),
       browser_(std::make_unique<QtBrowser>()) {
     listModel_->SetSource(&session_->List());
+    // The list counts its own changes: the caption's mark follows it at once.
+    List().SetChangeListener([this] { UpdateModifiedMark(); });
     setWindowTitle(QStringLiteral("Zorbet[*]"));
     BuildControls();
     ConnectHandlers();
@@ -93,26 +96,25 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent)
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
     dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
                                              *this, this);
-    systemMenus_->EditClusters = [this] {
-        auto* editor = new TClusterEditForm(List(), *prompter_, this);
-        editor->show();
-    };
-    systemMenus_->Commands.jobHoldsList = [this] { return JobHoldsList(); };
     InstallLookupMenus();
-    SetConfirmClose([this] { return fileMenu_->ConfirmClose(); });
     InstallIDFetch();
     InstallImportMenus();
+    InstallGaiaDR2Jobs();
+    // Last: the tool menus lay out the items every other object has added.
     InstallToolMenus();
-    resize(851, 557);
+    SetConfirmClose([this] { return fileMenu_->ConfirmClose() && gaiaJobs_->ConfirmClose(); });
+    resize(FirstStartSize());
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
-    // A running import or TGAS load ends first, while the frames its calls commit and show
-    // still exist; so does a bulk TGAS match.
+    // A running import, TGAS load, bulk TGAS match or Gaia DR2 job ends first, while the frames
+    // its calls commit and show still exist.
     importMenus_.reset();
     toolMenus_.reset();
+    gaiaJobs_.reset();
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
+    List().SetChangeListener(nullptr);
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
@@ -134,8 +136,8 @@ void TZorbetMainForm::InstallLookupMenus() {
     zb::LookupHooks hooks;
     hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
     hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
-    // No Gaia DR2 job exists yet.
-    hooks.gaiaDR2JobRunning = [] { return false; };
+    // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
+    hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
     lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
                                    *fetchRunner_, std::move(hooks));
 }
@@ -166,7 +168,21 @@ void TZorbetMainForm::InstallToolMenus() {
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
 bool TZorbetMainForm::JobHoldsList() const {
-    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList());
+    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList()) ||
+           (gaiaJobs_ && gaiaJobs_->JobRuns());
+}
+
+void TZorbetMainForm::InstallGaiaDR2Jobs() {
+    gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
+    gaiaJobs_->fetcher = lookupFetcher_.get();
+    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
+    // The Gaia DR2 items go before the separator that precedes the SIMBAD page items.
+    QMenu* import = dataMenus_->ImportMenu;
+    QAction* before = lookupMenus_ ? lookupMenus_->SimbadURLData : nullptr;
+    const QList<QAction*> items = import->actions();
+    const int at = items.indexOf(before);
+    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
+    gaiaJobs_->AddMenuItems(import, before, dataMenus_->ExportMenu, dataMenus_->PositionMenu);
 }
 
 void TZorbetMainForm::InstallIDFetch() {
@@ -178,34 +194,35 @@ void TZorbetMainForm::InstallIDFetch() {
         key = system ? system->Key() : zb::SystemKey::None;
         component = List().Proxy().StarIndex();
     };
+    idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
     idFetch_->reloadFrames = [this] {
         StarFluxTEffFrame->Reload();
         StarCatIDFrame->ReloadIDs();
         CatalogIDEditSystem->ReloadIDs();
     };
-    fileMenu_->releaseList = [this] {
-        // A paused check still reads the list by position.
-        if (dataMenus_->CheckRunning()) {
-            prompter_->Inform("A check of the whole list is running. Cancel it first.");
-            return false;
-        }
-        if (importMenus_ && importMenus_->ImportHoldsList()) {
-            prompter_->Inform(ImportMenus::kImportRunning);
-            return false;
-        }
-        return idFetch_->ReleaseList();
-    };
+}
+
+void TZorbetMainForm::EditClusters() {
+    auto* editor = new TClusterEditForm(List(), *prompter_, this);
+    editor->show();
+}
+
+bool TZorbetMainForm::ReleaseList() {
+    // A paused check still reads the list by position.
+    if (dataMenus_->CheckRunning()) {
+        prompter_->Inform("A check of the whole list is running. Cancel it first.");
+        return false;
+    }
+    if (importMenus_ && importMenus_->ImportHoldsList()) {
+        prompter_->Inform(ImportMenus::kImportRunning);
+        return false;
+    }
+    return idFetch_->ReleaseList() && gaiaJobs_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
 
-void TZorbetMainForm::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        prompter_->Inform(e.what());
-    }
-}
+void TZorbetMainForm::Guarded(const std::function<void()>& action) { RunGuarded(*prompter_, action); }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -215,16 +232,21 @@ void TZorbetMainForm::BuildControls() {
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
+    // The list and the editor share the width; the user moves the line between them, so long
+    // names of a large list can be read.
+    ListSplitter = Named(new QSplitter(Qt::Horizontal, central), "ListSplitter");
+    ListSplitter->setChildrenCollapsible(false);
+    layout->addWidget(ListSplitter);
 
-    ListOfStarSystems = Named(new QListView(central), "ListOfStarSystems");
+    ListOfStarSystems = Named(new QListView(ListSplitter), "ListOfStarSystems");
     ListOfStarSystems->setModel(listModel_);
-    ListOfStarSystems->setFixedWidth(185);
+    ListOfStarSystems->setMinimumWidth(80);
     ListOfStarSystems->setUniformItemSizes(true);
     ListOfStarSystems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListOfStarSystems->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(ListOfStarSystems);
+    ListSplitter->addWidget(ListOfStarSystems);
 
-    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), central), "SystemEditorBox");
+    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), ListSplitter), "SystemEditorBox");
     auto* boxLayout = new QVBoxLayout(SystemEditorBox);
     boxLayout->setContentsMargins(2, 2, 2, 2);
     SystemEditPageSet = Named(new QTabWidget(SystemEditorBox), "SystemEditPageSet");
@@ -240,9 +262,32 @@ void TZorbetMainForm::BuildControls() {
     SystemEditPageSet->addTab(scrolled(BuildComponentsPage()), QStringLiteral("Components"));
     SystemEditPageSet->addTab(scrolled(BuildFictionPage()), QStringLiteral("Fiction"));
     boxLayout->addWidget(SystemEditPageSet);
-    layout->addWidget(SystemEditorBox, 1);
+    ListSplitter->addWidget(SystemEditorBox);
+    // A wider window widens the editor; the list keeps its width until the user moves it.
+    ListSplitter->setStretchFactor(0, 0);
+    ListSplitter->setStretchFactor(1, 1);
+    ListSplitter->setSizes({kListWidth, std::max(SystemEditorBox->sizeHint().width(), 1)});
 
     setCentralWidget(central);
+}
+
+QSize TZorbetMainForm::FirstStartSize() {
+    // Room for the Names page without scroll bars beside the list at its width (the pages
+    // scroll, so their own size hints do not tell this), never more than the screen offers.
+    ensurePolished();
+    const QSize names = SystemNames->sizeHint();
+    const QStyle* style = this->style();
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frames = 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8) + scrollBar;
+    const int width = kListWidth + ListSplitter->handleWidth() + names.width() + 2 * frames;
+    const int height = menuBar()->sizeHint().height() + SystemEditPageSet->tabBar()->sizeHint().height() +
+                       fontMetrics().height() + names.height() + 2 * frames;
+    QSize size(std::max(width, 851), std::max(height, 557));
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() * 95 / 100, room.height() * 90 / 100));
+    }
+    return size;
 }
 
 QWidget* TZorbetMainForm::BuildNamesPage() {
@@ -274,12 +319,12 @@ QWidget* TZorbetMainForm::BuildNamesPage() {
     BayerPickList->setMaxVisibleItems(20);
     BayerSuperscriptEdit = DigitsEdit(SystemNames, "BayerSuperscriptEdit", 1);
     BayerSuperscriptEdit->setMaxLength(1);
-    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, DigitsOnly());
+    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, keyrules::Digits());
     names->addWidget(BayerPickList, 7, 0);
     names->addWidget(BayerSuperscriptEdit, 7, 1);
     FlamsteedNum = DigitsEdit(SystemNames, "FlamsteedNum", 3);
     FlamsteedNum->setMaxLength(3);
-    flamsteedField_ = new MaskedField(FlamsteedNum, {}, DigitsOnly());
+    flamsteedField_ = new MaskedField(FlamsteedNum, {}, keyrules::Digits());
     names->addWidget(Caption("Flamsteed Designation", SystemNames), 8, 0);
     names->addWidget(FlamsteedNum, 8, 1);
     VariableStarNameEdit = Named(new QLineEdit(SystemNames), "VariableStarNameEdit");
@@ -452,13 +497,6 @@ void TZorbetMainForm::ConnectHandlers() {
             [this](bool on) { Guarded([this, on] { PreMainSeqCBChange(on); }); });
     connect(ComponentTabControl, &QTabBar::currentChanged, this,
             [this](int index) { Guarded([this, index] { ComponentTabControlChange(index); }); });
-
-    // Identifier changes keep the catalogue's Gaia DR2 map in step.
-    const auto namesChanged = [this] {
-        if (zb::StarSystem* system = CurrentSystem()) List().NoteNamesChanged(*system);
-    };
-    CatalogIDEditSystem->namesChanged = namesChanged;
-    StarCatIDFrame->namesChanged = namesChanged;
 }
 
 bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -499,12 +537,11 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!idFetch_->ReleaseList()) {
+    if (!idFetch_->ReleaseList() || !gaiaJobs_->ReleaseList()) {
         event->ignore();
         return;
     }
-    // Closing does not commit; edits already written back still count for the question.
-    NoteShownSystemChanges();
+    // Closing does not commit; edits already written back count for the question.
     if (confirmClose_ && !confirmClose_()) {
         event->ignore();
         return;
@@ -555,7 +592,9 @@ void TZorbetMainForm::FormActivate() {
 }
 
 void TZorbetMainForm::SetCaptionFile(const std::string& fileName) {
-    setWindowTitle(QStringLiteral("Zorbet - (") + Q(fileName) + QStringLiteral(")[*]"));
+    // A new list has no file: the caption names none.
+    setWindowTitle(fileName.empty() ? QStringLiteral("Zorbet[*]")
+                                    : QStringLiteral("Zorbet - (") + Q(fileName) + QStringLiteral(")[*]"));
     UpdateModifiedMark();
 }
 
@@ -587,7 +626,6 @@ void TZorbetMainForm::CommitEdits() {
     if (CurrentSystem() == nullptr) return;
     SaveStarFrames();
     SaveSystemEdits();
-    NoteShownSystemChanges();
 }
 
 void TZorbetMainForm::SaveStarFrames() {
@@ -618,9 +656,53 @@ void TZorbetMainForm::SaveSystemEdits() {
     if (PoliticalStatusMemo->document()->isModified()) PoliticalStatusMemoExit();
 }
 
+void TZorbetMainForm::ShowNoSystem() {
+    // Every frame lets go of the system it showed, so nothing typed can reach a system that
+    // is not current; the pages are blank and disabled until a system is shown again.
+    DetachStarFrames();
+    StarExtraDataFrame1->Reset();
+    StarLocatFrame1->setEnabled(false);
+    MainLocatEditFrame1->SetLocation(nullptr);
+    CatalogIDEditSystem->SetSystem(nullptr);
+    for (MaskedField* field : {mainNameField_, properNameField_, variableNameField_, extraNamesField_, superscriptField_,
+                               flamsteedField_, fictionalNamesField_, vexlorField_})
+        field->Show(QString());
+    for (QPlainTextEdit* memo : {SystemNotesMemo, PoliticalStatusMemo, ExtraNotesMemo}) {
+        memo->clear();
+        memo->document()->setModified(false);
+    }
+    {
+        const QSignalBlocker blockList(ClusterCheckList);
+        ClusterCheckList->clear();
+        const QSignalBlocker blockConstellation(SystemConstellation);
+        SystemConstellation->setCurrentRow(-1);
+        SystemConstellation->clearSelection();
+        const QSignalBlocker blockBayer(BayerPickList);
+        BayerPickList->setCurrentIndex(0);
+        const QSignalBlocker blockPreMainSeq(PreMainSeqCB);
+        PreMainSeqCB->setChecked(false);
+        const QSignalBlocker blockSepLocat(UseSepLocatCB);
+        UseSepLocatCB->setChecked(false);
+    }
+    for (QCheckBox* box : {ProblemCB, HasPlanetsCB, SimbadDataCB}) {
+        const QSignalBlocker block(box);
+        box->setChecked(false);
+    }
+    loadingGuard_ = true;
+    while (ComponentTabControl->count() > 0) ComponentTabControl->removeTab(0);
+    loadingGuard_ = false;
+    SystemEditorBox->setTitle(QStringLiteral("System Information"));
+    SystemEditPageSet->setEnabled(false);
+    systemMenus_->UpdateSystemMenus();
+    systemMenus_->ComponentShown(0);
+    SelectListRow(-1);
+}
+
 void TZorbetMainForm::ShowCurrentSystem() {
     zb::StarSystem* system = CurrentSystem();
+    if (filtersMenu_) filtersMenu_->ShowFilterInForce();
     if (system == nullptr) {
+        ShowNoSystem();
         UpdateModifiedMark();
         return;
     }
@@ -637,7 +719,6 @@ void TZorbetMainForm::ShowCurrentSystem() {
     SelectListRow(List().CurrentIndex());
     UpdatePreferredChoices();
     systemMenus_->UpdateSystemMenus();
-    TakeShownRecord();
     UpdateModifiedMark();
 }
 
@@ -1017,7 +1098,6 @@ void TZorbetMainForm::ClusterCheckListClickCheck() {
         if (checked && !member) cluster.AddMember(*system);
         else if (!checked && member) cluster.RemoveMember(*system);
     }
-    NoteShownSystemChanges();
 }
 
 void TZorbetMainForm::IndepLocationCBChange(bool checked) {
@@ -1060,50 +1140,26 @@ void TZorbetMainForm::MoveIDToSystem(TCatalogIDEditFrame& frame) {
     // The frame adds to the system first and takes the identifier from the star only then.
     if (!frame.MoveSelectedIDTo(*system)) return;
     CatalogIDEditSystem->ReloadIDs();
-    List().NoteNamesChanged(*system);
 }
 
 void TZorbetMainForm::SystemParallaxChanged() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    StarDataCoreFrame->ParallaxChanged();
-    const bool copied = system->CopyParallaxToLinkedStars();
-    system->UpdateAverager();
+    const bool copied = system->ParallaxChanged(0);
+    StarDataCoreFrame->ShowEstimates();
     if (copied) StarLocatFrame1->ShowLocation();
 }
 
 void TZorbetMainForm::StarParallaxChanged() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    StarDataCoreFrame->ParallaxChanged();
-    system->UpdateAverager();
+    system->ParallaxChanged(List().Proxy().StarIndex());
+    StarDataCoreFrame->ShowEstimates();
 }
 
 void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); }
 
 // ---------------------------------------------------------------------------------------------
 // The modified mark
-
-void TZorbetMainForm::TakeShownRecord() {
-    zb::StarSystem* system = CurrentSystem();
-    shownRecord_.clear();
-    shownKey_ = zb::SystemKey::None;
-    if (system == nullptr) return;
-    shownKey_ = system->Key();
-    system->WriteToFile(shownRecord_);
-}
-
-void TZorbetMainForm::NoteShownSystemChanges() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system != nullptr && system->Key() == shownKey_) {
-        std::string now;
-        system->WriteToFile(now);
-        if (now != shownRecord_) {
-            List().MarkModified();
-            shownRecord_ = std::move(now);
-        }
-    }
-    UpdateModifiedMark();
-}
 
 void TZorbetMainForm::UpdateModifiedMark() { setWindowModified(List().IsModified()); }

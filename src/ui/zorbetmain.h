@@ -28,6 +28,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QRadioButton;
+class QSize;
+class QSplitter;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
@@ -40,6 +42,7 @@ class ToolMenus;
 class QtFetchRunner;
 class SystemMenus;
 class IDFetchJobs;
+class GaiaDR2Jobs;
 class QtPrompter;
 class QtClipboard;
 class QtBrowser;
@@ -72,7 +75,11 @@ public:
     // The Import, Export, Tools and Position menus.
     DataMenus& Data() { return *dataMenus_; }
 
+    // The systems list's width at the first start.
+    static constexpr int kListWidth = 185;
+
     // ---- Controls (object names as the members) ----
+    QSplitter* ListSplitter;  // the systems list, then the editor
     QListView* ListOfStarSystems;
     QGroupBox* SystemEditorBox;
     QTabWidget* SystemEditPageSet;
@@ -124,6 +131,8 @@ public:
     void ShowComponentTabs() override;
     int SelectedComponentTab() const override;
     void AddCatalogIDs(bool toSystem, std::string_view text) override;
+    void EditClusters() override;
+    bool ReleaseList() override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
@@ -136,6 +145,9 @@ public:
     void ShowSystemCatalogIDs();
     void ShowSystemExtras();
     void ShowCurrentStar();
+    // No system is current (a filter left the view empty): every frame blank, disabled and
+    // holding nothing.
+    void ShowNoSystem();
     // The list popup opening at pos (viewport coordinates of the list): it remembers the row there.
     void ListPopupAt(const QPoint& pos, bool show);
     void ShowStarFrames();
@@ -157,8 +169,9 @@ public:
 
     // A background job works on the list: commands that release the list or its systems
     // (New, Open, delete, merge) must first have it stopped (IDFetch().ReleaseList()).
-    bool JobHoldsList() const;
+    bool JobHoldsList() const override;
     IDFetchJobs& IDFetch() { return *idFetch_; }
+    GaiaDR2Jobs& GaiaDR2() { return *gaiaJobs_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -168,6 +181,8 @@ protected:
 
 private:
     void BuildControls();
+    // The window's size at the first start.
+    QSize FirstStartSize();
     QWidget* BuildNamesPage();
     QWidget* BuildComponentsPage();
     QWidget* BuildFictionPage();
@@ -205,11 +220,7 @@ private:
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
-    // The record of the shown system as it was shown, to tell whether edits changed it.
-    void TakeShownRecord();
-    // Marks the list modified when the shown system's record differs from the one taken,
-    // and shows the mark in the caption.
-    void NoteShownSystemChanges();
+    // The caption's mark shows whether the list is modified.
     void UpdateModifiedMark();
     void SelectListRow(int row);
 
@@ -237,8 +248,6 @@ private:
     bool followingList_ = false;
     // Menu commands changing the list now (nested calls count).
     int listChanges_ = 0;
-    zb::SystemKey shownKey_{};
-    std::string shownRecord_;
 
     // The File menu's question before closing; true closes.
     std::function<bool()> confirmClose_ = [] { return true; };
@@ -248,6 +257,8 @@ private:
     std::unique_ptr<SystemMenus> systemMenus_;
     std::unique_ptr<DataMenus> dataMenus_;
     std::unique_ptr<IDFetchJobs> idFetch_;
+    std::unique_ptr<GaiaDR2Jobs> gaiaJobs_;
+    void InstallGaiaDR2Jobs();
     // The look-up items of the Import and Position menus, with their services.
     std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
     std::unique_ptr<QtFetchRunner> fetchRunner_;

@@ -212,3 +212,37 @@ TEST_F(EstimateCommandsTest, GuessSpectraNeedsAStar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which estimate items the Tools menu offers, by selection (one row per kind of selection).
+TEST(EstimateItemStates, FollowTheSelection) {
+    zb::InstallEstimationParserMaker();
+    struct Case {
+        const char* label;
+        int id;              // 1: the Sun
+        bool brownDwarf;     // the selected component
+        zb::Fixed4 g;        // Gaia G; 0: no Gaia magnitudes
+        bool select;         // false: nothing selected
+        zb::EstimateItemStates expected;
+    };
+    //                                                           sdss   apass  tycho2 flux   uGaia
+    const Case cases[] = {
+        {"nothing selected", 5, false, 0, false, {false, false, false, false, false}},
+        {"the Sun", 1, false, 0, true, {false, false, false, false, false}},
+        {"a star", 5, false, 0, true, {true, true, true, true, false}},
+        {"a star with G 12", 5, false, 120000, true, {true, true, true, true, true}},
+        {"a star with G of 90 (none)", 5, false, 900000, true, {true, true, true, true, false}},
+        {"a brown dwarf with G 15", 5, true, 150000, true, {true, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StarSystem system(c.id, c.brownDwarf);
+        if (c.g != 0) ASSERT_TRUE(system.GetStar(1)->GaiaMagsOrCreate().SetG(c.g, 10));
+        zb::StarProxy proxy;
+        if (c.select) proxy.SetSystem(system);
+        EXPECT_EQ(zb::EstimateItemStatesOf(proxy), c.expected);
+    }
+}
+
+}  // namespace

@@ -327,14 +327,14 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAndThrows) {
     EXPECT_THROW(zb::WritePlorexList(list_, folderTarget.string(), params_), zb::ExportError);
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget));
 
-    // An old file whose name leaves no room for the temporary file's longer name (the
-    // temporary name adds 8 characters; 250 + 8 passes the 255 that a file name may have):
-    // the write fails even for root, and the old file stays.
-    const std::filesystem::path longName = folder_ / (std::string(246, 'x') + ".lst");
-    { std::ofstream(longName, std::ios::binary) << "old list\r\n"; }
-    ASSERT_EQ(ReadBytes(longName), "old list\r\n");
-    EXPECT_THROW(zb::WritePlorexList(list_, longName.string(), params_), zb::ExportError);
-    EXPECT_EQ(ReadBytes(longName), "old list\r\n");
+    // An old file without write permission: the write is refused even for root, and the old
+    // file stays.
+    const std::filesystem::path readOnly = folder_ / "kept.lst";
+    { std::ofstream(readOnly, std::ios::binary) << "old list\r\n"; }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    ASSERT_EQ(ReadBytes(readOnly), "old list\r\n");
+    EXPECT_THROW(zb::WritePlorexList(list_, readOnly.string(), params_), zb::ExportError);
+    EXPECT_EQ(ReadBytes(readOnly), "old list\r\n");
 
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root from writing";
     const std::filesystem::path locked = folder_ / "locked";

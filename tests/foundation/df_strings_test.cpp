@@ -78,6 +78,35 @@ TEST(DfStringsJoinDelimited, QuotesWhatWouldSplitAndReadsBack) {
     EXPECT_EQ(zb::JoinDelimited({"a,b", "c d"}, ','), "\"a,b\",\"c d\"");
 }
 
+// Names as a user types them; the expected lists follow the rule: blanks outside quotes
+// separate names, leading blanks are skipped, quotes keep blanks and a doubled quote is one.
+TEST(DfStringsSplitNameList, BlanksOutsideQuotesSeparateNames) {
+    struct Case {
+        std::string text;
+        zb::StringList names;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"BPMG; Hyades", {"BPMG", "Hyades"}},
+        {"  BPMG ;Hyades  ", {"BPMG", "Hyades"}},
+        {"Alpha Persei", {"Alpha", "Persei"}},
+        {"\"Alpha Persei\"; \" Hyades\"", {"Alpha Persei", " Hyades"}},
+        {"a;;b", {"a", "", "b"}},
+        {"a; ", {"a", ""}},
+        {"\"say \"\"hi\"\"\";\"\"", {"say \"hi\"", ""}},
+        {"\"open", {"open"}},
+        {"a\tb", {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zb::SplitNameList(c.text, ';'), c.names);
+    }
+    // Whatever the writer quotes reads back unchanged.
+    const zb::StringList written{"Hyades", "Ursa Major Group", " lead", "a;b", "q\"q", "", "\xC3\x89ta"};
+    EXPECT_EQ(zb::SplitNameList(zb::JoinDelimited(written, ';'), ';'), written);
+}
+
 TEST(DfStringsSplitDelimited, FewerItemsThanMinimumGiveNoList) {
     EXPECT_FALSE(zb::SplitDelimited("a;b", ';', 3).has_value());
     EXPECT_FALSE(zb::SplitDelimited("", ';', 1).has_value());

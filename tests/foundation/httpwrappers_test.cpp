@@ -133,40 +133,85 @@ TEST(FetchURLText, ReturnsPageWithEveryLineEndingInCrLf) {
     EXPECT_EQ(r.error, "");
 }
 
-TEST(FetchURLText, FollowsRedirectsButNotEndlessly) {
+// Redirects go only to https addresses on the host first asked: a plain http one is refused,
+// even on the same host, with the reason.
+TEST(FetchURLText, RedirectsOverPlainHttpAreRefusedWithTheReason) {
     LoopbackServer server;
-    const zb::HttpResult moved = zb::FetchURLText(server.Url("/redirect"));
-    EXPECT_TRUE(moved.ok) << moved.error;
-    EXPECT_EQ(moved.body, kLinesAsCrLf);
+    for (const char* path : {"/redirect", "/loop"}) {
+        SCOPED_TRACE(path);
+        const zb::HttpResult moved = zb::FetchURLText(server.Url(path));
+        EXPECT_FALSE(moved.ok);
+        EXPECT_EQ(moved.status, 302);
+        EXPECT_EQ(moved.body, "");
+        EXPECT_NE(moved.error.find("was refused: only https addresses on the same host are followed"), std::string::npos)
+            << moved.error;
+    }
+}
 
-    const zb::HttpResult loop = zb::FetchURLText(server.Url("/loop"));
-    EXPECT_FALSE(loop.ok);
-    EXPECT_EQ(loop.body, "");
-    EXPECT_NE(loop.error, "");
+// A 307 from one host to another would post the form there again: refused, nothing posted.
+TEST(PostFormAndDecode, ARedirectToAnotherHostPostsNothingThere) {
+    LoopbackServer other;
+    httplib::Server first;
+    // Another host name for the same machine, so that following it would reach the server.
+    std::string elsewhere = other.Url("/echo");
+    elsewhere.replace(0, std::string("http://127.0.0.1").size(), "http://localhost");
+    first.Post("/form", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere, 307); });
+    const int port = first.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { first.listen_after_bind(); });
+    while (!first.is_running()) std::this_thread::sleep_for(1ms);
+    const zb::HttpResult r =
+        zb::PostFormAndDecode("http://127.0.0.1:" + std::to_string(port) + "/form", "secret=1", zb::kCodePageNone);
+    first.stop();
+    thread.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 307);
+    EXPECT_NE(r.error.find("was refused"), std::string::npos) << r.error;
+    EXPECT_EQ(other.PostedBody(), "");
+}
+
+TEST(HttpWrappers, RedirectsAreAllowedOnlyToHttpsOnTheSameHost) {
+    struct Case {
+        const char* first;
+        const char* next;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://vizier.cds.unistra.fr/viz-bin/VizieR-4", "https://vizier.cds.unistra.fr/viz-bin/VizieR-4", true},
+        {"https://simbad.cds.unistra.fr/simbad/sim-id?Ident=x", "https://SIMBAD.cds.unistra.fr:443/other", true},
+        {"https://simbad.cds.unistra.fr/a", "http://simbad.cds.unistra.fr/a", false},
+        {"https://simbad.cds.unistra.fr/a", "https://evil.example/a", false},
+        {"https://simbad.cds.unistra.fr/a", "https://simbad.cds.unistra.fr.evil.example/a", false},
+        {"https://simbad.cds.unistra.fr/a", "ftp://simbad.cds.unistra.fr/a", false},
+        {"https://simbad.cds.unistra.fr/a", "not an address", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        EXPECT_EQ(zb::RedirectAllowed(c.first, c.next), c.allowed);
+    }
 }
 
 TEST(FetchURLText, WithAHostToKeepToOtherHostsAreRefusedRedirectsIncluded) {
     LoopbackServer server;
     zb::HttpSettings settings;
     settings.onlyHost = "127.0.0.1";
-    // Redirects on the same host are followed one by one.
-    const zb::HttpResult moved = zb::FetchURLText(server.Url("/redirect"), settings);
-    EXPECT_TRUE(moved.ok) << moved.error;
-    EXPECT_EQ(moved.body, kLinesAsCrLf);
-    const zb::HttpResult loop = zb::FetchURLText(server.Url("/loop"), settings);
-    EXPECT_FALSE(loop.ok);
-    EXPECT_EQ(loop.error, "Too many redirects");
-    // A redirect to another host name is refused before any request goes there.
-    const zb::HttpResult elsewhere = zb::FetchURLText(server.Url("/elsewhere"), settings);
-    EXPECT_FALSE(elsewhere.ok);
-    EXPECT_EQ(elsewhere.body, "");
-    EXPECT_EQ(elsewhere.error.rfind("Only addresses of 127.0.0.1 are fetched", 0), 0u) << elsewhere.error;
-    EXPECT_EQ(server.LinesHosts().size(), 1u) << "only the same-host request reached /lines";
-    // So is an address naming another host from the start; without the setting it is fetched.
+    // Redirects follow the general rule (https on the same host only): the loopback server's
+    // plain http redirects are refused before any request goes there.
+    for (const char* path : {"/redirect", "/elsewhere"}) {
+        SCOPED_TRACE(path);
+        const zb::HttpResult moved = zb::FetchURLText(server.Url(path), settings);
+        EXPECT_FALSE(moved.ok);
+        EXPECT_EQ(moved.body, "");
+        EXPECT_EQ(moved.error.rfind("The redirect to ", 0), 0u) << moved.error;
+    }
+    EXPECT_EQ(server.LinesHosts().size(), 0u) << "no redirect reached /lines";
+    // An address naming another host from the start is refused; without the setting it is fetched.
     const std::string other = "http://localhost:" + server.Url("/lines").substr(std::string("http://127.0.0.1:").size());
-    EXPECT_FALSE(zb::FetchURLText(other, settings).ok);
+    const zb::HttpResult refused = zb::FetchURLText(other, settings);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.rfind("Only addresses of 127.0.0.1 are fetched", 0), 0u) << refused.error;
+    EXPECT_EQ(server.LinesHosts().size(), 0u);
+    EXPECT_TRUE(zb::FetchURLText(other).ok);
     EXPECT_EQ(server.LinesHosts().size(), 1u);
-    EXPECT_TRUE(zb::FetchURLText(server.Url("/elsewhere")).ok);
 }
 
 TEST(URLHost, IsTheLowerCaseHostOfAWebAddressOnly) {

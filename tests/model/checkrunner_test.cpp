@@ -91,7 +91,9 @@ TEST_F(CheckRunnerTest, DuplicatesReportIsWrittenWholeWithItsByteLayout) {
     EXPECT_EQ(ReadFile("duplicate_report.txt"), kDuplicatesReport);
     EXPECT_EQ(runner.Found(), 2);
     EXPECT_EQ(runner.Checked(), 5);
-    EXPECT_EQ(runner.ProgressText(), "5 of 6 Systems (83.3%) done. 2 duplicates found.");  // 500/6 = 83.33
+    // Finished: the text says so (the Sun is never a checking system, so "5 of 6" would read as
+    // unfinished).
+    EXPECT_EQ(runner.ProgressText(), "Done: all 6 Systems checked. 2 duplicates found.");
     EXPECT_EQ(runner.DoneMessage(), "Done. The results have been written to duplicate_report.txt");
     // No temporary file is left beside the report.
     int files = 0;
@@ -129,7 +131,7 @@ TEST_F(CheckRunnerTest, PositionAndProperMotionReport) {
               "RA: 21 06 55.260Dec: +38 44 31.40 | Parallax: 286.00\u00B10.60 mas\r\n"
               "Proper Motion: 5200.00mas/yr at 52.0\u00B0\r\n" +
                   kPlusLine);
-    EXPECT_EQ(runner.ProgressText(), "3 of 4 Systems (75.0%) done. 1 matches found.");
+    EXPECT_EQ(runner.ProgressText(), "Done: all 4 Systems checked. 1 matches found.");
 
     // A separation limit of 20" leaves them apart; the report is rewritten empty.
     runner.SetLimits({20.0, 10.0, 10.0, 2.0});
@@ -196,7 +198,7 @@ TEST_F(CheckRunnerTest, ListsOfOneAndTwoSystemsFinishAtTheFirstStep) {
     // One system: nothing to compare at all; two: the only other system has no later one.
     const Case cases[] = {
         {0, "Not enough Systems to check.", "Not enough Systems to check."},
-        {1, "Nothing checked yet.", "1 of 2 Systems (50.0%) done. 0 duplicates found."},
+        {1, "Nothing checked yet.", "Done: all 2 Systems checked. 0 duplicates found."},
     };
     for (const Case& c : cases) {
         list_.Reset();
@@ -226,13 +228,15 @@ TEST_F(CheckRunnerTest, ProgressText) {
         int steps;
         const char* text;
     };
-    // 30 x 100 / 1000 = 3.0; 1 x 100 / 1000 = 0.1; 999 x 100 / 1000 = 99.9.
+    // 30 x 100 / 1000 = 3.0; 1 x 100 / 1000 = 0.1; 997 x 100 / 1000 = 99.7.
     const Case cases[] = {
         {Kind::CatalogIDDuplicates, 0, "Nothing checked yet."},
         {Kind::CatalogIDDuplicates, 30, "30 of 1000 Systems (3.0%) done. 0 duplicates found."},
         {Kind::CatalogIDDuplicates, 1, "1 of 1000 Systems (0.1%) done. 0 duplicates found."},
         {Kind::PositionPMMatches, 30, "30 of 1000 Systems (3.0%) done. 0 matches found."},
-        {Kind::PositionPMMatches, 998, "999 of 1000 Systems (99.9%) done. 0 matches found."},
+        {Kind::PositionPMMatches, 997, "997 of 1000 Systems (99.7%) done. 0 matches found."},
+        // The last step checks system 998 and finishes, the last system counting as checked.
+        {Kind::PositionPMMatches, 998, "Done: all 1000 Systems checked. 0 matches found."},
     };
     for (const Case& c : cases) {
         CheckRunner runner(list_, c.kind, "report.txt");
@@ -241,14 +245,15 @@ TEST_F(CheckRunnerTest, ProgressText) {
         EXPECT_EQ(runner.ProgressText(), c.text) << c.steps;
     }
     // Three systems: one step checks the middle one and finishes, the last counting as
-    // checked: 2 of 3, 200 / 3 = 66.67 -> 66.7.
+    // checked; the finished run says it is done.
     list_.Reset();
     Add("A", 10.0);
     Add("B", 10.0);
     CheckRunner three(list_, Kind::CatalogIDDuplicates, "report.txt");
     three.Start();
     EXPECT_FALSE(three.Step());
-    EXPECT_EQ(three.ProgressText(), "2 of 3 Systems (66.7%) done. 0 duplicates found.");
+    EXPECT_EQ(three.Checked(), 2);
+    EXPECT_EQ(three.ProgressText(), "Done: all 3 Systems checked. 0 duplicates found.");
 }
 
 TEST_F(CheckRunnerTest, AFolderWhereTheReportGoesFailsTheRunAndIsNeverDone) {

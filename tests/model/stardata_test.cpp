@@ -344,6 +344,22 @@ TEST(StarExtraData, DefaultsWriteAndReadBack) {
     EXPECT_TRUE(read.IsEmpty());
 }
 
+// A half given back as it is stored (only blanks around it differ) keeps its stored bytes, so
+// editing one half of a pair never rewrites the other.
+TEST(StarExtraData, AnUnchangedHalfKeepsItsStoredBytes) {
+    zb::StarExtraData data;
+    ASSERT_TRUE(data.FromLine(" 0.850; 0.000;1.519;0.018; 4.50; 0.10; 00.900; 00.000"));
+    ASSERT_TRUE(data.SetMass("0.9", " 0.000"));
+    ASSERT_TRUE(data.SetAge("4.50", "0.2"));
+    ASSERT_TRUE(data.SetDiameter(" 00.900", "0.05"));
+    ASSERT_TRUE(data.SetLuminosity("1.6", "0.018"));
+    EXPECT_EQ(data.ToLine(), "0.9; 0.000;1.6;0.018; 4.50;0.2; 00.900;0.050");
+    // A changed text is stored trimmed.
+    ASSERT_TRUE(data.SetMass(" 0.850 ", " 0.010"));
+    EXPECT_EQ(data.GetMassText(), "0.850");
+    EXPECT_EQ(data.GetMassUncText(), "0.010");
+}
+
 enum class Pair { Mass, Age, Diameter, Luminosity };
 
 bool Set(zb::StarExtraData& d, Pair which, const std::string& value, const std::string& unc) {

@@ -202,6 +202,22 @@ TEST_F(StarListTest, ClusterNamesAreQuotedOnlyWhenTheyMustBe) {
     EXPECT_EQ(other.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
 }
 
+// Hand-edited cluster names: blanks outside quotes separate names, quoted names keep theirs.
+TEST_F(StarListTest, HandEditedClusterNamesSkipBlanksOutsideQuotes) {
+    const std::string rich = RichListText();
+    std::string edited = rich;
+    const std::string written = "Hyades;\"Ursa Major Group\"\r\n";
+    edited.replace(edited.find("@@@" + written) + 3, written.size(), " Hyades;  \"Ursa Major Group\" \r\n");
+    const std::size_t system42 = edited.find("###42");
+    edited.replace(edited.find(written, system42), written.size(), "  Hyades \"Ursa Major Group\"\r\n");
+    list_.LoadFromText(edited, "x");
+    EXPECT_EQ(catalogue_.Clusters().ClusterNameList(), (zb::StringList{"Hyades", "Ursa Major Group"}));
+    // System 42 joins both, as in the file the program writes.
+    EXPECT_EQ(catalogue_.Clusters().At(0).MemberCount(), 1);
+    EXPECT_EQ(catalogue_.Clusters().At(1).MemberCount(), 1);
+    EXPECT_EQ(list_.FileText(), rich);
+}
+
 // ---- Refused files leave the document as it was ----------------------------------------------
 
 TEST_F(StarListTest, RefusedFilesGiveTheirMessageAndChangeNothing) {
@@ -269,15 +285,84 @@ TEST_F(StarListTest, DamagedThirdRecordFromAFileKeepsTheOpenList) {
     WriteFile(file, damaged);
     list_.LoadFromText(rich, "good.zbl2");
     const std::string before = list_.FileText();
+    // The damaged line is the 32nd of the fixture (six header lines, the Sun's six, system
+    // 42's seventeen, then system 57's system and names lines).
     try {
         list_.LoadFromFile(file.string());
         ADD_FAILURE() << "loaded";
     } catch (const zb::ListFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Could not read location data! : ", 0), 0u) << e.what();
-        EXPECT_GT(e.Line(), 6u);
+        EXPECT_EQ(std::string(e.what()).rfind("\"" + file.string() + "\", line 32: Could not read location data! : ", 0),
+                  0u)
+            << e.what();
+        EXPECT_EQ(e.Line(), 32u);
     }
     EXPECT_EQ(list_.FileText(), before);
     EXPECT_EQ(list_.FileName(), "good.zbl2");
+}
+
+// A refused file is named with the line that failed, not the line its record starts on.
+TEST_F(StarListTest, RefusedFileNamesTheFileAndTheLineThatFailed) {
+    const std::string rich = RichListText();
+    auto withoutLine = [&](int number) {
+        std::size_t at = 0;
+        for (int n = 1; n < number; ++n) at = rich.find('\n', at) + 1;
+        return rich.substr(0, at) + rich.substr(rich.find('\n', at) + 1);
+    };
+    struct Case {
+        int deleted;
+        std::size_t line;
+        std::string message;
+    };
+    // Worked out from the fixture: without system 42's names line (14) its location line
+    // moves up to line 14 and is refused as names; without component A's magnitude line (20)
+    // the empty line after it moves up to line 20; without header line 3 the Sun's system
+    // line is taken for header line 6. The record of each starts earlier (line 13, or 19).
+    const Case cases[] = {
+        {14, 14, "There must be 4 fields in the name input!"},
+        {20, 20, "Star reader error for K5V + Star data line is empty"},
+        {3, 6, "Header line 6 does not start with @@@ ! It is not a star list."},
+    };
+    const fs::path file = dir_ / "refused.zbl2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        WriteFile(file, withoutLine(c.deleted));
+        try {
+            list_.LoadFromFile(file.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const zb::ListFileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "\"" + file.string() + "\", line " + std::to_string(c.line) + ": " + c.message);
+            EXPECT_EQ(e.Line(), c.line);
+        }
+    }
+}
+
+// A file without line ends is refused at the cap, before the whole of it is held in memory.
+TEST_F(StarListTest, AnOverlongLineIsRefusedWithItsFileAndLine) {
+    const fs::path file = dir_ / "long.zbl2";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "@@@\r\n@@@\r\n@@@";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 5; ++i) out << block;  // 5 MiB on line 3, beyond the 4 MiB cap
+        out << "\r\n@@@\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n" << kSunRecord;
+    }
+    try {
+        list_.LoadFromFile(file.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const zb::ListFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + file.string() + "\", line 3: The line is longer than 4 MiB! It is not a star list.");
+        EXPECT_EQ(e.Line(), 3u);
+    }
+    EXPECT_EQ(list_.FileText(), kNewList);
+    // Notes of a few MiB still load.
+    std::string notes(3 << 20, 'n');
+    ASSERT_TRUE(list_.SetNotes(notes));
+    list_.SaveToFile(file.string());
+    list_.Reset();
+    list_.LoadFromFile(file.string());
+    EXPECT_EQ(list_.Notes(), notes);
 }
 
 TEST_F(StarListTest, MissingFileIsAnError) {
@@ -380,6 +465,88 @@ TEST_F(StarListTest, WriteFailureLeavesTheOriginalUntouched) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// The previous copy's failure names its real cause: here the file-size limit (the target is
+// larger than the limit, the new list is not).
+TEST_F(StarListTest, AFailedPreviousCopyGivesTheRealReason) {
+    const fs::path file = dir_ / "list.zbl2";
+    WriteFile(file, std::string(64 * 1024, 'o'));
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        list_.SaveToFile(file.string());
+    } catch (const zb::ListFileError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message.rfind("Unable to keep the previous file as ", 0), 0u) << message;
+    EXPECT_NE(message.find(": File too large. Nothing was saved."), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(file), std::string(64 * 1024, 'o'));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(StarListTest, AReadOnlyListIsNotReplacedBySave) {
+    const fs::path file = dir_ / "list.zbl2";
+    list_.SaveToFile(file.string());
+    ASSERT_TRUE(list_.SetAuthor("Changed"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        list_.Save();
+        ADD_FAILURE() << "saved";
+    } catch (const zb::ListFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("the file is read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), kNewList);
+    EXPECT_TRUE(list_.IsModified());
+    // Save As to another name stays open.
+    list_.SaveToFile((dir_ / "copy.zbl2").string());
+    EXPECT_FALSE(list_.IsModified());
+}
+
+// Names up to 255 bytes save, and save again with the previous copy kept.
+TEST_F(StarListTest, LongFileNamesSaveAgainAndAgain) {
+    for (const std::size_t length : {240u, 244u, 247u, 248u, 251u, 252u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path file = dir_ / (std::string(length - 5, 'l') + ".zbl2");
+        list_.SaveToFile(file.string());
+        ASSERT_TRUE(list_.SetAuthor("Second"));
+        list_.Save();
+        ASSERT_TRUE(list_.SetAuthor(""));
+        list_.Save();
+        EXPECT_EQ(ReadFile(file), kNewList);
+        int files = 0;
+        bool previous = false;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            ++files;
+            if (entry.path() != file) previous = ReadFile(entry.path()).find("@@@Second\r\n") != std::string::npos;
+        }
+        EXPECT_EQ(files, 2);  // the list and its previous copy
+        EXPECT_TRUE(previous);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+// Saving through a link writes where it points; a dangling link's target is created.
+TEST_F(StarListTest, SaveThroughADanglingLinkKeepsTheLink) {
+    const fs::path link = dir_ / "link.zbl2";
+    fs::create_symlink("real.zbl2", link);
+    list_.SaveToFile(link.string());
+    ASSERT_TRUE(list_.SetAuthor("Second"));
+    list_.Save();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(ReadFile(dir_ / "real.zbl2").find("@@@Second\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "real.zbl2.old"), kNewList);
+    EXPECT_EQ(list_.FileName(), link.string());
 }
 
 TEST_F(StarListTest, SaveKeepsTheFilesPermissions) {

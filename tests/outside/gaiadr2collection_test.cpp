@@ -665,7 +665,8 @@ TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     params.fileName = dir.File("bad.csv");
     ASSERT_TRUE(partial.StartSourceLoad(params, error));
     EXPECT_FALSE(partial.SourceLoadNext(1000, finished, error));
-    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf");
+    // The row that does not read is named by its line number and text.
+    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf\r\nLine 3: not,a,row");
     EXPECT_EQ(partial.StarCount(), 1);
     EXPECT_EQ(partial.State(), GaiaDR2Collection::IOState::idle);
     EXPECT_FALSE(partial.SourceLoadNext(1, finished, error));
@@ -673,6 +674,60 @@ TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     ASSERT_TRUE(partial.StartSourceLoad(params, error));
     EXPECT_FALSE(partial.SourceLoadNext(0, finished, error));
     EXPECT_EQ(error, "Input amount is less than 1!");
+}
+
+// A row with its parallax, pmRA and pmDec pairs blank: a two-parameter solution.
+std::string WithoutParallax(std::string row) {
+    // Columns 5 .. 10 of kArchiveRow: 546.9759,0.0401,-801.551,0.064,10362.394,0.054
+    const std::string pairs = "546.9759,0.0401,-801.551,0.064,10362.394,0.054";
+    row.replace(row.find(pairs), pairs.size(), ",,,,,");
+    return row;
+}
+
+TEST(GaiaDR2File, ArchiveRowsWithoutParallaxAreSkippedAndCounted) {
+    TempDir dir;
+    const std::string header = "source_id,ra\n";
+    const std::string bare = WithoutParallax(kArchiveRow);
+    WriteBytes(dir.File("q.csv"), header + bare + "\n" + kArchiveRow + "\n" + bare + "\n" + kArchiveRow + "\n");
+    GaiaDR2Collection collection;
+    DR2SourceParams params;
+    params.fileName = dir.File("q.csv");
+    std::string error;
+    ASSERT_TRUE(collection.StartSourceLoad(params, error)) << error;
+    bool finished = false;
+    ASSERT_TRUE(collection.SourceLoadNext(1000, finished, error)) << error;
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(collection.StarCount(), 2);
+    EXPECT_EQ(collection.SkippedCount(), 2);
+    // Each byte is counted, skipped rows included.
+    EXPECT_EQ(collection.SourceProgress(false), collection.SourceProgress(true));
+
+    // A row with too few columns is no two-parameter solution: it still ends the load.
+    WriteBytes(dir.File("short.csv"), header + kArchiveRow.substr(0, kArchiveRow.rfind(',')) + "\n");
+    GaiaDR2Collection other;
+    params.fileName = dir.File("short.csv");
+    ASSERT_TRUE(other.StartSourceLoad(params, error));
+    EXPECT_FALSE(other.SourceLoadNext(1000, finished, error));
+    EXPECT_EQ(error.rfind("Failed to convert line to Star/Brown Dwarf\r\nLine 2: 4472832130942575872,", 0), 0u)
+        << error;
+    EXPECT_EQ(other.SkippedCount(), 0);
+}
+
+TEST(GaiaDR2File, MarksCountAsStoredOnceAStoreCompletes) {
+    TempDir dir;
+    GaiaDR2Collection collection;
+    EXPECT_FALSE(collection.MarksUnsaved());
+    collection.NoteMarksChanged();
+    std::string error;
+    bool finished = false;
+    // An abandoned store leaves them unsaved.
+    ASSERT_TRUE(collection.StartStore(dir.File("c.txt"), error));
+    collection.CloseIO();
+    EXPECT_TRUE(collection.MarksUnsaved());
+    ASSERT_TRUE(collection.StartStore(dir.File("c.txt"), error));
+    ASSERT_TRUE(collection.StoreNext(10, finished, error));
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(collection.MarksUnsaved());
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ struct Component {
     bool jks = true;
     bool gaia = false;
     double g1 = 0.0;  // 0: none
+    bool record = true;  // the component has an extra-photometry record
 };
 
 class IDFetchTest : public ::testing::Test {
@@ -136,13 +137,15 @@ protected:
         for (const std::string& id : c.ids) EXPECT_TRUE(s.GetNames()->Add(id)) << id;
         EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, c.dec));
         zb::NewStarBase* star = s.GetStar(1);
-        zb::StarFluxPlus& flux = star->FluxesOrCreate();
-        if (c.jks) {
-            flux.j = 90000;
-            flux.h = 85000;
-            flux.ks = 82000;
+        if (c.record) {
+            zb::StarFluxPlus& flux = star->FluxesOrCreate();
+            if (c.jks) {
+                flux.j = 90000;
+                flux.h = 85000;
+                flux.ks = 82000;
+            }
+            if (c.g1 != 0.0) flux.g1 = static_cast<zb::Fixed4>(c.g1 * 10000.0 + 0.5);
         }
-        if (c.g1 != 0.0) flux.g1 = static_cast<zb::Fixed4>(c.g1 * 10000.0 + 0.5);
         if (c.gaia) star->GaiaMagsOrCreate() = Mags(12.0, 12.5, 0.001, 11.5, 0.001);
         return s;
     }
@@ -166,6 +169,8 @@ TEST_F(IDFetchTest, PreparationAsksOnlyWhatTheComponentLacksAndCanAsk) {
         {"2MASS without J and Ks", {{"2MASS J10000000-3000000"}, -30.0, false}, false, false, false, false, false},
         {"no 2MASS", {{"Gl 1"}}, false, false, false, false, false},
         {"Gaia DR2 magnitudes only", {{"Gl 1"}, -30.0, true, true}, true, false, false, true, false},
+        {"Gaia DR2 magnitudes, no extra photometry", {{"Gl 1"}, -30.0, false, true, 0.0, false}, true, false, false, true,
+         false},
         {"SDSS objID only", {{"SDSSobjID 1237657190906167324"}}, true, false, false, false, true},
     };
     for (const Case& c : cases) {
@@ -257,7 +262,11 @@ public:
     void Started() override { events.push_back("start"); }
     void Notice(const std::string& text) override { events.push_back("notice: " + text); }
     void Result(const std::string& text) override { events.push_back("result: " + text); }
+    void Progress(int done, int total) override {
+        progress.push_back(std::to_string(done) + " of " + std::to_string(total));
+    }
     std::vector<std::string> events;
+    std::vector<std::string> progress;
 };
 
 TEST_F(IDFetchTest, SingleSystemJobAddsEveryCleanMatchInOrder) {
@@ -345,6 +354,18 @@ TEST_F(IDFetchTest, UnreadableGaiaDR1GKeepsTheKnownG1) {
     EXPECT_EQ(s.GetStar(1)->GetFluxes()->g1, 115000);
 }
 
+// The Gaia DR1 identifier is kept; its G has nowhere to go without a record, and none is made.
+TEST_F(IDFetchTest, GaiaDR1WithoutARecordAddsTheIdentifierOnly) {
+    StarSystem& s = Add({{"Gl 1"}, -30.0, false, true, 0.0, false});
+    zb::IDLookupResult found;
+    found.gaiaDR1 = "Gaia DR1 4295806720";
+    found.gaiaDR1G = 11.93;
+    int added = 0;
+    EXPECT_EQ(zb::ApplyIDLookups(s, 1, found, added), "Gaia DR1 4295806720");
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(s.GetStar(1)->GetFluxes(), nullptr);
+}
+
 TEST_F(IDFetchTest, FailingServiceEndsTheJobWithItsMessage) {
     Add({{"2MASS J10000000-3000000"}});
     Add({{"2MASS J11000000-3000000"}});
@@ -422,6 +443,39 @@ TEST_F(IDFetchTest, StoppedJobKeepsWhatWasAppliedAndEndsWithTheNotice) {
                                "start", "notice: The identifier fetch was stopped.\r\nIdentifiers Added: 1"}));
     EXPECT_TRUE(a.GetNames()->HasCatalog("UCAC4"));
     EXPECT_FALSE(b.GetNames()->HasCatalog("UCAC4"));
+}
+
+// Stopped while DENIS is asked, after UCAC4 answered: the UCAC4 identifier found before the
+// stop is not written, and the list stays unmodified.
+TEST_F(IDFetchTest, AfterAStopNothingFoundIsWritten) {
+    StarSystem& a = Add({{"2MASS J10000000-3000000"}});
+    FakeVizier vizier;
+    vizier.pages["UCAC4"] = Page(kUCAC4, UCAC4Row("tuple-2", "301-123456"));
+    zb::QueuedMainThreadCalls calls;
+    zb::BackgroundJob job(calls);
+    RecordingSink sink;
+    vizier.onPost = [&](const std::string& which) {
+        if (which == "DENIS") job.Stop();
+    };
+    ASSERT_TRUE(job.Start([&](const std::atomic<bool>& stop) { zb::RunListIDFetch(list_, calls, vizier, {}, stop, sink); }));
+    job.Join();
+    EXPECT_EQ(vizier.asked, (std::vector<std::string>{"UCAC4", "DENIS"}));
+    EXPECT_FALSE(a.GetNames()->HasCatalog("UCAC4"));
+    EXPECT_EQ(sink.events.back(), "notice: The identifier fetch was stopped.\r\nIdentifiers Added: 0");
+}
+
+// The whole-list job tells which system it is at, out of all but the Sun.
+TEST_F(IDFetchTest, WholeListJobReportsItsProgress) {
+    Add({{"Gl 1"}});
+    Add({{"Gl 2"}});
+    Add({{"Gl 3"}});
+    FakeVizier vizier;
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    zb::RunListIDFetch(list_, calls, vizier, {}, stop, sink);
+    EXPECT_EQ(sink.progress, (std::vector<std::string>{"0 of 3", "1 of 3", "2 of 3"}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"start", "result: Identifiers Added: 0"}));
 }
 
 }  // namespace

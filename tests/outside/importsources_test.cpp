@@ -551,9 +551,9 @@ TEST(CONCHSHELLParserTest, PhotometryIsOptionalAndBlankTychoIsNoName) {
 
 // ---- 15: RAVE ----
 
-// A RAVE row of Barnard's-star-like placeholders would not be real; this one takes the RAVE
-// DR5 layout with values of HD 10700 (tau Ceti): RA 26.017014, Dec -15.937480 degrees,
-// radial velocity -16.7 km/s, Teff 5344/5290/5400 K, parallax 273.96 +- 0.17 mas, V 3.50.
+// The RAVE DR5 layout with values of HD 10700 (tau Ceti, HIP 8102, 2MASS J01440402-1556141):
+// RA 26.017014, Dec -15.937480 degrees, radial velocity -16.7 km/s, parallax 273.96 +- 0.17
+// mas, V 3.50; the three Teff values, the RAVE, UCAC4 and Tycho-2 numbers are placeholders.
 std::vector<std::string> RAVEFields() {
     std::vector<std::string> f(40);
     f[0] = "026.017014";

@@ -1,6 +1,8 @@
 #include "lookupcommands.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 #include <cmath>
@@ -494,6 +496,35 @@ TEST_F(LookupCommandsTest, TwoMASSStoresGoodBandsOnly) {
     EXPECT_EQ(prompter_.Shown()[0].rfind("Found 2MASS Results: \r\n", 0), 0u);
 }
 
+// With the services out of reach, every look-up says so with the reason, never "no data".
+TEST_F(LookupCommandsTest, UnreachableServicesAreReportedWithTheReason) {
+    const int port = zbtest::ClosedLoopbackPort();
+    if (port < 0) GTEST_SKIP() << "no free loopback port";
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    zb::SimbadSettings simbad;
+    simbad.serviceUrl = base;
+    zb::VizierSettings vizier;
+    vizier.serviceUrl = base;
+    zb::NetworkLookupFetcher network(simbad, vizier);
+    ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
+    ASSERT_TRUE(system_->GetNames()->Add("2MASS J17574849+0441405"));
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, hooks_);
+    EXPECT_FALSE(commands.FetchAPASSMagnitudes(false));
+    EXPECT_FALSE(commands.Fetch2MASSMagnitudes());
+    EXPECT_FALSE(commands.FetchGaiaDR2Data());
+    EXPECT_FALSE(commands.ApplySimbadData(base + "/simbad/sim-id?Ident=x", false));
+    const std::vector<std::string> leads{"The VizieR service could not be reached: ", "The VizieR service could not be reached: ",
+                                         "The VizieR service could not be reached: ",
+                                         "Unable to download the page! The SIMBAD service could not be reached: "};
+    ASSERT_EQ(prompter_.Shown().size(), leads.size());
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        const std::string& shown = prompter_.Shown()[i];
+        EXPECT_EQ(shown.rfind(leads[i], 0), 0u) << shown;
+        EXPECT_GT(shown.size(), leads[i].size()) << "no reason given";
+    }
+}
+
 // ---- SIMBAD pages ----
 
 std::string Fixture(const std::string& name) {
@@ -604,6 +635,30 @@ TEST_F(LookupCommandsTest, GaiaDR2MatchesRefusals) {
     jobRunning_ = false;
     EXPECT_TRUE(Commands().ShowGaiaDR2Matches(0.3));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Matches Found!"});
+}
+
+// Which look-up items the Import and Position menus offer, by selection and loaded data.
+TEST_F(LookupCommandsTest, ItemStatesFollowTheSelectionAndTheLoadedData) {
+    using States = LookupCommands::ItemStates;
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;  // applied on top of the rows before
+        States expected;                // simbad, separation, swapParallax, tgas, gaiaDR2Match
+    };
+    const Case cases[] = {
+        {"nothing selected", [this] { proxy_.Clear(); }, {false, false, false, false, false}},
+        {"a system", [this] { proxy_.SetSystem(*system_); }, {true, false, false, false, false}},
+        {"its second component", [this] { AddSecond(false); }, {true, true, false, false, false}},
+        {"an older parallax", [this] { ASSERT_TRUE(system_->GetLocation()->AddOlderParallax("Hip", 40.0, 1.0)); },
+         {true, true, true, false, false}},
+        {"TGAS rows", [this] { LoadTGAS(2); }, {true, true, true, true, false}},
+        {"the first component again", [this] { proxy_.SelectStar(1); }, {true, false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.arrange();
+        EXPECT_EQ(Commands().CurrentItemStates(), c.expected);
+    }
 }
 
 }  // namespace

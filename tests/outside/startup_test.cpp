@@ -6,6 +6,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "atomicfile.h"
 
 #include "constellation.h"
 #include "estimatormaker.h"
@@ -55,6 +61,28 @@ TEST(Startup, MissingDataFileStopsWithAMessageNamingIt) {
         EXPECT_NE(message.find("wdbc.dat"), std::string::npos) << message;
         EXPECT_NE(message.find(empty.Path()), std::string::npos) << message;
     }
+}
+
+// A write past the file-size limit fails with a message; it does not end the program (and
+// every unsaved edit with it).
+TEST(Startup, AfterStartUpTheFileSizeLimitFailsAWriteInsteadOfEndingTheProgram) {
+    TempFolder folder;
+    const std::string target = folder.Path() + "/big.lst";
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            zb::RunStartup({ZORBET_DATA_DIR});
+            struct rlimit small {};
+            small.rlim_cur = small.rlim_max = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            try {
+                zb::WriteFileAtomically(target, std::string(64 * 1024, 'x'));
+            } catch (const zb::FileWriteError& e) {
+                std::exit(std::string(e.what()).find("File too large") != std::string::npos ? 0 : 2);
+            }
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Startup, BuildsTheTablesFromTheShippedDataFolder) {

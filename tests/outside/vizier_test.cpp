@@ -617,6 +617,18 @@ public:
                     res.set_content("", "text/html");
                 } else if (id == "nothing") {
                     res.set_content(Page("No table matches", ""), "text/html");
+                } else if (id == "big") {
+                    res.set_content(std::string(4096, 'x'), "text/html");
+                } else if (id == "slow") {
+                    // The status arrives, the rest of the page does not in time.
+                    res.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink& sink) {
+                        sink.write("<HTML>", 6);
+                        std::this_thread::sleep_for(1500ms);
+                        sink.done();
+                        return true;
+                    });
+                } else if (id == "moved") {
+                    res.set_redirect("http://localhost:" + std::to_string(port_) + "/viz-bin/VizieR-4", 307);
                 } else {
                     res.set_content(GaiaPage("12.000", "1"), "text/html");
                 }
@@ -758,6 +770,30 @@ TEST(VizierFetch, ServiceFailuresHaveTheirOwnMessages) {
     EXPECT_EQ(dropped.status, VizierFetchStatus::ServiceFailed);
     EXPECT_EQ(dropped.httpStatus, 0);
     EXPECT_EQ(dropped.Problem("APASS").rfind(unreachable, 0), 0u) << dropped.message;
+}
+
+// A reply that did arrive but failed is reported with its real reason, not as its status.
+TEST(VizierFetch, FailuresAfterAReplyGiveTheRealReason) {
+    VizierServer server;
+    zb::VizierSettings settings = server.Settings();
+    settings.http.maxReplyBytes = 1024;
+    settings.http.totalTimeout = 500ms;
+    struct Case {
+        std::string source;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"big", "The reply is larger than 1024 bytes"},
+        {"slow", "timed out"},
+        {"moved", "was refused: only https addresses on the same host are followed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto r = zb::FetchGaiaDR2BySource(c.source, settings);
+        EXPECT_EQ(r.status, VizierFetchStatus::ServiceFailed);
+        EXPECT_EQ(r.message.rfind("The VizieR service request failed: ", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+    }
 }
 
 TEST(VizierFetch, PostedFormReturnsThePage) {

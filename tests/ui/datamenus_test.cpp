@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,13 +37,21 @@ protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
 
     void SetUp() override {
+        // The checks write their reports into the working folder: the test's own one.
+        ASSERT_TRUE(dir_.isValid());
+        old_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
         form_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
         form_.GetSession().List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
         form_.ShowCurrentSystem();
     }
 
+    void TearDown() override { QDir::setCurrent(old_); }
+
     DataMenus& Data() { return form_.Data(); }
+    QTemporaryDir dir_;
+    QString old_;
     TZorbetMainForm form_;
 };
 

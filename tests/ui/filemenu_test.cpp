@@ -94,8 +94,8 @@ TEST_F(FileMenuTest, SaveIsDisabledAtStartAndAfterNewEvenWhenTheListHadAFile) {
     EXPECT_FALSE(menu_.Save1->isEnabled());
     EXPECT_EQ(list_.SystemCount(), 1);
     EXPECT_FALSE(list_.HasFile());
-    // New leaves the caption as it was and shows the Sun.
-    EXPECT_EQ(hooks_.captions, std::vector<std::string>{Rich()});
+    // New names no file in the caption and shows the Sun.
+    EXPECT_EQ(hooks_.captions, (std::vector<std::string>{Rich(), ""}));
     EXPECT_EQ(hooks_.shown.back(), 1);
 }
 
@@ -103,6 +103,7 @@ TEST_F(FileMenuTest, OpenFillsTheListNamesTheFileAndShowsTheFirstSystem) {
     ASSERT_TRUE(list_.SetListName("before"));
     list_.SetMergeSource(1);
     ASSERT_TRUE(list_.SetBookmark(2));
+    prompter_.Then(ScriptedPrompter::Button{1});  // the changed list is discarded
     OpenRich();
     EXPECT_EQ(hooks_.commits, 1);
     EXPECT_EQ(prompter_.filters, std::vector<std::string>{"Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*"});
@@ -281,7 +282,7 @@ TEST_F(FileMenuTest, NewOnAChangedListAsksAndSavesOnYes) {
     // Yes: written (with the ".old" copy of what was there), then replaced by the Sun alone.
     list_.AddNewSystem(false);
     const std::string changed = list_.FileText();
-    prompter_.Then(ScriptedPrompter::YesNo{true});
+    prompter_.Then(ScriptedPrompter::Button{0});
     menu_.New1->trigger();
     EXPECT_EQ(prompter_.Shown().back(), question);
     EXPECT_EQ(ReadFile(Path("list.zbl2")), changed);
@@ -296,12 +297,71 @@ TEST_F(FileMenuTest, NewAnsweredNoDiscardsWithoutSaving) {
     menu_.SaveAs1->trigger();
     const std::string first = ReadFile(Path("list.zbl2"));
     list_.AddNewSystem(false);
-    prompter_.Then(ScriptedPrompter::YesNo{false});
+    prompter_.Then(ScriptedPrompter::Button{1});
     menu_.New1->trigger();
     EXPECT_EQ(ReadFile(Path("list.zbl2")), first);
     EXPECT_FALSE(std::filesystem::exists(Path("list.zbl2.old")));
     EXPECT_EQ(list_.SystemCount(), 1);
     EXPECT_FALSE(list_.HasFile());
+}
+
+// New and Open with unsaved changes: each answer, Escape and the close box (the last,
+// cancelling button) included. Cancel keeps the list, its file and its caption.
+TEST_F(FileMenuTest, NewAndOpenWithUnsavedChangesAskFirst) {
+    struct Case {
+        const char* what;
+        bool open;  // Open, else New
+        int button;  // 0 save, 1 discard, 2 cancel (also Escape and the close box), -1 gone
+        bool replaced;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"new, yes", false, 0, true, true},      {"new, no", false, 1, true, false},
+        {"new, cancel", false, 2, false, false}, {"new, box gone", false, -1, false, false},
+        {"open, save", true, 0, true, true},     {"open, discard", true, 1, true, false},
+        {"open, cancel", true, 2, false, false}, {"open, box gone", true, -1, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.Reset();
+        const std::string file = Path("unsaved" + std::to_string(n++) + ".zbl2");
+        prompter_.Then(ScriptedPrompter::Path{file});
+        menu_.SaveAs1->trigger();
+        const std::string saved = ReadFile(file);
+        list_.AddNewSystem(false);
+        const std::string changed = list_.FileText();
+        const std::size_t captionsBefore = hooks_.captions.size();
+        const std::size_t shownBefore = prompter_.Shown().size();
+        prompter_.Then(ScriptedPrompter::Button{c.button});
+        if (c.open && c.replaced) prompter_.Then(ScriptedPrompter::Path{Rich()});
+        (c.open ? menu_.Open1 : menu_.New1)->trigger();
+        EXPECT_TRUE(prompter_.ScriptUsedUp());
+        ASSERT_GT(prompter_.Shown().size(), shownBefore);
+        EXPECT_EQ(prompter_.Shown()[shownBefore], c.open ? "Do you want to save the changes to the star list?"
+                                                         : "Do you want to save the current list before makeing a new one?");
+        EXPECT_EQ(ReadFile(file), c.written ? changed : saved);
+        if (c.replaced) {
+            EXPECT_EQ(list_.SystemCount(), c.open ? 3 : 1);
+            EXPECT_EQ(hooks_.captions.back(), c.open ? Rich() : "");
+        } else {
+            EXPECT_EQ(list_.FileText(), changed);
+            EXPECT_EQ(list_.FileName(), file);
+            EXPECT_TRUE(list_.IsModified());
+            EXPECT_EQ(hooks_.captions.size(), captionsBefore);
+        }
+    }
+}
+
+// A save chosen before Open that fails or is cancelled stops the Open.
+TEST_F(FileMenuTest, OpenStopsWhenTheSaveBeforeItIsCancelled) {
+    list_.AddNewSystem(false);
+    const std::string changed = list_.FileText();
+    prompter_.Then(ScriptedPrompter::Button{0}).Then(ScriptedPrompter::Path{std::nullopt});
+    menu_.Open1->trigger();
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
+    EXPECT_EQ(list_.FileText(), changed);
+    EXPECT_TRUE(hooks_.captions.empty());
 }
 
 TEST_F(FileMenuTest, NewForgetsTheMergeSourceAndBookmarks) {
@@ -314,7 +374,7 @@ TEST_F(FileMenuTest, NewForgetsTheMergeSourceAndBookmarks) {
 
 TEST_F(FileMenuTest, NewAsksWhenOnlyTheControlsHoldChanges) {
     hooks_.onCommit = [&] { list_.MarkModified(); };
-    prompter_.Then(ScriptedPrompter::YesNo{false});
+    prompter_.Then(ScriptedPrompter::Button{1});
     menu_.New1->trigger();
     EXPECT_TRUE(prompter_.ScriptUsedUp());
     EXPECT_EQ(prompter_.Shown().size(), 1u);
@@ -324,13 +384,13 @@ TEST_F(FileMenuTest, NewYesWithoutAFileGoesThroughSaveAsAndStopsWhenThatIsCancel
     list_.AddNewSystem(false);
     ASSERT_EQ(list_.SystemCount(), 2);
     // Cancelled: the list stays as it was.
-    prompter_.Then(ScriptedPrompter::YesNo{true}).Then(ScriptedPrompter::Path{std::nullopt});
+    prompter_.Then(ScriptedPrompter::Button{0}).Then(ScriptedPrompter::Path{std::nullopt});
     menu_.New1->trigger();
     EXPECT_EQ(list_.SystemCount(), 2);
     EXPECT_TRUE(hooks_.shown.empty());
     // Chosen: written under the name, then the new list.
     const std::string changed = list_.FileText();
-    prompter_.Then(ScriptedPrompter::YesNo{true}).Then(ScriptedPrompter::Path{Path("first")});
+    prompter_.Then(ScriptedPrompter::Button{0}).Then(ScriptedPrompter::Path{Path("first")});
     menu_.New1->trigger();
     EXPECT_EQ(ReadFile(Path("first.zbl2")), changed);
     EXPECT_EQ(list_.SystemCount(), 1);
@@ -345,7 +405,7 @@ TEST_F(FileMenuTest, NewStopsWhenTheSaveFails) {
     menu_.SaveAs1->trigger();
     std::filesystem::remove_all(folder);
     list_.AddNewSystem(false);
-    prompter_.Then(ScriptedPrompter::YesNo{true});
+    prompter_.Then(ScriptedPrompter::Button{0});
     menu_.New1->trigger();
     ASSERT_EQ(prompter_.Shown().size(), 3u);  // chooser, question, the failure
     EXPECT_EQ(list_.SystemCount(), 2);

@@ -15,6 +15,7 @@
 
 #include "session.h"
 #include "starlistmodel.h"
+#include "test_doubles.h"
 #include "test_support.h"
 
 namespace {
@@ -26,6 +27,7 @@ protected:
     StarListModel model_;
     zb::Session session_{model_};
     zb::StarList& list_ = session_.List();
+    zbtest::ScriptedPrompter prompter_;
 };
 
 TEST_F(GlobalNotesTest, ControlsShowTheListsTexts) {
@@ -33,7 +35,7 @@ TEST_F(GlobalNotesTest, ControlsShowTheListsTexts) {
     ASSERT_TRUE(list_.SetAuthor("A. Astronomer"));
     ASSERT_TRUE(list_.SetDataSources("Gaia DR2\r\nRECONS"));
     ASSERT_TRUE(list_.SetNotes("one"));
-    auto* dialog = new TFileGlobalNotes(list_, nullptr);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Global Notes"));
     EXPECT_EQ(dialog->SL_NameEdit->text(), QStringLiteral("Nearby"));
     EXPECT_EQ(dialog->SL_AuthorEdit->text(), QStringLiteral("A. Astronomer"));
@@ -44,7 +46,7 @@ TEST_F(GlobalNotesTest, ControlsShowTheListsTexts) {
 }
 
 TEST_F(GlobalNotesTest, ClosingWritesTheTextsBackAndTheNextSaveHoldsThem) {
-    auto* dialog = new TFileGlobalNotes(list_, nullptr);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, nullptr);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QTest::keyClicks(dialog->SL_AuthorEdit, QStringLiteral("Jane Doe"));
@@ -63,20 +65,15 @@ TEST_F(GlobalNotesTest, ClosingWritesTheTextsBackAndTheNextSaveHoldsThem) {
 }
 
 TEST_F(GlobalNotesTest, ATextTheFileCannotHoldKeepsTheDialogOpen) {
-    auto* dialog = new TFileGlobalNotes(list_, nullptr);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, nullptr);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     dialog->SL_AuthorEdit->setText(QStringLiteral("Jane"));
     dialog->SL_SourceMemo->setPlainText(QStringLiteral("a $#@!# b"));
-    bool warned = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            warned = true;
-            box->accept();
-        }
-    });
     EXPECT_FALSE(dialog->close());
-    EXPECT_TRUE(warned);
+    // Said through the prompter.
+    ASSERT_EQ(prompter_.Shown().size(), 1u);
+    EXPECT_NE(prompter_.Shown()[0].find("$#@!#"), std::string::npos);
     EXPECT_TRUE(dialog->isVisible());
     // Nothing went half-way into the list.
     EXPECT_EQ(list_.Author(), "");
@@ -87,7 +84,7 @@ TEST_F(GlobalNotesTest, ATextTheFileCannotHoldKeepsTheDialogOpen) {
 }
 
 TEST_F(GlobalNotesTest, TextsLeftAloneDoNotOverwriteOnesTheListGotMeanwhile) {
-    auto* dialog = new TFileGlobalNotes(list_, nullptr);
+    auto* dialog = new TFileGlobalNotes(list_, prompter_, nullptr);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     dialog->SL_AuthorEdit->setText(QStringLiteral("Typed author"));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "busycursor.h"
 #include "containerexit.h"
 #include "maskedfield.h"
@@ -30,6 +32,41 @@ TEST(QtInputMaskTest, RequiredAndOptionalDigitsAreExchanged) {
         {"", ""},
     };
     for (const auto& [original, qt] : cases) EXPECT_EQ(QtInputMask(original), QString::fromLatin1(qt)) << original;
+}
+
+// Numbers shown in number masks have no blank inside: the integer part ends at the point,
+// zeros stand between a sign and its digits; other masks and texts too long stay as they are.
+TEST(QtInputMaskTest, NumbersAreAlignedAtThePointOfTheirMask) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"00.00", "1.2", " 1.2 "},            // cluster distance "99.99": was "1 .2"
+        {"09.99", "5.40", " 5.40"},           // age "90.00": was "5 .40"
+        {"009.9990", "1.1055", "  1.1055"},   // mass
+        {"009.9990", " 0.000", "  0.000 "},   // the blank record's text
+        {"#99.999", "+5.21", "+05.21 "},      // sign, then zeros
+        {"#99.999", "-25.899", "-25.899"},
+        {"#9.99", "+0.12", "+0.12"},
+        {"009.9990", "2", "  2.    "},
+        {"099.999", "1234.5", "1234.5"},     // does not fit: as it is
+        {"0099.9990", "1.25", "  01.25  "},  // a required place before the digits: a zero
+        {"099.999", ".5", " 00.5  "},
+        {"099.999", "", ""},                 // no digit: nothing is made up
+        {"#99.999", "+  .   ", "+  .   "},
+        {"99 99 99.999", "1 2 3.4", "1 2 3.4"},  // not a number mask
+        {"", "7.5", "7.5"},
+    };
+    for (const auto& [mask, text, aligned] : cases) {
+        EXPECT_EQ(AlignedForMask(QString::fromLatin1(mask), QString::fromLatin1(text)), QString::fromLatin1(aligned))
+            << mask << " " << text;
+    }
+    // A typed text is not given digits: one that would need zeros stays as it is.
+    EXPECT_EQ(AlignedForMask(QStringLiteral("99.9"), QStringLiteral("5.5"), false), QStringLiteral("5.5"));
+    EXPECT_EQ(AlignedForMask(QStringLiteral("09.99"), QStringLiteral("5.40"), false), QStringLiteral(" 5.40"));
+    // Shown and typed texts alike: the field shows the aligned number and reads back the same.
+    QLineEdit edit;
+    MaskedField field(&edit, "90.00");
+    field.Show(QStringLiteral("5.40"));
+    EXPECT_EQ(edit.displayText(), QStringLiteral(" 5.40"));
+    EXPECT_EQ(edit.text(), QStringLiteral("5.40"));
 }
 
 // A window with an RA field, a second field and a button outside a group box.
@@ -170,6 +207,25 @@ TEST(QtPrompterTest, QuestionsAreAnsweredByTheButtonsClicked) {
     EXPECT_EQ(prompter.InputQuery("Position Entry", "Enter RA and Dec", "x"), std::nullopt);
     AnswerNextBox(QString());
     EXPECT_EQ(prompter.InputBox("Caption", "Prompt", "default"), "default");
+}
+
+// Escape and the close box of a question with named buttons give its last, cancelling answer.
+TEST(QtPrompterTest, EscapeAndTheCloseBoxChooseTheLastButton) {
+    QtPrompter prompter(nullptr);
+    const std::vector<std::vector<std::string>> questions = {
+        {"Save", "Discard", "Cancel"}, {"Yes", "No", "Cancel"}, {"Mags", "Mags and Pos", "No"}, {"First", "Last", "Cancel"}};
+    for (const auto& buttons : questions) {
+        SCOPED_TRACE(buttons.front());
+        const int last = static_cast<int>(buttons.size()) - 1;
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(prompter.AskButtons("Question", buttons), last);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+        EXPECT_EQ(prompter.AskButtons("Question", buttons), last);
+    }
 }
 
 TEST(QtPrompterTest, AQuestionAskedDuringBusyWorkShowsTheNormalCursor) {

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
@@ -57,14 +58,23 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool Ok() const { return port_ > 0; }
+    // Requests read so far (counted only when Serve limits the answers).
+    int Requests() const { return requests_.load(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-    void Serve(std::string reply) {
-        server_ = std::thread([this, reply = std::move(reply)] {
+    // Answers the first `answered` requests (all when negative); later ones are read and
+    // held unanswered.
+    void Serve(std::string reply, int answered = -1) {
+        server_ = std::thread([this, reply = std::move(reply), answered] {
             while (!done_) {
                 const int c = ::accept(fd_, nullptr, nullptr);
                 if (c < 0) return;
                 ReadRequest(c);
+                if (answered >= 0 && requests_++ >= answered) {
+                    while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ::close(c);
+                    return;
+                }
                 std::size_t sent = 0;
                 while (sent < reply.size()) {
                     const ssize_t n = ::send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -104,6 +114,7 @@ private:
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> done_{false};
+    std::atomic<int> requests_{0};
     std::thread server_;
 };
 
@@ -111,6 +122,22 @@ std::string UCAC4Page(const std::string& id) {
     return "<HTML><BODY>\n<h1>VizieR</h1>\n<h2>I/322A/out: UCAC4 Catalogue (Zacharias+, 2012)</h2>\n<TABLE>\n"
            "<TR class='tuple-2'><TD class=\"full\"><A HREF=\"x\">Full</A></TD><TD>0.1</TD><TD>2</TD>"
            "<TD>3</TD><TD>" + id + "</TD></TR>\n</TABLE>\n</BODY></HTML>\n";
+}
+
+// A page where the table asked for is missing: no identifier, no failure.
+const std::string kNoMatchPage = "<HTML><BODY>\n<h1>VizieR</h1>\nNo table found\n</BODY></HTML>\n";
+
+// A southern system (UCAC4, then DENIS) with a 2MASS identifier and J, H, Ks.
+zb::StarSystem& AddSouthernSystem(zb::StarList& list) {
+    list.AddNewSystem(false);
+    zb::StarSystem& s = *list.ShownSystem(list.CurrentIndex());
+    EXPECT_TRUE(s.GetNames()->Add("2MASS J10000000-3000000"));
+    EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, -30.0));
+    zb::StarFluxPlus& flux = s.GetStar(1)->FluxesOrCreate();
+    flux.j = 90000;
+    flux.h = 85000;
+    flux.ks = 82000;
+    return s;
 }
 
 // A northern system (no DENIS) with a 2MASS identifier and J, H, Ks: it asks UCAC4 only.
@@ -194,12 +221,63 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
     EXPECT_TRUE(prompter_.ScriptUsedUp());
     // The stopped jobs' last reports are not shown afterwards.
     const std::size_t shown = prompter_.Shown().size();
-    QTest::qWait(100);
+    // The workers are joined: whatever they reported is already queued, and is delivered now.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
     EXPECT_EQ(prompter_.Shown().size(), shown);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // And a new job may start.
     EXPECT_TRUE(jobs_.StartForList());
     jobs_.StopAll();
+}
+
+// UCAC4 answered, DENIS hangs, the user stops: nothing is written after the stop, the final
+// notice is shown, and the frames show the names again.
+TEST_F(IDFetchJobsTest, StopFromTheMenuWritesNothingMoreAndReportsTheStop) {
+    zb::StarSystem& s = AddSouthernSystem(list_);
+    server_.Serve(LoopbackSocket::Http(200, UCAC4Page("301-123456")), 1);
+    QMenu tools;
+    jobs_.AddMenuItems(nullptr, &tools);
+    int reloads = 0;
+    jobs_.reloadFrames = [&reloads] { ++reloads; };
+    std::vector<QString> status;
+    jobs_.showStatus = [&status](const QString& text) { status.push_back(text); };
+    ASSERT_TRUE(jobs_.StartForList());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server_.Requests() >= 2; }, 30000));  // DENIS under way
+    jobs_.StopVizIDMI->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter_.Shown().empty(); }, 30000));
+    EXPECT_EQ(prompter_.Shown(),
+              (std::vector<std::string>{"The identifier fetch was stopped.\r\nIdentifiers Added: 0"}));
+    EXPECT_FALSE(s.GetNames()->HasCatalog("UCAC4"));
+    EXPECT_EQ(reloads, 1);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), QStringLiteral("The identifier fetch was stopped."));
+    EXPECT_FALSE(jobs_.JobHoldsList());
+    EXPECT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
+}
+
+// The whole-list job's progress in the status bar, with the normal cursor and its start item
+// disabled while it runs.
+TEST_F(IDFetchJobsTest, WholeListJobShowsItsProgressAndKeepsTheNormalCursor) {
+    for (int i = 0; i < 3; ++i) AddAskingSystem(list_);
+    server_.Serve(LoopbackSocket::Http(200, kNoMatchPage));
+    QMenu tools;
+    jobs_.AddMenuItems(nullptr, &tools);
+    std::vector<QString> status;
+    jobs_.showStatus = [&status](const QString& text) { status.push_back(text); };
+    ASSERT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
+    jobs_.MI_AddVizForAll->trigger();
+    EXPECT_FALSE(jobs_.MI_AddVizForAll->isEnabled());
+    EXPECT_TRUE(jobs_.StopVizIDMI->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(status, (std::vector<QString>{QStringLiteral("Fetching identifiers..."),
+                                            QStringLiteral("Fetching identifiers: 1 of 3 systems"),
+                                            QStringLiteral("Fetching identifiers: 2 of 3 systems"),
+                                            QStringLiteral("Fetching identifiers: 3 of 3 systems"),
+                                            QStringLiteral("Identifier fetch done: Identifiers Added: 0")}));
+    EXPECT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
+    EXPECT_FALSE(jobs_.StopVizIDMI->isEnabled());
 }
 
 TEST_F(IDFetchJobsTest, NoJobMeansNoQuestion) {
@@ -263,6 +341,28 @@ TEST(IDFetchMainWindow, ClosingWhileARequestHangsStopsTheJobAndCloses) {
     ASSERT_FALSE(answerer.texts.empty());
     EXPECT_EQ(answerer.texts.front(), IDFetchJobs::kStopQuestion);
     EXPECT_NE(form.GetSession().List().SystemFor(key), nullptr);  // the list is intact
+}
+
+// "Get IDs from VizieR" follows "Gaia DR2 Fluxes..." and is disabled while the Sun is current.
+TEST(IDFetchMainWindow, GetIDsFollowsGaiaFluxesAndIsDisabledForTheSun) {
+    zbtest::InstallComponentTables();
+    TZorbetMainForm form;
+    auto* get = form.findChild<QAction*>(QStringLiteral("GetVizIDMI"));
+    auto* gaia = form.findChild<QAction*>(QStringLiteral("GaiaMagGetMI"));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(gaia, nullptr);
+    auto* import = form.findChild<QMenu*>(QStringLiteral("Import1"));
+    ASSERT_NE(import, nullptr);
+    const QList<QAction*> items = import->actions();
+    ASSERT_GE(items.indexOf(gaia), 0);
+    EXPECT_EQ(items.indexOf(get), items.indexOf(gaia) + 1);
+
+    ASSERT_TRUE(form.GetSession().List().Proxy().System()->IsSun());
+    emit import->aboutToShow();
+    EXPECT_FALSE(get->isEnabled());
+    AddAskingSystem(form.GetSession().List());
+    emit import->aboutToShow();
+    EXPECT_TRUE(get->isEnabled());
 }
 
 }  // namespace

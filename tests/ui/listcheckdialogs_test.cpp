@@ -170,9 +170,10 @@ TEST_F(ListCheckDialogsTest, OKWritesTheDuplicatesReportAndSaysDone) {
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    // 5 of 6: the last system counts as checked; 500 / 6 = 83.33.
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("5 of 6 Systems (83.3%) done. 2 duplicates found."));
-    EXPECT_EQ(dialog->SystemProgressBar->value(), 5);
+    // Finished: the text says so and the bar is full (six systems, the Sun among them).
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 6 Systems checked. 2 duplicates found."));
+    EXPECT_EQ(dialog->SystemProgressBar->value(), dialog->SystemProgressBar->maximum());
+    EXPECT_EQ(dialog->SystemProgressBar->maximum(), 6);
     EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled());
 
     // A second "OK" starts over and writes the same report.
@@ -193,8 +194,10 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     EXPECT_EQ(dialog->PauseResumeBtn->text(), QStringLiteral("Resume"));
     EXPECT_TRUE(dialog->IsRunning());  // paused counts as running
     const int checked = dialog->Runner().Checked();
-    QTest::qWait(50);
-    EXPECT_EQ(dialog->Runner().Checked(), checked);  // nothing checked while paused
+    // Paused: no step is scheduled, so nothing can be checked while paused.
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Runner().Checked(), checked);
     EXPECT_TRUE(prompter_.Shown().empty());
     // Resume twice in a row (Resume, Pause, Resume): still one run, which ends once.
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
@@ -202,11 +205,11 @@ TEST_F(ListCheckDialogsTest, PauseThenResumeGivesTheUninterruptedReport) {
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
     QTest::mouseClick(dialog->PauseResumeBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*dialog));
-    QTest::qWait(20);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    // 305 systems checked of 306 (the Sun never): 30500 / 306 = 99.67.
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 306 Systems checked. 2 duplicates found."));
 }
 
 TEST_F(ListCheckDialogsTest, ChecksRunInTimeSlicesGiveTheSameReportAndProgress) {
@@ -217,7 +220,7 @@ TEST_F(ListCheckDialogsTest, ChecksRunInTimeSlicesGiveTheSameReportAndProgress) 
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kDuplicatesDone});
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("305 of 306 Systems (99.7%) done. 2 duplicates found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 306 Systems checked. 2 duplicates found."));
 }
 
 TEST_F(ListCheckDialogsTest, ProgressShowsEveryTenSystemsForDuplicatesAndEverySystemForPairs) {
@@ -276,7 +279,8 @@ TEST_F(ListCheckDialogsTest, CancelClosesKeepingWhatWasFoundAndOKStartsOver) {
     EXPECT_TRUE(dialog->Runner().IsCancelled());
     // Alpha to Delta were checked: both blocks are in the report.
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), kDuplicatesReport);
-    QTest::qWait(30);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_TRUE(prompter_.Shown().empty());  // never "Done."
 
     // Cancelled while running (not paused): after Alpha only, then shown again and run whole.
@@ -291,8 +295,9 @@ TEST_F(ListCheckDialogsTest, CancelClosesKeepingWhatWasFoundAndOKStartsOver) {
     const int next = dialog->Runner().NextIndex();
     EXPECT_EQ(ReadFile(QStringLiteral("duplicate_report.txt")), next == 2 ? kAlphaBlock : kDuplicatesReport) << next;
     const int checked = dialog->Runner().Checked();
-    QTest::qWait(30);
-    EXPECT_EQ(dialog->Runner().Checked(), checked);  // the cancelled run stopped
+    EXPECT_FALSE(dialog->StepPending());  // the cancelled run stopped
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Runner().Checked(), checked);
     dialog->show();
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*dialog));
@@ -307,7 +312,8 @@ TEST_F(ListCheckDialogsTest, EscapeCancelsARunningCheck) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->Runner().IsCancelled());
-    QTest::qWait(30);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
@@ -318,7 +324,7 @@ TEST_F(ListCheckDialogsTest, ListsOfOneAndTwoSystemsFinishAtOnceWithTheDoneMessa
     };
     const Case cases[] = {
         {0, "Not enough Systems to check."},
-        {1, "1 of 2 Systems (50.0%) done. 0 duplicates found."},
+        {1, "Done: all 2 Systems checked. 0 duplicates found."},
     };
     for (const Case& c : cases) {
         list_.Reset();
@@ -368,7 +374,7 @@ TEST_F(ListCheckDialogsTest, PositionDialogFindsTheTwinsWithItsDefaultLimits) {
               "RA: 21 06 55.260Dec: +38 44 31.40 | Parallax: 286.00\u00B10.60 mas\r\n"
               "Proper Motion: 5200.00mas/yr at 52.0\u00B0\r\n" +
                   kPlusLine);
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("3 of 4 Systems (75.0%) done. 1 matches found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 4 Systems checked. 1 matches found."));
 
     // A separation of 20" typed over the default parts them: the report is rewritten empty.
     dialog->MaxSeparationEdit->setFocus();
@@ -379,7 +385,7 @@ TEST_F(ListCheckDialogsTest, PositionDialogFindsTheTwinsWithItsDefaultLimits) {
     ASSERT_TRUE(WaitIdle(*dialog));
     EXPECT_EQ(dialog->Runner().GetLimits().separation, 20.0);
     EXPECT_EQ(ReadFile(QStringLiteral("ppmmatch_report.txt")), "");
-    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("3 of 4 Systems (75.0%) done. 0 matches found."));
+    EXPECT_EQ(dialog->ProgressLabel->text(), QStringLiteral("Done: all 4 Systems checked. 0 matches found."));
 }
 
 TEST_F(ListCheckDialogsTest, ALimitWithItsMaskNotFilledCannotBeConverted) {
@@ -416,7 +422,8 @@ TEST_F(ListCheckDialogsTest, ALimitWithItsMaskNotFilledCannotBeConverted) {
         EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled()) << name;
         EXPECT_TRUE(c.edit->isEnabled()) << name;
         EXPECT_FALSE(dialog->IsRunning()) << name;
-        QTest::qWait(20);
+        EXPECT_FALSE(dialog->StepPending()) << name;
+        QApplication::processEvents();
         EXPECT_EQ(dialog->Runner().Checked(), 0) << name;
         EXPECT_FALSE(QFile::exists(QStringLiteral("ppmmatch_report.txt"))) << name;
     }
@@ -440,7 +447,8 @@ TEST_F(ListCheckDialogsTest, AFolderWhereTheReportGoesShowsTheErrorAndNoDoneMess
     EXPECT_TRUE(dialog->OKButton->isEnabled());
     EXPECT_FALSE(dialog->PauseResumeBtn->isEnabled());
     EXPECT_FALSE(dialog->IsRunning());
-    QTest::qWait(20);
+    EXPECT_FALSE(dialog->StepPending());
+    QApplication::processEvents();
     EXPECT_EQ(dialog->Runner().Checked(), 0);
     EXPECT_NE(prompter_.Shown()[0].find("duplicate_report.txt"), std::string::npos);
 

@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "catalogedit.h"
 #include "frame_test_helpers.h"
@@ -271,6 +274,29 @@ TEST_F(MainWindowTest, EditsMarkTheListModified) {
     EXPECT_TRUE(form_.isWindowModified());
 }
 
+TEST_F(MainWindowTest, TheModifiedMarkFollowsTheListAtOnce) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    ASSERT_FALSE(form_.isWindowModified());
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    // Leaving a changed field marks the caption, without a switch of row.
+    uitest::SelectAndType(form_.NameVexlorEdit, QStringLiteral("Vex Tertia"));
+    uitest::FocusTo(form_.ExtraNamesEdit);
+    EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(form_.isWindowModified());
+    // Saving clears it at once, again without a switch of row.
+    const std::string file = (std::filesystem::path(::testing::TempDir()) /
+                              ("zorbet-mark-" + std::to_string(::getpid()) + ".zbl2")).string();
+    List().SaveToFile(file);
+    EXPECT_FALSE(form_.isWindowModified());
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + ".old");
+    // A command acting on the model marks it too.
+    List().Proxy().System()->SetHasPlanets(!List().Proxy().System()->HasPlanets());
+    EXPECT_TRUE(form_.isWindowModified());
+}
+
 TEST_F(MainWindowTest, BlankBayerSuperscriptAndFlamsteedNumberClearThem) {
     LoadRichList();
     ClickRow(RowOfID(42));
@@ -362,6 +388,21 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
                                   "Math with TGAS using Location...", "Match non-primary using TGAS...",
                                   "Match to TGAS for unmatched...", "-", "Find Gaia DR2 Match"}));
     EXPECT_NE(form.findChild<QAction*>(QStringLiteral("GaiaMagGetMI")), nullptr);
+    // The Gaia DR2 jobs' items: in the Import menu before the SIMBAD page items, with a
+    // separator before them; the store item at the end of the Export menu.
+    auto* import = form.findChild<QMenu*>(QStringLiteral("Import1"));
+    ASSERT_NE(import, nullptr);
+    QStringList importItems;
+    for (QAction* item : import->actions()) importItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    const qsizetype gaia = importItems.indexOf(QStringLiteral("Import Gaia DR2..."));
+    ASSERT_GT(gaia, 0);
+    // The NLTT cross-match ends the group: it matches through Gaia DR2 identifiers too.
+    EXPECT_EQ(importItems.mid(gaia - 1, 6), (QStringList{"-", "Import Gaia DR2...", "Load GaiaDR2 CSV...",
+                                                         "Add Unmatched Gaia DR2...", "NLTT Cross-Match...", "-"}));
+    EXPECT_EQ(importItems[gaia + 5], QStringLiteral("Simbad Data from URL..."));
+    auto* exportMenu = form.findChild<QMenu*>(QStringLiteral("Export1"));
+    ASSERT_NE(exportMenu, nullptr);
+    EXPECT_EQ(exportMenu->actions().back()->text(), QStringLiteral("Gaia DR2 CSV..."));
     // Save is off until the list has a file.
     auto* save = form.findChild<QAction*>(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);

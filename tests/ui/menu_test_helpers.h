@@ -24,11 +24,17 @@ public:
         shown.push_back(current != nullptr ? current->GetID() : -1);
     }
     void SetCaptionFile(const std::string& fileName) override { captions.push_back(fileName); }
+    void EditClusters() override { ++editorsOpened; }
+    bool ReleaseList() override { return releaseList; }
+    bool JobHoldsList() const override { return jobHoldsList; }
 
     int commits = 0;
     std::function<void()> onCommit;  // stands for edits still in the controls
     std::vector<int> shown;          // id of the current system at each show, -1 for none
     std::vector<std::string> captions;
+    int editorsOpened = 0;
+    bool releaseList = true;  // false: a job holds the list and was not stopped
+    bool jobHoldsList = false;
 
 private:
     zb::StarList& list_;

@@ -237,15 +237,17 @@ TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueShowsNothingAndTellsOnc
     EXPECT_EQ(record.h, zb::kFixedNone);
 }
 
-TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperature) {
+TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperatureButShowsItsStoredTemperature) {
     zb::BrownDwarfInfo& dwarf = system_.AddBrownDwarf();
     zb::StarFluxPlus& record = dwarf.FluxesOrCreate();
     record.u = 150000;
-    record.teff = 1200;
+    record.teff = 1350;  // Luhman 16 A
+    record.teffNote = "Faherty 2014";
     record.j = 140000;
     frame_->SetStar(&dwarf);
     EXPECT_EQ(frame_->UEdit->text(), QStringLiteral("+99.999"));
-    EXPECT_EQ(frame_->TempEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(frame_->TempEdit->text(), QStringLiteral("1350"));
+    EXPECT_EQ(frame_->SimbadTempDisplay->text(), QStringLiteral("Faherty 2014"));
     EXPECT_EQ(frame_->JEdit->text(), QStringLiteral("+14.000"));
     for (QLineEdit* edit : {frame_->UEdit, frame_->BEdit, frame_->BErrEdit, frame_->GaiaEdit, frame_->TempEdit}) {
         EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
@@ -254,7 +256,7 @@ TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperature) {
     // What is not shown is not overwritten.
     EXPECT_TRUE(frame_->SaveData(false));
     EXPECT_EQ(record.u, 150000);
-    EXPECT_EQ(record.teff, 1200);
+    EXPECT_EQ(record.teff, 1350);
 }
 
 TEST_F(Extras2FrameTest, AWhiteDwarfHasNoFeHAndItsLogGTellsTheMainWindow) {

@@ -63,8 +63,8 @@ TEST_F(ExtraDataFrameTest, WithoutAStarTheFrameIsBlankAndDisabled) {
     EXPECT_TRUE(AllEnabled(false));
     EXPECT_EQ(frame_->MassEdit->objectName(), QStringLiteral("MassEdit"));
     EXPECT_EQ(frame_->DiamUncEdit->objectName(), QStringLiteral("DiamUncEdit"));
-    EXPECT_EQ(frame_->MassEdit->displayText(), QStringLiteral(" 0.000"));
-    EXPECT_EQ(frame_->DiameterEdit->displayText(), QStringLiteral(" 00.000"));
+    EXPECT_EQ(frame_->MassEdit->displayText().trimmed(), QStringLiteral("0.000"));
+    EXPECT_EQ(frame_->DiameterEdit->displayText().trimmed(), QStringLiteral("00.000"));
     EXPECT_FALSE(frame_->SaveAll(true));
     EXPECT_TRUE(prompter_.Shown().empty());
 }
@@ -93,14 +93,14 @@ TEST_F(ExtraDataFrameTest, AStarsRecordIsShownRightAligned) {
     frame_->SetStar(star_, false);
     EXPECT_TRUE(frame_->Attached());
     EXPECT_TRUE(AllEnabled(true));
-    // Stored trimmed; shown with the integer digits in the mask's last integer places and its
-    // required places filled with zeros (the diameter's two decimals were widened to three
-    // when stored).
-    EXPECT_EQ(frame_->MassEdit->displayText(), QStringLiteral(" 1.5  "));
+    // Stored trimmed; shown with the integer digits in the mask's last integer places, blanks
+    // only before the number and after its decimals (the diameter's two decimals were widened
+    // to three when stored).
+    EXPECT_EQ(frame_->MassEdit->displayText(), QStringLiteral("  1.5   "));
     EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("2.25"));
-    EXPECT_EQ(frame_->AgeEdit->displayText(), QStringLiteral(" 4.6 "));
-    EXPECT_EQ(frame_->DiameterEdit->displayText(), QStringLiteral(" 01.250"));
-    EXPECT_EQ(frame_->DiamUncEdit->displayText(), QStringLiteral(" 00.050"));
+    EXPECT_EQ(frame_->AgeEdit->displayText(), QStringLiteral(" 4.6  "));
+    EXPECT_EQ(frame_->DiameterEdit->displayText(), QStringLiteral("   1.250 "));
+    EXPECT_EQ(frame_->DiamUncEdit->displayText(), QStringLiteral("   0.050 "));
 }
 
 TEST_F(ExtraDataFrameTest, ABlankLuminosityCountsAsNoneAndTheOtherValuesAreAttached) {

@@ -29,6 +29,8 @@
 #include "starlistmodel.h"
 #include "starlocatedit.h"
 #include "startup.h"
+#include "menu_test_helpers.h"
+#include "test_doubles.h"
 #include "test_support.h"
 #include "zorbetmain.h"
 
@@ -112,12 +114,18 @@ TEST_F(SystemMenusTest, MenuBarOrderItemsAndSeparators) {
     EXPECT_EQ(Menus().MLDeleteSysMI->objectName(), QStringLiteral("MLDeleteSysMI"));
 }
 
-TEST_F(SystemMenusTest, EditClustersCallsItsHookAndDoesNothingWithoutOne) {
-    Menus().EditClusters1->trigger();  // no hook yet: nothing happens
-    int opened = 0;
-    Menus().EditClusters = [&] { ++opened; };
-    Menus().EditClusters1->trigger();
-    EXPECT_EQ(opened, 1);
+TEST_F(SystemMenusTest, EditClustersAsksTheWindowForAnEditor) {
+    StarListModel model;
+    zb::Session session(model);
+    model.SetSource(&session.List());
+    uitest::FakeMainWindow window(session.List());
+    zbtest::ScriptedPrompter prompter;
+    QMenuBar bar;
+    SystemMenus menus(&bar, session.List(), prompter, window, nullptr);
+    menus.EditClusters1->trigger();
+    menus.EditClusters1->trigger();
+    EXPECT_EQ(window.editorsOpened, 2);
+    model.SetSource(nullptr);
 }
 
 TEST_F(SystemMenusTest, TheSunHasNoIdentifierOrComponentCommands) {

@@ -1,0 +1,283 @@
+#include "dr2addnew.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "df_strings.h"
+#include "gaiadr2collection.h"
+#include "newstar.h"
+#include "starfluxplus.h"
+#include "starlist.h"
+#include "starmake.h"
+#include "starsystem.h"
+#include "systemoutside.h"
+#include "zb_errors.h"
+
+namespace zb {
+
+bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const DR2AutoRejectParams& reject) {
+    const GaiaDR2Astrometry* a = source.Astrometry();
+    const GaiaDR2Mags* mags = source.Magnitudes();
+    if (a == nullptr || mags == nullptr) return false;
+    if (mags->G() < reject.brightestG) return false;
+    if (reject.keep2MASSMatches && !source.IDs()->twoMass.empty()) return false;
+    const double e = a->parallaxError;
+    const double pm = std::sqrt(a->pmRA * a->pmRA + a->pmDec * a->pmDec);
+    if (std::fabs(a->galacticB) > reject.maxGalacticLatitude) {
+        return e >= reject.minParallaxError && (e >= 2.0 * reject.minParallaxError || pm <= reject.maxProperMotion);
+    }
+    const double t = std::max(add.maxParallaxError, (add.maxParallaxError + reject.minParallaxError) / 2.0);
+    return e >= t && (e >= reject.minParallaxError || pm <= reject.maxProperMotion);
+}
+
+bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add) {
+    const GaiaDR2Astrometry* a = source.Astrometry();
+    const GaiaDR2Mags* mags = source.Magnitudes();
+    if (a == nullptr || mags == nullptr) return false;
+    return !source.SelectionBFailed() && !(a->parallaxError > add.maxParallaxError) && mags->G() <= add.dimmestG &&
+           !(add.requireSelectionA && source.SelectionAFailed()) && !(add.requireSelectionC && source.SelectionCFailed());
+}
+
+void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,
+                         const VizieR2MASSData* twoMass) {
+    ZB_ASSERT(source.IsLoaded());
+    const bool brownDwarf = simbad != nullptr && IsBrownDwarfSpectralType(simbad->GetSpectralType());
+    auto system = std::make_unique<StarSystem>(list.NextSystemID(), brownDwarf);
+    if (simbad != nullptr) ApplySimbadData(*system, 1, *simbad, false);
+    system->ApplyGaiaDR2Match(1, source, false);
+    if (twoMass != nullptr && !twoMass->AllBandsBad()) {
+        StarFluxPlus& fluxes = system->GetStar(1)->FluxesOrCreate();
+        if (!twoMass->JBad()) fluxes.j = twoMass->J();
+        if (!twoMass->HBad()) fluxes.h = twoMass->H();
+        if (!twoMass->KsBad()) {
+            fluxes.ks = twoMass->Ks();
+            fluxes.ksError = twoMass->KsError();
+        }
+    }
+    system->RecomputeEstimates();
+    list.AddSystem(std::move(system));
+}
+
+namespace {
+
+// The source at index, still loaded and with the same identifier; null otherwise.
+GaiaDR2Star* SourceOf(DR2Context& context, int index, std::int64_t sourceID) {
+    GaiaDR2Collection* collection = context.collection.get();
+    if (collection == nullptr || index < 0 || index >= collection->StarCount()) return nullptr;
+    GaiaDR2Star& source = collection->At(index);
+    return source.SourceID() == sourceID ? &source : nullptr;
+}
+
+// A system of the list holds the source's identifier now (deleted systems do not count).
+bool InCatalogue(StarList& list, const GaiaDR2Star& source) {
+    return list.GetCatalogue().GaiaDR2Holder(list, std::to_string(source.SourceID())) != nullptr;
+}
+
+// Main thread: the source becomes a new system between the window's hooks.
+void AddSource(DR2Context& context, GaiaDR2Star& source, const SimbadData* simbad, const VizieR2MASSData* twoMass) {
+    if (context.beforeChange) context.beforeChange();
+    NewSystemFromSource(context.list, source, simbad, twoMass);
+    source.SetMatched(true);
+    source.SetPermaReject(false);
+    context.collection->NoteMarksChanged();
+    if (context.afterChange) context.afterChange();
+}
+
+}  // namespace
+
+bool DR2AddBundle::AddStar(DR2Context& context) {
+    GaiaDR2Star* source = SourceOf(context, index, sourceID);
+    if (source == nullptr) return false;
+    if (InCatalogue(context.list, *source)) {
+        source->SetMatched(true);
+        context.collection->NoteMarksChanged();
+        return false;
+    }
+    AddSource(context, *source, simbad.get(), twoMass.get());
+    return true;
+}
+
+bool DR2AddBundle::Reject(DR2Context& context) {
+    GaiaDR2Star* source = SourceOf(context, index, sourceID);
+    if (source == nullptr) return false;
+    source->SetPermaReject(true);
+    context.collection->NoteMarksChanged();
+    return true;
+}
+
+namespace {
+
+class AddRun {
+public:
+    AddRun(DR2Context& context, const DR2AddParams& params, const DR2AutoAddParams& autoAdd,
+           const DR2AutoRejectParams& autoReject, DR2AddServices services, MainThreadRunner& calls,
+           DR2DecisionProvider& decisions, const std::atomic<bool>& stop, DR2AddSink& sink)
+        : context_(context), params_(params), autoAdd_(autoAdd), autoReject_(autoReject),
+          services_(std::move(services)), calls_(calls), decisions_(decisions), stop_(stop), sink_(sink) {}
+
+    void Run() {
+        bool refused = false;
+        calls_.RunAndWait([&] {
+            GaiaDR2Collection* collection = context_.collection.get();
+            refused = collection == nullptr || collection->StarCount() == 0;
+            if (!refused) collection->ResetIteration();
+        });
+        if (refused) {
+            sink_.Refused(kDR2NothingToAdd);
+            return;
+        }
+        sink_.Started();
+        while (!stop_.load()) {
+            std::optional<Candidate> candidate;
+            bool end = false;
+            calls_.RunAndWait([&] { end = !NextCandidate(candidate); });
+            if (end) break;
+            if (!candidate) continue;
+            if (!Process(*candidate)) return;  // failed, reported
+        }
+        sink_.Finished(std::string());
+    }
+
+private:
+    struct Candidate {
+        int index = -1;
+        std::int64_t sourceID = 0;
+        GaiaDR2IDs ids;
+    };
+
+    // Main thread: leaves out sources as the first four steps say, a batch at a time; false
+    // once no unmatched source is left. candidate stays empty when the batch ended without one.
+    bool NextCandidate(std::optional<Candidate>& candidate) {
+        GaiaDR2Collection* collection = context_.collection.get();
+        if (collection == nullptr) return false;
+        for (int k = 0; k < 4096; ++k) {
+            int index = -1;
+            GaiaDR2Star* source = collection->NextUnmatched(index);
+            if (source == nullptr) return false;
+            if (params_.useRejections && source->PermaReject()) continue;
+            if (source->Astrometry()->parallax < params_.minParallax) continue;
+            if (InCatalogue(context_.list, *source)) {
+                source->SetMatched(true);
+                collection->NoteMarksChanged();
+                continue;
+            }
+            if (params_.useRejections && DR2AutoReject(*source, autoAdd_, autoReject_)) {
+                source->SetPermaReject(true);
+                collection->NoteMarksChanged();
+                continue;
+            }
+            candidate = Candidate{index, source->SourceID(), *source->IDs()};
+            return true;
+        }
+        return true;
+    }
+
+    // Worker: fetches, then adds or asks. False when a request failed (reported).
+    bool Process(const Candidate& candidate) {
+        std::unique_ptr<SimbadData> simbad;
+        std::unique_ptr<VizieR2MASSData> twoMass;
+        if (params_.fetchSimbad && services_.fetcher != nullptr) {
+            const std::string id = SimbadID(candidate.ids);
+            if (!id.empty()) {
+                Pace();
+                if (stop_.load()) return Stopped();
+                SimbadLookup lookup = services_.fetcher->SimbadPage(MakeSimbadIDURL(id, services_.simbad), stop_);
+                if (stop_.load()) return Stopped();
+                if (lookup.status == SimbadLookupStatus::ServiceFailed) return Fail("SIMBAD", lookup.message);
+                if (lookup.status == SimbadLookupStatus::Found) simbad = std::move(lookup.data);
+            }
+        }
+        if (params_.fetch2MASS && services_.fetcher != nullptr && (!simbad || simbad->GetKMagError() == 0) &&
+            !candidate.ids.twoMass.empty()) {
+            Pace();
+            if (stop_.load()) return Stopped();
+            VizierFetch<VizieR2MASSData> fetch = services_.fetcher->TwoMASS(candidate.ids.twoMass, stop_);
+            if (stop_.load()) return Stopped();
+            if (fetch.status == VizierFetchStatus::ServiceFailed) return Fail("2MASS", fetch.message);
+            if (fetch.status == VizierFetchStatus::Found) twoMass = std::move(fetch.data);
+        }
+
+        std::unique_ptr<DR2AddBundle> bundle;
+        bool added = false;
+        calls_.RunAndWait([&] {
+            GaiaDR2Star* source = SourceOf(context_, candidate.index, candidate.sourceID);
+            if (source == nullptr || source->Matched()) return;
+            // The window stays usable during the requests: the source may be in the list now.
+            if (InCatalogue(context_.list, *source)) {
+                source->SetMatched(true);
+                context_.collection->NoteMarksChanged();
+                return;
+            }
+            if (DR2AutoAdd(*source, autoAdd_)) {
+                AddSource(context_, *source, simbad.get(), twoMass.get());
+                added = true;
+                return;
+            }
+            bundle = std::make_unique<DR2AddBundle>();
+            bundle->index = candidate.index;
+            bundle->sourceID = candidate.sourceID;
+            bundle->summary = source->SummaryText();
+        });
+        if (added) sink_.AutoAdded();
+        if (bundle) {
+            bundle->simbad = std::move(simbad);
+            bundle->twoMass = std::move(twoMass);
+            sink_.Decision(std::move(bundle));
+            if (!decisions_.AwaitDecision(stop_)) return Stopped();
+        }
+        return true;
+    }
+
+    static std::string SimbadID(const GaiaDR2IDs& ids) {
+        if (!ids.tycho2.empty()) return "Tyc " + ids.tycho2;
+        if (!ids.twoMass.empty()) return "2MASS " + ids.twoMass;
+        if (ids.hipparcos != 0) return "Hip " + std::to_string(ids.hipparcos);
+        return std::string();
+    }
+
+    // At most one request per pause, so that a long run does not flood the services.
+    void Pace() {
+        const auto due = lastRequest_ + services_.pause;
+        while (std::chrono::steady_clock::now() < due && !stop_.load()) {
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                std::chrono::milliseconds(20), due - std::chrono::steady_clock::now()));
+        }
+        lastRequest_ = std::chrono::steady_clock::now();
+    }
+
+    bool Stopped() {
+        sink_.Finished(std::string());
+        return false;
+    }
+
+    bool Fail(const char* service, const std::string& why) {
+        sink_.Failed(std::string(service) + " failed: " + (why.empty() ? std::string("no reply") : why) +
+                     " (the source was not added)");
+        return false;
+    }
+
+    DR2Context& context_;
+    DR2AddParams params_;
+    DR2AutoAddParams autoAdd_;
+    DR2AutoRejectParams autoReject_;
+    DR2AddServices services_;
+    MainThreadRunner& calls_;
+    DR2DecisionProvider& decisions_;
+    const std::atomic<bool>& stop_;
+    DR2AddSink& sink_;
+    std::chrono::steady_clock::time_point lastRequest_{};
+};
+
+}  // namespace
+
+void RunDR2Adding(DR2Context& context, const DR2AddParams& params, const DR2AutoAddParams& autoAdd,
+                  const DR2AutoRejectParams& autoReject, DR2AddServices services, MainThreadRunner& calls,
+                  DR2DecisionProvider& decisions, const std::atomic<bool>& stop, DR2AddSink& sink) {
+    AddRun(context, params, autoAdd, autoReject, std::move(services), calls, decisions, stop, sink).Run();
+}
+
+}  // namespace zb

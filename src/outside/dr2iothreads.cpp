@@ -1,0 +1,134 @@
+#include "dr2iothreads.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace zb {
+
+void DR2DecisionWait::Continue(bool stop) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = true;
+        stop_ = stop;
+    }
+    signalled_.notify_all();
+}
+
+bool DR2DecisionWait::AwaitDecision(const std::atomic<bool>& stop) {
+    std::unique_lock lock(mutex_);
+    // The job's stop flag is set without a signal: look at it every few milliseconds.
+    while (!pending_ && !stop.load()) signalled_.wait_for(lock, std::chrono::milliseconds(20));
+    const bool goOn = pending_ && !stop_ && !stop.load();
+    pending_ = false;
+    stop_ = false;
+    return goOn;
+}
+
+void DR2DecisionWait::Reset() {
+    std::lock_guard lock(mutex_);
+    pending_ = false;
+    stop_ = false;
+}
+
+std::string SkippedSourcesNote(std::int64_t skipped) {
+    if (skipped <= 0) return std::string();
+    return std::to_string(skipped) + " sources without parallax skipped";
+}
+
+namespace {
+
+// Puts the complete collection into the slot on the main thread; the old one comes back to
+// be freed here, off the main thread.
+void Install(std::unique_ptr<GaiaDR2Collection>& fresh, std::unique_ptr<GaiaDR2Collection>& slot,
+             MainThreadRunner& calls) {
+    calls.RunAndWait([&] { slot.swap(fresh); });
+    fresh.reset();
+}
+
+}  // namespace
+
+void RunDR2Store(const std::string& fileName, GaiaDR2Collection& collection, MainThreadRunner& calls,
+                 const std::atomic<bool>& stop, DR2JobSink& sink) {
+    (void)calls;  // the collection is the job's alone while it runs
+    sink.Started();
+    std::string error;
+    if (!collection.StartStore(fileName, error)) {
+        sink.OpenFailed(error);
+        return;
+    }
+    const std::int64_t total = collection.TotalCount();
+    sink.Opened(total);
+    bool finished = false;
+    while (!finished) {
+        if (stop.load()) {
+            collection.CloseIO();  // the old file stays as it was
+            sink.Failed(std::string(kDR2JobStopped));
+            return;
+        }
+        if (!collection.StoreNext(kDR2StoreChunk, finished, error)) {
+            sink.Failed(error);
+            return;
+        }
+        sink.Progress(collection.DoneCount(), total);
+    }
+    sink.Finished(std::string());
+}
+
+void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collection>& slot,
+                      MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink) {
+    sink.Started();
+    auto fresh = std::make_unique<GaiaDR2Collection>();
+    std::string error;
+    if (!fresh->StartLoad(fileName, error)) {
+        sink.OpenFailed(error);
+        return;
+    }
+    const std::int64_t total = fresh->TotalCount();
+    sink.Opened(total);
+    bool finished = false;
+    while (!finished) {
+        if (stop.load()) {
+            sink.Failed(std::string(kDR2JobStopped));
+            return;
+        }
+        if (!fresh->LoadNext(kDR2LoadChunk, finished, error)) {
+            sink.Failed(error);
+            return;
+        }
+        sink.Progress(fresh->StarCount(), total);
+    }
+    Install(fresh, slot, calls);
+    sink.Finished(std::string());
+}
+
+void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Collection>& slot,
+                      MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink) {
+    sink.Started();
+    auto fresh = std::make_unique<GaiaDR2Collection>();
+    std::string error;
+    if (!fresh->StartSourceLoad(params, error)) {
+        sink.OpenFailed(error);
+        return;
+    }
+    sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
+    bool finished = false;
+    while (!finished) {
+        if (stop.load()) {
+            sink.Failed(std::string(kDR2JobStopped));
+            return;
+        }
+        const bool ok = fresh->SourceLoadNext(kDR2LoadChunk, finished, error);
+        if (!ok) {
+            sink.Failed(error);
+            return;
+        }
+        sink.Progress(fresh->StarCount(), 0);
+        sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
+    }
+    const std::int64_t skipped = fresh->SkippedCount();
+    Install(fresh, slot, calls);
+    sink.Finished(SkippedSourcesNote(skipped));
+}
+
+}  // namespace zb

@@ -1,0 +1,48 @@
+#pragma once
+// The dialog that stores the loaded Gaia DR2 collection to a file, or loads a stored file in
+// its place, while a worker does it: its chooser at the start, the job's progress, a message
+// box at the end, and it closes. Closing it stops the job (a load then changes nothing).
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class GaiaDR2Jobs;
+
+class TGaiaDR2LoadStoreForm final : public QDialog {
+    Q_OBJECT
+public:
+    TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, QWidget* parent);
+    ~TGaiaDR2LoadStoreForm() override;
+
+    // After showing: the chooser, then the job; a cancelled chooser closes the dialog.
+    void Begin();
+    bool IsRunning() const { return running_; }
+
+    QLabel* MainActionLabel;
+    QProgressBar* FileOpProgress;  // 0 .. 200
+    QLabel* ActionStatusLabel;
+
+    // The job's reports (main thread).
+    void Started();
+    void Opened(std::int64_t total);
+    void OpenFailed(const std::string& text);
+    void Progress(std::int64_t count, std::int64_t total);
+    void Finished();
+    void Failed(const std::string& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Sink;
+    void EndRun();
+
+    GaiaDR2Jobs& jobs_;
+    bool storeMode_;
+    bool running_ = false;
+    int generation_ = 0;
+    std::int64_t total_ = 0;
+};

@@ -1,0 +1,206 @@
+#include "dr2sourceload.h"
+
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+
+
+#include "boundary.h"
+#include "df_strings.h"
+#include "dr2iothreads.h"
+#include "gaiadr2jobs.h"
+#include "qtext.h"
+#include "session.h"
+
+class TGaiaDR2LSourceForm::Sink final : public zb::DR2JobSink {
+public:
+    Sink(TGaiaDR2LSourceForm* form, int generation) : form_(form), generation_(generation) {}
+    void Started() override { Post([](TGaiaDR2LSourceForm& f) { f.Started(); }); }
+    void OpenFailed(const std::string& text) override { Post([text](TGaiaDR2LSourceForm& f) { f.OpenFailed(text); }); }
+    void Progress(std::int64_t count, std::int64_t) override {
+        Post([count](TGaiaDR2LSourceForm& f) { f.Progress(count); });
+    }
+    void BytesRead(std::int64_t bytes, std::int64_t size) override {
+        Post([bytes, size](TGaiaDR2LSourceForm& f) { f.BytesRead(bytes, size); });
+    }
+    void Finished(const std::string& note) override { Post([note](TGaiaDR2LSourceForm& f) { f.Finished(note); }); }
+    void Failed(const std::string& text) override { Post([text](TGaiaDR2LSourceForm& f) { f.Failed(text); }); }
+
+private:
+    void Post(std::function<void(TGaiaDR2LSourceForm&)> report) {
+        TGaiaDR2LSourceForm* form = form_;
+        const int generation = generation_;
+        PostToDialog(form, [form, generation, report] {
+            if (form->generation_ == generation) report(*form);
+        });
+    }
+    TGaiaDR2LSourceForm* form_;
+    int generation_;
+};
+
+std::string TGaiaDR2LSourceForm::QueryFileLocation() {
+    // Beside the program in its data folder, as the other data files are installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    return QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("data/gaia_adql.txt"))).toStdString();
+}
+
+TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+    setObjectName(QStringLiteral("GaiaDR2LSourceForm"));
+    setWindowTitle(QStringLiteral("Load Gaia DR2 Data from ADQL CSV"));
+    auto* grid = new QGridLayout(this);
+    implabel = Named(new QLabel(QString::fromStdString(
+                                    "Import Gaia DR2 Stars from CSV Source (see gaia_adql.txt for the type of ADQL "
+                                    "query to use).\nThe query file is " +
+                                    QueryFileLocation()),
+                                this),
+                     "implabel");
+    implabel->setWordWrap(true);
+    grid->addWidget(implabel, 0, 0, 1, 3);
+    PickSourceBtn = Named(new QPushButton(QStringLiteral("Pick Source File..."), this), "PickSourceBtn");
+    FilepathLabel = Named(new QLabel(QStringLiteral("No File Specified"), this), "FilepathLabel");
+    grid->addWidget(PickSourceBtn, 1, 0);
+    grid->addWidget(FilepathLabel, 1, 1, 1, 2);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Maximum ID Matching Distance:"), this), "MaxIDDistLabel"), 2, 0);
+    MinIDDistEdit = Named(new QLineEdit(this), "MinIDDistEdit");
+    MinIDDistEdit->setInputMask(QStringLiteral("9.99"));
+    MinIDDistEdit->setText(QStringLiteral("0.50"));
+    grid->addWidget(MinIDDistEdit, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("arcsec"), this), 2, 2);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Parallax Offset to add:"), this), "PllxOffsetLbl"), 3, 0);
+    PllxOffsetEdit = Named(new QLineEdit(this), "PllxOffsetEdit");
+    // A sign at the first place, then digits.
+    PllxOffsetEdit->setInputMask(QStringLiteral("#9.999"));
+    PllxOffsetEdit->setText(QStringLiteral("+0.029"));
+    grid->addWidget(PllxOffsetEdit, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("mas"), this), 3, 2);
+    LoadProgressBar = Named(new QProgressBar(this), "LoadProgressBar");
+    LoadProgressBar->setRange(0, 1000);
+    LoadProgressBar->setValue(0);
+    LoadProgressBar->setTextVisible(false);
+    grid->addWidget(LoadProgressBar, 4, 0, 1, 3);
+    // Laid over the bar, covering it exactly.
+    PBarOverlayLabel = Named(new QLabel(QStringLiteral("0% done"), this), "PBarOverlayLabel");
+    PBarOverlayLabel->setAlignment(Qt::AlignCenter);
+    grid->addWidget(PBarOverlayLabel, 4, 0, 1, 3);
+    StartImportBtn = Named(new QPushButton(QStringLiteral("Start Import"), this), "StartImportBtn");
+    StartImportBtn->setEnabled(false);
+    StarsLoadedLabel = Named(new QLabel(QStringLiteral("No Stars Loaded"), this), "StarsLoadedLabel");
+    grid->addWidget(StartImportBtn, 5, 0);
+    grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
+    connect(PickSourceBtn, &QPushButton::clicked, this, [this] { PickSourceBtnClick(); });
+    connect(StartImportBtn, &QPushButton::clicked, this, [this] { StartImportBtnClick(); });
+    resize(520, 220);
+}
+
+TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() {
+    if (running_) {
+        jobs_.Stop();
+        EndRun();
+    }
+}
+
+void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        jobs_.Stop();
+        EndRun();
+        SetInputsEnabled(true);
+        StarsLoadedLabel->setText(QStringLiteral("Loading stopped."));
+    }
+    event->accept();
+}
+
+void TGaiaDR2LSourceForm::PickSourceBtnClick() {
+    std::optional<std::string> file =
+        jobs_.GetPrompter().ChooseOpenFile("Open", "Comma Separated Values (*.csv)|*.csv", "");
+    if (!file) return;
+    params_.fileName = *file;
+    FilepathLabel->setText(QString::fromStdString(*file));
+    StartImportBtn->setEnabled(true);
+}
+
+void TGaiaDR2LSourceForm::SetInputsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{MinIDDistEdit, PllxOffsetEdit, PickSourceBtn, StartImportBtn}) {
+        w->setEnabled(enabled);
+    }
+}
+
+void TGaiaDR2LSourceForm::StartImportBtnClick() {
+    double distance = 0.0, offset = 0.0;
+    if (!zb::ParseReal(zb::Trim(MinIDDistEdit->text().toStdString()), distance) ||
+        !zb::ParseReal(zb::Trim(PllxOffsetEdit->text().remove(QLatin1Char(' ')).toStdString()), offset)) {
+        jobs_.GetPrompter().Inform("Unable to convert numbers (should be impossible");
+        return;
+    }
+    // The new collection replaces the loaded one only once complete; its unstored marks are
+    // not dropped without a question.
+    if (!jobs_.ReleaseCollection()) return;
+    params_.maxIDDistance = static_cast<float>(distance);
+    params_.parallaxOffset = offset;
+    const int generation = ++generation_;
+    auto sink = std::make_shared<Sink>(this, generation);
+    const zb::DR2SourceParams params = params_;
+    std::unique_ptr<zb::GaiaDR2Collection>* slot = &jobs_.GetSession().GaiaDR2();
+    zb::MainThreadRunner* calls = &jobs_.Calls();
+    if (!jobs_.Start([params, slot, calls, sink](const std::atomic<bool>& stop) {
+            zb::RunDR2SourceLoad(params, *slot, *calls, stop, *sink);
+        })) {
+        return;
+    }
+    running_ = true;
+    loaded_ = 0;
+    SetInputsEnabled(false);
+}
+
+void TGaiaDR2LSourceForm::EndRun() {
+    running_ = false;
+    ++generation_;
+    jobs_.EndJob();
+}
+
+void TGaiaDR2LSourceForm::Started() { StarsLoadedLabel->setText(QStringLiteral("File thread has started.")); }
+
+void TGaiaDR2LSourceForm::OpenFailed(const std::string& text) {
+    EndRun();
+    const std::string t = "File Opening has failed: " + text;
+    StarsLoadedLabel->setText(QString::fromStdString(t));
+    SetInputsEnabled(true);
+    jobs_.GetPrompter().Inform(t);
+}
+
+void TGaiaDR2LSourceForm::Progress(std::int64_t count) {
+    loaded_ = count;
+    StarsLoadedLabel->setText(QString::fromStdString(std::to_string(count) + " source objects loaded"));
+}
+
+void TGaiaDR2LSourceForm::BytesRead(std::int64_t bytes, std::int64_t size) {
+    if (size <= 0) return;
+    const double p = static_cast<double>(bytes) / static_cast<double>(size) * 100.0;
+    LoadProgressBar->setValue(static_cast<int>(10.0 * p));
+    PBarOverlayLabel->setText(QString::fromStdString(zb::FormatReal(p, 1)) + QLatin1Char('%'));
+}
+
+void TGaiaDR2LSourceForm::Finished(const std::string& note) {
+    EndRun();
+    StarsLoadedLabel->setText(StarsLoadedLabel->text() + QStringLiteral(" DONE."));
+    LoadProgressBar->setValue(1000);
+    PBarOverlayLabel->setText(QStringLiteral("100% DONE"));
+    SetInputsEnabled(true);
+    std::string message = "Finished. " + std::to_string(loaded_) + " stars/brown dwarfs loaded";
+    if (!note.empty()) message += "\r\n" + note;
+    jobs_.GetPrompter().Inform(message);
+    jobs_.UpdateItems();
+}
+
+void TGaiaDR2LSourceForm::Failed(const std::string& text) {
+    EndRun();
+    StarsLoadedLabel->setText(QString::fromStdString("Loading has failed: " + text));
+    SetInputsEnabled(true);
+    jobs_.GetPrompter().Inform(text + "\r\n");
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The dialog that loads an archive query's CSV result into a new Gaia DR2 collection on a
+// worker: the file, the maximum identifier distance and the parallax offset, progress by bytes
+// and sources, and a message at the end. It stays open for another load; closing it stops a
+// running load, which then changes nothing.
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+
+#include "gaiadr2collection.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class GaiaDR2Jobs;
+
+class TGaiaDR2LSourceForm final : public QDialog {
+    Q_OBJECT
+public:
+    TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent);
+    ~TGaiaDR2LSourceForm() override;
+    bool IsRunning() const { return running_; }
+
+    // Where the shipped query file is, for the dialog's first line.
+    static std::string QueryFileLocation();
+
+    QLabel* implabel;
+    QPushButton* PickSourceBtn;
+    QLabel* FilepathLabel;
+    QLineEdit* MinIDDistEdit;
+    QLineEdit* PllxOffsetEdit;
+    QProgressBar* LoadProgressBar;  // 0 .. 1000
+    QLabel* PBarOverlayLabel;
+    QPushButton* StartImportBtn;
+    QLabel* StarsLoadedLabel;
+
+    void PickSourceBtnClick();
+    void StartImportBtnClick();
+
+    // The job's reports (main thread).
+    void Started();
+    void OpenFailed(const std::string& text);
+    void Progress(std::int64_t count);
+    void BytesRead(std::int64_t bytes, std::int64_t size);
+    void Finished(const std::string& note);
+    void Failed(const std::string& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Sink;
+    void EndRun();
+    void SetInputsEnabled(bool enabled);
+
+    GaiaDR2Jobs& jobs_;
+    zb::DR2SourceParams params_;
+    bool running_ = false;
+    int generation_ = 0;
+    std::int64_t loaded_ = 0;
+};

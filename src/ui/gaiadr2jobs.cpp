@@ -1,0 +1,226 @@
+#include "gaiadr2jobs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+
+#include "boundary.h"
+#include "busycursor.h"
+#include "dr2loadstore.h"
+#include "dr2sourceload.h"
+#include "gaiadr2add.h"
+#include "gaiadr2collection.h"
+#include "gaiadr2match.h"
+#include "mainhooks.h"
+#include "session.h"
+
+void PostToDialog(QObject* target, std::function<void()> fn) {
+    QPointer<QObject> guard(target);
+    QMetaObject::invokeMethod(
+        target, [guard, fn = std::move(fn)] {
+            if (guard) fn();
+        },
+        Qt::QueuedConnection);
+}
+
+GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
+    : QObject(nullptr),
+      session_(session),
+      prompter_(prompter),
+      hooks_(hooks),
+      window_(window),
+      runner_(this),
+      job_(runner_.Calls()),
+      context_{session.List(), session.GaiaDR2(), [&hooks] { hooks.CommitEdits(); },
+               [&hooks] { hooks.ShowCurrentSystem(); }} {}
+
+GaiaDR2Jobs::~GaiaDR2Jobs() {
+    StopAll();
+    // The dialogs refer to this object; they go first, with nothing running.
+    delete loadStore_.data();
+    delete sourceForm_.data();
+    delete picker_.data();
+    delete addForm_.data();
+}
+
+TGaiaDR2LoadStoreForm* GaiaDR2Jobs::LoadStoreForm() const { return loadStore_.data(); }
+TGaiaDR2LSourceForm* GaiaDR2Jobs::SourceForm() const { return sourceForm_.data(); }
+TGaiaDR2Picker* GaiaDR2Jobs::Picker() const { return picker_.data(); }
+TGaiaDR2AddForm* GaiaDR2Jobs::AddForm() const { return addForm_.data(); }
+
+namespace {
+
+QAction* Item(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = new QAction(QString::fromUtf8(caption), menu);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+}  // namespace
+
+void GaiaDR2Jobs::AddMenuItems(QMenu* importMenu, QAction* importBefore, QMenu* exportMenu, QMenu* positionMenu) {
+    if (importMenu != nullptr) {
+        ImpGaiaDR2MI = Item(importMenu, "ImpGaiaDR2MI", "Import Gaia DR2...");
+        LoadGaiaDR2CSV = Item(importMenu, "LoadGaiaDR2CSV", "Load GaiaDR2 CSV...");
+        AddUMGaiaDR2MI = Item(importMenu, "AddUMGaiaDR2MI", "Add Unmatched Gaia DR2...");
+        const QList<QAction*> items{ImpGaiaDR2MI, LoadGaiaDR2CSV, AddUMGaiaDR2MI};
+        if (importBefore != nullptr) {
+            importMenu->insertSeparator(importBefore);
+            importMenu->insertActions(importBefore, items);
+        } else {
+            importMenu->addSeparator();
+            importMenu->addActions(items);
+        }
+        connect(ImpGaiaDR2MI, &QAction::triggered, this, [this] { ImpGaiaDR2MIClick(); });
+        connect(LoadGaiaDR2CSV, &QAction::triggered, this, [this] { LoadGaiaDR2CSVClick(); });
+        connect(AddUMGaiaDR2MI, &QAction::triggered, this, [this] { AddUMGaiaDR2MIClick(); });
+        connect(importMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+    }
+    if (exportMenu != nullptr) {
+        exportMenu->addSeparator();
+        ExpGaiaDR2CSV = Item(exportMenu, "ExpGaiaDR2CSV", "Gaia DR2 CSV...");
+        exportMenu->addAction(ExpGaiaDR2CSV);
+        connect(ExpGaiaDR2CSV, &QAction::triggered, this, [this] { ExpGaiaDR2CSVClick(); });
+        connect(exportMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+    }
+    if (positionMenu != nullptr) {
+        MI_StartGaiaMatching = Item(positionMenu, "MI_StartGaiaMatching", "Start Gaia Matching...");
+        positionMenu->addAction(MI_StartGaiaMatching);
+        connect(MI_StartGaiaMatching, &QAction::triggered, this, [this] { MI_StartGaiaMatchingClick(); });
+        connect(positionMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+    }
+    UpdateItems();
+}
+
+bool GaiaDR2Jobs::HasSources() const { return session_.GaiaDR2() != nullptr && session_.GaiaDR2()->StarCount() > 0; }
+
+void GaiaDR2Jobs::UpdateItems() {
+    if (AddUMGaiaDR2MI) AddUMGaiaDR2MI->setEnabled(HasSources());
+    if (ExpGaiaDR2CSV) ExpGaiaDR2CSV->setEnabled(session_.GaiaDR2() != nullptr);
+    if (MI_StartGaiaMatching) MI_StartGaiaMatching->setEnabled(HasSources());
+}
+
+bool GaiaDR2Jobs::FrontIfRunning(QWidget* dialog) {
+    if (dialog == nullptr) return false;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
+void GaiaDR2Jobs::ImpGaiaDR2MIClick() {
+    hooks_.CommitEdits();
+    if (sourceForm_ != nullptr && sourceForm_->IsRunning()) {
+        FrontIfRunning(sourceForm_);
+        return;
+    }
+    delete sourceForm_.data();
+    sourceForm_ = new TGaiaDR2LSourceForm(*this, window_);
+    sourceForm_->show();
+}
+
+void GaiaDR2Jobs::LoadGaiaDR2CSVClick() {
+    hooks_.CommitEdits();
+    if (loadStore_ != nullptr && loadStore_->IsRunning()) {
+        FrontIfRunning(loadStore_);
+        return;
+    }
+    if (!ReleaseCollection()) return;
+    delete loadStore_.data();
+    loadStore_ = new TGaiaDR2LoadStoreForm(*this, false, window_);
+    loadStore_->show();
+    loadStore_->Begin();
+}
+
+void GaiaDR2Jobs::ExpGaiaDR2CSVClick() {
+    if (session_.GaiaDR2() == nullptr) return;
+    hooks_.CommitEdits();
+    if (loadStore_ != nullptr && loadStore_->IsRunning()) {
+        FrontIfRunning(loadStore_);
+        return;
+    }
+    if (JobRuns()) {
+        prompter_.Inform(kJobRunning);
+        return;
+    }
+    delete loadStore_.data();
+    loadStore_ = new TGaiaDR2LoadStoreForm(*this, true, window_);
+    loadStore_->show();
+    loadStore_->Begin();
+}
+
+void GaiaDR2Jobs::MI_StartGaiaMatchingClick() {
+    zb::StarList& list = session_.List();
+    if (!HasSources() || list.ShownCount() <= 1) return;
+    if (picker_ == nullptr) picker_ = new TGaiaDR2Picker(*this, window_);
+    const int current = list.CurrentIndex();
+    picker_->ShowForm(current <= 0 ? 1 : current);
+}
+
+void GaiaDR2Jobs::AddUMGaiaDR2MIClick() {
+    if (addForm_ == nullptr) addForm_ = new TGaiaDR2AddForm(*this, window_);
+    addForm_->show();
+    addForm_->raise();
+    addForm_->activateWindow();
+}
+
+bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body) {
+    if (job_.Active()) {
+        prompter_.Inform(kJobRunning);
+        return false;
+    }
+    job_.Start(std::move(body));
+    return true;
+}
+
+void GaiaDR2Jobs::EndJob() {
+    job_.Join();
+    UpdateItems();
+}
+
+void GaiaDR2Jobs::StopAll() {
+    if (!job_.Active()) return;
+    job_.Stop();
+    // A worker waiting for a decision sees the stop flag; the dialogs hear it from RunOver.
+    if (picker_ != nullptr && picker_->IsRunning()) picker_->close();
+    if (addForm_ != nullptr && addForm_->IsRunning()) addForm_->close();
+    if (loadStore_ != nullptr && loadStore_->IsRunning()) loadStore_->close();
+    if (sourceForm_ != nullptr && sourceForm_->IsRunning()) sourceForm_->close();
+    job_.Join();
+}
+
+bool GaiaDR2Jobs::ReleaseList() {
+    if (!JobRuns()) return true;
+    bool stop = false;
+    {
+        NormalCursor normal;
+        stop = prompter_.AskYesNo(kStopQuestion);
+    }
+    if (!stop) return false;
+    BusyCursor busy;
+    StopAll();
+    return true;
+}
+
+bool GaiaDR2Jobs::ReleaseCollection() {
+    if (JobRuns()) {
+        prompter_.Inform(kJobRunning);
+        return false;
+    }
+    const zb::GaiaDR2Collection* collection = session_.GaiaDR2().get();
+    if (collection == nullptr || !collection->MarksUnsaved()) return true;
+    NormalCursor normal;
+    return prompter_.AskYesNo(kMarksQuestion);
+}
+
+bool GaiaDR2Jobs::ConfirmClose() {
+    if (!ReleaseList()) return false;
+    const zb::GaiaDR2Collection* collection = session_.GaiaDR2().get();
+    if (collection == nullptr || !collection->MarksUnsaved()) return true;
+    NormalCursor normal;
+    return prompter_.AskYesNo(kMarksQuestion);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The Gaia DR2 jobs in the running program: their menu items (Import, Export, Position), the
+// one job that may run at a time (load, store, archive load, matching, adding) on a worker with
+// Qt main-thread calls, the dialogs that drive them, and the questions before the list, the
+// collection or the program is released while a job runs or marks are not stored.
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "backgroundjob.h"
+#include "dr2matchthread.h"
+#include "idfetchjobs.h"
+#include "lookupcommands.h"
+#include "simbad.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+class MainWindowHooks;
+class TGaiaDR2LoadStoreForm;
+class TGaiaDR2LSourceForm;
+class TGaiaDR2Picker;
+class TGaiaDR2AddForm;
+
+namespace zb {
+class Prompter;
+class Session;
+}  // namespace zb
+
+// Posts fn to run later on target's (the GUI) thread; dropped when target is gone by then.
+void PostToDialog(QObject* target, std::function<void()> fn);
+
+class GaiaDR2Jobs final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kJobRunning =
+        "A Gaia DR2 job is running. Wait until it ends, or stop it in its dialog.";
+    static constexpr const char* kStopQuestion = "A Gaia DR2 job is running. Stop it?";
+    static constexpr const char* kMarksQuestion =
+        "The matched and rejected marks of the loaded Gaia DR2 sources are not stored (Export, "
+        "\"Gaia DR2 CSV...\"). Discard them?";
+
+    // Everything given must outlive this object; the dialogs are made with window as parent.
+    GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window);
+    // Stops and joins a running job, then frees the dialogs.
+    ~GaiaDR2Jobs() override;
+
+    // "Import Gaia DR2...", "Load GaiaDR2 CSV..." and "Add Unmatched Gaia DR2..." go into the
+    // Import menu before importBefore (at the end when null), "Gaia DR2 CSV..." at the end of
+    // the Export menu, "Start Gaia Matching..." at the end of the Position menu.
+    void AddMenuItems(QMenu* importMenu, QAction* importBefore, QMenu* exportMenu, QMenu* positionMenu);
+    QAction* ImpGaiaDR2MI = nullptr;
+    QAction* LoadGaiaDR2CSV = nullptr;
+    QAction* AddUMGaiaDR2MI = nullptr;
+    QAction* ExpGaiaDR2CSV = nullptr;
+    QAction* MI_StartGaiaMatching = nullptr;
+
+    void ImpGaiaDR2MIClick();
+    void LoadGaiaDR2CSVClick();
+    void AddUMGaiaDR2MIClick();
+    void ExpGaiaDR2CSVClick();
+    void MI_StartGaiaMatchingClick();
+    void UpdateItems();
+
+    // ---- The one job ----
+    // A job was started and has not been ended (it may wait for a decision).
+    bool JobRuns() const { return job_.Active(); }
+    // Starts body on the worker; false (with a message) while another job runs.
+    bool Start(std::function<void(const std::atomic<bool>& stop)> body);
+    // Asks the running job to stop; does not wait.
+    void Stop() { job_.Stop(); }
+    // Main thread, after the job's final report: waits for the worker to end.
+    void EndJob();
+    // Stops and joins without asking.
+    void StopAll();
+
+    // Before New, Open, delete or merge: true when no job runs or the user agreed to stop it.
+    bool ReleaseList();
+    // Before a load replaces the collection: no job may run, and unsaved marks need a Yes.
+    bool ReleaseCollection();
+    // Before the program closes: a running job is stopped on Yes; unsaved marks need a Yes.
+    bool ConfirmClose();
+
+    zb::Session& GetSession() { return session_; }
+    zb::Prompter& GetPrompter() { return prompter_; }
+    zb::MainThreadRunner& Calls() { return runner_.Calls(); }
+    zb::DR2Context& Context() { return context_; }
+    // Where the adding run asks SIMBAD and VizieR (none: it fetches nothing).
+    zb::LookupFetcher* fetcher = nullptr;
+    zb::SimbadSettings simbadSettings;
+
+    TGaiaDR2LoadStoreForm* LoadStoreForm() const;
+    TGaiaDR2LSourceForm* SourceForm() const;
+    TGaiaDR2Picker* Picker() const;
+    TGaiaDR2AddForm* AddForm() const;
+
+private:
+    bool HasSources() const;
+    // A dialog still driving a job is brought to the front instead of being replaced.
+    bool FrontIfRunning(QWidget* dialog);
+
+    zb::Session& session_;
+    zb::Prompter& prompter_;
+    MainWindowHooks& hooks_;
+    QWidget* window_;
+    QtMainThreadRunner runner_;
+    zb::BackgroundJob job_;
+    zb::DR2Context context_;
+    QPointer<TGaiaDR2LoadStoreForm> loadStore_;
+    QPointer<TGaiaDR2LSourceForm> sourceForm_;
+    QPointer<TGaiaDR2Picker> picker_;
+    QPointer<TGaiaDR2AddForm> addForm_;
+};

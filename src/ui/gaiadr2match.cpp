@@ -1,0 +1,347 @@
+#include "gaiadr2match.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "boundary.h"
+#include "df_strings.h"
+#include "gaiadr2jobs.h"
+#include "qtext.h"
+
+class TGaiaDR2Picker::Sink final : public zb::DR2MatchSink {
+public:
+    Sink(TGaiaDR2Picker* form, int generation) : form_(form), generation_(generation) {}
+    void Started() override { Post([](TGaiaDR2Picker& f) { f.Started(); }); }
+    void Refused(const std::string& text) override { Post([text](TGaiaDR2Picker& f) { f.Refused(text); }); }
+    void Finished(const std::string&) override { Post([](TGaiaDR2Picker& f) { f.Finished(); }); }
+    void AutoMatched() override { Post([](TGaiaDR2Picker& f) { f.AutoMatched(); }); }
+    void Candidates(std::unique_ptr<zb::DR2MatchData> data) override {
+        auto shared = std::make_shared<std::unique_ptr<zb::DR2MatchData>>(std::move(data));
+        Post([shared](TGaiaDR2Picker& f) { f.Candidates(std::move(*shared)); });
+    }
+
+private:
+    void Post(std::function<void(TGaiaDR2Picker&)> report) {
+        TGaiaDR2Picker* form = form_;
+        const int generation = generation_;
+        PostToDialog(form, [form, generation, report] {
+            if (form->generation_ == generation) report(*form);
+        });
+    }
+    TGaiaDR2Picker* form_;
+    int generation_;
+};
+
+namespace {
+
+QCheckBox* Box(QWidget* parent, const char* name, const char* text) {
+    return Named(new QCheckBox(QString::fromUtf8(text), parent), name);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text) {
+    return Named(new QPushButton(QString::fromUtf8(text), parent), name);
+}
+
+}  // namespace
+
+TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+    setObjectName(QStringLiteral("GaiaDR2Picker"));
+    setWindowTitle(QStringLiteral("Match Stars with GAIA DR2"));
+    auto* layout = new QHBoxLayout(this);
+    auto* options = new QVBoxLayout;
+    SkipDR2CB = Box(this, "SkipDR2CB", "Skip Stars already with DR2 Parallaxes");
+    SkipMatchCB = Box(this, "SkipMatchCB", "Skip Gaia DR2 Sources already matched.");
+    SkipIgnoreCB = Box(this, "SkipIgnoreCB", "Skip Gaia DR2 Sources marked as Rejected.");
+    AutoMatchCB = Box(this, "AutoMatchCB", "Automatically match obvious matches");
+    AutoMatchVmagCB = Box(this, "AutoMatchVmagCB", "Require close V mag (0.3) for auto match.");
+    UseOldCB = Box(this, "UseOldCB", "Keep the old Parallax if it has a smaller Error.");
+    for (QWidget* w : std::initializer_list<QWidget*>{SkipDR2CB, SkipMatchCB, SkipIgnoreCB, AutoMatchCB,
+                                                      AutoMatchVmagCB, UseOldCB}) {
+        options->addWidget(w);
+    }
+    auto* distanceRow = new QHBoxLayout;
+    distanceRow->addWidget(new QLabel(QStringLiteral("Maximum match Distance :"), this));
+    MaxDistEdit = Named(new QLineEdit(this), "MaxDistEdit");
+    MaxDistEdit->setInputMask(QStringLiteral("9.99"));
+    MaxDistEdit->setMaximumWidth(60);
+    distanceRow->addWidget(MaxDistEdit);
+    distanceRow->addWidget(new QLabel(QStringLiteral("arcmin"), this));
+    options->addLayout(distanceRow);
+    StartMatchBtn = Button(this, "StartMatchBtn", "Start Matching");
+    options->addWidget(StartMatchBtn);
+    MatchCountLbl = Named(new QLabel(this), "MatchCountLbl");
+    options->addWidget(MatchCountLbl);
+    options->addStretch();
+    layout->addLayout(options);
+
+    auto* right = new QVBoxLayout;
+    Star2MatchLbl = Named(new QLabel(QStringLiteral("Star to Match :"), this), "Star2MatchLbl");
+    QFont bold = Star2MatchLbl->font();
+    bold.setBold(true);
+    Star2MatchLbl->setFont(bold);
+    StarInfo1Lbl = Named(new QLabel(this), "StarInfo1Lbl");
+    StarInfo2Lbl = Named(new QLabel(this), "StarInfo2Lbl");
+    StarInfo2Lbl->setWordWrap(true);
+    StarListGrid = Named(new QTableWidget(0, 1, this), "StarListGrid");
+    StarListGrid->horizontalHeader()->setVisible(false);
+    StarListGrid->horizontalHeader()->setStretchLastSection(true);
+    StarListGrid->verticalHeader()->setVisible(false);
+    StarListGrid->verticalHeader()->setDefaultSectionSize(100);
+    StarListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StarListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    StarListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StarListGrid->setWordWrap(true);
+    right->addWidget(Star2MatchLbl);
+    right->addWidget(StarInfo1Lbl);
+    right->addWidget(StarInfo2Lbl);
+    right->addWidget(StarListGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    MatchSelectedBtn = Button(this, "MatchSelectedBtn", "Match to Selected");
+    SkipStarBtn = Button(this, "SkipStarBtn", "Skip Star");
+    RejectObjBtn = Button(this, "RejectObjBtn", "Reject Object");
+    UseNoPllxBtn = Button(this, "UseNoPllxBtn", "Use without Parallax");
+    AddCompMatchBtn = Button(this, "AddCompMatchBtn", "Add Component");
+    for (QPushButton* b : {MatchSelectedBtn, SkipStarBtn, RejectObjBtn, UseNoPllxBtn, AddCompMatchBtn}) {
+        buttons->addWidget(b);
+    }
+    right->addLayout(buttons);
+    layout->addLayout(right, 1);
+
+    connect(StartMatchBtn, &QPushButton::clicked, this, [this] { StartMatchBtnClick(); });
+    connect(MatchSelectedBtn, &QPushButton::clicked, this, [this] { MatchSelectedBtnClick(); });
+    connect(SkipStarBtn, &QPushButton::clicked, this, [this] { SkipStarBtnClick(); });
+    connect(RejectObjBtn, &QPushButton::clicked, this, [this] { RejectObjBtnClick(); });
+    connect(UseNoPllxBtn, &QPushButton::clicked, this, [this] { UseNoPllxBtnClick(); });
+    connect(AddCompMatchBtn, &QPushButton::clicked, this, [this] { AddCompMatchBtnClick(); });
+
+    ShowOptions(params_);
+    SetDecisionsEnabled(false);
+    ShowCount();
+    resize(999, 360);
+}
+
+TGaiaDR2Picker::~TGaiaDR2Picker() {
+    if (running_) StopRun();
+}
+
+void TGaiaDR2Picker::ShowForm(int startIndex) {
+    startIndex_ = startIndex < 1 ? 1 : startIndex;
+    if (!running_) {
+        zb::SetDefaultMatchParams(params_);
+        ShowOptions(params_);
+        pending_.reset();
+        EmptyGrid();
+        matched_ = 0;
+        ShowCount();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TGaiaDR2Picker::ShowOptions(const zb::DR2MatchParams& p) {
+    SkipDR2CB->setChecked(p.skipStarsWithDR2);
+    SkipMatchCB->setChecked(p.skipMatched);
+    SkipIgnoreCB->setChecked(p.skipRejected);
+    AutoMatchCB->setChecked(p.autoMatch);
+    AutoMatchVmagCB->setChecked(p.requireCloseV);
+    UseOldCB->setChecked(p.keepOldParallax);
+    MaxDistEdit->setText(QString::fromStdString(zb::FormatReal(p.maxDistance, 2)));
+}
+
+bool TGaiaDR2Picker::ReadOptions() {
+    params_.skipStarsWithDR2 = SkipDR2CB->isChecked();
+    params_.skipMatched = SkipMatchCB->isChecked();
+    params_.skipRejected = SkipIgnoreCB->isChecked();
+    params_.autoMatch = AutoMatchCB->isChecked();
+    params_.requireCloseV = AutoMatchVmagCB->isChecked();
+    params_.keepOldParallax = UseOldCB->isChecked();
+    double distance = 0.0;
+    if (!zb::ParseReal(zb::Trim(MaxDistEdit->text().toStdString()), distance)) {
+        jobs_.GetPrompter().Inform("Cannot parse maximum distance, using 0.3 instead.");
+        MaxDistEdit->setText(QStringLiteral("0.30"));
+        distance = 0.3;
+    }
+    // The candidate search takes (0, 3.75) only; the edit admits up to 3.99.
+    if (!zb::DR2MaxDistanceAccepted(distance)) {
+        jobs_.GetPrompter().Inform(zb::kDR2DistanceRefused);
+        return false;
+    }
+    params_.maxDistance = static_cast<float>(distance);
+    return true;
+}
+
+void TGaiaDR2Picker::SetOptionsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{SkipDR2CB, SkipMatchCB, SkipIgnoreCB, AutoMatchCB,
+                                                      AutoMatchVmagCB, UseOldCB, MaxDistEdit}) {
+        w->setEnabled(enabled);
+    }
+}
+
+void TGaiaDR2Picker::SetDecisionsEnabled(bool enabled) {
+    for (QPushButton* b : {MatchSelectedBtn, SkipStarBtn, RejectObjBtn, UseNoPllxBtn, AddCompMatchBtn}) {
+        b->setEnabled(enabled);
+    }
+}
+
+void TGaiaDR2Picker::ShowCount() {
+    std::string text;
+    if (!running_) {
+        text = matched_ == 0 ? "Thread not started" : "Thread over. " + std::to_string(matched_) + " stars matched.";
+    } else {
+        text = matched_ == 0 ? "Thread Started" : std::to_string(matched_) + " stars matched.";
+    }
+    MatchCountLbl->setText(QString::fromStdString(text));
+}
+
+void TGaiaDR2Picker::StartMatchBtnClick() {
+    if (running_) {
+        StopRun();
+        return;
+    }
+    if (!ReadOptions()) return;
+    const int generation = ++generation_;
+    auto sink = std::make_shared<Sink>(this, generation);
+    const zb::DR2MatchParams params = params_;
+    const int start = startIndex_;
+    zb::DR2Context* context = &jobs_.Context();
+    zb::MainThreadRunner* calls = &jobs_.Calls();
+    zb::DR2DecisionWait* wait = &wait_;
+    // A decision left from an earlier run must not answer this one.
+    wait_.Reset();
+    if (!jobs_.Start([context, params, start, calls, wait, sink](const std::atomic<bool>& stop) {
+            zb::RunDR2Matching(*context, params, start, *calls, *wait, stop, *sink);
+        })) {
+        return;
+    }
+    matched_ = 0;
+    running_ = true;
+    SetOptionsEnabled(false);
+    StartMatchBtn->setText(QStringLiteral("Stop Matching"));
+    ShowCount();
+}
+
+// Stop works at any time: a pending decision is answered with stop, a search ends at its next
+// component.
+void TGaiaDR2Picker::StopRun() {
+    SetDecisionsEnabled(false);
+    StartMatchBtn->setEnabled(false);
+    jobs_.Stop();
+    wait_.Continue(true);
+    RunOver();
+}
+
+void TGaiaDR2Picker::closeEvent(QCloseEvent* event) {
+    if (running_) StopRun();
+    event->accept();
+}
+
+void TGaiaDR2Picker::RunOver() {
+    if (!running_) return;
+    running_ = false;
+    ++generation_;
+    jobs_.EndJob();
+    pending_.reset();
+    EmptyGrid();
+    SetDecisionsEnabled(false);
+    SetOptionsEnabled(true);
+    StartMatchBtn->setText(QStringLiteral("Start Matching"));
+    StartMatchBtn->setEnabled(true);
+    ShowCount();
+}
+
+void TGaiaDR2Picker::Started() { ShowCount(); }
+
+void TGaiaDR2Picker::Refused(const std::string& text) {
+    RunOver();
+    MatchCountLbl->setText(QString::fromStdString("FAILED: " + text));
+}
+
+void TGaiaDR2Picker::AutoMatched() {
+    ++matched_;
+    ShowCount();
+}
+
+void TGaiaDR2Picker::Finished() { RunOver(); }
+
+void TGaiaDR2Picker::Candidates(std::unique_ptr<zb::DR2MatchData> data) {
+    pending_ = std::move(data);
+    FillGrid();
+    StarInfo1Lbl->setText(QString::fromStdString(pending_->starSummary));
+    StarInfo2Lbl->setText(QString::fromStdString(pending_->starPosition));
+    SetDecisionsEnabled(true);
+    StartMatchBtn->setEnabled(true);
+}
+
+void TGaiaDR2Picker::FillGrid() {
+    StarListGrid->clearContents();
+    StarListGrid->setRowCount(pending_ ? static_cast<int>(pending_->candidates.size()) : 0);
+    if (!pending_) return;
+    for (int row = 0; row < StarListGrid->rowCount(); ++row) {
+        auto* item = new QTableWidgetItem(
+            QString::fromStdString(pending_->candidates[static_cast<std::size_t>(row)].summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        StarListGrid->setItem(row, 0, item);
+    }
+    if (StarListGrid->rowCount() > 0) StarListGrid->selectRow(0);
+}
+
+void TGaiaDR2Picker::EmptyGrid() {
+    StarListGrid->clearSelection();
+    StarListGrid->clearContents();
+    StarListGrid->setRowCount(0);
+}
+
+void TGaiaDR2Picker::Continue(bool stop) {
+    pending_.reset();
+    EmptyGrid();
+    StarInfo1Lbl->clear();
+    StarInfo2Lbl->clear();
+    wait_.Continue(stop);
+}
+
+void TGaiaDR2Picker::MatchSelectedBtnClick() {
+    const int row = StarListGrid->currentRow();
+    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    SetDecisionsEnabled(false);
+    if (pending_->MatchTo(jobs_.Context(), row, params_.keepOldParallax)) ++matched_;
+    ShowCount();
+    Continue(false);
+}
+
+void TGaiaDR2Picker::UseNoPllxBtnClick() {
+    const int row = StarListGrid->currentRow();
+    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    SetDecisionsEnabled(false);
+    pending_->UseWithoutParallax(jobs_.Context(), row);
+    Continue(false);
+}
+
+void TGaiaDR2Picker::RejectObjBtnClick() {
+    if (!pending_) return;
+    const int left = pending_->Reject(jobs_.Context(), StarListGrid->currentRow());
+    if (left < 0) return;
+    if (left == 0) {
+        SkipStarBtnClick();
+        return;
+    }
+    FillGrid();
+}
+
+void TGaiaDR2Picker::SkipStarBtnClick() {
+    if (!pending_) return;
+    SetDecisionsEnabled(false);
+    Continue(false);
+}
+
+void TGaiaDR2Picker::AddCompMatchBtnClick() {
+    if (pending_) pending_->AddComponent(jobs_.Context());
+}

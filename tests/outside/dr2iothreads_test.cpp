@@ -1,0 +1,289 @@
+// The Gaia DR2 file jobs run as plain functions over a recording sink, with the test's thread
+// standing for the main thread; one test runs a load on a real worker.
+#include "dr2iothreads.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backgroundjob.h"
+#include "test_doubles.h"
+
+namespace {
+
+using zb::GaiaDR2Collection;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zb-dr2jobs-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+}
+
+// Every report as a line: "started", "opened 5", "progress 4000 9000", "bytes 10 20",
+// "finished <note>", "open failed <text>", "failed <text>".
+class RecordingSink : public zb::DR2JobSink {
+public:
+    void Started() override { events.push_back("started"); }
+    void Opened(std::int64_t total) override { events.push_back("opened " + std::to_string(total)); }
+    void OpenFailed(const std::string& text) override { events.push_back("open failed " + text); }
+    void Progress(std::int64_t count, std::int64_t total) override {
+        events.push_back("progress " + std::to_string(count) + " " + std::to_string(total));
+    }
+    void BytesRead(std::int64_t bytes, std::int64_t size) override {
+        events.push_back("bytes " + std::to_string(bytes) + " " + std::to_string(size));
+    }
+    void Finished(const std::string& note) override { events.push_back("finished " + note); }
+    void Failed(const std::string& text) override { events.push_back("failed " + text); }
+    std::vector<std::string> events;
+};
+
+// A stored source line for id at (ra, dec): 43 fields, the sources of the stored header.
+std::string StoredLine(long long id, double ra, double dec) {
+    char position[64];
+    std::snprintf(position, sizeof position, "%011.7f;0.033;%+011.7f;0.026;", ra, dec);
+    return std::to_string(id) + ";F;F;F;F;F;;;;;;;;;;;;" + position +
+           "100.0000;0.0400;-801.551;0.064;10362.394;0.054;;;031.0087000;+14.0626000;+09.0000;0.0002;;;;;;;;;;";
+}
+
+std::string StoredFile(int count, int announced) {
+    std::string text = std::to_string(announced) + "\r\n" + zb::GaiaDR2StoredHeader() + "\r\n";
+    for (int k = 0; k < count; ++k) text += StoredLine(1000 + k, 0.01 * k, -10.0) + "\r\n";
+    return text;
+}
+
+// A collection holding count sources, one of them marked.
+std::unique_ptr<GaiaDR2Collection> Collection(const TempDir& dir, int count) {
+    WriteBytes(dir.File("seed.txt"), StoredFile(count, count));
+    auto collection = std::make_unique<GaiaDR2Collection>();
+    std::string error;
+    bool finished = false;
+    EXPECT_TRUE(collection->StartLoad(dir.File("seed.txt"), error)) << error;
+    while (!finished && collection->LoadNext(100000, finished, error)) {
+    }
+    return collection;
+}
+
+TEST(DR2StoreJob, StoringNineThousandSourcesReportsEachChunk) {
+    TempDir dir;
+    auto collection = Collection(dir, 9000);
+    ASSERT_EQ(collection->StarCount(), 9000);
+    collection->NoteMarksChanged();
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    zb::RunDR2Store(dir.File("out.txt"), *collection, calls, stop, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 9000", "progress 4000 9000",
+                                                     "progress 8000 9000", "progress 9000 9000", "finished "}));
+    EXPECT_FALSE(collection->MarksUnsaved());
+    // What was written loads back whole.
+    GaiaDR2Collection back;
+    std::string error;
+    bool finished = false;
+    ASSERT_TRUE(back.StartLoad(dir.File("out.txt"), error));
+    while (!finished && back.LoadNext(100000, finished, error)) {
+    }
+    EXPECT_EQ(back.StarCount(), 9000);
+}
+
+TEST(DR2StoreJob, FailuresAndStopLeaveTheOldFile) {
+    TempDir dir;
+    auto collection = Collection(dir, 10);
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    {
+        RecordingSink sink;
+        zb::RunDR2Store(dir.File("no-such-folder/out.txt"), *collection, calls, stop, sink);
+        ASSERT_EQ(sink.events.size(), 2u);
+        EXPECT_EQ(sink.events[1].rfind("open failed File Error: Unable to write ", 0), 0u) << sink.events[1];
+    }
+    WriteBytes(dir.File("old.txt"), "old");
+    stop = true;
+    collection->NoteMarksChanged();
+    RecordingSink sink;
+    zb::RunDR2Store(dir.File("old.txt"), *collection, calls, stop, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 10", "failed Stopped."}));
+    std::ifstream in(dir.File("old.txt"));
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old");
+    EXPECT_TRUE(collection->MarksUnsaved());
+    EXPECT_EQ(collection->State(), GaiaDR2Collection::IOState::idle);
+}
+
+TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
+    TempDir dir;
+    WriteBytes(dir.File("c.txt"), StoredFile(2500, 2500));
+    std::unique_ptr<GaiaDR2Collection> slot;
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    zb::RunDR2StoredLoad(dir.File("c.txt"), slot, calls, stop, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 2500", "progress 1000 2500",
+                                                     "progress 2000 2500", "progress 2500 2500", "finished "}));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->StarCount(), 2500);
+}
+
+TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {
+    TempDir dir;
+    WriteBytes(dir.File("c.txt"), StoredFile(0, 0));
+    std::unique_ptr<GaiaDR2Collection> slot;
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    zb::RunDR2StoredLoad(dir.File("c.txt"), slot, calls, stop, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 0", "progress 0 0", "finished "}));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->StarCount(), 0);
+}
+
+// A failed, refused or stopped load keeps the loaded collection and its marks.
+TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
+    TempDir dir;
+    auto previous = Collection(dir, 3);
+    previous->At(1).SetMatched(true);
+    previous->NoteMarksChanged();
+    const GaiaDR2Collection* before = previous.get();
+    std::unique_ptr<GaiaDR2Collection> slot = std::move(previous);
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+
+    std::string fifthBad = StoredFile(6, 6);
+    const std::string fifth = StoredLine(1004, 0.04, -10.0);
+    fifthBad.replace(fifthBad.find(fifth), fifth.size(), "1004;F;bad");
+    WriteBytes(dir.File("bad.txt"), fifthBad);
+    WriteBytes(dir.File("abc.txt"), "abc\r\nheader\r\n");
+    struct Case {
+        std::string file;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"bad.txt",
+         {"started", "opened 6", "failed Line :1004;F;bad\r\nCould not be parsed properly."}},
+        {"abc.txt", {"started", "open failed First line is not a number!"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        zb::RunDR2StoredLoad(dir.File(c.file), slot, calls, stop, sink);
+        EXPECT_EQ(sink.events, c.events) << c.file;
+        EXPECT_EQ(slot.get(), before) << c.file;
+    }
+    {
+        RecordingSink sink;
+        zb::DR2SourceParams params;
+        params.fileName = dir.File("abc.txt");  // a header, then a row of one column
+        zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back(), "failed Failed to convert line to Star/Brown Dwarf\r\nLine 2: header");
+        EXPECT_EQ(slot.get(), before);
+    }
+    {
+        stop = true;
+        WriteBytes(dir.File("good.txt"), StoredFile(3, 3));
+        RecordingSink sink;
+        zb::RunDR2StoredLoad(dir.File("good.txt"), slot, calls, stop, sink);
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 3", "failed Stopped."}));
+        EXPECT_EQ(slot.get(), before);
+    }
+    EXPECT_EQ(slot->StarCount(), 3);
+    EXPECT_TRUE(slot->At(1).Matched());
+    EXPECT_TRUE(slot->MarksUnsaved());
+}
+
+// An archive row of Barnard's star (every column present) and the same source without its
+// parallax and motions, as a two-parameter solution comes.
+const std::string kArchiveRow =
+    "4472832130942575872,269.4520769,0.0331,4.6933649,0.0263,546.9759,0.0401,-801.551,0.064,10362.394,0.054,"
+    "31.0087,14.0626,6,4.0,5000,9.0,2000,10.5,3000,8.0,1.2,-110.51,0.18,NOT_AVAILABLE,,,3277.6,0.1234,0.0567,"
+    "0.19,0.0035,425-2502-1,0.1,17574849+0441405,0.2,87937,0.05,J175749.27+044141.0,0.3,12345678,0.3,"
+    "N2FF000011,0.1,113622694520553740,0.2,4066346548930312457,0.1,J175749.2+044141,0.4,1237660962929279132,0.3,"
+    "URAT1-473305889,0.1";
+const std::string kBareRow =
+    "4472832130942575873,269.4520769,0.0331,4.6933649,0.0263,,,,,,,"
+    "31.0087,14.0626,6,4.0,5000,9.0,2000,10.5,3000,8.0,1.2,,,NOT_AVAILABLE,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
+
+TEST(DR2SourceLoadJob, ReportsBytesAndSourcesAndCountsTheSkippedRows) {
+    TempDir dir;
+    const std::string header = "source_id,ra\r\n";
+    std::string text = header;
+    for (int k = 0; k < 1500; ++k) text += (k % 3 == 2 ? kBareRow : kArchiveRow) + "\r\n";
+    WriteBytes(dir.File("q.csv"), text);
+    std::unique_ptr<GaiaDR2Collection> slot;
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    zb::DR2SourceParams params;
+    params.fileName = dir.File("q.csv");
+    zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+    const std::int64_t size = static_cast<std::int64_t>(text.size());
+    ASSERT_EQ(sink.events.size(), 7u);
+    EXPECT_EQ(sink.events[0], "started");
+    // Each line counts its length without the line end, plus one: 12 + 1 for the header.
+    EXPECT_EQ(sink.events[1], "bytes 13 " + std::to_string(size));
+    // 1000 rows in the first step: 667 full, 333 skipped.
+    EXPECT_EQ(sink.events[2], "progress 667 0");
+    EXPECT_EQ(sink.events[4], "progress 1000 0");
+    EXPECT_EQ(sink.events[6], "finished 500 sources without parallax skipped");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->StarCount(), 1000);
+}
+
+// The real handshake: the load runs on a worker of a BackgroundJob, the swap is a queued
+// main-thread call that Join serves.
+TEST(DR2LoadJob, RunsOnAWorkerAndSwapsInThroughAQueuedCall) {
+    TempDir dir;
+    WriteBytes(dir.File("c.txt"), StoredFile(1500, 1500));
+    std::unique_ptr<GaiaDR2Collection> slot;
+    zb::QueuedMainThreadCalls calls;
+    RecordingSink sink;
+    {
+        zb::BackgroundJob job(calls);
+        ASSERT_TRUE(job.Start([&](const std::atomic<bool>& stop) {
+            zb::RunDR2StoredLoad(dir.File("c.txt"), slot, calls, stop, sink);
+        }));
+        job.Join();
+    }
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->StarCount(), 1500);
+    EXPECT_EQ(sink.events.back(), "finished ");
+}
+
+TEST(DR2DecisionWait, ADecisionGivenBeforeTheWaitIsKeptAndStopWakesIt) {
+    zb::DR2DecisionWait wait;
+    std::atomic<bool> stop{false};
+    wait.Continue(false);
+    EXPECT_TRUE(wait.AwaitDecision(stop));
+    wait.Continue(true);
+    EXPECT_FALSE(wait.AwaitDecision(stop));
+    // The job's stop flag ends a wait that nobody signals.
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stop = true;
+    });
+    EXPECT_FALSE(wait.AwaitDecision(stop));
+    setter.join();
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The Gaia DR2 matching run without threads: the test's thread is the main thread, a
+// recording sink and scripted decisions stand for the dialog.
+#include "dr2matchthread.h"
+
+#include <gtest/gtest.h>
+
+#include "check_fixtures.h"
+#include "dr2_run_support.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "star_names.h"
+#include "starsystem.h"
+#include "df_strings.h"
+#include "utilities.h"
+
+namespace {
+
+using zbtest::SourceSpec;
+
+class MatchSink : public zb::DR2MatchSink {
+public:
+    explicit MatchSink(zbtest::ScriptedDecisions<zb::DR2MatchData>& decisions) : decisions_(decisions) {}
+    void Started() override { events.push_back("started"); }
+    void Finished(const std::string&) override { events.push_back("finished"); }
+    void Refused(const std::string& text) override { events.push_back("refused " + text); }
+    void AutoMatched() override { events.push_back("auto"); }
+    void Candidates(std::unique_ptr<zb::DR2MatchData> data) override {
+        events.push_back("candidates " + std::to_string(static_cast<int>(data->system)) + " " +
+                         std::to_string(data->starIndex) + " kind " + std::to_string(data->kind) + " n " +
+                         std::to_string(data->candidates.size()));
+        decisions_.pending = std::move(data);
+    }
+    std::vector<std::string> events;
+
+private:
+    zbtest::ScriptedDecisions<zb::DR2MatchData>& decisions_;
+};
+
+class DR2Matching : public zbtest::DR2RunFixture {
+protected:
+    std::vector<std::string> Run(zb::DR2MatchParams params = {}, int start = 1) {
+        MatchSink sink(decisions);
+        zb::RunDR2Matching(context, params, start, calls, decisions, stop, sink);
+        return sink.events;
+    }
+    std::string Key(const zb::StarSystem& s) const { return std::to_string(static_cast<int>(s.Key())); }
+    zbtest::ScriptedDecisions<zb::DR2MatchData> decisions;
+};
+
+TEST_F(DR2Matching, RefusalsComeBeforeAnythingElse) {
+    zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 1"});
+    EXPECT_EQ(Run(), (std::vector<std::string>{"refused Gaia DR2 Data is empty!"}));
+    Add(SourceSpec{});
+    EXPECT_EQ(Run({}, 2), (std::vector<std::string>{"refused The index is higher than the stars!"}));
+    zb::DR2MatchParams far;
+    far.maxDistance = 3.75f;
+    EXPECT_EQ(Run(far), (std::vector<std::string>{std::string("refused ") + zb::kDR2DistanceRefused}));
+    far.maxDistance = 0.0f;
+    EXPECT_EQ(Run(far), (std::vector<std::string>{std::string("refused ") + zb::kDR2DistanceRefused}));
+    collection.reset();
+    EXPECT_EQ(Run(), (std::vector<std::string>{"refused No Gaia DR2 Data!"}));
+}
+
+// One single-star system found by its Hipparcos number: accepted without a question only when
+// every condition holds.
+TEST_F(DR2Matching, AutomaticAcceptanceTable) {
+    struct Case {
+        const char* what;
+        double error;
+        bool selA, selB, autoMatch;
+        bool accepted;
+    } cases[] = {
+        {"all conditions", 0.10, false, false, true, true},
+        {"error at the bound", 0.12, false, false, true, false},
+        {"selection A failed", 0.10, true, false, true, false},
+        {"selection B failed", 0.10, false, true, true, false},
+        {"automatic match off", 0.10, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        list.Reset();
+        collection = std::make_unique<zb::GaiaDR2Collection>();
+        zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+        SourceSpec spec;
+        spec.id = 777;
+        spec.hip = "4242";
+        spec.parallaxError = c.error;
+        spec.selA = c.selA;
+        spec.selB = c.selB;
+        Add(spec);
+        zb::DR2MatchParams params;
+        params.autoMatch = c.autoMatch;
+        decisions.script.push_back([](zb::DR2MatchData&) { return true; });  // skip
+        const auto events = Run(params);
+        const std::string expected = c.accepted ? "auto" : "candidates " + Key(s) + " 1 kind 2 n 1";
+        EXPECT_EQ(events, (std::vector<std::string>{"started", expected, "finished"})) << c.what;
+        EXPECT_EQ(collection->At(0).Matched(), c.accepted) << c.what;
+        EXPECT_EQ(s.GetLocation()->GetParallax() == 100.0, c.accepted) << c.what;
+        // An accepted match reaches the catalogue's map and the modified flag.
+        EXPECT_EQ(list.GetCatalogue().GaiaDR2Holder(list, "777") != nullptr, c.accepted) << c.what;
+        decisions.script.clear();
+    }
+}
+
+// With a close V required, the V estimate of the candidate must lie less than 0.3 from the
+// component's V. The candidate's G is chosen so that its estimate rounds to exactly 10.3000:
+// the magnitudes keep BP - G = 1.0, so the estimate moves one for one with G.
+TEST_F(DR2Matching, RequireCloseVComparesInTenThousandthsAtTheBound) {
+    auto estimateOf = [](zb::Fixed4 g) {
+        zb::GaiaDR2Mags mags;
+        EXPECT_TRUE(mags.SetG(g, 10));
+        EXPECT_TRUE(mags.SetBP(g + 10000, 10));
+        double v = 0.0;
+        EXPECT_TRUE(mags.EstimateV(v));
+        return zb::RealToFixed(v);
+    };
+    zb::Fixed4 g = 100000;
+    g += 103000 - estimateOf(g);
+    for (int k = 0; k < 5 && estimateOf(g) != 103000; ++k) g += 103000 - estimateOf(g);
+    ASSERT_EQ(estimateOf(g), 103000);
+    auto text = [](zb::Fixed4 value) { return zb::FormatSignedFixedPoint(value, true); };
+    struct Case {
+        zb::Fixed4 g;
+        bool accepted;
+    } cases[] = {{g, false}, {g - 1, true}, {g - 500, true}, {g + 1, false}};
+    for (const Case& c : cases) {
+        list.Reset();
+        collection = std::make_unique<zb::GaiaDR2Collection>();
+        zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+        ASSERT_TRUE(static_cast<zb::StarInfo*>(s.GetStar(1))->SetVisualMagnitude(10.0));
+        SourceSpec spec;
+        spec.hip = "4242";
+        spec.g = text(c.g);
+        spec.bp = text(c.g + 10000);
+        spec.rp = "";
+        Add(spec);
+        zb::DR2MatchParams params;
+        params.requireCloseV = true;
+        decisions.script.push_back([](zb::DR2MatchData&) { return true; });
+        const auto events = Run(params);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[1] == "auto", c.accepted) << c.g;
+        decisions.script.clear();
+    }
+    // A brown dwarf is never accepted while a close V is required.
+    list.Reset();
+    collection = std::make_unique<zb::GaiaDR2Collection>();
+    zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Beta", 10.0, {"Hip 4242"});
+    ASSERT_TRUE(s.ConvertToBrownDwarf(0));
+    SourceSpec spec;
+    spec.hip = "4242";
+    Add(spec);
+    zb::DR2MatchParams params;
+    params.requireCloseV = true;
+    decisions.script.push_back([](zb::DR2MatchData&) { return true; });
+    EXPECT_EQ(Run(params)[1], "candidates " + Key(s) + " 1 kind 2 n 1");
+}
+
+// Decisions on three positional candidates of a two-star system: reject one (two left), match
+// to the first left; the second component is searched after it; Stop ends the run.
+TEST_F(DR2Matching, RejectMatchAddComponentAndStop) {
+    zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+    zb::StarSystem& later = zbtest::AddCheckedSystem(list, "Later", 10.0, {"Hip 5151"});
+    for (int k = 0; k < 3; ++k) {
+        SourceSpec spec;
+        spec.id = 100 + k;
+        spec.hip = "4242";
+        spec.parallax = 50.0 + k;
+        Add(spec);
+    }
+    SourceSpec other;
+    other.id = 200;
+    other.hip = "5151";
+    Add(other);
+    zb::DR2Context& ctx = context;
+    decisions.script.push_back([&](zb::DR2MatchData& d) {
+        EXPECT_EQ(d.Reject(ctx, 1), 2);  // source 101 out
+        EXPECT_EQ(d.candidates[0].index, 0);
+        EXPECT_EQ(d.candidates[1].index, 2);
+        EXPECT_TRUE(d.AddComponent(ctx));
+        EXPECT_TRUE(d.MatchTo(ctx, 1, false));  // source 102
+        return true;
+    });
+    // Component 2 is searched next: by the system's Hipparcos number only the source neither
+    // rejected nor matched is left. Stop there: the next system is never visited.
+    decisions.script.push_back([](zb::DR2MatchData& d) {
+        EXPECT_EQ(d.candidates.size(), 1u);
+        EXPECT_EQ(d.candidates[0].index, 0);
+        return false;
+    });
+    const auto events = Run();
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "candidates " + Key(s) + " 1 kind 2 n 3",
+                                                "candidates " + Key(s) + " 2 kind 2 n 1", "finished"}));
+    (void)later;
+    EXPECT_EQ(s.StarCount(), 2);
+    EXPECT_TRUE(collection->At(1).PermaReject());
+    EXPECT_TRUE(collection->At(2).Matched());
+    EXPECT_FALSE(collection->At(2).PermaReject());
+    EXPECT_EQ(s.GetLocation()->GetParallax(), 52.0);
+    EXPECT_FALSE(collection->At(3).Matched());
+    EXPECT_TRUE(list.IsModified());
+    EXPECT_TRUE(collection->MarksUnsaved());
+    // Each change went between the window's commit and show.
+    EXPECT_EQ(commits, shows);
+    EXPECT_GE(commits, 2);
+}
+
+TEST_F(DR2Matching, UseWithoutParallaxKeepsTheParallaxAndRejectsTheSource) {
+    zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+    SourceSpec spec;
+    spec.id = 555;
+    spec.hip = "4242";
+    spec.parallaxError = 0.5;
+    Add(spec);
+    zb::DR2Context& ctx = context;
+    decisions.script.push_back([&](zb::DR2MatchData& d) { return d.UseWithoutParallax(ctx, 0); });
+    Run();
+    EXPECT_EQ(s.GetLocation()->GetParallax(), 10.0);
+    EXPECT_TRUE(collection->At(0).PermaReject());
+    EXPECT_FALSE(collection->At(0).Matched());
+    ASSERT_NE(s.GetStar(1)->GetGaiaMags(), nullptr);
+    EXPECT_EQ(s.GetStar(1)->GetGaiaMags()->G(), 90000);
+}
+
+// With a filter, only the shown systems from the start index on are visited; a system deleted
+// while its decision waits takes no match, and the run goes on.
+TEST_F(DR2Matching, ShownSystemsOnlyAndADeletedSystemTakesNothing) {
+    zbtest::AddCheckedSystem(list, "Hidden", 10.0, {"Hip 1"});
+    zb::StarSystem& a = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 2"});
+    zb::StarSystem& b = zbtest::AddCheckedSystem(list, "Beta", 10.0, {"Hip 3"});
+    for (int k = 1; k <= 3; ++k) {
+        SourceSpec spec;
+        spec.id = k;
+        spec.hip = std::to_string(k);
+        spec.parallaxError = 0.5;
+        Add(spec);
+    }
+    list.ApplyFilter([](const zb::StarSystem& sys) { return sys.MainName() != "Hidden"; });
+    ASSERT_EQ(list.ShownCount(), 3);  // the Sun, Alpha, Beta
+    const zb::SystemKey betaKey = b.Key();
+    zb::DR2Context& ctx = context;
+    decisions.script.push_back([&](zb::DR2MatchData& d) {
+        // The user deletes Alpha while its candidates wait.
+        list.SetCurrent(1);
+        EXPECT_TRUE(list.DeleteCurrentSystem());
+        EXPECT_FALSE(d.MatchTo(ctx, 0, false));
+        return true;
+    });
+    decisions.script.push_back([&](zb::DR2MatchData& d) { return d.MatchTo(ctx, 0, false); });
+    const auto events = Run();
+    (void)a;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2], "candidates " + std::to_string(static_cast<int>(betaKey)) + " 1 kind 2 n 1");
+    EXPECT_FALSE(collection->At(0).Matched());
+    EXPECT_FALSE(collection->At(1).Matched());
+    EXPECT_TRUE(collection->At(2).Matched());
+    EXPECT_EQ(list.SystemFor(betaKey)->GetLocation()->GetParallax(), 100.0);
+}
+
+TEST_F(DR2Matching, SkipStarsWithADR2ParallaxOfTheirOwn) {
+    zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 9"});
+    SourceSpec spec;
+    spec.id = 9;
+    spec.hip = "9";
+    Add(spec);
+    ASSERT_TRUE(s.ApplyGaiaDR2Match(1, collection->At(0), false));
+    ASSERT_TRUE(s.GetLocation()->HasGaiaDR2Parallax());
+    EXPECT_EQ(Run(), (std::vector<std::string>{"started", "finished"}));
+    zb::DR2MatchParams params;
+    params.skipStarsWithDR2 = false;
+    params.skipMatched = false;
+    EXPECT_EQ(Run(params)[1], "auto");
+}
+
+}  // namespace

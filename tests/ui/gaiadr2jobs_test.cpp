@@ -1,0 +1,236 @@
+// The Gaia DR2 jobs in the running program, offscreen: the dialogs start their jobs on the
+// worker, hear the queued reports and show the results; the program closes while a matching
+// or adding run waits for the user's decision.
+#include "gaiadr2jobs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "check_fixtures.h"
+#include "dr2loadstore.h"
+#include "dr2sourceload.h"
+#include "gaiadr2add.h"
+#include "gaiadr2collection.h"
+#include "gaiadr2match.h"
+#include "menu_test_helpers.h"
+#include "newlocation.h"
+#include "session.h"
+#include "starsystem.h"
+#include "test_doubles.h"
+#include "test_support.h"
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zb-dr2ui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+}
+
+// A stored source line: Hipparcos number hip, parallax 100 mas with the given error.
+std::string StoredLine(long long id, int hip, const char* error) {
+    return std::to_string(id) + ";F;F;F;F;F;;" + std::to_string(hip) +
+           ";;;;;;;;;;10.0000000;0.03;+10.0000000;0.03;100.0000;" + error +
+           ";0.000;0.05;0.000;0.05;;;100.0000000;+30.0000000;+09.0000;0.0002;+10.0000;0.0005;+08.0000;0.0004;;;;;;";
+}
+
+std::string StoredFile(const std::vector<std::string>& lines) {
+    std::string text = std::to_string(lines.size()) + "\r\n" + zb::GaiaDR2StoredHeader() + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+class GaiaDR2JobsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    // Runs events until no job runs.
+    bool WaitForEnd() { return QTest::qWaitFor([this] { return !jobs->JobRuns(); }, 30000); }
+
+    // Loads the stored file through the Load item's dialog.
+    void Load(const std::string& file) {
+        prompter.Then(Path{file});
+        jobs->LoadGaiaDR2CSVClick();
+        ASSERT_TRUE(WaitForEnd());
+    }
+
+    using Path = zbtest::ScriptedPrompter::Path;
+    using YesNo = zbtest::ScriptedPrompter::YesNo;
+    TempDir dir;
+    zb::NoListView view;
+    zb::Session session{view};
+    uitest::FilterRecordingPrompter prompter;
+    uitest::FakeMainWindow window{session.List()};
+    QWidget parent;
+    std::unique_ptr<GaiaDR2Jobs> jobs = std::make_unique<GaiaDR2Jobs>(session, prompter, window, &parent);
+};
+
+TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
+    // A cancelled chooser closes the dialog and changes nothing.
+    prompter.Then(Path{std::nullopt});
+    jobs->LoadGaiaDR2CSVClick();
+    EXPECT_FALSE(jobs->JobRuns());
+    EXPECT_EQ(session.GaiaDR2(), nullptr);
+    EXPECT_EQ(prompter.filters.back(), "Comma Separated Values (*.csv)|*.csv");
+
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.0500"), StoredLine(2, 12, "0.0500")}));
+    Load(dir.File("in.csv"));
+    ASSERT_NE(session.GaiaDR2(), nullptr);
+    EXPECT_EQ(session.GaiaDR2()->StarCount(), 2);
+    EXPECT_EQ(prompter.Shown().back(), "Loading done. This dialog will now close");
+
+    // A failed load keeps what was loaded.
+    WriteBytes(dir.File("bad.csv"), "abc\r\n");
+    const zb::GaiaDR2Collection* loaded = session.GaiaDR2().get();
+    Load(dir.File("bad.csv"));
+    EXPECT_EQ(session.GaiaDR2().get(), loaded);
+    EXPECT_EQ(prompter.Shown().back(), "First line is not a number!\r\nThis dialog will close.");
+
+    // Unstored marks: another load asks first; No keeps everything.
+    session.GaiaDR2()->At(0).SetMatched(true);
+    session.GaiaDR2()->NoteMarksChanged();
+    prompter.Then(YesNo{false});
+    jobs->LoadGaiaDR2CSVClick();
+    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Jobs::kMarksQuestion);
+    EXPECT_FALSE(jobs->JobRuns());
+
+    // Storing writes them and counts them as stored.
+    jobs->UpdateItems();
+    prompter.Then(Path{dir.File("out.csv")});
+    jobs->ExpGaiaDR2CSVClick();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(prompter.Shown().back(), "Export done. This dialog will now close");
+    EXPECT_FALSE(session.GaiaDR2()->MarksUnsaved());
+    std::ifstream in(dir.File("out.csv"));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "2\r");
+    EXPECT_TRUE(prompter.ScriptUsedUp());
+}
+
+TEST_F(GaiaDR2JobsTest, ArchiveImportCountsTheSkippedSources) {
+    const std::string row =
+        "4472832130942575872,269.4520769,0.0331,4.6933649,0.0263,546.9759,0.0401,-801.551,0.064,10362.394,0.054,"
+        "31.0087,14.0626,6,4.0,5000,9.0,2000,10.5,3000,8.0,1.2,-110.51,0.18,NOT_AVAILABLE,,,3277.6,0.1234,0.0567,"
+        "0.19,0.0035,425-2502-1,0.1,17574849+0441405,0.2,87937,0.05,J175749.27+044141.0,0.3,12345678,0.3,"
+        "N2FF000011,0.1,113622694520553740,0.2,4066346548930312457,0.1,J175749.2+044141,0.4,1237660962929279132,0.3,"
+        "URAT1-473305889,0.1";
+    std::string bare = row;
+    const std::string pairs = "546.9759,0.0401,-801.551,0.064,10362.394,0.054";
+    bare.replace(bare.find(pairs), pairs.size(), ",,,,,");
+    WriteBytes(dir.File("q.csv"), "source_id\r\n" + row + "\r\n" + bare + "\r\n");
+    jobs->ImpGaiaDR2MIClick();
+    TGaiaDR2LSourceForm* form = jobs->SourceForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->implabel->text().indexOf(QStringLiteral("gaia_adql.txt")), -1);
+    EXPECT_FALSE(form->StartImportBtn->isEnabled());
+    prompter.Then(Path{dir.File("q.csv")});
+    form->PickSourceBtnClick();
+    ASSERT_TRUE(form->StartImportBtn->isEnabled());
+    form->StartImportBtnClick();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 sources without parallax skipped");
+    ASSERT_NE(session.GaiaDR2(), nullptr);
+    // The default offset +0.029 mas is added.
+    EXPECT_DOUBLE_EQ(session.GaiaDR2()->At(0).Astrometry()->parallax, 546.9759 + 0.029);
+    EXPECT_EQ(form->PBarOverlayLabel->text(), QStringLiteral("100% DONE"));
+}
+
+// A matching run puts the candidates in the grid; Match to Selected applies the source and the
+// run ends with its count.
+TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
+    Load(dir.File("in.csv"));
+    zb::StarSystem& s = zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+    jobs->UpdateItems();
+    jobs->MI_StartGaiaMatchingClick();
+    TGaiaDR2Picker* picker = jobs->Picker();
+    ASSERT_NE(picker, nullptr);
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 1);
+    EXPECT_TRUE(picker->MatchSelectedBtn->isEnabled());
+    EXPECT_TRUE(picker->StartMatchBtn->isEnabled());
+    picker->MatchSelectedBtnClick();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->IsRunning(); }, 30000));
+    EXPECT_EQ(picker->MatchCountLbl->text(), QStringLiteral("Thread over. 1 stars matched."));
+    EXPECT_EQ(s.GetLocation()->GetParallax(), 100.0);
+    EXPECT_TRUE(session.GaiaDR2()->At(0).Matched());
+    EXPECT_TRUE(session.List().IsModified());
+    EXPECT_GE(window.commits, 1);
+
+    // A distance the search does not take is refused before a run starts.
+    picker->MaxDistEdit->setText(QStringLiteral("3.80"));
+    picker->StartMatchBtnClick();
+    EXPECT_FALSE(jobs->JobRuns());
+    EXPECT_EQ(prompter.Shown().back(), zb::kDR2DistanceRefused);
+}
+
+// Closing the program while a run waits for a decision: the close question stops it, the
+// marks question follows, and nothing hangs.
+TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
+    WriteBytes(dir.File("in.csv"),
+               StoredFile({StoredLine(1, 11, "0.5000"), StoredLine(2, 0, "0.5000")}));
+    Load(dir.File("in.csv"));
+    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+    jobs->MI_StartGaiaMatchingClick();
+    TGaiaDR2Picker* picker = jobs->Picker();
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    // Rejecting marks the source; then the program is closed.
+    picker->RejectObjBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !jobs->JobRuns(); }, 30000));
+
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    ASSERT_NE(add, nullptr);
+    add->MinPllxEdit->setText(QStringLiteral("010.0"));
+    add->StartStopButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([add] { return add->DecisionPending(); }, 30000));
+    prompter.Then(YesNo{false});  // keep the run
+    EXPECT_FALSE(jobs->ConfirmClose());
+    EXPECT_TRUE(jobs->JobRuns());
+    prompter.Then(YesNo{true}).Then(YesNo{true});  // stop it; discard the marks
+    EXPECT_TRUE(jobs->ConfirmClose());
+    EXPECT_FALSE(jobs->JobRuns());
+    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Jobs::kMarksQuestion);
+
+    // Again while the matching run waits, then the jobs go as the window goes.
+    jobs->MI_StartGaiaMatchingClick();
+    picker->SkipMatchCB->setChecked(false);
+    picker->SkipIgnoreCB->setChecked(false);
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    jobs.reset();
+    EXPECT_TRUE(prompter.ScriptUsedUp());
+}
+
+}  // namespace

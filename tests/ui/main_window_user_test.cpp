@@ -1,0 +1,414 @@
+// The main window as a user meets it, through its real boxes: unsaved work and New, Open and
+// closing; an empty filtered view; stored extra data kept whole; one message per bad position;
+// the splitter and the first-start size.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame_test_helpers.h"
+#include "mainlocatedit.h"
+#include "session.h"
+#include "starextraedit.h"
+#include "starlistmodel.h"
+#include "starproxy.h"
+#include "startup.h"
+#include "starsystem.h"
+#include "test_support.h"
+#include "zorbetmain.h"
+
+namespace {
+
+// Answers the window's modal boxes in turn, as a user does: a button's text, or one of
+// kEscape, kCloseBox (the title bar's close box) and kReject (a file or input dialog cancelled).
+// Every message box text is kept.
+class BoxAnswers {
+public:
+    static inline const QString kEscape = QStringLiteral("<Escape>");
+    static inline const QString kCloseBox = QStringLiteral("<Close>");
+    static inline const QString kReject = QStringLiteral("<Reject>");
+
+    BoxAnswers() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOne(); });
+        timer_.start();
+    }
+    void Then(const QString& answer) { answers_.push_back(answer); }
+    bool UsedUp() const { return answers_.empty(); }
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    void AnswerOne() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) texts_.push_back(box->text().toStdString());
+        if (answers_.empty()) {
+            ADD_FAILURE() << "a box nobody expected: " << (texts_.empty() ? std::string() : texts_.back());
+            modal->close();
+            return;
+        }
+        const QString answer = answers_.front();
+        answers_.pop_front();
+        if (answer == kEscape) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        } else if (answer == kCloseBox) {
+            modal->close();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal); answer == kReject && dialog != nullptr) {
+            dialog->reject();
+        } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->selectFile(answer);
+            QMetaObject::invokeMethod(chooser, "accept");
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            input->setTextValue(answer);
+            input->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text().remove(QLatin1Char('&')) == answer) {
+                    button->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << answer.toStdString();
+            box->close();
+        }
+    }
+
+    QTimer timer_;
+    std::deque<QString> answers_;
+    std::vector<std::string> texts_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class MainWindowUserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
+
+    void SetUp() override {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        QApplication::processEvents();
+    }
+
+    zb::StarList& List() { return form_.GetSession().List(); }
+    QAction* Action(const char* name) {
+        auto* action = form_.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+
+    // A copy of the sample list, opened through File > Open.
+    std::string OpenCopy(const std::string& text) {
+        const std::string file = Path("list" + std::to_string(++files_) + ".zbl2");
+        WriteFile(file, text);
+        boxes_.Then(QString::fromStdString(file));
+        Action("Open1")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(List().FileName(), file);
+        return file;
+    }
+    std::string OpenRichCopy() { return OpenCopy(ReadFile(zbtest::FixturePath("rich_list.zbl2"))); }
+
+    // Types a name into the system page without leaving the field: only a commit writes it.
+    void TypeUnsavedName() {
+        form_.ListOfStarSystemsClick(1);
+        form_.MainSystemName->setFocus();
+        form_.MainSystemName->selectAll();
+        QTest::keyClicks(form_.MainSystemName, QStringLiteral("Typed Name"));
+    }
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+    TZorbetMainForm form_;
+    BoxAnswers boxes_;
+};
+
+constexpr const char* kCloseQuestion = "Do you want to save the changes to the star list?";
+constexpr const char* kNewQuestion = "Do you want to save the current list before makeing a new one?";
+
+// New, Open and closing with unsaved work in the controls: every answer, Escape and the close
+// box included. Only saving or discarding lets the list go; the caption follows.
+TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
+    enum class Command { New, Open, Close };
+    struct Case {
+        const char* what;
+        Command command;
+        QString answer;
+        bool goes;     // the list is replaced or the window closes
+        bool written;  // the typed name reached the file
+    };
+    const QString escape = BoxAnswers::kEscape;
+    const QString closeBox = BoxAnswers::kCloseBox;
+    const std::vector<Case> cases = {
+        {"new yes", Command::New, "Yes", true, true},
+        {"new no", Command::New, "No", true, false},
+        {"new cancel", Command::New, "Cancel", false, false},
+        {"new escape", Command::New, escape, false, false},
+        {"new close box", Command::New, closeBox, false, false},
+        {"open save", Command::Open, "Save", true, true},
+        {"open discard", Command::Open, "Discard", true, false},
+        {"open cancel", Command::Open, "Cancel", false, false},
+        {"open escape", Command::Open, escape, false, false},
+        {"open close box", Command::Open, closeBox, false, false},
+        {"close save", Command::Close, "Save", true, true},
+        {"close discard", Command::Close, "Discard", true, false},
+        {"close cancel", Command::Close, "Cancel", false, false},
+        {"close escape", Command::Close, escape, false, false},
+        {"close close box", Command::Close, closeBox, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = OpenRichCopy();
+        const std::string before = ReadFile(file);
+        const QString caption = form_.windowTitle();
+        TypeUnsavedName();
+        boxes_.Then(c.answer);
+        // After a discard the Open chooser comes; cancelled here, so the list stays the file's.
+        if (c.command == Command::Open && c.goes) boxes_.Then(BoxAnswers::kReject);
+        bool closed = false;
+        switch (c.command) {
+            case Command::New: Action("New1")->trigger(); break;
+            case Command::Open: Action("Open1")->trigger(); break;
+            case Command::Close: closed = form_.close(); break;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.UsedUp());
+        ASSERT_FALSE(boxes_.Texts().empty());
+        EXPECT_EQ(boxes_.Texts().back(), c.command == Command::New ? kNewQuestion : kCloseQuestion);
+        EXPECT_EQ(ReadFile(file).find("Typed Name") != std::string::npos, c.written);
+        if (!c.written) {
+            EXPECT_EQ(ReadFile(file), before);
+        }
+        if (c.command == Command::Close) {
+            EXPECT_EQ(closed, c.goes);
+            if (closed) form_.show();
+        } else if (c.command == Command::New && c.goes) {
+            EXPECT_EQ(List().SystemCount(), 1);
+            EXPECT_EQ(form_.windowTitle(), QStringLiteral("Zorbet[*]"));
+        }
+        if (!c.goes) {
+            // Kept, still unsaved, still named by its file.
+            EXPECT_EQ(List().SystemAt(1)->MainName(), "Typed Name");
+            EXPECT_TRUE(List().IsModified());
+            EXPECT_TRUE(form_.isWindowModified());
+            EXPECT_EQ(form_.windowTitle(), caption);
+        }
+        // Nothing left to ask for before the next case.
+        List().Reset();
+        form_.ShowCurrentSystem();
+    }
+}
+
+// A filter that leaves the view empty leaves nothing to edit: the pages are blank and
+// disabled, no frame holds the hidden system, and nothing typed reaches it.
+TEST_F(MainWindowUserTest, AnEmptyFilteredViewRefusesEdits) {
+    OpenRichCopy();
+    form_.ListOfStarSystemsClick(1);  // Test Triple, parallax 286.000
+    zb::StarSystem* triple = List().SystemAt(1);
+    ASSERT_NE(form_.MainLocatEditFrame1->PllxEdit->text(), QString());
+    boxes_.Then(QStringLiteral("no such note anywhere"));
+    QAction* notes = Action("SearchNotesMI");
+    notes->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(List().ShownCount(), 0);
+    EXPECT_TRUE(notes->isChecked());
+    EXPECT_EQ(List().Proxy().System(), nullptr);
+
+    EXPECT_FALSE(form_.SystemEditPageSet->isEnabled());
+    EXPECT_EQ(form_.MainSystemName->text(), QString());
+    EXPECT_NE(form_.MainLocatEditFrame1->PllxEdit->text(), QStringLiteral("286.000"));
+    EXPECT_FALSE(form_.MainLocatEditFrame1->PllxEdit->isEnabled());
+    EXPECT_EQ(form_.ComponentTabControl->count(), 0);
+    EXPECT_EQ(form_.SystemEditorBox->title(), QStringLiteral("System Information"));
+
+    // What a user still manages to put into a field (here directly) goes nowhere.
+    form_.MainLocatEditFrame1->PllxEdit->setText(QStringLiteral("12.000"));
+    form_.MainLocatEditFrame1->PllxEdit->setModified(true);
+    form_.MainLocatEditFrame1->SaveAll(false);
+    form_.CommitEdits();
+    EXPECT_DOUBLE_EQ(triple->GetLocation()->GetParallax(), 286.0);
+    EXPECT_FALSE(List().IsModified());
+    // Closing has nothing to ask.
+    EXPECT_TRUE(form_.close());
+    EXPECT_TRUE(boxes_.UsedUp());
+    form_.show();
+
+    // Showing every system again enables the pages and drops the mark.
+    Action("RemoveFilters1")->trigger();
+    EXPECT_TRUE(form_.SystemEditPageSet->isEnabled());
+    EXPECT_FALSE(notes->isChecked());
+}
+
+// The filter marks say which filter is in force: none after Open or New.
+TEST_F(MainWindowUserTest, FilterMarksGoWhenOpenOrNewShowsEverySystem) {
+    for (const char* command : {"Open1", "New1"}) {
+        SCOPED_TRACE(command);
+        const std::string file = OpenRichCopy();
+        QAction* problems = Action("HasProbMI");
+        problems->trigger();
+        ASSERT_TRUE(problems->isChecked());
+        if (std::string(command) == "Open1") boxes_.Then(QString::fromStdString(file));
+        Action(command)->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(List().ShownCount(), List().SystemCount());
+        EXPECT_FALSE(problems->isChecked());
+        for (QAction* item : form_.findChild<QMenu*>(QStringLiteral("Filters1"))->actions()) {
+            EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
+        }
+    }
+}
+
+// Extra data keeps what the file stores: editing one half of a pair writes that half and
+// leaves every other text's bytes as they were, whatever precision the file holds; the
+// fields show the stored digits, rounded (never cut) past the four decimals they hold.
+TEST_F(MainWindowUserTest, ExtraDataEditedInOneHalfKeepsTheOtherHalfsBytes) {
+    struct Case {
+        const char* stored;  // the extra-data line as the file holds it
+        const char* field;   // the one field typed into
+        const char* typed;
+        const char* written;  // the line after Save
+        const char* shownMass;
+        const char* shownMassUnc;
+    };
+    // Alpha Cen A's mass 1.1055 +- 0.0039 and diameter 1.2234 (four decimals); a fifth
+    // decimal shows rounded: 0.12346 -> 0.1235 (cutting would give 0.1234), 0.00016 -> 0.0002;
+    // the program's own padded texts; a bare integer.
+    const Case cases[] = {
+        {"1.1055;0.0039;1.519;0.018;5.3;0.3;1.2234;0.0053", "MUncEdit", "0.005",
+         "1.1055;0.005;1.519;0.018;5.3;0.3;1.2234;0.0053", "1.1055", "0.0039"},
+        {"1.1055;0.0039;1.519;0.018;5.3;0.3;1.2234;0.0053", "MassEdit", "1.1",
+         "1.1;0.0039;1.519;0.018;5.3;0.3;1.2234;0.0053", "1.1055", "0.0039"},
+        {"1.1055;0.0039;1.519;0.018;5.3;0.3;1.2234;0.0053", "DiamUncEdit", "0.012",
+         "1.1055;0.0039;1.519;0.018;5.3;0.3;1.2234;0.012", "1.1055", "0.0039"},
+        {"0.12346;0.00016;;;4.567;0.123;0.15432;0.00123", "AgeEdit", "5.1",
+         "0.12346;0.00016;;;5.1;0.123;0.15432;0.00123", "0.1235", "0.0002"},
+        {"0.12346;0.00016;;;4.567;0.123;0.15432;0.00123", "MUncEdit", "0.001",
+         "0.12346;0.001;;;4.567;0.123;0.15432;0.00123", "0.1235", "0.0002"},
+        {" 0.850; 0.000;;; 0.00; 0.00; 00.900; 00.000", "MassEdit", "0.9",
+         "0.9; 0.000;;; 0.00; 0.00; 00.900; 00.000", "0.850", "0.000"},
+        {"2;0;0.5;0.1;1;0;3;0", "BLUncEdit", "0.2", "2;0;0.5;0.2;1;0;3;0", "2.", "0."},
+    };
+    const std::string rich = ReadFile(zbtest::FixturePath("rich_list.zbl2"));
+    const std::string proximaData = "+11.130;Single;False; ;False;;0\r\n";
+    ASSERT_NE(rich.find(proximaData), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.field);
+        // Proxima, the list's last record, gets the extra-data line after its notes line.
+        std::string text = rich;
+        text.replace(text.find(proximaData), proximaData.size(), "+11.130;Single;False; ;True;;0\r\n");
+        text += std::string(c.stored) + "\r\n";
+        const std::string file = OpenCopy(text);
+        form_.ListOfStarSystemsClick(2);
+        ASSERT_EQ(List().Proxy().System()->GetID(), 57);
+        TStarExtraDataFrame* frame = form_.StarExtraDataFrame1;
+        EXPECT_EQ(frame->MassEdit->text(), QString::fromLatin1(c.shownMass));
+        EXPECT_EQ(frame->MUncEdit->text(), QString::fromLatin1(c.shownMassUnc));
+        // No blank inside a shown number.
+        for (QLineEdit* edit : {frame->MassEdit, frame->MUncEdit, frame->AgeEdit, frame->DiameterEdit}) {
+            EXPECT_FALSE(edit->displayText().trimmed().contains(QLatin1Char(' '))) << edit->displayText().toStdString();
+        }
+
+        auto* edit = frame->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(edit, nullptr);
+        uitest::FocusTo(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        Action("Save1")->trigger();
+        const std::string saved = ReadFile(file);
+        EXPECT_NE(saved.find(std::string("\r\n") + c.written + "\r\n"), std::string::npos) << saved.substr(saved.rfind("\r\n", saved.size() - 3));
+        // Everything else of the file is as it was.
+        std::string expected = text;
+        expected.replace(expected.rfind(c.stored), std::string(c.stored).size(), c.written);
+        EXPECT_EQ(saved, expected);
+    }
+}
+
+// A bad right ascension left with Tab says so once, not once for each field of the pair.
+TEST_F(MainWindowUserTest, ABadRightAscensionIsReportedOnce) {
+    OpenRichCopy();
+    form_.ListOfStarSystemsClick(1);
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QLineEdit* ra = form_.MainLocatEditFrame1->RAEdit;
+    uitest::FocusTo(ra);
+    ra->setCursorPosition(0);
+    QTest::keyClicks(ra, QStringLiteral("29"));  // hour 29
+    boxes_.Then(QStringLiteral("OK"));
+    boxes_.Then(QStringLiteral("OK"));  // a second report would take this one
+    QTest::keyClick(ra, Qt::Key_Tab);
+    QTest::qWait(200);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Right ascension or declination are incorrect!"});
+}
+
+// The list and the editor share a splitter: the list starts at its old width and can be
+// widened; the first window shows the Names page without scroll bars, within the screen.
+TEST_F(MainWindowUserTest, TheListSitsInASplitterAndTheNamesPageFitsAtTheFirstStart) {
+    QSplitter* splitter = form_.ListSplitter;
+    ASSERT_EQ(splitter->count(), 2);
+    EXPECT_EQ(splitter->widget(0), form_.ListOfStarSystems);
+    EXPECT_EQ(splitter->sizes().front(), TZorbetMainForm::kListWidth);
+    splitter->setSizes({400, std::max(splitter->width() - 400, 1)});
+    QApplication::processEvents();
+    EXPECT_EQ(form_.ListOfStarSystems->width(), 400);
+
+    TZorbetMainForm fresh;
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(fresh.SystemEditPageSet->widget(0));
+    ASSERT_NE(area, nullptr);
+    const QRect screen = fresh.screen()->availableGeometry();
+    EXPECT_LE(fresh.width(), screen.width());
+    EXPECT_LE(fresh.height(), screen.height());
+    // The page fits wherever the screen left the window its size (the offscreen screen is
+    // small, 800 by 600: there the bound holds and the page may scroll).
+    const QSize page = area->widget()->minimumSizeHint();
+    if (fresh.width() < screen.width() * 95 / 100) {
+        EXPECT_GE(area->viewport()->width(), page.width());
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    }
+    if (fresh.height() < screen.height() * 90 / 100) {
+        EXPECT_GE(area->viewport()->height(), page.height());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    }
+    std::cout << "first window " << fresh.width() << "x" << fresh.height() << " on a screen of " << screen.width()
+              << "x" << screen.height() << "; Names page needs " << page.width() << "x" << page.height() << "\n";
+}
+
+}  // namespace
