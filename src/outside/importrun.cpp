@@ -52,6 +52,8 @@ void ImportRun::Start() {
     }
     workDone_ = false;
     job_.Join();
+    // Built once, here on the main thread: each row then searches the index, not every system.
+    if (!names_) names_ = std::make_unique<SystemNameIndex>(list_);
     job_.Start([this](const std::atomic<bool>& stop) { Work(stop); });
 }
 
@@ -64,6 +66,7 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
     context.commitEdits = commitEdits;
     context.showCurrent = showCurrent;
     context.changed = &changed_;
+    context.names = names_.get();
     while (position_ < total_) {
         {
             std::unique_lock lock(mutex_);

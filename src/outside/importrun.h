@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "backgroundjob.h"
+#include "nameindex.h"
 #include "starmake.h"
 
 namespace zb {
@@ -78,6 +79,7 @@ private:
     QueuedMainThreadCalls& calls_;
     BackgroundJob job_;
     std::unordered_set<SystemKey> changed_;  // main thread only
+    std::unique_ptr<SystemNameIndex> names_;  // made at the first start; main thread only
 
     mutable std::mutex mutex_;
     std::condition_variable resumed_;

@@ -17,16 +17,29 @@ int FindBySimbadIDs(const StarList& list, const SimbadData* object, int& compone
     return -1;
 }
 
-SystemKey FindKeyBySimbadIDs(const StarList& list, const SimbadData* object, int& component) {
+namespace {
+
+template <class Searched>
+SystemKey FindKeyOfSimbadIDs(Searched& searched, const SimbadData* object, int& component) {
     component = -1;
     if (object == nullptr) return SystemKey::None;
     const std::string ids = object->CatalogIDsText();
     if (ids.empty()) return SystemKey::None;
     for (const std::string& id : SplitStrict(ids, ',')) {
-        const SystemKey key = list.FindKeyByName(id, component);
+        const SystemKey key = searched.FindKeyByName(id, component);
         if (key != SystemKey::None) return key;
     }
     return SystemKey::None;
+}
+
+}  // namespace
+
+SystemKey FindKeyBySimbadIDs(const StarList& list, const SimbadData* object, int& component) {
+    return FindKeyOfSimbadIDs(list, object, component);
+}
+
+SystemKey FindKeyBySimbadIDs(SystemNameIndex& index, const SimbadData* object, int& component) {
+    return FindKeyOfSimbadIDs(index, object, component);
 }
 
 int MarkUsedTGAS(StarList& list, TGASCollection* collection) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-list operations of the star list that use SIMBAD pages and TGAS rows.
+#include "nameindex.h"
 #include "simbad.h"
 #include "starlist.h"
 #include "tgas.h"
@@ -12,6 +13,7 @@ int FindBySimbadIDs(const StarList& list, const SimbadData* object, int& compone
 
 // The same over every system of the list, whatever the view shows: the system's key, or None.
 SystemKey FindKeyBySimbadIDs(const StarList& list, const SimbadData* object, int& component);
+SystemKey FindKeyBySimbadIDs(SystemNameIndex& index, const SimbadData* object, int& component);
 
 // Marks used the TGAS rows whose parallaxes the list's systems (all but the Sun) took; returns
 // how many. 0 without a collection.

@@ -200,6 +200,17 @@ bool LookUp(const ImportedData& row, const HandleImportParams& settings, ImportR
     return true;
 }
 
+// Main thread: the searches of a row, through the run's index when it has one.
+SystemKey FindRowNames(ImportRowContext& c, const StringList& names, int& component) {
+    return c.names != nullptr ? c.names->FindKeyByNameList(&names, component)
+                              : c.list->FindKeyByNameList(&names, component);
+}
+
+SystemKey FindSimbadObject(ImportRowContext& c, const SimbadData* object, int& component) {
+    return c.names != nullptr ? FindKeyBySimbadIDs(*c.names, object, component)
+                              : FindKeyBySimbadIDs(*c.list, object, component);
+}
+
 // Main thread: the listed system of key takes the row, unless a companion matched, the run
 // changed the system already, or the user deleted it meanwhile (Check in each case).
 ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component, ImportedData& row,
@@ -212,9 +223,11 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
             row.check = true;
             return;
         }
+        if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
         if (!UpdateSystemFromRow(*system, row, source)) return;
         c.list->MarkModified();
+        if (c.names != nullptr) c.names->Refresh(key);
         if (c.changed != nullptr) c.changed->insert(key);
         outcome = ImportRowOutcome::Updated;
         if (c.showCurrent) c.showCurrent();
@@ -227,12 +240,14 @@ ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData
                         const HandleImportParams& settings) {
     ImportRowOutcome outcome = ImportRowOutcome::Skipped;
     c.main->RunAndWait([&] {
+        if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
         std::unique_ptr<StarSystem> system = NewSystemFromRow(c.list->NextSystemID(), row, object, settings);
         if (!system) return;
         StarSystem& added = *system;
         c.list->AddSystem(std::move(system));
         c.list->MarkModified();
+        if (c.names != nullptr) c.names->Refresh(added.Key());
         if (c.changed != nullptr) c.changed->insert(added.Key());
         outcome = ImportRowOutcome::Added;
         if (c.showCurrent) c.showCurrent();
@@ -256,12 +271,12 @@ ImportRowOutcome HandleImportedStar(ImportedData& row, const HandleImportParams&
     SystemKey key = SystemKey::None;
     int component = -1;
     if (found.status != SimbadLookupStatus::Found || !found.data) {
-        context.main->RunAndWait([&] { key = context.list->FindKeyByNameList(&row.names, component); });
+        context.main->RunAndWait([&] { key = FindRowNames(context, row.names, component); });
         row.matched = key != SystemKey::None;
         row.check = true;
         return ImportRowOutcome::Skipped;
     }
-    context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(*context.list, found.data.get(), component); });
+    context.main->RunAndWait([&] { key = FindSimbadObject(context, found.data.get(), component); });
     if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
     if (found.data->IsPartOfGroup()) {
         row.check = true;
@@ -281,7 +296,7 @@ ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImpor
     }
     SystemKey key = SystemKey::None;
     int component = -1;
-    context.main->RunAndWait([&] { key = context.list->FindKeyByNameList(&row.names, component); });
+    context.main->RunAndWait([&] { key = FindRowNames(context, row.names, component); });
     if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
     if (!PassesNewSystemLimits(row, settings)) return ImportRowOutcome::Skipped;
     SimbadLookup found;
@@ -293,7 +308,7 @@ ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImpor
         return ImportRowOutcome::Skipped;
     }
     // A listed star without the row's names is still the same star.
-    context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(*context.list, found.data.get(), component); });
+    context.main->RunAndWait([&] { key = FindSimbadObject(context, found.data.get(), component); });
     if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
     return AddNew(context, row, found.data.get(), settings);
 }

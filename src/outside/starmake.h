@@ -20,6 +20,8 @@
 
 namespace zb {
 
+class SystemNameIndex;
+
 class LookupFetcher;
 class NewStarBase;
 class StarList;
@@ -80,6 +82,8 @@ struct ImportRowContext {
     // Systems the run updated or added so far (main thread only): a later row never updates
     // one of them again (two rows of a file may share a name); it gets Check instead.
     std::unordered_set<SystemKey>* changed = nullptr;
+    // The list's names indexed for the searches (main thread only); null searches every system.
+    SystemNameIndex* names = nullptr;
 };
 
 // One row identified through SIMBAD. failure gets the service's message with ServiceFailed
