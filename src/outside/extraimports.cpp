@@ -180,8 +180,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
             outcome = Sn35Outcome::Skipped;
             return;
         }
-        system->RecomputeEstimates();
-        list.MarkModified();
+        system->PhotometryChanged(component < 1 ? 1 : component);
         outcome = Sn35Outcome::Updated;
         if (context.showCurrent) context.showCurrent();
     });

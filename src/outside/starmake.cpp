@@ -129,8 +129,7 @@ bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportPara
         return false;
     RowDataIntoComponent(row, source, *first);
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
-    system.CopyParallaxToLinkedStars();
-    system.RecomputeEstimates();
+    system.ParallaxChanged(0);
     row.used = true;
     return true;
 }
