@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <functional>
+#include <string>
+
+#include "boundary.h"
+
 // Shows the busy cursor for its lifetime, whatever leaves the scope (a return or an error).
 class BusyCursor {
 public:
@@ -27,3 +32,17 @@ public:
 private:
     bool active_;
 };
+
+// Asks whether to stop a running job (the question under the normal cursor); on Yes stops it
+// under the busy cursor. False when the user keeps the job.
+inline bool AskToStopJob(zb::Prompter& prompter, const std::string& question, const std::function<void()>& stop) {
+    bool yes = false;
+    {
+        NormalCursor normal;
+        yes = prompter.AskYesNo(question);
+    }
+    if (!yes) return false;
+    BusyCursor busy;
+    stop();
+    return true;
+}

@@ -195,15 +195,7 @@ void GaiaDR2Jobs::StopAll() {
 
 bool GaiaDR2Jobs::ReleaseList() {
     if (!JobRuns()) return true;
-    bool stop = false;
-    {
-        NormalCursor normal;
-        stop = prompter_.AskYesNo(kStopQuestion);
-    }
-    if (!stop) return false;
-    BusyCursor busy;
-    StopAll();
-    return true;
+    return AskToStopJob(prompter_, kStopQuestion, [this] { StopAll(); });
 }
 
 bool GaiaDR2Jobs::ReleaseCollection() {

@@ -195,15 +195,7 @@ void IDFetchJobs::StopAll() {
 
 bool IDFetchJobs::ReleaseList() {
     if (!JobHoldsList()) return true;
-    bool stop = false;
-    {
-        NormalCursor normal;
-        stop = prompter_.AskYesNo(kStopQuestion);
-    }
-    if (!stop) return false;
-    BusyCursor busy;
-    StopAll();
-    return true;
+    return AskToStopJob(prompter_, kStopQuestion, [this] { StopAll(); });
 }
 
 void IDFetchJobs::Finished(int kind, int generation, const QString& text, bool isResult) {
