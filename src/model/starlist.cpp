@@ -168,7 +168,9 @@ void StarList::FreeAllSystems() {
 
 StarSystem* StarList::SystemAt(int index) {
     if (index < 0 || index >= SystemCount()) return nullptr;
-    return systems_[static_cast<std::size_t>(index)].get();
+    StarSystem* system = systems_[static_cast<std::size_t>(index)].get();
+    namesHint_ = system->Key();
+    return system;
 }
 
 const StarSystem* StarList::SystemAt(int index) const {
@@ -803,15 +805,33 @@ int StarList::SetClusterLinks(ClusterData& cluster) {
     return linked;
 }
 
+namespace {
+
+// The component of the system whose name set is names (0 the system's own); -1 for none.
+int ComponentHolding(const StarSystem& system, const StarNames& names) {
+    for (int n = 0; n <= system.StarCount(); ++n) {
+        if (system.NamesAt(n) == &names) return n;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void StarList::NoteNameSetChanged(const StarNames& names) {
+    // Edits come in runs on the system last handed out: look there first, so that a run of
+    // changes over a long list does not walk the whole list for every identifier.
+    if (const auto hinted = byKey_.find(namesHint_); hinted != byKey_.end()) {
+        if (const int n = ComponentHolding(*hinted->second, names); n >= 0) {
+            catalogue_.NoteNameSet(NameHolder{namesHint_, n}, names);
+            return;
+        }
+    }
     for (const auto& system : systems_) {
-        bool found = false;
-        ForEachNameSetOf(*system, [&](const NameHolder& holder, const StarNames& set) {
-            if (&set != &names) return;
-            catalogue_.NoteNameSet(holder, names);
-            found = true;
-        });
-        if (found) return;
+        if (const int n = ComponentHolding(*system, names); n >= 0) {
+            namesHint_ = system->Key();
+            catalogue_.NoteNameSet(NameHolder{namesHint_, n}, names);
+            return;
+        }
     }
 }
 
@@ -837,7 +857,9 @@ void StarList::RebuildGaiaDR2() { catalogue_.RebuildGaiaDR2(*this); }
 
 StarSystem* StarList::SystemFor(SystemKey key) {
     const auto found = byKey_.find(key);
-    return found != byKey_.end() ? found->second : nullptr;
+    if (found == byKey_.end()) return nullptr;
+    namesHint_ = key;
+    return found->second;
 }
 
 void StarList::ForEachSystem(const std::function<void(StarSystem&)>& visit) {

@@ -278,6 +278,8 @@ private:
     std::unique_ptr<StarProxy> proxy_;
     std::vector<std::unique_ptr<StarSystem>> systems_;
     std::unordered_map<SystemKey, StarSystem*> byKey_;
+    // The system last handed out by key or index, where a changed name set is looked for first.
+    mutable SystemKey namesHint_ = SystemKey::None;
     std::vector<SystemKey> shown_;
     bool filtered_ = false;
     std::uint64_t nextKey_ = 1;

@@ -402,6 +402,34 @@ TEST_F(StarListTest, LoadRebuildsTheGaiaDR2Map) {
     EXPECT_FALSE(catalogue_.GaiaDR2IDSet().Contains("5853498713160606720"));
 }
 
+// A name set edited in place tells the catalogue its holder, whichever system the list handed
+// out last: the set of a system fetched before another one, and a component's own set.
+TEST_F(StarListTest, NameSetsEditedInPlaceMapTheirOwnHolders) {
+    StarSystem& first = Add("First", 10.0, 20.0, 50.0);
+    StarSystem& second = Add("Second", 30.0, -20.0, 40.0);
+    second.AddStarAtSystemLocation();
+    ASSERT_EQ(second.StarCount(), 2);
+    zb::StarNames& firstNames = *first.GetNames();
+    zb::StarNames& componentNames = second.GetStar(2)->NamesOrCreate();
+    zb::StarNames& firstComponentNames = first.GetStar(1)->NamesOrCreate();
+    ASSERT_NE(list_.SystemFor(second.Key()), nullptr);  // the second system handed out last
+
+    const std::vector<std::tuple<zb::StarNames*, std::string, zb::NameHolder>> cases = {
+        {&firstNames, "111", zb::NameHolder{first.Key(), 0}},
+        {&componentNames, "222", zb::NameHolder{second.Key(), 2}},
+        {&firstComponentNames, "333", zb::NameHolder{first.Key(), 1}},
+    };
+    for (const auto& [names, id, holder] : cases) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(names->Add("Gaia DR2 " + id));
+        EXPECT_TRUE(catalogue_.GaiaDR2IDSet().Contains(id));
+        const std::optional<zb::NameHolder> mapped = catalogue_.GaiaDR2NameMap().Find(id);
+        ASSERT_TRUE(mapped.has_value());
+        EXPECT_EQ(*mapped, holder);
+        EXPECT_EQ(catalogue_.GaiaDR2Holder(list_, id), names);
+    }
+}
+
 // ---- Saving --------------------------------------------------------------------------------
 
 TEST_F(StarListTest, SaveToANewNameMakesNoBackupAndOverwritingKeepsTheOldOne) {
