@@ -1,7 +1,9 @@
 // Reading Gaia DR2 sources: 54-column archive rows and the stored lines of the collection file.
 // First, a file of 200,000 archive rows (as the archive writes them: 16 to 17 significant
 // digits, empty null fields, full-length identifiers) read with FromArchiveLine into a vector,
-// once in a fresh process (what a user meets): MB/s and memory per kept row. Then in-memory
+// once in a fresh process (what a user meets): MB/s and memory per kept row; the program's
+// import of the same file into a collection, best of three fresh processes, with pandas.read_csv
+// of all columns for comparison when a python3 with pandas is found. Then in-memory
 // parsing and writing, rows per second (items_per_second).
 #include <benchmark/benchmark.h>
 
@@ -294,10 +296,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::PrintFirstLoad("Gaia DR2 archive rows into a vector", first, static_cast<double>(g_fileSize));
+    // The program's import, best of three fresh processes (one core each), against pandas
+    // reading every column of the same file.
     bench::FirstLoad intoCollection;
-    if (bench::SpawnFirstLoad("--first-load-collection '" + g_file + "'", intoCollection)) {
-        bench::PrintFirstLoad("Gaia DR2 archive file into a collection (the program's import)", intoCollection,
-                              static_cast<double>(g_fileSize));
+    bool loaded = false;
+    for (int run = 0; run < 3; ++run) {
+        bench::FirstLoad one;
+        if (!bench::SpawnFirstLoad("--first-load-collection '" + g_file + "'", one)) continue;
+        if (!loaded || one.seconds < intoCollection.seconds) intoCollection = one;
+        loaded = true;
+    }
+    if (loaded) {
+        bench::PrintFirstLoad("Gaia DR2 archive file into a collection (the program's import, best of 3)",
+                              intoCollection, static_cast<double>(g_fileSize));
+        const double pandas = bench::PandasReadCsvSeconds(g_file, "");
+        if (pandas > 0.0) {
+            std::printf("pandas.read_csv of all columns of the same file: %.3f s = %.0f MB/s; the import is %.1f times "
+                        "as fast\n",
+                        pandas, static_cast<double>(g_fileSize) / 1.0e6 / pandas, pandas / intoCollection.seconds);
+        } else {
+            std::printf("pandas.read_csv: not measured (no python3 with pandas found)\n");
+        }
+        std::fflush(stdout);
     }
     std::printf("sizeof(GaiaDR2Star) = %zu\n", sizeof(zb::GaiaDR2Star));
     std::fflush(stdout);

@@ -65,37 +65,7 @@ bool WriteFolder(const std::string& folder, std::uintmax_t& total) {
 
 // Seconds pandas takes to read the used columns of the file; negative without pandas.
 double PandasSeconds(const std::string& file) {
-    const std::string script =
-        "import sys, time\n"
-        "try:\n"
-        "    import pandas\n"
-        "except Exception:\n"
-        "    print(-1.0); sys.exit(0)\n"
-        "cols = [0, 1] + list(range(6, 16))\n"
-        "best = None\n"
-        "for _ in range(2):\n"
-        "    t = time.perf_counter()\n"
-        "    frame = pandas.read_csv(sys.argv[1], usecols=cols, dtype={0: str, 1: str})\n"
-        "    d = time.perf_counter() - t\n"
-        "    best = d if best is None else min(best, d)\n"
-        "print(best)\n";
-    const std::string scriptFile = bench::TempFile("zb_bench_pandas_") + ".py";
-    std::FILE* s = std::fopen(scriptFile.c_str(), "wb");
-    if (s == nullptr) return -1.0;
-    std::fputs(script.c_str(), s);
-    std::fclose(s);
-    double seconds = -1.0;
-    // The first Python on the path may lack pandas where the system's has it.
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-        const std::string command = std::string(python) + " '" + scriptFile + "' '" + file + "' 2>/dev/null";
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
-            ::pclose(pipe);
-        }
-        if (seconds > 0.0) break;
-    }
-    std::filesystem::remove(scriptFile);
-    return seconds;
+    return bench::PandasReadCsvSeconds(file, "usecols=[0, 1] + list(range(6, 16)), dtype={0: str, 1: str}");
 }
 
 }  // namespace

@@ -123,4 +123,40 @@ inline int PrepareSampleFile(const char* benchName, int argc, char** argv, void 
     return 0;
 }
 
+// Best of two runs of pandas.read_csv(file, <arguments>) in seconds (the import not counted);
+// negative when no Python on the path or the system's has pandas.
+inline double PandasReadCsvSeconds(const std::string& file, const std::string& arguments) {
+    const std::string script = "import sys, time\n"
+                               "try:\n"
+                               "    import pandas\n"
+                               "except Exception:\n"
+                               "    print(-1.0); sys.exit(0)\n"
+                               "best = None\n"
+                               "for _ in range(2):\n"
+                               "    t = time.perf_counter()\n"
+                               "    frame = pandas.read_csv(sys.argv[1]" +
+                               (arguments.empty() ? std::string() : ", " + arguments) +
+                               ")\n"
+                               "    d = time.perf_counter() - t\n"
+                               "    best = d if best is None else min(best, d)\n"
+                               "print(best)\n";
+    const std::string scriptFile = TempFile("zb_bench_pandas_") + ".py";
+    std::FILE* s = std::fopen(scriptFile.c_str(), "wb");
+    if (s == nullptr) return -1.0;
+    std::fputs(script.c_str(), s);
+    std::fclose(s);
+    double seconds = -1.0;
+    // The first Python on the path may lack pandas where the system's has it.
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        const std::string command = std::string(python) + " '" + scriptFile + "' '" + file + "' 2>/dev/null";
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+            ::pclose(pipe);
+        }
+        if (seconds > 0.0) break;
+    }
+    std::filesystem::remove(scriptFile);
+    return seconds;
+}
+
 }  // namespace bench

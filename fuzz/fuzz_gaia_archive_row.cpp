@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(star.IDs() && star.Astrometry() && star.Magnitudes());
     Check(!star.Extra() || star.Extra()->HasData());
     const zb::GaiaDR2IDs& ids = *star.IDs();
-    Check(ids.twoMass.empty() || ids.twoMass.front() == 'J');
+    Check(ids.TwoMass().empty() || ids.TwoMass().front() == 'J');
     // Zone of at least three characters, "-", six characters.
-    Check(ids.urat1.empty() || (ids.urat1.size() >= 10 && ids.urat1[ids.urat1.size() - 7] == '-'));
+    Check(ids.URAT1().empty() || (ids.URAT1().size() >= 10 && ids.URAT1()[ids.URAT1().size() - 7] == '-'));
     (void)star.SummaryText();
     (void)ids.NamesText(false);
 

@@ -8,6 +8,10 @@
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zb {
 
 // The fields of a text between delimiters: n delimiters give n + 1 fields, so an empty text is
@@ -64,6 +68,45 @@ inline std::size_t SplitFieldsInto(std::string_view text, char delim, std::span<
     std::size_t count = 0;
     while (count < out.size() && split.Next(out[count])) ++count;
     return count;
+}
+
+// SplitFieldsInto for a line that holds no double quote, CR or LF (the usual row of a large
+// file), in one pass over the whole line that also looks for those three bytes: false, with
+// out and count undefined, when the line holds one of them anywhere; the caller then takes
+// its slower path. The delimiter is none of the three.
+inline bool SplitUnquotedFieldsInto(std::string_view text, char delim, std::span<std::string_view> out,
+                                    std::size_t& count) noexcept {
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    std::size_t fieldStart = 0;
+    std::size_t pos = 0;
+    count = 0;
+    const auto cut = [&](std::size_t at) {
+        out[count++] = std::string_view(base + fieldStart, at - fieldStart);
+        fieldStart = at + 1;
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one mask of delimiters, one of the bytes that stop the fast path.
+    const __m128i delims = _mm_set1_epi8(delim);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i returns = _mm_set1_epi8('\r');
+    const __m128i feeds = _mm_set1_epi8('\n');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, returns)),
+                                           _mm_cmpeq_epi8(block, feeds));
+        if (_mm_movemask_epi8(stops) != 0) return false;
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, delims)));
+        for (; bits != 0 && count < out.size(); bits &= bits - 1) cut(pos + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+#endif
+    for (; pos < size; ++pos) {
+        const char c = base[pos];
+        if (c == '"' || c == '\r' || c == '\n') return false;
+        if (c == delim && count < out.size()) cut(pos);
+    }
+    if (count < out.size()) out[count++] = std::string_view(base + fieldStart, size - fieldStart);
+    return true;
 }
 
 }  // namespace zb

@@ -443,12 +443,19 @@ std::string FourDecimalsAbove(double value, double noneFrom) {
 // double quote in it (rare: only quoted texts have one) goes through SplitDelimited itself.
 class LineFields {
 public:
-    // At most wanted items; false when fewer result.
-    bool Split(std::string_view text, char delim, int wanted) {
+    // At most wanted items; false when fewer result. plain: the text holds no double quote,
+    // CR or LF (false does not say that it does).
+    bool Split(std::string_view text, char delim, int wanted, bool& plain) {
         const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(wanted), items_.size());
+        plain = false;
         if (text.empty()) {
             count_ = 0;
             return limit == 0;
+        }
+        const std::span<std::string_view> out(items_.data(), limit);
+        if (SplitUnquotedFieldsInto(text, delim, out, count_)) {
+            plain = true;
+            return count_ >= limit;
         }
         if (std::memchr(text.data(), '"', text.size()) != nullptr) return SplitWithCopies(text, delim, limit);
         count_ = SplitFieldsInto(text, delim, std::span<std::string_view>(items_.data(), limit));
@@ -470,12 +477,24 @@ private:
     std::optional<StringList> owned_;
 };
 
-// Trailing line-break characters are dropped; false when one is left inside the line, since a
-// record holding it could not be stored as one line.
-bool StripLineEnd(std::string_view& line) {
+// Trailing line-break characters are dropped.
+void DropLineEnd(std::string_view& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    return line.empty() || (std::memchr(line.data(), '\n', line.size()) == nullptr &&
-                            std::memchr(line.data(), '\r', line.size()) == nullptr);
+}
+
+// A line break inside a line: a record holding it could not be stored as one line.
+bool HasLineBreak(std::string_view line) {
+    return !line.empty() && (std::memchr(line.data(), '\n', line.size()) != nullptr ||
+                             std::memchr(line.data(), '\r', line.size()) != nullptr);
+}
+
+// The line without its trailing line breaks, split; whole: no line break is left inside.
+bool SplitLine(LineFields& split, std::string_view& line, char delim, int wanted, bool& whole) {
+    DropLineEnd(line);
+    bool plain = false;
+    const bool enough = split.Split(line, delim, wanted, plain);
+    whole = plain || !HasLineBreak(line);
+    return enough;
 }
 
 // A stored field: texts holding the delimiter or starting with a quote are quoted, so that
@@ -506,28 +525,135 @@ const char* FlagText(bool value) { return value ? "T" : "F"; }
 
 std::string GaiaDR2StoredHeader() { return std::string(kStoredHeader); }
 
+// ---- GaiaDR2IDTexts ----
+
+GaiaDR2IDTexts::GaiaDR2IDTexts(const GaiaDR2IDTexts& other) { *this = other; }
+
+GaiaDR2IDTexts::GaiaDR2IDTexts(GaiaDR2IDTexts&& other) noexcept { *this = std::move(other); }
+
+GaiaDR2IDTexts& GaiaDR2IDTexts::operator=(const GaiaDR2IDTexts& other) {
+    if (this == &other) return *this;
+    if (!other.spilled_) {
+        FreeSpill();
+        ends_ = other.ends_;
+        std::memcpy(chars_, other.chars_, other.ends_[kCount - 1]);
+        return *this;
+    }
+    auto copy = std::make_unique<Spill>(*other.spill_);
+    FreeSpill();
+    spill_ = copy.release();
+    spilled_ = true;
+    ends_ = {};
+    return *this;
+}
+
+GaiaDR2IDTexts& GaiaDR2IDTexts::operator=(GaiaDR2IDTexts&& other) noexcept {
+    if (this == &other) return *this;
+    FreeSpill();
+    ends_ = other.ends_;
+    if (other.spilled_) {
+        spill_ = other.spill_;
+        spilled_ = true;
+        other.spilled_ = false;
+        other.ends_ = {};
+    } else {
+        std::memcpy(chars_, other.chars_, other.ends_[kCount - 1]);
+    }
+    return *this;
+}
+
+GaiaDR2IDTexts::~GaiaDR2IDTexts() { FreeSpill(); }
+
+void GaiaDR2IDTexts::FreeSpill() noexcept {
+    if (spilled_) {
+        delete spill_;
+        spilled_ = false;
+    }
+}
+
+void GaiaDR2IDTexts::Clear() {
+    FreeSpill();
+    ends_ = {};
+}
+
+void GaiaDR2IDTexts::Set(int k, std::string_view text) {
+    ZB_ASSERT(k >= 0 && k < kCount);
+    // The text may be one of these: the parts are read before anything is written.
+    const std::string kept(text);
+    std::array<std::string_view, kCount> heads{};
+    std::array<std::string_view, kCount> tails{};
+    for (int i = 0; i < kCount; ++i) heads[static_cast<std::size_t>(i)] = i == k ? std::string_view(kept) : Get(i);
+    Assign(heads, tails);
+}
+
+void GaiaDR2IDTexts::Assign(const std::array<std::string_view, kCount>& heads,
+                            const std::array<std::string_view, kCount>& tails) {
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < kCount; ++k) total += heads[k].size() + tails[k].size();
+    if (total <= kInline) {
+        // Built aside first: a part may lie in this block.
+        char built[kInline];
+        std::array<std::uint8_t, kCount> ends{};
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < kCount; ++k) {
+            std::memcpy(built + end, heads[k].data(), heads[k].size());
+            end += heads[k].size();
+            std::memcpy(built + end, tails[k].data(), tails[k].size());
+            end += tails[k].size();
+            ends[k] = static_cast<std::uint8_t>(end);
+        }
+        FreeSpill();
+        std::memcpy(chars_, built, end);
+        ends_ = ends;
+        return;
+    }
+    auto spill = std::make_unique<Spill>();
+    for (std::size_t k = 0; k < kCount; ++k) {
+        (*spill)[k].reserve(heads[k].size() + tails[k].size());
+        (*spill)[k].append(heads[k]).append(tails[k]);
+    }
+    FreeSpill();
+    spill_ = spill.release();
+    spilled_ = true;
+    ends_ = {};
+}
+
+bool GaiaDR2IDTexts::operator==(const GaiaDR2IDTexts& other) const {
+    for (int k = 0; k < kCount; ++k) {
+        if (Get(k) != other.Get(k)) return false;
+    }
+    return true;
+}
+
 // ---- GaiaDR2IDs ----
 
 StringList GaiaDR2IDs::ToFields() const {
-    return {twoMass, WholeOrEmpty(hipparcos), tycho2,  sdssObjID, gsc23,           WholeOrEmpty(ppmxl),
-            allWise, urat1,                   rave,    WholeOrEmpty(apass), WholeOrEmpty(panStarrs)};
+    return {std::string(TwoMass()), WholeOrEmpty(hipparcos),    std::string(Tycho2()), std::string(SDSSObjID()),
+            std::string(GSC23()),   WholeOrEmpty(ppmxl),        std::string(AllWISE()), std::string(URAT1()),
+            std::string(RAVE()),    WholeOrEmpty(apass),        WholeOrEmpty(panStarrs)};
 }
 
 bool GaiaDR2IDs::ReadFields(GaiaFields list, int start) {
     if (!FieldsInside(list.size(), start, kFieldCount)) return false;
     const GaiaFields f = list.subspan(static_cast<std::size_t>(start), kFieldCount);
-    GaiaDR2IDs read;
-    if (!ReadWholeOrZero(f[1], read.hipparcos) || !ReadWholeOrZero(f[5], read.ppmxl) ||
-        !ReadWholeOrZero(f[9], read.apass) || !ReadWholeOrZero(f[10], read.panStarrs))
+    std::int32_t hip = 0, apassNumber = 0;
+    std::int64_t ppmxlNumber = 0, ps1 = 0;
+    if (!ReadWholeOrZero(f[1], hip) || !ReadWholeOrZero(f[5], ppmxlNumber) || !ReadWholeOrZero(f[9], apassNumber) ||
+        !ReadWholeOrZero(f[10], ps1))
         return false;
-    read.twoMass = f[0];
-    read.tycho2 = f[2];
-    read.sdssObjID = f[3];
-    read.gsc23 = f[4];
-    read.allWise = f[6];
-    read.urat1 = f[7];
-    read.rave = f[8];
-    *this = std::move(read);
+    std::array<std::string_view, GaiaDR2IDTexts::kCount> texts{};
+    texts[kTwoMass] = f[0];
+    texts[kTycho2] = f[2];
+    texts[kSDSS] = f[3];
+    texts[kGSC23] = f[4];
+    texts[kAllWISE] = f[6];
+    texts[kURAT1] = f[7];
+    texts[kRAVE] = f[8];
+    texts_.Assign(texts, {});
+    hipparcos = hip;
+    ppmxl = ppmxlNumber;
+    apass = apassNumber;
+    panStarrs = ps1;
     return true;
 }
 
@@ -548,11 +674,13 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
         }
         return AtMostInSingle(distance, maxDistance);
     };
-    auto text = [&](int index, std::string& out, std::string_view prefix) {
+    std::array<std::string_view, GaiaDR2IDTexts::kCount> heads{};
+    std::array<std::string_view, GaiaDR2IDTexts::kCount> tails{};
+    auto text = [&](int index, int k, std::string_view prefix) {
         std::string_view id;
         if (pair(index, id)) {
-            out.assign(prefix);
-            out += id;
+            heads[static_cast<std::size_t>(k)] = prefix;
+            tails[static_cast<std::size_t>(k)] = id;
         }
     };
     auto number = [&](int index, auto& out) {
@@ -573,29 +701,35 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
         }
     };
 
-    GaiaDR2IDs read;
-    text(0, read.tycho2, "");
-    text(1, read.twoMass, "J");
-    number(2, read.hipparcos);
-    text(3, read.allWise, "");
-    number(4, read.apass);
-    text(5, read.gsc23, "");
-    number(6, read.panStarrs);
-    number(7, read.ppmxl);
-    text(8, read.rave, "");
-    text(9, read.sdssObjID, "");
+    std::int32_t hip = 0, apassNumber = 0;
+    std::int64_t ps1 = 0, ppmxlNumber = 0;
+    text(0, kTycho2, "");
+    text(1, kTwoMass, "J");
+    number(2, hip);
+    text(3, kAllWISE, "");
+    number(4, apassNumber);
+    text(5, kGSC23, "");
+    number(6, ps1);
+    number(7, ppmxlNumber);
+    text(8, kRAVE, "");
+    text(9, kSDSS, "");
     std::string_view uratID;
+    std::string urat;
     const bool keepURAT = pair(10, uratID);
     if (!uratID.empty() && !refused) {
-        std::string urat(uratID);
+        urat = uratID;
         if (!NormaliseURAT1(urat)) {
             refused = true;
         } else if (keepURAT) {
-            read.urat1 = std::move(urat);
+            tails[kURAT1] = urat;
         }
     }
     if (refused) return false;
-    *this = std::move(read);
+    texts_.Assign(heads, tails);
+    hipparcos = hip;
+    apass = apassNumber;
+    panStarrs = ps1;
+    ppmxl = ppmxlNumber;
     return true;
 }
 
@@ -609,15 +743,15 @@ std::string GaiaDR2IDs::NamesText(bool shortList) const {
         text += value;
     };
     add("Hip", WholeOrEmpty(hipparcos));
-    add("Tyc", tycho2);
-    add("2MASS", twoMass);
+    add("Tyc", Tycho2());
+    add("2MASS", TwoMass());
     if (shortList) return text;
-    add("SDSSobjID", sdssObjID);
-    add("GSC2.3", gsc23);
+    add("SDSSobjID", SDSSObjID());
+    add("GSC2.3", GSC23());
     add("PPMXL", WholeOrEmpty(ppmxl));
-    add("WISEA", allWise);
-    add("URAT1", urat1);
-    add("RAVE", rave);
+    add("WISEA", AllWISE());
+    add("URAT1", URAT1());
+    add("RAVE", RAVE());
     add("APASS", WholeOrEmpty(apass));
     add("PS1", WholeOrEmpty(panStarrs));
     return text;
@@ -821,8 +955,8 @@ std::string GaiaDR2Star::IDText() const { return "Gaia DR2 " + FormatInt(sourceI
 
 bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
     LineFields split;
-    const bool whole = StripLineEnd(line);
-    if (!split.Split(line, ',', kArchiveColumnCount)) return false;
+    bool whole = false;
+    if (!SplitLine(split, line, ',', kArchiveColumnCount, whole)) return false;
     Clear();
     if (!whole || !(maxDistance >= 0.0f)) return false;
     const GaiaFields f = split.Items();
@@ -850,8 +984,8 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
 
 bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
     LineFields split;
-    StripLineEnd(line);
-    if (!split.Split(line, ',', kArchiveColumnCount)) return false;
+    bool whole = false;
+    if (!SplitLine(split, line, ',', kArchiveColumnCount, whole)) return false;
     const GaiaFields f = split.Items();
     // Parallax, pmRA and pmDec values in the astrometry columns.
     for (int column : {kArchiveAstrometry + 4, kArchiveAstrometry + 6, kArchiveAstrometry + 8}) {
@@ -909,8 +1043,8 @@ std::string GaiaDR2Star::ToLine() const {
 
 bool GaiaDR2Star::FromLine(std::string_view line) {
     LineFields split;
-    const bool whole = StripLineEnd(line);
-    if (!split.Split(line, ';', kStoredFieldCount)) return false;
+    bool whole = false;
+    if (!SplitLine(split, line, ';', kStoredFieldCount, whole)) return false;
     Clear();
     if (!whole) return false;
     const GaiaFields f = split.Items();

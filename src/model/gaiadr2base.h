@@ -10,6 +10,8 @@
 // row of an archive query's CSV or from the stored line of the Gaia DR2 collection file.
 //
 // No shared state: records may be parsed in worker threads.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -119,22 +121,77 @@ private:
     std::uint8_t quality_ = 5;
 };
 
+// The seven identifier texts of a Gaia DR2 source in one block: inside the record when together
+// they fit (every real source), otherwise in one heap block for all seven. A collection holds
+// millions of sources: a heap block per identifier would cost more than the identifier.
+class GaiaDR2IDTexts {
+public:
+    static constexpr int kCount = 7;
+    static constexpr std::size_t kInline = 112;  // bytes of text kept in place
+
+    GaiaDR2IDTexts() = default;
+    GaiaDR2IDTexts(const GaiaDR2IDTexts& other);
+    GaiaDR2IDTexts(GaiaDR2IDTexts&& other) noexcept;
+    GaiaDR2IDTexts& operator=(const GaiaDR2IDTexts& other);
+    GaiaDR2IDTexts& operator=(GaiaDR2IDTexts&& other) noexcept;
+    ~GaiaDR2IDTexts();
+
+    // Text k, 0 <= k < kCount.
+    std::string_view Get(int k) const {
+        const auto at = static_cast<std::size_t>(k);
+        if (spilled_) return (*spill_)[at];
+        const std::size_t begin = k == 0 ? 0 : ends_[at - 1];
+        return std::string_view(chars_ + begin, ends_[at] - begin);
+    }
+    void Set(int k, std::string_view text);
+    // Every text at once: text k is heads[k] followed by tails[k]. The parts may lie anywhere,
+    // this block included.
+    void Assign(const std::array<std::string_view, kCount>& heads, const std::array<std::string_view, kCount>& tails);
+    void Clear();
+    // Whether the texts left the record (for tests of the two layouts).
+    bool Spilled() const { return spilled_; }
+
+    bool operator==(const GaiaDR2IDTexts& other) const;
+
+private:
+    using Spill = std::array<std::string, kCount>;
+    void FreeSpill() noexcept;
+
+    std::array<std::uint8_t, kCount> ends_{};  // in place: where each text ends in chars_
+    bool spilled_ = false;
+    union {
+        char chars_[kInline];
+        Spill* spill_;
+    };
+};
+
 // The identifiers of a Gaia DR2 source in eleven other catalogues. Empty texts and zero numbers
 // are none.
 struct GaiaDR2IDs {
     static constexpr int kFieldCount = 11;         // stored fields
     static constexpr int kArchiveColumnCount = 22;  // identifier and distance, eleven times
 
-    std::string twoMass;  // 2MASS designation with its "J" prefix
+    // 2MASS designation with its "J" prefix; Tycho-2; SDSS objID; GSC 2.3; AllWISE designation;
+    // URAT-1 zone "-" number, as NormaliseURAT1 gives it; RAVE DR5.
+    std::string_view TwoMass() const { return texts_.Get(kTwoMass); }
+    std::string_view Tycho2() const { return texts_.Get(kTycho2); }
+    std::string_view SDSSObjID() const { return texts_.Get(kSDSS); }
+    std::string_view GSC23() const { return texts_.Get(kGSC23); }
+    std::string_view AllWISE() const { return texts_.Get(kAllWISE); }
+    std::string_view URAT1() const { return texts_.Get(kURAT1); }
+    std::string_view RAVE() const { return texts_.Get(kRAVE); }
+    void SetTwoMass(std::string_view text) { texts_.Set(kTwoMass, text); }
+    void SetTycho2(std::string_view text) { texts_.Set(kTycho2, text); }
+    void SetSDSSObjID(std::string_view text) { texts_.Set(kSDSS, text); }
+    void SetGSC23(std::string_view text) { texts_.Set(kGSC23, text); }
+    void SetAllWISE(std::string_view text) { texts_.Set(kAllWISE, text); }
+    void SetURAT1(std::string_view text) { texts_.Set(kURAT1, text); }
+    void SetRAVE(std::string_view text) { texts_.Set(kRAVE, text); }
+    const GaiaDR2IDTexts& Texts() const { return texts_; }
+
     std::int32_t hipparcos = 0;
-    std::string tycho2;
-    std::string sdssObjID;
-    std::string gsc23;
-    std::int64_t ppmxl = 0;
-    std::string allWise;  // AllWISE designation
-    std::string urat1;    // zone "-" number, as NormaliseURAT1 gives it
-    std::string rave;     // RAVE DR5
     std::int32_t apass = 0;
+    std::int64_t ppmxl = 0;
     std::int64_t panStarrs = 0;  // Pan-STARRS 1 objID
 
     // Stored order: 2MASS, Hipparcos, Tycho-2, SDSS, GSC 2.3, PPM-XL, AllWISE, URAT-1, RAVE,
@@ -163,6 +220,10 @@ struct GaiaDR2IDs {
     static bool NormaliseURAT1(std::string& text);
 
     bool operator==(const GaiaDR2IDs&) const = default;
+
+private:
+    enum : int { kTwoMass, kTycho2, kSDSS, kGSC23, kAllWISE, kURAT1, kRAVE };
+    GaiaDR2IDTexts texts_;
 };
 
 // Position (degrees, errors in mas), parallax (mas), galactic coordinates (degrees) and

@@ -24,7 +24,7 @@ bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const
     const GaiaDR2Mags* mags = source.Magnitudes();
     if (a == nullptr || mags == nullptr) return false;
     if (mags->G() < reject.brightestG) return false;
-    if (reject.keep2MASSMatches && !source.IDs()->twoMass.empty()) return false;
+    if (reject.keep2MASSMatches && !source.IDs()->TwoMass().empty()) return false;
     const double e = a->parallaxError;
     const double pm = std::sqrt(a->pmRA * a->pmRA + a->pmDec * a->pmDec);
     if (std::fabs(a->galacticB) > reject.maxGalacticLatitude) {
@@ -192,10 +192,10 @@ private:
             }
         }
         if (params_.fetch2MASS && services_.fetcher != nullptr && (!simbad || simbad->GetKMagError() == 0) &&
-            !candidate.ids.twoMass.empty()) {
+            !candidate.ids.TwoMass().empty()) {
             Pace();
             if (stop_.load()) return Stopped();
-            VizierFetch<VizieR2MASSData> fetch = services_.fetcher->TwoMASS(candidate.ids.twoMass, stop_);
+            VizierFetch<VizieR2MASSData> fetch = services_.fetcher->TwoMASS(std::string(candidate.ids.TwoMass()), stop_);
             if (stop_.load()) return Stopped();
             if (fetch.status == VizierFetchStatus::ServiceFailed) return Fail("2MASS", fetch.message);
             if (fetch.status == VizierFetchStatus::Found) twoMass = std::move(fetch.data);
@@ -233,8 +233,8 @@ private:
     }
 
     static std::string SimbadID(const GaiaDR2IDs& ids) {
-        if (!ids.tycho2.empty()) return "Tyc " + ids.tycho2;
-        if (!ids.twoMass.empty()) return "2MASS " + ids.twoMass;
+        if (!ids.Tycho2().empty()) return "Tyc " + std::string(ids.Tycho2());
+        if (!ids.TwoMass().empty()) return "2MASS " + std::string(ids.TwoMass());
         if (ids.hipparcos != 0) return "Hip " + std::to_string(ids.hipparcos);
         return std::string();
     }

@@ -35,6 +35,13 @@ constexpr std::size_t kMaxLineLength = 1 << 16;
 // a source sitting on an edge that rounding put on the other side would be lost.
 constexpr double kEdgeMargin = 1e-6;  // arcminutes
 constexpr int kMaxKeyLength = 255;
+// No stored line is shorter (42 separators and the thirteen numbers that cannot be empty).
+constexpr std::uintmax_t kShortestStoredLine = 55;
+// Rows read before the identifier tables are sized for the whole file.
+constexpr std::int64_t kRowsBeforeSizing = 1000;
+// Archive rows are rarely shorter (most columns empty): an estimate that reserves too much
+// costs only address space, one that reserves too little lets the tables grow.
+constexpr std::int64_t kShortArchiveRow = 256;
 
 constexpr int BandOfWholeDegrees(int t) {
     if (t < 60) return 1;
@@ -179,108 +186,173 @@ int GaiaDR2Collection::BucketIn(int strip, double ra) {
 
 void GaiaDR2Collection::AddStar(GaiaDR2Star&& source) {
     ZB_ASSERT(source.IsLoaded());
-    ZB_ASSERT(source.IDs() != nullptr && source.Astrometry() != nullptr);
+    NewSource() = std::move(source);
+    IndexNewSource();
+}
+
+GaiaDR2Star& GaiaDR2Collection::NewSource() {
     ZB_ASSERT(count_ < kNone - 1);
-    const std::uint32_t index = count_;
-    if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
+    const std::size_t chunk = count_ / kChunkSize;
+    if (chunk == chunks_.size()) {
         chunks_.emplace_back();
         chunks_.back().reserve(kChunkSize);
     }
-    chunks_.back().push_back(std::move(source));
+    SourceChunk& rows = chunks_[chunk];
+    if (rows.size() == count_ % kChunkSize) return rows.emplace_back();
+    // A record left by a row that failed is used again, cleared.
+    rows.back() = GaiaDR2Star();
+    return rows.back();
+}
+
+void GaiaDR2Collection::DropNewSource() {
+    SourceChunk& rows = chunks_[count_ / kChunkSize];
+    if (rows.size() > count_ % kChunkSize) rows.pop_back();
+}
+
+void GaiaDR2Collection::IndexNewSource() {
+    const std::uint32_t index = count_;
+    const GaiaDR2Star& source = Source(index);
+    ZB_ASSERT(source.IsLoaded());
     ++count_;
 
-    AddKey(tycho2_, KeyKind::tycho2, index);
-    AddKey(hipparcos_, KeyKind::hipparcos, index);
-    AddKey(twoMass_, KeyKind::twoMass, index);
+    const GaiaDR2IDs& ids = *source.IDs();
+    AddKey(tycho2_, KeyKind::tycho2, index, ids.Tycho2(), 0);
+    AddKey(hipparcos_, KeyKind::hipparcos, index, {}, ids.hipparcos);
+    AddKey(twoMass_, KeyKind::twoMass, index, ids.TwoMass(), 0);
 
-    const GaiaDR2Astrometry& astrometry = *Source(index).Astrometry();
+    const GaiaDR2Astrometry& astrometry = *source.Astrometry();
     const int strip = StripOfRow(RowOf(astrometry.dec));
     std::uint32_t& slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(BucketIn(strip, astrometry.ra))];
-    skyNext_.push_back(index);
-    if (slot != 0) {
-        const std::uint32_t tail = slot - 1;
-        skyNext_[index] = skyNext_[tail];
-        skyNext_[tail] = index;
-    }
+    // Only the new source's own entry is written: no jump to the bucket's last source.
+    skyPrevious_.push_back(slot);
     slot = index + 1;
+}
+
+void GaiaDR2Collection::Reserve(std::size_t sources) {
+    const std::size_t total = std::min<std::size_t>(count_ + sources, kNone - 1);
+    chunks_.reserve(total / kChunkSize + 1);
+    for (KeyTable* table : {&tycho2_, &twoMass_, &hipparcos_}) table->next.reserve(total);
+    skyPrevious_.reserve(total);
 }
 
 // ---- Identifier index ----
 
+void GaiaDR2Collection::SizeKeyTables(std::size_t sources) {
+    if (count_ == 0 || sources <= count_) return;
+    const double scale = static_cast<double>(sources) / static_cast<double>(count_);
+    for (KeyTable* table : {&tycho2_, &twoMass_, &hipparcos_}) {
+        // A tenth more keys than the share so far promises, at most half the cells used.
+        const double keys = static_cast<double>(table->used) * scale * 1.1 + 16.0;
+        GrowKeys(*table, static_cast<std::size_t>(keys * 2.0));
+    }
+}
+
 bool GaiaDR2Collection::KeyOf(KeyKind kind, std::uint32_t index, std::string_view& text, std::int32_t& number) const {
     const GaiaDR2IDs& ids = *Source(index).IDs();
     switch (kind) {
-        case KeyKind::tycho2: text = ids.tycho2; break;
-        case KeyKind::twoMass: text = ids.twoMass; break;
+        case KeyKind::tycho2: text = ids.Tycho2(); break;
+        case KeyKind::twoMass: text = ids.TwoMass(); break;
         case KeyKind::hipparcos: number = ids.hipparcos; return number >= 1;
     }
     return !text.empty() && text.size() <= kMaxKeyLength;
 }
 
-std::size_t GaiaDR2Collection::HashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-std::size_t GaiaDR2Collection::HashNumber(std::int32_t number) {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) *
-                                     0x9E3779B97F4A7C15ull) >> 29);
+bool GaiaDR2Collection::UsableKey(KeyKind kind, std::string_view text, std::int32_t number) {
+    if (kind == KeyKind::hipparcos) return number >= 1;
+    return !text.empty() && text.size() <= kMaxKeyLength;
 }
 
-void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t index) {
+// Eight bytes at a time: identifiers are short, and the table keeps the hash, so it is
+// computed once per key.
+std::uint32_t GaiaDR2Collection::HashKey(KeyKind kind, std::string_view text, std::int32_t number) {
+    constexpr std::uint64_t kMul1 = 0xBF58476D1CE4E5B9ull;
+    constexpr std::uint64_t kMul2 = 0x94D049BB133111EBull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    if (kind == KeyKind::hipparcos) {
+        h ^= static_cast<std::uint32_t>(number);
+    } else {
+        h ^= text.size();
+        const char* p = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; left -= 8, p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * kMul1;
+            h ^= h >> 31;
+        }
+        if (left > 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, left);
+            h = (h ^ word) * kMul1;
+            h ^= h >> 31;
+        }
+    }
+    h *= kMul2;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+
+void GaiaDR2Collection::AddKey(KeyTable& table, KeyKind kind, std::uint32_t index, std::string_view text,
+                               std::int32_t number) {
     table.next.push_back(index);
-    std::string_view text;
-    std::int32_t number = 0;
-    if (!KeyOf(kind, index, text, number)) return;
-    if ((table.used + 1) * 2 > table.cells.size()) GrowKeys(table, kind);
+    if (!UsableKey(kind, text, number)) return;
+    if ((table.used + 1) * 2 > table.cells.size()) GrowKeys(table, table.cells.size() * 2);
+    const std::uint32_t hash = HashKey(kind, text, number);
     const std::size_t mask = table.cells.size() - 1;
-    std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
+    std::size_t pos = hash & mask;
     for (;;) {
-        std::uint32_t& slot = table.cells[pos];
-        if (slot == kNone) {
-            slot = index;
+        KeyCell& cell = table.cells[pos];
+        if (cell.last == kNone) {
+            cell = KeyCell{index, hash};
             ++table.used;
             return;
         }
-        std::string_view otherText;
-        std::int32_t otherNumber = 0;
-        KeyOf(kind, slot, otherText, otherNumber);
-        if (kind == KeyKind::hipparcos ? otherNumber == number : otherText == text) {
-            table.next[index] = table.next[slot];
-            table.next[slot] = index;
-            slot = index;
-            return;
+        // Another source is read only when the hashes agree: nearly always its key is the same.
+        if (cell.hash == hash) {
+            std::string_view otherText;
+            std::int32_t otherNumber = 0;
+            KeyOf(kind, cell.last, otherText, otherNumber);
+            if (kind == KeyKind::hipparcos ? otherNumber == number : otherText == text) {
+                table.next[index] = table.next[cell.last];
+                table.next[cell.last] = index;
+                cell.last = index;
+                return;
+            }
         }
         pos = (pos + 1) & mask;
     }
 }
 
-void GaiaDR2Collection::GrowKeys(KeyTable& table, KeyKind kind) {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, table.cells.size() * 2), kNone);
+void GaiaDR2Collection::GrowKeys(KeyTable& table, std::size_t cells) {
+    std::size_t size = 1024;
+    while (size < cells) size *= 2;
+    if (size <= table.cells.size()) return;
+    std::vector<KeyCell> old(size, KeyCell{});
     old.swap(table.cells);
     const std::size_t mask = table.cells.size() - 1;
-    for (std::uint32_t tail : old) {
-        if (tail == kNone) continue;
-        std::string_view text;
-        std::int32_t number = 0;
-        KeyOf(kind, tail, text, number);
-        std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
-        while (table.cells[pos] != kNone) pos = (pos + 1) & mask;
-        table.cells[pos] = tail;
+    for (const KeyCell& cell : old) {
+        if (cell.last == kNone) continue;
+        std::size_t pos = cell.hash & mask;
+        while (table.cells[pos].last != kNone) pos = (pos + 1) & mask;
+        table.cells[pos] = cell;
     }
 }
 
 GaiaStarList GaiaDR2Collection::FindKey(const KeyTable& table, KeyKind kind, std::string_view text,
                                         std::int32_t number) const {
     GaiaStarList found;
-    if (table.cells.empty()) return found;
-    if (kind != KeyKind::hipparcos && (text.empty() || text.size() > kMaxKeyLength)) return found;
+    if (table.cells.empty() || !UsableKey(kind, text, number)) return found;
+    const std::uint32_t hash = HashKey(kind, text, number);
     const std::size_t mask = table.cells.size() - 1;
-    std::size_t pos = (kind == KeyKind::hipparcos ? HashNumber(number) : HashText(text)) & mask;
+    std::size_t pos = hash & mask;
     for (;;) {
-        const std::uint32_t tail = table.cells[pos];
-        if (tail == kNone) return found;
+        const KeyCell& cell = table.cells[pos];
+        if (cell.last == kNone) return found;
         std::string_view otherText;
         std::int32_t otherNumber = 0;
-        KeyOf(kind, tail, otherText, otherNumber);
-        if (kind == KeyKind::hipparcos ? otherNumber == number : otherText == text) {
+        if (cell.hash == hash && KeyOf(kind, cell.last, otherText, otherNumber) &&
+            (kind == KeyKind::hipparcos ? otherNumber == number : otherText == text)) {
+            const std::uint32_t tail = cell.last;
             std::uint32_t i = table.next[tail];
             for (;;) {
                 found.push_back(const_cast<GaiaDR2Star*>(&Source(i)));
@@ -412,12 +484,11 @@ void GaiaDR2Collection::SearchStrip(int strip, double ra, double dec, const DR2S
 
 void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double dec, const DR2SearchOptions& options,
                                      double maxSep, GaiaStarList& result) {
-    const std::uint32_t slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)];
-    if (slot == 0) return;
-    const std::uint32_t tail = slot - 1;
-    std::uint32_t i = skyNext_[tail];
-    for (;;) {
-        GaiaDR2Star& star = Source(i);
+    // The chain runs from the last source back; the bucket's finds are put in load order.
+    const std::size_t firstFound = result.size();
+    for (std::uint32_t slot = bucketTails_[kLayout.offset[strip] + static_cast<std::size_t>(bucket)]; slot != 0;
+         slot = skyPrevious_[slot - 1]) {
+        GaiaDR2Star& star = Source(slot - 1);
         if (!(options.skipMatched && star.Matched()) && !(options.skipRejected && star.PermaReject())) {
             const double separation = star.Astrometry()->DistanceArcmin(ra, dec);
             if (separation <= maxSep) {
@@ -425,9 +496,8 @@ void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double de
                 result.push_back(&star);
             }
         }
-        if (i == tail) break;
-        i = skyNext_[i];
     }
+    std::reverse(result.begin() + static_cast<std::ptrdiff_t>(firstFound), result.end());
 }
 
 // ---- Files ----
@@ -542,6 +612,16 @@ bool GaiaDR2Collection::StartLoad(const std::string& fileName, std::string& erro
             error = "First line is negative!";
             return false;
         }
+        // The announced count sizes the tables, as far as the file can hold that many lines.
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size(fileName, sizeError);
+        expected_ = 0;
+        keysSized_ = sizeError.value() != 0;
+        if (!sizeError) {
+            expected_ = static_cast<std::size_t>(
+                std::min<std::uintmax_t>(static_cast<std::uintmax_t>(announced), size / kShortestStoredLine + 1));
+            Reserve(expected_);
+        }
         input_ = std::move(reader);
         fileName_ = fileName;
         total_ = announced;
@@ -571,16 +651,22 @@ bool GaiaDR2Collection::LoadNext(int count, bool& finished, std::string& error) 
             // A file that ends early reads as an empty line where the next source should be.
             const bool present = input_->Next(line);
             if (!present) line = {};
-            GaiaDR2Star star;
+            GaiaDR2Star& star = NewSource();
             if (input_->LastLineTooLong() || !star.FromLine(line)) {
+                DropNewSource();
                 error = "Line :" + std::string(line) + "\r\nCould not be parsed properly.";
                 done_ += i;
                 CloseIO();
                 return false;
             }
-            AddStar(std::move(star));
+            IndexNewSource();
         }
         done_ = std::min(total_, done_ + count);
+        if (!keysSized_ && done_ >= kRowsBeforeSizing) {
+            keysSized_ = true;
+            const auto read = static_cast<std::size_t>(done_);
+            if (expected_ > read) SizeKeyTables(static_cast<std::size_t>(count_) + expected_ - read);
+        }
         finished = done_ == total_;
         if (finished) CloseIO();
         return true;
@@ -602,11 +688,11 @@ bool GaiaDR2Collection::StartSourceLoad(const DR2SourceParams& params, std::stri
         std::string_view line;
         bytesRead_ = reader->Next(line) ? static_cast<std::int64_t>(line.size()) + 1 : 0;
         fileSize_ = size;
-        // About 474 bytes a row after a 661-byte header: a capacity hint only.
-        const std::int64_t expected = (size - 661) / 474;
-        if (expected > 0) chunks_.reserve(static_cast<std::size_t>(count_ + expected) / kChunkSize + 1);
+        const std::int64_t expected = size / kShortArchiveRow;
+        if (expected > 0) Reserve(static_cast<std::size_t>(expected));
         sourceParams_ = params;
         skipped_ = 0;
+        keysSized_ = false;
         input_ = std::move(reader);
         fileName_ = params.fileName;
         total_ = -1;
@@ -638,13 +724,14 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                 break;
             }
             bytesRead_ += static_cast<std::int64_t>(line.size()) + 1;
-            GaiaDR2Star star;
             if (input_->LastLineTooLong()) {
                 error = "Failed to convert line to Star/Brown Dwarf";
                 CloseIO();
                 return false;
             }
+            GaiaDR2Star& star = NewSource();
             if (!star.FromArchiveLine(line, sourceParams_.maxIDDistance)) {
+                DropNewSource();
                 // Sources without a parallax are common in any query not cut on parallax;
                 // nothing of them can be used, so they do not end the load.
                 if (GaiaDR2Star::ArchiveLineLacksAstrometry(line)) {
@@ -659,8 +746,15 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                 return false;
             }
             star.Astrometry()->parallax += sourceParams_.parallaxOffset;
-            AddStar(std::move(star));
+            IndexNewSource();
             ++done_;
+        }
+        // Once the first rows show how many carry each identifier, the tables take their
+        // final size in one step instead of doubling through the load.
+        if (!keysSized_ && done_ >= kRowsBeforeSizing && bytesRead_ > 0) {
+            keysSized_ = true;
+            const double rows = static_cast<double>(done_) * static_cast<double>(fileSize_) / static_cast<double>(bytesRead_);
+            if (rows > static_cast<double>(done_)) SizeKeyTables(count_ + static_cast<std::size_t>(rows - static_cast<double>(done_)));
         }
         if (finished) CloseIO();
         return true;

@@ -153,24 +153,40 @@ private:
     using SourceChunk = std::vector<GaiaDR2Star, LargeBlockAllocator<GaiaDR2Star>>;
     static constexpr std::size_t kChunkSize = kLargeBlockUnit / sizeof(GaiaDR2Star);
 
-    // Identifier index: open addressing over the last source of each key; the sources of one
-    // key form a ring through next (the last points back to the first), so appending keeps
-    // load order without a list per key.
+    // Identifier index: open addressing over the last source of each key, with the key's hash
+    // kept beside it (growing and probing read no source); the sources of one key form a ring
+    // through next (the last points back to the first), so appending keeps load order without
+    // a list per key.
     enum class KeyKind { tycho2, twoMass, hipparcos };
+    struct KeyCell {
+        std::uint32_t last = kNone;  // last source of the key, kNone when free
+        std::uint32_t hash = 0;
+    };
     struct KeyTable {
-        std::vector<std::uint32_t> cells;  // last source of a key, kNone when free
-        std::vector<std::uint32_t> next;   // per source
+        std::vector<KeyCell> cells;
+        std::vector<std::uint32_t> next;  // per source
         std::size_t used = 0;
     };
 
     GaiaDR2Star& Source(std::uint32_t index) { return chunks_[index / kChunkSize][index % kChunkSize]; }
     const GaiaDR2Star& Source(std::uint32_t index) const { return chunks_[index / kChunkSize][index % kChunkSize]; }
 
+    // Loads read each row straight into the record it becomes: NewSource gives the place after
+    // the last source (a cleared record), IndexNewSource takes it in, DropNewSource gives it up.
+    GaiaDR2Star& NewSource();
+    void IndexNewSource();
+    void DropNewSource();
+    // Room for this many more sources, so that the per-source tables are allocated once.
+    void Reserve(std::size_t sources);
+
     bool KeyOf(KeyKind kind, std::uint32_t index, std::string_view& text, std::int32_t& number) const;
-    static std::size_t HashText(std::string_view text);
-    static std::size_t HashNumber(std::int32_t number);
-    void AddKey(KeyTable& table, KeyKind kind, std::uint32_t index);
-    void GrowKeys(KeyTable& table, KeyKind kind);
+    static bool UsableKey(KeyKind kind, std::string_view text, std::int32_t number);
+    static std::uint32_t HashKey(KeyKind kind, std::string_view text, std::int32_t number);
+    void AddKey(KeyTable& table, KeyKind kind, std::uint32_t index, std::string_view text, std::int32_t number);
+    // At least this many cells (a power of two from 1024); never shrinks.
+    static void GrowKeys(KeyTable& table, std::size_t cells);
+    // Each identifier table sized for this many sources, by the share of keys so far.
+    void SizeKeyTables(std::size_t sources);
     GaiaStarList FindKey(const KeyTable& table, KeyKind kind, std::string_view text, std::int32_t number) const;
 
     // Strips: 0 the south cap, 1 .. 712 the rows 4 .. 715, 713 the north cap.
@@ -194,7 +210,7 @@ private:
         void operator()(std::uint32_t* tails) const noexcept { FreeLargeBlock(tails, bytes); }
     };
     std::unique_ptr<std::uint32_t[], TailsDeleter> bucketTails_;
-    std::vector<std::uint32_t> skyNext_;      // per source: ring of its bucket
+    std::vector<std::uint32_t> skyPrevious_;  // per source: the one before it in its bucket plus one, 0 for none
 
     IOState state_ = IOState::idle;
     std::string fileName_;
@@ -206,6 +222,8 @@ private:
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;
     std::int64_t skipped_ = 0;
+    bool keysSized_ = false;    // a load: the identifier tables took their estimated size
+    std::size_t expected_ = 0;  // stored load: the lines the file announces and can hold
     std::atomic<bool> marksUnsaved_{false};  // read by the main thread while a store runs
     DR2SourceParams sourceParams_;
     int cursor_ = -1;

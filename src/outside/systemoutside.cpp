@@ -131,8 +131,8 @@ std::unique_ptr<SimbadData> SimbadDataForTGAS(const TGASData* entry, const Simba
 
 std::unique_ptr<SimbadData> SimbadDataForGaiaDR2IDs(const GaiaDR2IDs* ids, const SimbadSettings& settings) {
     if (ids == nullptr) return nullptr;
-    if (!ids->tycho2.empty()) return FetchByID("Tyc " + ids->tycho2, settings);
-    if (!ids->twoMass.empty()) return FetchByID("2MASS " + ids->twoMass, settings);
+    if (!ids->Tycho2().empty()) return FetchByID("Tyc " + std::string(ids->Tycho2()), settings);
+    if (!ids->TwoMass().empty()) return FetchByID("2MASS " + std::string(ids->TwoMass()), settings);
     if (ids->hipparcos != 0) return FetchByID("Hip " + FormatInt(ids->hipparcos), settings);
     return nullptr;
 }

@@ -326,13 +326,13 @@ TEST(GaiaDR2StarArchive, AstrophysicalColumnsAndVariability) {
 TEST(GaiaDR2StarArchive, IdentifierColumns) {
     RunRowCases({
         {"2MASS at 1.0 beyond 0.5 left out", {{35, "1.0"}}, true,
-         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, ""); }},
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->TwoMass(), ""); }},
         {"2MASS at 0.5 kept with J", {{35, "0.5"}}, true,
-         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, "J17574849+0441405"); }},
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->TwoMass(), "J17574849+0441405"); }},
         {"distance compared in single precision", {{35, "0.50000001"}}, true,
-         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, "J17574849+0441405"); }},
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->TwoMass(), "J17574849+0441405"); }},
         {"distance beyond the single range left out", {{35, "1e300"}}, true,
-         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->twoMass, ""); }},
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->TwoMass(), ""); }},
         {"empty identifier with empty distance", {{36, ""}, {37, ""}}, true,
          [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->hipparcos, 0); }},
         {"identifier with empty distance refused", {{37, ""}}, false, nullptr},
@@ -346,7 +346,7 @@ TEST(GaiaDR2StarArchive, IdentifierColumns) {
         {"URAT-1 without prefix refused", {{52, "473-305889"}}, false, nullptr},
         {"URAT-1 bad even when too far refused", {{52, "URAT1-1"}, {53, "5"}}, false, nullptr},
         {"URAT-1 zone padded", {{52, "URAT1-12345678"}}, true,
-         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->urat1, "012-345678"); }},
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.IDs()->URAT1(), "012-345678"); }},
         {"all identifiers too far", {}, true,
          [](const GaiaDR2Star& s) {
              EXPECT_TRUE(*s.IDs() == GaiaDR2IDs());
@@ -390,7 +390,7 @@ TEST(GaiaDR2StarArchive, RowShapeAndQuoting) {
     ExpectStoredRoundTrip(star);
     ASSERT_TRUE(star.FromArchiveLine(Row({{24, "VARIABLE"}, {25, "\"say \"\"hi\"\"\""}}), 0.5f));
     EXPECT_EQ(star.Extra()->variabilityType, "say \"hi\"");
-    EXPECT_EQ(star.IDs()->urat1, "473-305889");
+    EXPECT_EQ(star.IDs()->URAT1(), "473-305889");
     ExpectStoredRoundTrip(star);
 }
 
@@ -497,15 +497,15 @@ TEST(GaiaDR2StarStored, TextsWithDelimitersAndQuotesReadBack) {
     fields[42] = "in\"side";
     GaiaDR2Star star;
     ASSERT_TRUE(star.FromLine(Join(fields, ';')));
-    EXPECT_EQ(star.IDs()->tycho2, "12;34");
-    EXPECT_EQ(star.IDs()->rave, "\"quoted\" start");
+    EXPECT_EQ(star.IDs()->Tycho2(), "12;34");
+    EXPECT_EQ(star.IDs()->RAVE(), "\"quoted\" start");
     ASSERT_NE(star.Extra(), nullptr);
     EXPECT_EQ(star.Extra()->variabilityType, "in\"side");
     ExpectStoredRoundTrip(star);
     GaiaDR2Star read;
     ASSERT_TRUE(read.FromLine(star.ToLine()));
-    EXPECT_EQ(read.IDs()->tycho2, "12;34");
-    EXPECT_EQ(read.IDs()->rave, "\"quoted\" start");
+    EXPECT_EQ(read.IDs()->Tycho2(), "12;34");
+    EXPECT_EQ(read.IDs()->RAVE(), "\"quoted\" start");
 }
 
 // Random archive rows: every accepted row stores a line that reads back to a record writing
@@ -651,9 +651,55 @@ TEST(GaiaDR2StarTexts, NamesTextListsPresentIdentifiersInOrder) {
               "RAVE J175749.2+044141, APASS 12345678, PS1 113622694520553740");
     GaiaDR2IDs ids;
     ids.apass = 7;
-    ids.tycho2 = "1-2-1";
+    ids.SetTycho2("1-2-1");
     EXPECT_EQ(ids.NamesText(false), "Tyc 1-2-1, APASS 7");
     EXPECT_EQ(ids.NamesText(true), "Tyc 1-2-1");
+}
+
+// The seven texts are kept in the record while together they fit, in one block of their own
+// otherwise; copies, moves and edits give the same texts whichever way they are kept.
+TEST(GaiaDR2IDTexts, CopiesMovesAndEditsKeepTheTextsInEitherLayout) {
+    using zb::GaiaDR2IDTexts;
+    auto filled = [](std::size_t length) {
+        GaiaDR2IDTexts texts;
+        for (int k = 0; k < GaiaDR2IDTexts::kCount; ++k) texts.Set(k, std::string(length, static_cast<char>('a' + k)));
+        return texts;
+    };
+    auto expectTexts = [](const GaiaDR2IDTexts& texts, std::size_t length) {
+        for (int k = 0; k < GaiaDR2IDTexts::kCount; ++k) {
+            EXPECT_EQ(texts.Get(k), std::string(length, static_cast<char>('a' + k))) << k;
+        }
+    };
+    // 7 x 16 = 112 bytes fit the record exactly; 7 x 17 do not.
+    for (std::size_t length : {0u, 1u, 16u, 17u, 40u}) {
+        SCOPED_TRACE(length);
+        const GaiaDR2IDTexts original = filled(length);
+        EXPECT_EQ(original.Spilled(), length * 7 > GaiaDR2IDTexts::kInline);
+        expectTexts(original, length);
+        GaiaDR2IDTexts copy(original);
+        expectTexts(copy, length);
+        EXPECT_TRUE(copy == original);
+        GaiaDR2IDTexts moved(std::move(copy));
+        expectTexts(moved, length);
+        // Assigned over a record of the other layout, both ways.
+        for (std::size_t other : {3u, 30u}) {
+            GaiaDR2IDTexts target = filled(other);
+            target = original;
+            expectTexts(target, length);
+            GaiaDR2IDTexts movedOver = filled(other);
+            movedOver = filled(length);
+            expectTexts(movedOver, length);
+        }
+        // A text set from another text of the same record, and back to nothing.
+        GaiaDR2IDTexts edited = original;
+        edited.Set(0, edited.Get(1));
+        EXPECT_EQ(edited.Get(0), std::string(length, 'b'));
+        EXPECT_EQ(edited.Get(1), std::string(length, 'b'));
+        edited.Clear();
+        for (int k = 0; k < GaiaDR2IDTexts::kCount; ++k) EXPECT_EQ(edited.Get(k), "");
+        EXPECT_FALSE(edited.Spilled());
+        EXPECT_FALSE(edited == original && length > 0);
+    }
 }
 
 TEST(GaiaDR2StarTexts, NormaliseURAT1) {

@@ -658,7 +658,7 @@ TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     ASSERT_EQ(collection.StarCount(), 2);
     // 546.9759 + 0.1 mas; the 2MASS identifier at 0.2" kept, the RAVE one at 0.4" too.
     EXPECT_DOUBLE_EQ(collection.At(0).Astrometry()->parallax, 547.0759);
-    EXPECT_EQ(collection.At(1).IDs()->twoMass, "J17574849+0441405");
+    EXPECT_EQ(collection.At(1).IDs()->TwoMass(), "J17574849+0441405");
 
     WriteBytes(dir.File("bad.csv"), header + kArchiveRow + "\nnot,a,row\n" + kArchiveRow + "\n");
     GaiaDR2Collection partial;
@@ -711,6 +711,131 @@ TEST(GaiaDR2File, ArchiveRowsWithoutParallaxAreSkippedAndCounted) {
     EXPECT_EQ(error.rfind("Failed to convert line to Star/Brown Dwarf\r\nLine 2: 4472832130942575872,", 0), 0u)
         << error;
     EXPECT_EQ(other.SkippedCount(), 0);
+}
+
+// Loads an archive file whole, in chunks of the given size; fails the test on an error.
+void LoadArchive(GaiaDR2Collection& collection, const std::string& file, int chunk) {
+    DR2SourceParams params;
+    params.fileName = file;
+    params.maxIDDistance = 0.5f;
+    std::string error;
+    ASSERT_TRUE(collection.StartSourceLoad(params, error)) << error;
+    bool finished = false;
+    while (!finished) ASSERT_TRUE(collection.SourceLoadNext(chunk, finished, error)) << error;
+}
+
+// Stores the collection whole and gives the file's bytes.
+std::string StoredBytes(GaiaDR2Collection& collection, const std::string& file) {
+    std::string error;
+    bool finished = false;
+    if (!collection.StartStore(file, error)) return "store failed: " + error;
+    while (!finished) {
+        if (!collection.StoreNext(5, finished, error)) return "store failed: " + error;
+    }
+    return ReadBytes(file);
+}
+
+// Forty archive rows as the archive writes them (16-17 digit numbers, empty fields, long
+// identifiers) and four made for the case: every text identifier long (beyond the room a
+// record keeps in place), the 2MASS key of another row, identifiers beyond 0.5", a quoted
+// identifier holding a comma, and a source without parallax (skipped). The stored file beside
+// it was written by the loader as it was before the records were built in place and their
+// identifiers packed: loading must still give exactly that collection.
+TEST(GaiaDR2File, ArchiveSampleLoadsToTheCollectionItAlwaysGave) {
+    TempDir dir;
+    const std::string expected = ReadBytes(zbtest::FixturePath("gaia_archive_sample_stored.txt"));
+    ASSERT_FALSE(expected.empty());
+    for (int chunk : {1, 7, 1000}) {
+        SCOPED_TRACE(chunk);
+        GaiaDR2Collection collection;
+        LoadArchive(collection, zbtest::FixturePath("gaia_archive_sample.csv"), chunk);
+        EXPECT_EQ(collection.StarCount(), 39);
+        EXPECT_EQ(collection.SkippedCount(), 1);
+        EXPECT_EQ(StoredBytes(collection, dir.File("stored.txt")), expected);
+    }
+    // The stored file loads back to itself.
+    GaiaDR2Collection stored;
+    std::string error;
+    bool finished = false;
+    ASSERT_TRUE(stored.StartLoad(zbtest::FixturePath("gaia_archive_sample_stored.txt"), error)) << error;
+    while (!finished) ASSERT_TRUE(stored.LoadNext(3, finished, error)) << error;
+    EXPECT_EQ(StoredBytes(stored, dir.File("again.txt")), expected);
+}
+
+// Text identifiers of every length, short enough to be kept in the record or not, go through
+// the stored line and the collection file unchanged, and index as keys up to 255 bytes.
+TEST(GaiaDR2File, IdentifiersOfEveryLengthRoundTrip) {
+    TempDir dir;
+    GaiaDR2Collection collection;
+    std::vector<std::string> lines;
+    const std::vector<std::size_t> lengths = {1, 2, 12, 15, 16, 17, 19, 23, 31, 32, 60, 111, 112, 113, 200, 255, 256, 1000};
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        // Seven texts of this length (each its own letter), in the 2MASS, Tycho-2, SDSS, GSC 2.3,
+        // AllWISE, URAT-1 and RAVE fields.
+        std::vector<std::string> t;
+        for (char c : std::string("ABCDEFG")) t.push_back(std::string(lengths[k], c));
+        const std::string line = std::to_string(1000 + k) + ";F;F;F;F;F;" + t[0] + ";7;" + t[1] + ";" + t[2] + ";" +
+                                 t[3] + ";;" + t[4] + ";" + t[5] + ";" + t[6] + ";;;" +
+                                 "010.0000000;0.033;+20.0000000;0.026;546.9759;0.0401;-801.551;0.064;10362.394;0.054;"
+                                 ";;031.0087000;+14.0626000;+09.0000;0.0002;+10.5000;0.0005;+08.0000;0.0004;;;;;;";
+        GaiaDR2Star star;
+        ASSERT_TRUE(star.FromLine(line)) << lengths[k];
+        EXPECT_EQ(star.IDs()->TwoMass(), t[0]);
+        EXPECT_EQ(star.IDs()->RAVE(), t[6]);
+        EXPECT_EQ(star.ToLine(), line) << lengths[k];
+        lines.push_back(line);
+        collection.AddStar(std::move(star));
+    }
+    const std::string file = dir.File("ids.txt");
+    const std::string bytes = StoredBytes(collection, file);
+    GaiaDR2Collection loaded;
+    std::string error;
+    bool finished = false;
+    ASSERT_TRUE(loaded.StartLoad(file, error)) << error;
+    while (!finished) ASSERT_TRUE(loaded.LoadNext(4, finished, error)) << error;
+    ASSERT_EQ(loaded.StarCount(), static_cast<int>(lengths.size()));
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        SCOPED_TRACE(lengths[k]);
+        const GaiaDR2Star& star = loaded.At(static_cast<int>(k));
+        EXPECT_TRUE(star == collection.At(static_cast<int>(k)));
+        EXPECT_EQ(star.ToLine(), lines[k]);
+        const std::size_t found = lengths[k] <= 255 ? 1 : 0;
+        EXPECT_EQ(loaded.FindTwoMass(std::string(lengths[k], 'A')).size(), found);
+        EXPECT_EQ(loaded.FindTycho2(std::string(lengths[k], 'B')).size(), found);
+    }
+    EXPECT_EQ(StoredBytes(loaded, dir.File("again.txt")), bytes);
+}
+
+// More rows than the loader reads before it sizes its identifier tables for the whole file:
+// every source is still found by each of its keys, sources sharing a key in load order.
+TEST(GaiaDR2File, EverySourceOfALargeArchiveLoadIsFoundByItsKeys) {
+    TempDir dir;
+    std::string text = "source_id,ra\n";
+    constexpr int kRows = 3000;
+    for (int k = 0; k < kRows; ++k) {
+        std::string row = kArchiveRow;
+        auto put = [&row](const std::string& from, const std::string& to) { row.replace(row.find(from), from.size(), to); };
+        put("4472832130942575872", std::to_string(4472832130942575872LL + k));
+        // Every third row without Tycho-2; 2MASS keys shared by pairs of rows; all Hipparcos different.
+        put("425-2502-1", k % 3 == 0 ? "" : std::to_string(k) + "-2502-1");
+        put("17574849+0441405", std::to_string(10000000 + k / 2) + "+0441405");
+        put(",87937,", "," + std::to_string(k + 1) + ",");
+        text += row + "\n";
+    }
+    WriteBytes(dir.File("big.csv"), text);
+    GaiaDR2Collection collection;
+    LoadArchive(collection, dir.File("big.csv"), 1000);
+    ASSERT_EQ(collection.StarCount(), kRows);
+    for (int k = 0; k < kRows; ++k) {
+        const std::int64_t id = 4472832130942575872LL + k;
+        ASSERT_EQ(OrderOf(collection.FindHipparcos(k + 1)), std::vector<std::int64_t>{id}) << k;
+        const std::vector<std::int64_t> tycho = OrderOf(collection.FindTycho2(std::to_string(k) + "-2502-1"));
+        ASSERT_EQ(tycho, k % 3 == 0 ? std::vector<std::int64_t>{} : std::vector<std::int64_t>{id}) << k;
+        const std::int64_t first = 4472832130942575872LL + k / 2 * 2;
+        ASSERT_EQ(OrderOf(collection.FindTwoMass("J" + std::to_string(10000000 + k / 2) + "+0441405")),
+                  (std::vector<std::int64_t>{first, first + 1}))
+            << k;
+    }
 }
 
 TEST(GaiaDR2File, MarksCountAsStoredOnceAStoreCompletes) {

@@ -432,10 +432,10 @@ TEST_F(SystemOutsideTest, GaiaCrossIdentifiersAreLookedUpByTychoThen2MASSThenHip
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tycho2 + "/" + c.twoMass + "/" + std::to_string(c.hip));
         zb::GaiaDR2IDs ids;
-        ids.tycho2 = c.tycho2;
-        ids.twoMass = c.twoMass;
+        ids.SetTycho2(c.tycho2);
+        ids.SetTwoMass(c.twoMass);
         ids.hipparcos = c.hip;
-        ids.sdssObjID = "1237";  // other catalogues are never asked for
+        ids.SetSDSSObjID("1237");  // other catalogues are never asked for
         const auto data = zb::SimbadDataForGaiaDR2IDs(&ids, settings);
         EXPECT_EQ(server.TakeAsked(), c.asked);
         ASSERT_EQ(data != nullptr, !c.object.empty());
