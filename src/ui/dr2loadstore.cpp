@@ -17,11 +17,12 @@ TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, 
     setWindowTitle(QStringLiteral("GaiaDR2LoadStoreForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    MainActionLabel = Named(new QLabel(this), "MainActionLabel");
+    MainActionLabel = Named(new ElidedLabel(QString(), this), "MainActionLabel");
     FileOpProgress = Named(new QProgressBar(this), "FileOpProgress");
     FileOpProgress->setRange(0, 200);
     FileOpProgress->setValue(0);
     ActionStatusLabel = Named(new QLabel(QStringLiteral("Not Started"), this), "ActionStatusLabel");
+    ActionStatusLabel->setWordWrap(true);  // failure texts can be long
     layout->addWidget(MainActionLabel);
     layout->addWidget(FileOpProgress);
     layout->addWidget(ActionStatusLabel);
@@ -67,8 +68,8 @@ void TGaiaDR2LoadStoreForm::Begin() {
         return;
     }
     run_.SetRunning();
-    MainActionLabel->setText(QString::fromUtf8(storeMode_ ? "Storing DR2 Stars to " : "Loading DR2 Stars from ") +
-                             QString::fromStdString(name));
+    MainActionLabel->SetFullText(QString::fromUtf8(storeMode_ ? "Storing DR2 Stars to " : "Loading DR2 Stars from ") +
+                                 QString::fromStdString(name));
 }
 
 void TGaiaDR2LoadStoreForm::EndRun() {

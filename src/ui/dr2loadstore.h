@@ -9,6 +9,7 @@
 
 #include "dr2relay.h"
 
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class GaiaDR2Jobs;
@@ -23,7 +24,7 @@ public:
     void Begin();
     bool IsRunning() const { return run_.IsRunning(); }
 
-    QLabel* MainActionLabel;
+    ElidedLabel* MainActionLabel;  // names the file: a long path is elided, never widening the dialog
     QProgressBar* FileOpProgress;  // 0 .. 200
     QLabel* ActionStatusLabel;
 

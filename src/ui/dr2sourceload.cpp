@@ -39,17 +39,17 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     implabel->setWordWrap(true);
     grid->addWidget(implabel, 0, 0, 1, 3);
     PickSourceBtn = Named(new QPushButton(QStringLiteral("Pick Source File..."), this), "PickSourceBtn");
-    FilepathLabel = Named(new QLabel(QStringLiteral("No File Specified"), this), "FilepathLabel");
+    FilepathLabel = Named(new ElidedLabel(QStringLiteral("No File Specified"), this), "FilepathLabel");
     grid->addWidget(PickSourceBtn, 1, 0);
     grid->addWidget(FilepathLabel, 1, 1, 1, 2);
     grid->addWidget(Named(new QLabel(QStringLiteral("Maximum ID Matching Distance:"), this), "MaxIDDistLabel"), 2, 0);
-    MinIDDistEdit = Named(new QLineEdit(this), "MinIDDistEdit");
+    MinIDDistEdit = DigitsEdit(this, "MinIDDistEdit", 4);
     new MaskedField(MinIDDistEdit, "0.00");
     MinIDDistEdit->setText(QStringLiteral("0.50"));
     grid->addWidget(MinIDDistEdit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("arcsec"), this), 2, 2);
     grid->addWidget(Named(new QLabel(QStringLiteral("Parallax Offset to add:"), this), "PllxOffsetLbl"), 3, 0);
-    PllxOffsetEdit = Named(new QLineEdit(this), "PllxOffsetEdit");
+    PllxOffsetEdit = DigitsEdit(this, "PllxOffsetEdit", 6);
     // Only a sign at the first place, then digits.
     new MaskedField(PllxOffsetEdit, "#0.000", keyrules::OnlyAt({{0, QStringLiteral("+-")}}));
     PllxOffsetEdit->setText(QStringLiteral("+0.029"));
@@ -69,9 +69,11 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     StarsLoadedLabel = Named(new QLabel(QStringLiteral("No Stars Loaded"), this), "StarsLoadedLabel");
     grid->addWidget(StartImportBtn, 5, 0);
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
+    // The unit labels stay beside their narrow edits; the last column takes the spare width.
+    grid->setColumnStretch(2, 1);
     connect(PickSourceBtn, &QPushButton::clicked, this, [this] { PickSourceBtnClick(); });
     connect(StartImportBtn, &QPushButton::clicked, this, [this] { StartImportBtnClick(); });
-    resize(520, 220);
+    resize(640, 230);
 }
 
 TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() {
@@ -96,7 +98,7 @@ void TGaiaDR2LSourceForm::PickSourceBtnClick() {
         jobs_.GetPrompter().ChooseOpenFile("Open", "Comma Separated Values (*.csv)|*.csv", "");
     if (!file) return;
     params_.fileName = *file;
-    FilepathLabel->setText(QString::fromStdString(*file));
+    FilepathLabel->SetFullText(QString::fromStdString(*file));
     StartImportBtn->setEnabled(true);
 }
 

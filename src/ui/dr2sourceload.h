@@ -11,6 +11,7 @@
 #include "dr2relay.h"
 #include "gaiadr2collection.h"
 
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -29,7 +30,7 @@ public:
 
     QLabel* implabel;
     QPushButton* PickSourceBtn;
-    QLabel* FilepathLabel;
+    ElidedLabel* FilepathLabel;
     QLineEdit* MinIDDistEdit;
     QLineEdit* PllxOffsetEdit;
     QProgressBar* LoadProgressBar;  // 0 .. 1000

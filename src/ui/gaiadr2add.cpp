@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "boundary.h"
 #include "df_strings.h"
 #include "gaiadr2jobs.h"
@@ -29,10 +31,9 @@ public:
 namespace {
 
 QLineEdit* Edit(QWidget* parent, const char* name, const char* mask, const char* text) {
-    auto* edit = Named(new QLineEdit(parent), name);
+    auto* edit = DigitsEdit(parent, name, static_cast<int>(std::strlen(mask)));
     edit->setInputMask(QString::fromLatin1(mask));
     edit->setText(QString::fromLatin1(text));
-    edit->setMaximumWidth(70);
     return edit;
 }
 
@@ -125,6 +126,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
     ObjInfoLabel->setFont(larger);
     ObjInfoLabel->setWordWrap(true);
+    ObjInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     objectLayout->addWidget(ObjInfoLabel, 1);
     auto* decisions = new QHBoxLayout;
     AddStarButton = Named(new QPushButton(QStringLiteral("Add Object"), objectGroup), "AddStarButton");

@@ -56,10 +56,9 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     }
     auto* distanceRow = new QHBoxLayout;
     distanceRow->addWidget(new QLabel(QStringLiteral("Maximum match Distance :"), this));
-    MaxDistEdit = Named(new QLineEdit(this), "MaxDistEdit");
+    MaxDistEdit = DigitsEdit(this, "MaxDistEdit", 4);
     // The search takes less than 3.75 arcmin: the first digit is 0 to 3.
     new MaskedField(MaxDistEdit, "0.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
-    MaxDistEdit->setMaximumWidth(60);
     distanceRow->addWidget(MaxDistEdit);
     distanceRow->addWidget(new QLabel(QStringLiteral("arcmin"), this));
     options->addLayout(distanceRow);
@@ -235,7 +234,10 @@ void TGaiaDR2Picker::RunOver() {
     if (!run_.End()) return;
     jobs_.EndJob();
     pending_.reset();
+    // Nothing waits for a decision now: no component is left on show.
     EmptyGrid();
+    StarInfo1Lbl->clear();
+    StarInfo2Lbl->clear();
     SetDecisionsEnabled(false);
     SetOptionsEnabled(true);
     StartMatchBtn->setText(QStringLiteral("Start Matching"));
