@@ -355,6 +355,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
     box.setMinimumDuration(0);
     box.setAutoClose(false);
     box.setAutoReset(false);
+    box.setValue(0);
     QtMainThreadRunner calls;
     zb::BackgroundJob job(calls.Calls());
     zb::ImportRowContext context;
