@@ -22,7 +22,9 @@
 #include <thread>
 
 #include "../outside/scripted_simbad.h"
+#include "lookupmenus.h"
 #include "menu_test_helpers.h"
+#include "newlocation.h"
 #include "session.h"
 #include "star_names.h"
 #include "starlistmodel.h"
@@ -107,14 +109,25 @@ protected:
     GatedSimbad gate_{simbad_};
     zb::InlineFetchRunner runner_;
     NoBrowser browser_;
-    zb::LookupCommands lookups_{list_.Proxy(), session_.TGAS(), session_.GaiaDR2(), prompter_, simbad_, runner_};
     QMenuBar bar_;
     QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
     QMenu* export_ = bar_.addMenu(QStringLiteral("Export"));
     QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
     QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
-    ToolMenus menus_{import_,   export_,   tools_,  position_, session_, prompter_, hooks_,
-                     lookups_, gate_,     zb::SimbadSettings{}, browser_, nullptr};
+    // The look-up items whose enabled states the openers set too.
+    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::LookupHooks{}};
+    ToolMenus menus_{import_,
+                     export_,
+                     tools_,
+                     position_,
+                     session_,
+                     prompter_,
+                     hooks_,
+                     lookups_.Commands(),
+                     gate_,
+                     zb::SimbadSettings{},
+                     browser_,
+                     nullptr};
 };
 
 TEST_F(ToolMenusTest, ImportUnmatchableTGASAddsTheRowsSimbadKnowsAndTheListDoesNot) {
@@ -168,6 +181,32 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
               "SIMBAD could not be reached (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
     EXPECT_EQ(list_.NextSystemID(), next);
     EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
+}
+
+TEST_F(ToolMenusTest, ThePositionOpenerEnablesTheLookUpItemsThatCanRun) {
+    const auto open = [this] { emit position_->aboutToShow(); };
+    open();
+    EXPECT_FALSE(lookups_.MI_TGAS_MID->isEnabled());  // no TGAS rows
+    EXPECT_FALSE(lookups_.MI_ThetaRho->isEnabled());  // component 1
+    EXPECT_FALSE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_FALSE(lookups_.MI_FindDR2Match->isEnabled());  // no collection
+    LoadRows();
+    list_.Proxy().AddStar();  // selects component 2
+    ASSERT_TRUE(list_.Proxy().System()->GetLocation()->ReplaceParallax(20.0, 1.0));
+    open();
+    EXPECT_TRUE(lookups_.MI_TGAS_MID->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_ML->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_SM->isEnabled());
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_TRUE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_TRUE(menus_.MI_BulkMatchTGAS->isEnabled());
+    // While TGAS rows load, no TGAS item reads or adds rows.
+    menus_.tgasLoading = [] { return true; };
+    open();
+    for (QAction* item : {lookups_.MI_TGAS_MID, lookups_.MI_TGAS_ML, lookups_.MI_TGAS_SM, menus_.MI_BulkMatchTGAS})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_FALSE(ItemEnabled());
 }
 
 TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
