@@ -157,7 +157,8 @@ void TZorbetMainForm::InstallImportMenus() {
 void TZorbetMainForm::InstallToolMenus() {
     toolMenus_ = std::make_unique<ToolMenus>(dataMenus_->ImportMenu, dataMenus_->ExportMenu, dataMenus_->ToolsMenu,
                                              dataMenus_->PositionMenu, *session_, *prompter_, *this,
-                                             lookupMenus_->Commands(), lookupFetcher_->Simbad(), *browser_, this);
+                                             lookupMenus_->Commands(), *lookupFetcher_, lookupFetcher_->Simbad(),
+                                             *browser_, this);
     toolMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
     lookupMenus_->acceptSimbadAddress = [this](const std::string& address) {
         return toolMenus_->Commands().CheckSimbadAddress(address);
