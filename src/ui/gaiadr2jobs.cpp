@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,21 +10,13 @@
 #include "boundary.h"
 #include "busycursor.h"
 #include "dr2loadstore.h"
+#include "dr2relay.h"
 #include "dr2sourceload.h"
 #include "gaiadr2add.h"
 #include "gaiadr2collection.h"
 #include "gaiadr2match.h"
 #include "mainhooks.h"
 #include "session.h"
-
-void PostToDialog(QObject* target, std::function<void()> fn) {
-    QPointer<QObject> guard(target);
-    QMetaObject::invokeMethod(
-        target, [guard, fn = std::move(fn)] {
-            if (guard) fn();
-        },
-        Qt::QueuedConnection);
-}
 
 GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
     : QObject(nullptr),
@@ -177,9 +168,17 @@ bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body)
     return true;
 }
 
-void GaiaDR2Jobs::EndJob() {
+bool GaiaDR2Jobs::EndJob(DR2DialogRun& run) {
+    if (!run.End()) return false;
     job_.Join();
     UpdateItems();
+    return true;
+}
+
+bool GaiaDR2Jobs::StopJob(DR2DialogRun& run) {
+    if (!run.IsRunning()) return false;
+    job_.Stop();
+    return EndJob(run);
 }
 
 void GaiaDR2Jobs::StopAll() {

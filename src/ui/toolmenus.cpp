@@ -11,7 +11,11 @@
 #include <map>
 #include <string_view>
 
+#include "backgroundjob.h"
 #include "boundary.h"
+#include "busycursor.h"
+#include "fetchrunner.h"
+#include "starmake.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "session.h"
@@ -99,8 +103,8 @@ struct ToolMenus::BulkMatch {
 
 ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMenu* positionMenu,
                      zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
-                     zb::LookupCommands& lookups, const zb::SimbadSettings& simbad, BrowserService& browser,
-                     QWidget* owner)
+                     zb::LookupCommands& lookups, zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad,
+                     BrowserService& browser, QWidget* owner)
     : QObject(nullptr),
       import_(importMenu),
       export_(exportMenu),
@@ -111,7 +115,9 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
       hooks_(hooks),
       lookups_(lookups),
       owner_(owner),
-      commands_(session.List(), session.TGAS(), prompter, simbad) {
+      commands_(session.List(), session.TGAS(), prompter, simbad),
+      fetcher_(fetcher),
+      simbad_(simbad) {
     commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
     commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
     commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
@@ -127,6 +133,7 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     };
 
     LoadSimpleTGAS = Item(importMenu, "LoadSimpleTGAS", "Load Simplified TGAS CSV...");
+    ImportTGASLeftMI = Item(importMenu, "ImportTGASLeftMI", "Import Unmatchable TGAS...");
     MI_NLTTMatcher = Item(importMenu, "MI_NLTTMatcher", "NLTT Cross-Match...");
     WriteEstimatorMI = Item(exportMenu, "WriteEstimatorMI", "Write Estimator Data");
     SimpleTGASCSVexp = Item(exportMenu, "SimpleTGASCSVexp", "Simplfied TGAS CSV...");
@@ -162,6 +169,7 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     on(MI_EnterPM, &zb::DataCommands::EnterProperMotion);
     connect(WriteEstimatorMI, &QAction::triggered, this,
             [this] { Guarded([&] { commands_.WriteEstimatorData(QDir::currentPath().toStdString()); }); });
+    connect(ImportTGASLeftMI, &QAction::triggered, this, [this] { Guarded([&] { ImportTGASLeftMIClick(); }); });
     connect(MI_BulkMatchTGAS, &QAction::triggered, this, [this] { Guarded([&] { MI_BulkMatchTGASClick(); }); });
 
     connect(importMenu, &QMenu::aboutToShow, this, &ToolMenus::Import1Click);
@@ -191,8 +199,9 @@ void ToolMenus::Guarded(const std::function<void()>& action) {
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
-    const bool busy = bulk_ != nullptr || (tgasLoading && tgasLoading());
-    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy);
+    const bool busy = bulk_ != nullptr || unmatchedJob_ != nullptr;
+    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy,
+                               tgasLoading && tgasLoading());
 }
 
 void ToolMenus::Import1Click() {
@@ -235,6 +244,26 @@ void ToolMenus::PosMenuClick() {
     Enable(position_, "MI_StartGaiaMatching", s.gaiaDR2Matches);
 }
 
+// ---- The unmatched TGAS rows ----
+
+bool ToolMenus::TakeUnmatchedRows(std::vector<zb::TGASData*>& rows) {
+    zb::TGASCollection& tgas = session_.TGAS();
+    if (tgas.Count() == 0) {
+        prompter_.Inform("Nothing to check!");
+        return false;
+    }
+    double minimum = 0.0;
+    if (!commands_.AskMinimumParallax(minimum)) return false;
+    {
+        BusyCursor busy;
+        if (tgas.StartUnmatchedNear(minimum)) {
+            while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+        }
+    }
+    if (rows.empty()) prompter_.Inform("No unmatched TGAS positions left!");
+    return !rows.empty();
+}
+
 // ---- The bulk TGAS match ----
 
 void ToolMenus::MI_BulkMatchTGASClick() {
@@ -242,19 +271,10 @@ void ToolMenus::MI_BulkMatchTGASClick() {
         if (bulk_->progress) bulk_->progress->raise();
         return;
     }
-    zb::TGASCollection& tgas = session_.TGAS();
-    if (tgas.Count() == 0) {
-        prompter_.Inform("Nothing to check!");
-        return;
-    }
-    double minimum = 0.0;
-    if (!commands_.AskMinimumParallax(minimum)) return;
-    if (!tgas.StartUnmatchedNear(minimum)) {
-        prompter_.Inform("No unmatched TGAS positions left!");
-        return;
-    }
+    std::vector<zb::TGASData*> rows;
+    if (!TakeUnmatchedRows(rows)) return;
     bulk_ = std::make_unique<BulkMatch>();
-    while (zb::TGASData* row = tgas.NextUnmatchedNear()) bulk_->rows.push_back(row);
+    bulk_->rows = std::move(rows);
     auto* progress = new QProgressDialog(QStringLiteral("Matching unmatched TGAS rows to the list..."),
                                          QStringLiteral("Cancel"), 0, static_cast<int>(bulk_->rows.size()), owner_);
     progress->setWindowTitle(QStringLiteral("Match to TGAS"));
@@ -309,4 +329,34 @@ void ToolMenus::EndBulk(const char* message) {
     ended->timer->deleteLater();
     if (ended->progress) ended->progress->deleteLater();
     prompter_.Inform(message);
+}
+
+// ---- New systems from unmatched TGAS rows ----
+
+void ToolMenus::ImportTGASLeftMIClick() {
+    // Loading adds rows while the run walks them.
+    if (unmatchedJob_ != nullptr || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
+    std::vector<zb::TGASData*> rows;
+    if (!TakeUnmatchedRows(rows)) return;
+    hooks_.CommitEdits();
+
+    // The worker asks SIMBAD; the list and the rows are read and changed only in its
+    // main-thread calls.
+    zb::ImportRowContext context;
+    context.list = &session_.List();
+    context.fetcher = &fetcher_;
+    context.simbad = simbad_;
+    context.commitEdits = [this] { hooks_.CommitEdits(); };
+    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
+    zb::UnmatchedTGASCounts counts;
+    std::string failure;
+    RunBehindProgressBox(owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
+                         QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()),
+                         unmatchedJob_, [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
+                             context.main = &main;
+                             outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);
+                         });
+    hooks_.ShowCurrentSystem();
+    prompter_.Inform(zb::UnmatchedTGASEndText(outcome, counts, failure));
 }
