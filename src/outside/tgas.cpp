@@ -76,6 +76,16 @@ bool SplitFields(std::string_view line, LineFields& fields) {
     const char* const end = line.data() + line.size();
     FieldSplitter split(line, ',');
     std::string_view field;
+    if (!quoted) {
+        while (fields.count < kMaxKeptFields && split.Next(field)) fields.Add(TrimSV(field));
+        if (!split.Done()) {
+            // The fields after the kept ones are only counted: one more than their commas.
+            std::size_t commas = 0;
+            for (const char* c = line.data() + split.Position(); c < end; ++c) commas += *c == ',' ? 1u : 0u;
+            fields.count += commas + 1;
+        }
+        return true;
+    }
     while (split.Next(field)) {
         const std::string_view item = TrimSV(field);
         if (!quoted || item.empty() || item.front() != '"') {
