@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ios>
 #include <iterator>
 #include <limits>
@@ -698,6 +699,15 @@ void TGASCollection::Batch::Add(TGASData& row, std::string_view text) {
 void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule, Batch& batch) {
     try {
         LineReader reader(fileName, kMaxLineLength);
+        // Room for about as many rows as a published file of this size holds, so that the
+        // per-row tables seldom grow (growing copies them into fresh memory).
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
+        if (!sizeError) {
+            const auto rows = static_cast<std::size_t>(std::min<std::uintmax_t>(size / 512, std::uintmax_t{1} << 22));
+            batch.filing.reserve(rows);
+            batch.keys[static_cast<int>(IDKind::tycho)].numbers.reserve(rows);
+        }
         // Identifiers of the rows added from this file (views of their stored texts).
         std::unordered_set<std::string_view> seen[2];
         std::string_view line;
@@ -844,21 +854,42 @@ bool TGASCollection::NumberOf(IDKind kind, std::string_view id, std::uint64_t& n
 
 void TGASCollection::FinishLoad(unsigned threads) {
     if (!pendingBins_.empty()) {
-        // Each bin in turn: its old rows, then each batch's in load order.
+        // Each bin holds its old rows, then each batch's in load order. The bins are split
+        // into ranges of about equal size, filled on separate threads.
         Bins all;
         all.start.resize(kBinCount + 1);
-        std::size_t total = bins_.rows.size();
-        for (const Bins& b : pendingBins_) total += b.rows.size();
-        all.rows.resize(total);
-        std::uint32_t* at = all.rows.data();
+        std::uint32_t total = 0;
         for (std::size_t b = 0; b < kBinCount; ++b) {
-            all.start[b] = static_cast<std::uint32_t>(at - all.rows.data());
-            at = std::copy(bins_.rows.data() + bins_.start[b], bins_.rows.data() + bins_.start[b + 1], at);
-            for (const Bins& batch : pendingBins_) {
-                for (std::uint32_t i = batch.start[b]; i < batch.start[b + 1]; ++i) *at++ = batch.base + batch.rows[i];
-            }
+            all.start[b] = total;
+            total += bins_.start[b + 1] - bins_.start[b];
+            for (const Bins& batch : pendingBins_) total += batch.start[b + 1] - batch.start[b];
         }
-        all.start[kBinCount] = static_cast<std::uint32_t>(total);
+        all.start[kBinCount] = total;
+        all.rows.resize(total);
+        const auto fill = [this, &all](std::size_t first, std::size_t last) {
+            std::uint32_t* at = all.rows.data() + all.start[first];
+            for (std::size_t b = first; b < last; ++b) {
+                at = std::copy(bins_.rows.data() + bins_.start[b], bins_.rows.data() + bins_.start[b + 1], at);
+                for (const Bins& batch : pendingBins_) {
+                    for (std::uint32_t i = batch.start[b]; i < batch.start[b + 1]; ++i) *at++ = batch.base + batch.rows[i];
+                }
+            }
+        };
+        const std::size_t parts = total >= (1u << 16) ? std::max(threads, 1u) : 1u;
+        std::vector<std::size_t> cut{0};
+        for (std::size_t p = 1; p < parts; ++p) {
+            const std::uint32_t target = static_cast<std::uint32_t>(std::uint64_t{total} * p / parts);
+            cut.push_back(static_cast<std::size_t>(
+                std::lower_bound(all.start.begin() + static_cast<std::ptrdiff_t>(cut.back()), all.start.end() - 1, target) -
+                all.start.begin()));
+        }
+        cut.push_back(kBinCount);
+        {
+            std::vector<std::thread> workers;
+            for (std::size_t p = 1; p < parts; ++p) workers.emplace_back(fill, cut[p], cut[p + 1]);
+            fill(cut[0], cut[1]);
+            for (std::thread& t : workers) t.join();
+        }
         all.wide = std::move(bins_.wide);
         for (const Bins& batch : pendingBins_) {
             for (const std::uint32_t row : batch.wide) all.wide.push_back(batch.base + row);
