@@ -6,6 +6,7 @@
 
 #include "df_strings.h"
 #include "lookupcommands.h"
+#include "nameindex.h"
 #include "newimports.h"
 #include "newstar.h"
 #include "starfluxplus.h"
@@ -153,7 +154,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
     SystemKey key = SystemKey::None;
     int component = -1;
     if (!row.name.empty()) {
-        context.main->RunAndWait([&] { key = list.FindKeyByName(row.name, component); });
+        context.main->RunAndWait([&] { key = RunFindKeyByName(context, row.name, component); });
     }
     if (key == SystemKey::None) {
         std::unique_ptr<SimbadData> object;
@@ -166,7 +167,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
             !Ask(context, MakeSimbadCoordURL(ra, dec, 1, 2, context.simbad), stop, object, ended, failure))
             return ended;
         if (!object) return Sn35Outcome::NotMatched;
-        context.main->RunAndWait([&] { key = FindKeyBySimbadIDs(list, object.get(), component); });
+        context.main->RunAndWait([&] { key = RunFindKeyBySimbadIDs(context, object.get(), component); });
         if (key == SystemKey::None) return Sn35Outcome::NotMatched;
     }
     Sn35Outcome outcome = Sn35Outcome::NotMatched;
@@ -175,12 +176,15 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
         // The system's own names stand for its first component.
         NewStarBase* star = system != nullptr ? system->GetStar(component < 1 ? 1 : component) : nullptr;
         if (star == nullptr) return;
+        if (context.names != nullptr) context.names->Sync();
         if (context.commitEdits) context.commitEdits();
         if (!ApplySn35ToStar(row, *star)) {
             outcome = Sn35Outcome::Skipped;
             return;
         }
         system->PhotometryChanged(component < 1 ? 1 : component);
+        // The index takes the change as its own, instead of building itself again.
+        if (context.names != nullptr) context.names->Refresh(key);
         outcome = Sn35Outcome::Updated;
         if (context.showCurrent) context.showCurrent();
     });
@@ -189,10 +193,17 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
 
 Sn35Outcome RunSn35Import(Sn35PhotoList& rows, const Sn35RunContext& context, const std::atomic<bool>& stop,
                           const std::function<void(int done, int total)>& progress, std::string& failure) {
+    // One search per row: the list's names are indexed once, on the main thread.
+    Sn35RunContext indexed = context;
+    std::unique_ptr<SystemNameIndex> names;
+    if (indexed.names == nullptr) {
+        context.main->RunAndWait([&] { names = std::make_unique<SystemNameIndex>(*context.list); });
+        indexed.names = names.get();
+    }
     int done = 0;
     while (rows.Next()) {
         if (stop) return Sn35Outcome::Cancelled;
-        const Sn35Outcome outcome = ApplySn35Photometry(*rows.Current(), context, stop, failure);
+        const Sn35Outcome outcome = ApplySn35Photometry(*rows.Current(), indexed, stop, failure);
         if (outcome == Sn35Outcome::Cancelled || outcome == Sn35Outcome::ServiceFailed) return outcome;
         rows.CountResult(outcome == Sn35Outcome::Updated, outcome == Sn35Outcome::NotMatched);
         ++done;

@@ -89,9 +89,9 @@ private:
 // photometry, made when missing; V unless the star is a brown dwarf). True when a value changed.
 bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star);
 
-// What a run needs besides the rows: the list (reached only through main), the SIMBAD pages
-// and the window's hooks around a change (the import run's context; its set of changed systems
-// is not used here).
+// What a run needs besides the rows: the list (reached only through main), the SIMBAD pages,
+// the window's hooks around a change and the name index the searches go through (the import
+// run's context; its set of changed systems is not used here).
 using Sn35RunContext = ImportRowContext;
 
 // One row: found by name over the whole list (a blank name goes straight to SIMBAD), else by
@@ -102,7 +102,8 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
                                 const std::atomic<bool>& stop, std::string& failure);
 
 // The whole run on the calling (worker) thread: every row in order, counted into the list's
-// counters; progress(done, total) after each row. Ends early when stop is set (Cancelled) or
+// counters; progress(done, total) after each row. Without an index in the context the run
+// builds one at its start. Ends early when stop is set (Cancelled) or
 // when SIMBAD fails (ServiceFailed, failure says why); otherwise Updated.
 Sn35Outcome RunSn35Import(Sn35PhotoList& rows, const Sn35RunContext& context, const std::atomic<bool>& stop,
                           const std::function<void(int done, int total)>& progress, std::string& failure);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "df_strings.h"
+#include "nameindex.h"
+
 #include "lookupcommands.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -181,6 +184,15 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
     return system;
 }
 
+SystemKey RunFindKeyByName(const ImportRowContext& c, std::string_view name, int& component) {
+    return c.names != nullptr ? c.names->FindKeyByName(name, component) : c.list->FindKeyByName(name, component);
+}
+
+SystemKey RunFindKeyBySimbadIDs(const ImportRowContext& c, const SimbadData* object, int& component) {
+    return c.names != nullptr ? FindKeyBySimbadIDs(*c.names, object, component)
+                              : FindKeyBySimbadIDs(*c.list, object, component);
+}
+
 namespace {
 
 // The row's SIMBAD look-up; false when the run must stop here (a failed service or a stop).
@@ -200,14 +212,9 @@ bool LookUp(const ImportedData& row, const HandleImportParams& settings, ImportR
 }
 
 // Main thread: the searches of a row, through the run's index when it has one.
-SystemKey FindRowNames(ImportRowContext& c, const StringList& names, int& component) {
+SystemKey FindRowNames(const ImportRowContext& c, const StringList& names, int& component) {
     return c.names != nullptr ? c.names->FindKeyByNameList(&names, component)
                               : c.list->FindKeyByNameList(&names, component);
-}
-
-SystemKey FindSimbadObject(ImportRowContext& c, const SimbadData* object, int& component) {
-    return c.names != nullptr ? FindKeyBySimbadIDs(*c.names, object, component)
-                              : FindKeyBySimbadIDs(*c.list, object, component);
 }
 
 // Main thread: the listed system of key takes the row, unless a companion matched, the run
@@ -225,7 +232,6 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
         if (!UpdateSystemFromRow(*system, row, source)) return;
-        c.list->MarkModified();
         if (c.names != nullptr) c.names->Refresh(key);
         if (c.changed != nullptr) c.changed->insert(key);
         outcome = ImportRowOutcome::Updated;
@@ -245,7 +251,6 @@ ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData
         if (!system) return;
         StarSystem& added = *system;
         c.list->AddSystem(std::move(system));
-        c.list->MarkModified();
         if (c.names != nullptr) c.names->Refresh(added.Key());
         if (c.changed != nullptr) c.changed->insert(added.Key());
         outcome = ImportRowOutcome::Added;
@@ -275,7 +280,7 @@ ImportRowOutcome HandleImportedStar(ImportedData& row, const HandleImportParams&
         row.check = true;
         return ImportRowOutcome::Skipped;
     }
-    context.main->RunAndWait([&] { key = FindSimbadObject(context, found.data.get(), component); });
+    context.main->RunAndWait([&] { key = RunFindKeyBySimbadIDs(context, found.data.get(), component); });
     if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
     if (found.data->IsPartOfGroup()) {
         row.check = true;
@@ -307,16 +312,17 @@ ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImpor
         return ImportRowOutcome::Skipped;
     }
     // A listed star without the row's names is still the same star.
-    context.main->RunAndWait([&] { key = FindSimbadObject(context, found.data.get(), component); });
+    context.main->RunAndWait([&] { key = RunFindKeyBySimbadIDs(context, found.data.get(), component); });
     if (key != SystemKey::None) return UpdateListed(context, key, component, row, *settings.source);
     return AddNew(context, row, found.data.get(), settings);
 }
 
-std::unique_ptr<StarSystem> NewSystemFromTGAS(const StarList& list, TGASData& entry, const SimbadData* object) {
+std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TGASData& entry,
+                                              const SimbadData* object) {
     if (object == nullptr || object->IsPartOfGroup()) return nullptr;
     int component = -1;
-    if (FindKeyBySimbadIDs(list, object, component) != SystemKey::None) return nullptr;
-    auto system = std::make_unique<StarSystem>(list.NextSystemID(), false);
+    if (FindKeyBySimbadIDs(names, object, component) != SystemKey::None) return nullptr;
+    auto system = std::make_unique<StarSystem>(id, false);
     ApplySimbadData(*system, 1, *object, false);
     const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
     if (Location* location = system->GetLocation(); location != nullptr && astrometry)
@@ -325,6 +331,73 @@ std::unique_ptr<StarSystem> NewSystemFromTGAS(const StarList& list, TGASData& en
     system->RecomputeEstimates();
     entry.SetUsed(true);
     return system;
+}
+
+UnmatchedTGASOutcome AddUnmatchedTGAS(const std::vector<TGASData*>& rows, const ImportRowContext& context,
+                                      const std::atomic<bool>& stop,
+                                      const std::function<void(int done, int total)>& progress,
+                                      UnmatchedTGASCounts& counts, std::string& failure) {
+    failure.clear();
+    StarList& list = *context.list;
+    std::unique_ptr<SystemNameIndex> own;
+    SystemNameIndex* names = context.names;
+    if (names == nullptr) {
+        context.main->RunAndWait([&] { own = std::make_unique<SystemNameIndex>(list); });
+        names = own.get();
+    }
+    const int total = static_cast<int>(rows.size());
+    for (int done = 0; done < total; ++done) {
+        if (stop) return UnmatchedTGASOutcome::Cancelled;
+        TGASData* row = rows[static_cast<std::size_t>(done)];
+        bool unused = false;
+        std::string id;
+        context.main->RunAndWait([&] {
+            unused = !row->IsUsed();
+            if (unused) id = SimbadIDForTGAS(*row);
+        });
+        if (unused) {
+            std::unique_ptr<SimbadData> object;
+            if (!id.empty()) {
+                SimbadLookup reply = context.fetcher->SimbadPage(MakeSimbadIDURL(id, context.simbad), stop);
+                if (stop) return UnmatchedTGASOutcome::Cancelled;
+                if (reply.status == SimbadLookupStatus::ServiceFailed) {
+                    failure = reply.message.empty() ? std::string("SIMBAD did not answer.") : reply.message;
+                    return UnmatchedTGASOutcome::ServiceFailed;
+                }
+                if (reply.status == SimbadLookupStatus::Found) object = std::move(reply.data);
+            }
+            bool added = false;
+            context.main->RunAndWait([&] {
+                if (row->IsUsed()) return;
+                // The search sees what the user typed into the current system.
+                if (context.commitEdits) context.commitEdits();
+                std::unique_ptr<StarSystem> system = NewSystemFromTGAS(*names, list.NextSystemID(), *row, object.get());
+                if (!system) return;
+                StarSystem& joined = *system;
+                list.AddSystem(std::move(system));
+                names->Refresh(joined.Key());
+                added = true;
+                if (context.showCurrent) context.showCurrent();
+            });
+            ++(added ? counts.added : counts.skipped);
+        }
+        if (progress) progress(done + 1, total);
+    }
+    return UnmatchedTGASOutcome::Done;
+}
+
+std::string UnmatchedTGASEndText(UnmatchedTGASOutcome outcome, const UnmatchedTGASCounts& counts,
+                                 const std::string& failure) {
+    const std::string tally =
+        FormatInt(counts.added) + " stars added. " + FormatInt(counts.skipped) + " stars skipped.";
+    switch (outcome) {
+        case UnmatchedTGASOutcome::Cancelled:
+            return "The import was cancelled. " + tally;
+        case UnmatchedTGASOutcome::ServiceFailed:
+            return "SIMBAD could not be reached (" + failure + "); the import stopped. " + tally;
+        default:
+            return "All Done. " + tally;
+    }
 }
 
 }  // namespace zb

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "boundary.h"
 #include "newimports.h"
@@ -86,6 +87,10 @@ struct ImportRowContext {
     SystemNameIndex* names = nullptr;
 };
 
+// Main thread: the run's searches over every system, through its name index when it has one.
+SystemKey RunFindKeyByName(const ImportRowContext& context, std::string_view name, int& component);
+SystemKey RunFindKeyBySimbadIDs(const ImportRowContext& context, const SimbadData* object, int& component);
+
 // One row identified through SIMBAD. failure gets the service's message with ServiceFailed
 // (the row is then untouched and may be handled again).
 ImportRowOutcome HandleImportedStar(ImportedData& row, const HandleImportParams& settings, ImportRowContext& context,
@@ -96,9 +101,33 @@ ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImpor
                                             ImportRowContext& context, const std::atomic<bool>& stop,
                                             std::string& failure);
 
-// A new system from an unmatched TGAS row and its SIMBAD object (with the next id of the
-// list); none when there is no object, when it is part of a group, or when some system of the
-// list (whatever the view shows) holds one of its identifiers. The row is marked used.
-std::unique_ptr<StarSystem> NewSystemFromTGAS(const StarList& list, TGASData& entry, const SimbadData* object);
+// Main thread: a new system with the given id from an unmatched TGAS row and its SIMBAD
+// object; none when there is no object, when it is part of a group, or when some system of the
+// list (whatever the view shows, searched through names) holds one of its identifiers. The row
+// is marked used when a system is made.
+std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TGASData& entry,
+                                              const SimbadData* object);
+
+// How a run of new systems from unmatched TGAS rows ended, and what it did.
+enum class UnmatchedTGASOutcome { Done, ServiceFailed, Cancelled };
+struct UnmatchedTGASCounts {
+    int added = 0;
+    int skipped = 0;
+};
+
+// The run on the calling (worker) thread over the unmatched rows taken at its start (each row
+// is read and changed only in main-thread calls; a row used meanwhile is passed over). A row's
+// SIMBAD object is asked for on the worker; in one main-thread call the window's edits are
+// committed, the object is looked for in the whole list through a name index (built at the
+// start unless the context gives one), and a new system joins the list, becomes current and is
+// shown. progress(done, total) after each row. A SIMBAD service failure ends the run
+// (ServiceFailed, failure says why; that row is counted neither way); stop ends it Cancelled.
+UnmatchedTGASOutcome AddUnmatchedTGAS(const std::vector<TGASData*>& rows, const ImportRowContext& context,
+                                      const std::atomic<bool>& stop,
+                                      const std::function<void(int done, int total)>& progress,
+                                      UnmatchedTGASCounts& counts, std::string& failure);
+// "All Done. <a> stars added. <s> stars skipped.", with the cancel or the failure said first.
+std::string UnmatchedTGASEndText(UnmatchedTGASOutcome outcome, const UnmatchedTGASCounts& counts,
+                                 const std::string& failure);
 
 }  // namespace zb

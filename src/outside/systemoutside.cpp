@@ -124,9 +124,14 @@ bool ApplySimbadLogG(StarSystem& system, int n, const SimbadData& data) {
 
 std::unique_ptr<SimbadData> SimbadDataForTGAS(const TGASData* entry, const SimbadSettings& settings) {
     if (entry == nullptr) return nullptr;
-    if (!entry->HipView().empty()) return FetchByID("Hip " + entry->GetHipID(), settings);
-    if (!entry->Tycho2View().empty()) return FetchByID("Tyc " + entry->GetTycho2ID(), settings);
-    return nullptr;
+    const std::string id = SimbadIDForTGAS(*entry);
+    return id.empty() ? nullptr : FetchByID(id, settings);
+}
+
+std::string SimbadIDForTGAS(const TGASData& entry) {
+    if (!entry.HipView().empty()) return "Hip " + entry.GetHipID();
+    if (!entry.Tycho2View().empty()) return "Tyc " + entry.GetTycho2ID();
+    return {};
 }
 
 std::unique_ptr<SimbadData> SimbadDataForGaiaDR2IDs(const GaiaDR2IDs* ids, const SimbadSettings& settings) {

@@ -41,6 +41,8 @@ bool ApplySimbadLogG(StarSystem& system, int n, const SimbadData& data);
 // Hipparcos identifier. None without a row, without either identifier, or when no object page
 // arrives or parses.
 std::unique_ptr<SimbadData> SimbadDataForTGAS(const TGASData* entry, const SimbadSettings& settings = SimbadSettings{});
+// The identifier that look-up asks for: "Hip <id>", else "Tyc <id>"; empty without either.
+std::string SimbadIDForTGAS(const TGASData& entry);
 
 // The SIMBAD object of a Gaia DR2 source's cross-identifiers: the first present of "Tyc",
 // "2MASS" and "Hip" (a Hipparcos number of 0 is none). None without identifiers, when all three

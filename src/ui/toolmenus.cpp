@@ -11,7 +11,11 @@
 #include <map>
 #include <string_view>
 
+#include "backgroundjob.h"
 #include "boundary.h"
+#include "busycursor.h"
+#include "idfetchjobs.h"
+#include "starmake.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "session.h"
@@ -99,8 +103,8 @@ struct ToolMenus::BulkMatch {
 
 ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMenu* positionMenu,
                      zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
-                     zb::LookupCommands& lookups, const zb::SimbadSettings& simbad, BrowserService& browser,
-                     QWidget* owner)
+                     zb::LookupCommands& lookups, zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad,
+                     BrowserService& browser, QWidget* owner)
     : QObject(nullptr),
       import_(importMenu),
       export_(exportMenu),
@@ -111,7 +115,9 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
       hooks_(hooks),
       lookups_(lookups),
       owner_(owner),
-      commands_(session.List(), session.TGAS(), prompter, simbad) {
+      commands_(session.List(), session.TGAS(), prompter, simbad),
+      fetcher_(fetcher),
+      simbad_(simbad) {
     commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
     commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
     commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
@@ -127,6 +133,7 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     };
 
     LoadSimpleTGAS = Item(importMenu, "LoadSimpleTGAS", "Load Simplified TGAS CSV...");
+    ImportTGASLeftMI = Item(importMenu, "ImportTGASLeftMI", "Import Unmatchable TGAS...");
     MI_NLTTMatcher = Item(importMenu, "MI_NLTTMatcher", "NLTT Cross-Match...");
     WriteEstimatorMI = Item(exportMenu, "WriteEstimatorMI", "Write Estimator Data");
     SimpleTGASCSVexp = Item(exportMenu, "SimpleTGASCSVexp", "Simplfied TGAS CSV...");
@@ -162,6 +169,7 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     on(MI_EnterPM, &zb::DataCommands::EnterProperMotion);
     connect(WriteEstimatorMI, &QAction::triggered, this,
             [this] { Guarded([&] { commands_.WriteEstimatorData(QDir::currentPath().toStdString()); }); });
+    connect(ImportTGASLeftMI, &QAction::triggered, this, [this] { Guarded([&] { ImportTGASLeftMIClick(); }); });
     connect(MI_BulkMatchTGAS, &QAction::triggered, this, [this] { Guarded([&] { MI_BulkMatchTGASClick(); }); });
 
     connect(importMenu, &QMenu::aboutToShow, this, &ToolMenus::Import1Click);
@@ -191,8 +199,9 @@ void ToolMenus::Guarded(const std::function<void()>& action) {
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
-    const bool busy = bulk_ != nullptr || (tgasLoading && tgasLoading());
-    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy);
+    const bool busy = bulk_ != nullptr || unmatchedJob_ != nullptr;
+    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy,
+                               tgasLoading && tgasLoading());
 }
 
 void ToolMenus::Import1Click() {
@@ -309,4 +318,75 @@ void ToolMenus::EndBulk(const char* message) {
     ended->timer->deleteLater();
     if (ended->progress) ended->progress->deleteLater();
     prompter_.Inform(message);
+}
+
+// ---- New systems from unmatched TGAS rows ----
+
+void ToolMenus::ImportTGASLeftMIClick() {
+    // Loading adds rows while the run walks them.
+    if (unmatchedJob_ != nullptr || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
+    zb::TGASCollection& tgas = session_.TGAS();
+    if (tgas.Count() == 0) {
+        prompter_.Inform("Nothing to check!");
+        return;
+    }
+    double minimum = 0.0;
+    if (!commands_.AskMinimumParallax(minimum)) return;
+    std::vector<zb::TGASData*> rows;
+    {
+        BusyCursor busy;
+        if (tgas.StartUnmatchedNear(minimum)) {
+            while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        prompter_.Inform("No unmatched TGAS positions left!");
+        return;
+    }
+    hooks_.CommitEdits();
+
+    // The user waits for the run: a modal box with its progress and Cancel. The worker asks
+    // SIMBAD; the list and the rows are read and changed only in its main-thread calls, run
+    // while the box waits for events.
+    QProgressDialog box(QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), QStringLiteral("Cancel"), 0,
+                        static_cast<int>(rows.size()), owner_);
+    box.setObjectName(QStringLiteral("UnmatchedTGASProgress"));
+    box.setWindowTitle(QStringLiteral("Import Unmatchable TGAS"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setValue(0);
+    QtMainThreadRunner calls;
+    zb::BackgroundJob job(calls.Calls());
+    zb::ImportRowContext context;
+    context.list = &session_.List();
+    context.main = &calls.Calls();
+    context.fetcher = &fetcher_;
+    context.simbad = simbad_;
+    context.commitEdits = [this] { hooks_.CommitEdits(); };
+    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
+    zb::UnmatchedTGASCounts counts;
+    std::string failure;
+    connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
+        job.Stop();
+        box.reject();
+    });
+    unmatchedJob_ = &job;
+    job.Start([&](const std::atomic<bool>& stop) {
+        outcome = zb::AddUnmatchedTGAS(
+            rows, context, stop,
+            [&box](int done, int) {
+                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+            },
+            counts, failure);
+        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
+    });
+    box.exec();
+    job.Stop();
+    job.Join();
+    unmatchedJob_ = nullptr;
+    hooks_.ShowCurrentSystem();
+    prompter_.Inform(zb::UnmatchedTGASEndText(outcome, counts, failure));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The items of the "Import", "Export", "Tools" and "Position" menus that the other data-menu
-// objects do not add: the simplified and unmatched TGAS files, the NLTT cross-match, the
+// objects do not add: the simplified and unmatched TGAS files, new systems from unmatched TGAS
+// rows (a worker asks SIMBAD behind a progress box with Cancel), the NLTT cross-match, the
 // estimator data, finding, renumbering, sorting, renaming, the parallax, proper-motion and
 // constellation entries, the SIMBAD browser look-ups and the bulk TGAS match. It also lays the
 // four menus out in their order once every object has added its items, and sets every item's
@@ -23,7 +24,9 @@ class MainWindowHooks;
 class BrowserService;
 
 namespace zb {
+class BackgroundJob;
 class LookupCommands;
+class LookupFetcher;
 class Prompter;
 class Session;
 class TGASData;
@@ -36,7 +39,8 @@ public:
     // this object; owner is the parent of the progress box.
     ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMenu* positionMenu, zb::Session& session,
               zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupCommands& lookups,
-              const zb::SimbadSettings& simbad, BrowserService& browser, QWidget* owner);
+              zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad, BrowserService& browser,
+              QWidget* owner);
     ~ToolMenus() override;
 
     // Puts the items of the four menus in their order with their separators; items the layout
@@ -48,11 +52,14 @@ public:
 
     // The bulk TGAS match is stepping through its rows.
     bool TGASMatchRunning() const { return bulk_ != nullptr; }
+    // New systems from unmatched TGAS rows are being added.
+    bool TGASImportRunning() const { return unmatchedJob_ != nullptr; }
 
     zb::DataCommands& Commands() { return commands_; }
 
     // Import.
     QAction* LoadSimpleTGAS;
+    QAction* ImportTGASLeftMI;
     QAction* MI_NLTTMatcher;
     // Export.
     QAction* WriteEstimatorMI;
@@ -79,6 +86,7 @@ public:
     void PosMenuClick();
 
     void MI_BulkMatchTGASClick();
+    void ImportTGASLeftMIClick();
 
 private:
     struct BulkMatch;
@@ -99,4 +107,7 @@ private:
     QWidget* owner_;
     zb::DataCommands commands_;
     std::unique_ptr<BulkMatch> bulk_;
+    zb::LookupFetcher& fetcher_;
+    zb::SimbadSettings simbad_;
+    zb::BackgroundJob* unmatchedJob_ = nullptr;  // while new systems from unmatched TGAS rows are added
 };

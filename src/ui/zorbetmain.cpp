@@ -76,13 +76,14 @@ QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::
 
 }  // namespace
 
-TZorbetMainForm::TZorbetMainForm(QWidget* parent)
+TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     : QMainWindow(parent),
       listModel_(new StarListModel(this)),
       session_(std::make_unique<zb::Session>(*listModel_)),
       prompter_(std::make_unique<QtPrompter>(this)),
       clipboard_(std::make_unique<QtClipboard>()),
-      browser_(std::make_unique<QtBrowser>()) {
+      browser_(std::make_unique<QtBrowser>()),
+      services_(std::move(services)) {
     listModel_->SetSource(&session_->List());
     // The list counts its own changes: the caption's mark follows it at once.
     List().SetChangeListener([this] { UpdateModifiedMark(); });
@@ -131,7 +132,7 @@ TZorbetMainForm::~TZorbetMainForm() {
 }
 
 void TZorbetMainForm::InstallLookupMenus() {
-    lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>();
+    lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>(services_.simbad, services_.vizier);
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
     zb::LookupHooks hooks;
     hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
@@ -156,7 +157,8 @@ void TZorbetMainForm::InstallImportMenus() {
 void TZorbetMainForm::InstallToolMenus() {
     toolMenus_ = std::make_unique<ToolMenus>(dataMenus_->ImportMenu, dataMenus_->ExportMenu, dataMenus_->ToolsMenu,
                                              dataMenus_->PositionMenu, *session_, *prompter_, *this,
-                                             lookupMenus_->Commands(), lookupFetcher_->Simbad(), *browser_, this);
+                                             lookupMenus_->Commands(), *lookupFetcher_, lookupFetcher_->Simbad(),
+                                             *browser_, this);
     toolMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
     lookupMenus_->acceptSimbadAddress = [this](const std::string& address) {
         return toolMenus_->Commands().CheckSimbadAddress(address);

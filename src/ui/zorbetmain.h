@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "mainhooks.h"
+#include "simbad.h"
+#include "vizier.h"
 #include "zb_types.h"
 
 class QButtonGroup;
@@ -62,10 +64,17 @@ class StarList;
 class StarSystem;
 }  // namespace zb
 
+// The outside services the window's look-ups, imports and jobs reach: the public ones unless
+// given (tests point them at a loopback server).
+struct ServiceSettings {
+    zb::SimbadSettings simbad;
+    zb::VizierSettings vizier;
+};
+
 class TZorbetMainForm : public QMainWindow, public MainWindowHooks {
     Q_OBJECT
 public:
-    explicit TZorbetMainForm(QWidget* parent = nullptr);
+    explicit TZorbetMainForm(QWidget* parent = nullptr, ServiceSettings services = {});
     ~TZorbetMainForm() override;
 
     zb::Session& GetSession() { return *session_; }
@@ -260,6 +269,7 @@ private:
     std::unique_ptr<GaiaDR2Jobs> gaiaJobs_;
     void InstallGaiaDR2Jobs();
     // The look-up items of the Import and Position menus, with their services.
+    ServiceSettings services_;
     std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
     std::unique_ptr<QtFetchRunner> fetchRunner_;
     LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu

@@ -400,6 +400,9 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     EXPECT_EQ(importItems.mid(gaia - 1, 6), (QStringList{"-", "Import Gaia DR2...", "Load GaiaDR2 CSV...",
                                                          "Add Unmatched Gaia DR2...", "NLTT Cross-Match...", "-"}));
     EXPECT_EQ(importItems[gaia + 5], QStringLiteral("Simbad Data from URL..."));
+    // The TGAS group comes before them.
+    EXPECT_EQ(importItems.mid(gaia - 4, 3), (QStringList{"Load TGAS CSV...", "Load Simplified TGAS CSV...",
+                                                         "Import Unmatchable TGAS..."}));
     auto* exportMenu = form.findChild<QMenu*>(QStringLiteral("Export1"));
     ASSERT_NE(exportMenu, nullptr);
     EXPECT_EQ(exportMenu->actions().back()->text(), QStringLiteral("Gaia DR2 CSV..."));

@@ -1,0 +1,245 @@
+// "Import Unmatchable TGAS..." through its menu item: the minimum parallax asked, the run behind
+// its progress box with a scripted SIMBAD, the end message; the window's edits committed and
+// the new system shown.
+#include "toolmenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../outside/scripted_simbad.h"
+#include "lookupmenus.h"
+#include "menu_test_helpers.h"
+#include "newlocation.h"
+#include "session.h"
+#include "star_names.h"
+#include "starlistmodel.h"
+#include "starproxy.h"
+#include "starsystem.h"
+#include "test_doubles.h"
+#include "test_support.h"
+#include "tgas.h"
+#include "uiservices.h"
+
+namespace {
+
+using zbtest::ScriptedPrompter;
+
+class NoBrowser final : public BrowserService {
+public:
+    bool Open(const std::string&) override { return false; }
+};
+
+// The scripted SIMBAD, or, with hang set, one whose requests wait until they are cancelled
+// (at most ten seconds, then they fail).
+class GatedSimbad final : public zb::LookupFetcher {
+public:
+    explicit GatedSimbad(zbtest::ScriptedSimbad& scripted) : scripted_(scripted) {}
+    zb::SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) override {
+        if (!hang) return scripted_.SimbadPage(url, cancel);
+        ++waiting;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!cancel && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        zb::SimbadLookup reply;
+        reply.status = zb::SimbadLookupStatus::ServiceFailed;
+        reply.message = "no answer";
+        return reply;
+    }
+    zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string&, zb::Fixed4, const std::atomic<bool>&) override {
+        return {};
+    }
+    zb::VizierFetch<zb::VizieR2MASSData> TwoMASS(const std::string&, const std::atomic<bool>&) override { return {}; }
+    zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string&, const std::atomic<bool>&) override { return {}; }
+
+    std::atomic<bool> hang{false};
+    std::atomic<int> waiting{0};
+
+private:
+    zbtest::ScriptedSimbad& scripted_;
+};
+
+class ToolMenusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+    ToolMenusTest() {
+        model_.SetSource(&list_);
+        list_.AddNewSystem(false);
+        list_.Proxy().System()->GetNames()->Add("LHS 7");
+    }
+    ~ToolMenusTest() override { model_.SetSource(nullptr); }
+
+    // Hip 1 (80 mas) and Hip 2 (70 mas).
+    void LoadRows() {
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("zb_toolmenus_" + std::to_string(getpid()) + ".csv");
+        std::ofstream(file, std::ios::binary) << zb::kReducedTGASHeader
+                                              << "\r\n1,,10.0,0.25,20.0,0.2,80.0,0.3,0.0,1.0,0.0,0.8,False"
+                                                 "\r\n2,,11.0,0.25,21.0,0.2,70.0,0.3,0.0,1.0,0.0,0.8,False\r\n";
+        session_.TGAS().LoadReducedCSV(file.string());
+        std::filesystem::remove(file);
+        ASSERT_EQ(session_.TGAS().Count(), 2);
+    }
+
+    bool ItemEnabled() {
+        emit import_->aboutToShow();
+        return menus_.ImportTGASLeftMI->isEnabled();
+    }
+
+    StarListModel model_;
+    zb::Session session_{model_};
+    zb::StarList& list_ = session_.List();
+    uitest::FakeMainWindow hooks_{list_};
+    ScriptedPrompter prompter_;
+    zbtest::ScriptedSimbad simbad_;
+    GatedSimbad gate_{simbad_};
+    zb::InlineFetchRunner runner_;
+    NoBrowser browser_;
+    QMenuBar bar_;
+    QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
+    QMenu* export_ = bar_.addMenu(QStringLiteral("Export"));
+    QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
+    QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
+    // The look-up items whose enabled states the openers set too.
+    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::LookupHooks{}};
+    ToolMenus menus_{import_,
+                     export_,
+                     tools_,
+                     position_,
+                     session_,
+                     prompter_,
+                     hooks_,
+                     lookups_.Commands(),
+                     gate_,
+                     zb::SimbadSettings{},
+                     browser_,
+                     nullptr};
+};
+
+TEST_F(ToolMenusTest, ImportUnmatchableTGASAddsTheRowsSimbadKnowsAndTheListDoesNot) {
+    EXPECT_FALSE(ItemEnabled());  // no TGAS rows yet
+    LoadRows();
+    ASSERT_TRUE(ItemEnabled());
+    simbad_.Answer(zb::MakeSimbadIDURL("Hip 1"), zbtest::SimbadObject({{"GJ", "9001"}}));
+    simbad_.Answer(zb::MakeSimbadIDURL("Hip 2"), zbtest::SimbadObject({{"LHS", "7"}}));
+    const int newID = list_.NextSystemID();
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    menus_.ImportTGASLeftMI->trigger();
+
+    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Enter the minimum Parallax (in arcseconds).",
+                                                           "All Done. 1 stars added. 1 stars skipped."}));
+    ASSERT_NE(list_.Proxy().System(), nullptr);
+    EXPECT_EQ(list_.Proxy().System()->GetID(), newID);
+    EXPECT_EQ(list_.NextSystemID(), newID + 1);
+    EXPECT_GE(hooks_.commits, 2);  // before the run and before the change
+    ASSERT_FALSE(hooks_.shown.empty());
+    EXPECT_EQ(hooks_.shown.back(), newID);
+    EXPECT_TRUE(session_.TGAS().At(0).IsUsed());
+    EXPECT_FALSE(session_.TGAS().At(1).IsUsed());
+    EXPECT_TRUE(ItemEnabled());  // the run is over
+}
+
+TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAnswers) {
+    LoadRows();
+    struct Case {
+        std::string answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0", "Invalid Parallax"},
+        {"text", "Invalid Parallax"},
+        {"1.0", "No unmatched TGAS positions left!"},  // no row of 1000 mas or more
+    };
+    for (const Case& c : cases) {
+        prompter_.Then(ScriptedPrompter::Text{c.answer});
+        const std::size_t before = prompter_.Shown().size();
+        menus_.ImportTGASLeftMI->trigger();
+        ASSERT_EQ(prompter_.Shown().size(), before + 2) << c.answer;
+        EXPECT_EQ(prompter_.Shown().back(), c.message) << c.answer;
+    }
+    EXPECT_TRUE(simbad_.Asked().empty());
+
+    simbad_.FailAll(true);
+    const int next = list_.NextSystemID();
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    menus_.ImportTGASLeftMI->trigger();
+    EXPECT_EQ(prompter_.Shown().back(),
+              "SIMBAD could not be reached (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
+    EXPECT_EQ(list_.NextSystemID(), next);
+    EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
+}
+
+TEST_F(ToolMenusTest, ThePositionOpenerEnablesTheLookUpItemsThatCanRun) {
+    const auto open = [this] { emit position_->aboutToShow(); };
+    open();
+    EXPECT_FALSE(lookups_.MI_TGAS_MID->isEnabled());  // no TGAS rows
+    EXPECT_FALSE(lookups_.MI_ThetaRho->isEnabled());  // component 1
+    EXPECT_FALSE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_FALSE(lookups_.MI_FindDR2Match->isEnabled());  // no collection
+    LoadRows();
+    list_.Proxy().AddStar();  // selects component 2
+    ASSERT_TRUE(list_.Proxy().System()->GetLocation()->ReplaceParallax(20.0, 1.0));
+    open();
+    EXPECT_TRUE(lookups_.MI_TGAS_MID->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_ML->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_SM->isEnabled());
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_TRUE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_TRUE(menus_.MI_BulkMatchTGAS->isEnabled());
+    // While TGAS rows load, no TGAS item reads or adds rows.
+    menus_.tgasLoading = [] { return true; };
+    open();
+    for (QAction* item : {lookups_.MI_TGAS_MID, lookups_.MI_TGAS_ML, lookups_.MI_TGAS_SM, menus_.MI_BulkMatchTGAS})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_FALSE(ItemEnabled());
+}
+
+TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
+    LoadRows();
+    gate_.hang = true;
+    bool boxSeen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QProgressDialog*>(top);
+            if (box == nullptr || box->objectName() != QStringLiteral("UnmatchedTGASProgress") || !box->isVisible() ||
+                gate_.waiting == 0)
+                continue;
+            poll.stop();
+            boxSeen = true;
+            EXPECT_EQ(box->maximum(), 2);
+            auto* cancel = box->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+    });
+    poll.start(10);
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    const int next = list_.NextSystemID();
+    menus_.ImportTGASLeftMI->trigger();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(gate_.waiting, 1);
+    EXPECT_EQ(prompter_.Shown().back(), "The import was cancelled. 0 stars added. 0 stars skipped.");
+    EXPECT_EQ(list_.NextSystemID(), next);
+    EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
+    EXPECT_TRUE(ItemEnabled());
+}
+
+}  // namespace
