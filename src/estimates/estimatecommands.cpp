@@ -438,17 +438,20 @@ bool GuessSpectralType(StarProxy& proxy, Prompter& prompter, const BusyCursorCon
 
 EstimateItemStates EstimateItemStatesOf(const StarProxy& proxy) {
     const StarSystem* system = proxy.System();
-    const bool selectable = system != nullptr && system->GetID() > StarSystem::kSunID;
     const NewStarBase* star = proxy.CurrentStar();
-    const bool notBrownDwarf = star != nullptr && !star->IsBrownDwarf();
     const GaiaDR2Mags* gaia = star != nullptr ? star->GetGaiaMags() : nullptr;
-    const bool hasG = gaia != nullptr && KnownBelow90(gaia->G());
+    return EstimateItemStatesFrom(system != nullptr && system->GetID() > StarSystem::kSunID, star != nullptr,
+                                  star != nullptr && star->IsBrownDwarf(), gaia != nullptr && KnownBelow90(gaia->G()));
+}
+
+EstimateItemStates EstimateItemStatesFrom(bool selectable, bool hasComponent, bool brownDwarf, bool gaiaG) {
+    const bool ordinaryStar = hasComponent && !brownDwarf;
     EstimateItemStates states;
     states.sdss = selectable;
-    states.apass = selectable && notBrownDwarf;
-    states.tycho2 = selectable && notBrownDwarf;
-    states.fluxEstimates = selectable && notBrownDwarf;
-    states.uFromGaia = selectable && hasG;
+    states.apass = selectable && ordinaryStar;
+    states.tycho2 = selectable && ordinaryStar;
+    states.fluxEstimates = selectable && ordinaryStar;
+    states.uFromGaia = selectable && hasComponent && gaiaG;
     return states;
 }
 

@@ -71,5 +71,8 @@ struct EstimateItemStates {
     bool operator==(const EstimateItemStates&) const = default;
 };
 EstimateItemStates EstimateItemStatesOf(const StarProxy& proxy);
+// The same from what it depends on: a current system other than the Sun (selectable), a current
+// component, whether that is a brown dwarf, whether it has a Gaia G below 90.
+EstimateItemStates EstimateItemStatesFrom(bool selectable, bool hasComponent, bool brownDwarf, bool gaiaG);
 
 }  // namespace zb

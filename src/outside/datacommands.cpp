@@ -6,6 +6,7 @@
 #include "boundary.h"
 #include "df_strings.h"
 #include "estdiagnostics.h"
+#include "estimatecommands.h"
 #include "gaiadr2collection.h"
 #include "namingtables.h"
 #include "newlocation.h"
@@ -30,7 +31,7 @@ constexpr double kNLTTParallaxLimit = 25.0;
 // ---- Enabled states ----
 
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
-                              bool jobRunning) {
+                              bool jobRunning, bool tgasLoading) {
     DataMenuFacts facts;
     const StarSystem* system = proxy.System();
     facts.hasSystem = system != nullptr;
@@ -46,7 +47,8 @@ DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas
     facts.hasTGAS = tgas.Count() > 0;
     facts.gaiaDR2Exists = gaiaDR2 != nullptr;
     facts.hasGaiaDR2 = gaiaDR2 != nullptr && gaiaDR2->StarCount() > 0;
-    facts.jobRunning = jobRunning;
+    facts.jobRunning = jobRunning || tgasLoading;
+    facts.tgasLoading = tgasLoading;
     return facts;
 }
 
@@ -72,10 +74,11 @@ ExportMenuState ExportMenuOf(const DataMenuFacts& f) {
 ToolsMenuState ToolsMenuOf(const DataMenuFacts& f) {
     ToolsMenuState s;
     s.simbadBrowserLookups = f.selectable;
-    s.sdssEntry = f.selectable;
-    s.apassAndTycho2Entry = f.selectable && f.componentIndex > 0 && !f.brownDwarf;
-    s.miscEstimates = s.apassAndTycho2Entry;
-    s.gaiaEstimates = f.selectable && f.gaiaG;
+    const EstimateItemStates estimates = EstimateItemStatesFrom(f.selectable, f.componentIndex > 0, f.brownDwarf, f.gaiaG);
+    s.sdssEntry = estimates.sdss;
+    s.apassAndTycho2Entry = estimates.apass && estimates.tycho2;
+    s.miscEstimates = estimates.fluxEstimates;
+    s.gaiaEstimates = estimates.uFromGaia;
     return s;
 }
 
@@ -84,7 +87,8 @@ PositionMenuState PositionMenuOf(const DataMenuFacts& f) {
     s.setFromSeparation = f.componentIndex > 1;
     s.swapParallax = f.olderParallaxes;
     s.entries = f.selectable;
-    s.tgasMatches = f.hasTGAS;
+    // Not while rows are still loading.
+    s.tgasMatches = f.hasTGAS && !f.tgasLoading;
     s.bulkTGASMatch = f.hasTGAS && !f.jobRunning;
     s.gaiaDR2Matches = f.hasGaiaDR2;
     return s;

@@ -31,9 +31,10 @@ struct DataMenuFacts {
     bool gaiaDR2Exists = false;  // a Gaia DR2 collection was made
     bool hasGaiaDR2 = false;     // ... and holds a source
     bool jobRunning = false;     // a TGAS job holds rows of the collection
+    bool tgasLoading = false;    // ... and that job is loading rows
 };
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
-                              bool jobRunning);
+                              bool jobRunning, bool tgasLoading = false);
 
 struct ImportMenuState {
     bool addUnmatchedGaiaDR2 = false;
@@ -66,6 +67,7 @@ struct PositionMenuState {
     bool gaiaDR2Matches = false;  // "Find Gaia DR2 Match" and "Start Gaia Matching..."
     bool operator==(const PositionMenuState&) const = default;
 };
+// Each menu's enabled states, the one source the menus' openers set them from.
 ImportMenuState ImportMenuOf(const DataMenuFacts& facts);
 ExportMenuState ExportMenuOf(const DataMenuFacts& facts);
 ToolsMenuState ToolsMenuOf(const DataMenuFacts& facts);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "boundary.h"
+#include "datacommands.h"
 #include "df_strings.h"
 #include "gaiadr2collection.h"
 #include "newlocation.h"
@@ -84,13 +85,15 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       hooks_(std::move(hooks)) {}
 
 LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
+    // The menus' own states, with no job running.
+    const DataMenuFacts facts = DataMenuFactsOf(proxy_, tgas_, gaiaDR2_.get(), false);
+    const PositionMenuState position = PositionMenuOf(facts);
     ItemStates states;
-    states.simbad = proxy_.System() != nullptr;
-    states.separation = proxy_.StarIndex() > 1;
-    const Location* location = proxy_.SystemLocation();
-    states.swapParallax = location != nullptr && !location->OlderParallaxes().empty();
-    states.tgas = tgas_.Count() > 0;
-    states.gaiaDR2Match = HasGaiaDR2Sources();
+    states.simbad = ImportMenuOf(facts).simbadItems;
+    states.separation = position.setFromSeparation;
+    states.swapParallax = position.swapParallax;
+    states.tgas = position.tgasMatches;
+    states.gaiaDR2Match = position.gaiaDR2Matches;
     return states;
 }
 

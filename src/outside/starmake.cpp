@@ -232,7 +232,6 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
         if (!UpdateSystemFromRow(*system, row, source)) return;
-        c.list->MarkModified();
         if (c.names != nullptr) c.names->Refresh(key);
         if (c.changed != nullptr) c.changed->insert(key);
         outcome = ImportRowOutcome::Updated;
@@ -252,7 +251,6 @@ ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData
         if (!system) return;
         StarSystem& added = *system;
         c.list->AddSystem(std::move(system));
-        c.list->MarkModified();
         if (c.names != nullptr) c.names->Refresh(added.Key());
         if (c.changed != nullptr) c.changed->insert(added.Key());
         outcome = ImportRowOutcome::Added;

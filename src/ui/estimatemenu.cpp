@@ -48,7 +48,6 @@ EstimateMenu::EstimateMenu(QMenu* tools, zb::StarList& list, zb::Prompter& promp
     WDT_GaiaD = AddItem(EstWDTeff, "WDT_GaiaD", "Use BP-G", &EstimateMenu::WDT_GaiaDClick);
     tools->addSeparator();
 
-    connect(tools, &QMenu::aboutToShow, this, &EstimateMenu::UpdateEnabled);
 }
 
 QAction* EstimateMenu::AddItem(QMenu* menu, const char* name, const char* caption, void (EstimateMenu::*handler)()) {
@@ -71,15 +70,6 @@ bool EstimateMenu::Selectable() const {
 
 bool EstimateMenu::HasStar() const { return list_.Proxy().CurrentStarAsStar() != nullptr; }
 bool EstimateMenu::HasComponent() const { return list_.Proxy().CurrentStar() != nullptr; }
-
-void EstimateMenu::UpdateEnabled() {
-    const zb::EstimateItemStates states = zb::EstimateItemStatesOf(list_.Proxy());
-    SDSSMagEntryMI->setEnabled(states.sdss);
-    APASSfluxMI->setEnabled(states.apass);
-    Tycho2MagMI->setEnabled(states.tycho2);
-    FluxEstSubMenu->setEnabled(states.fluxEstimates);
-    MI_EstUGaia->setEnabled(states.uFromGaia);
-}
 
 std::string EstimateMenu::Ask(std::string_view caption, std::string_view prompt) {
     return zb::Trim(prompter_.InputBox(caption, prompt, ""));

@@ -3,8 +3,8 @@
 // the spectral-type guess, the Gaia G split, and the submenus of Gaia, miscellaneous and
 // white-dwarf estimates. Each handler checks what the current component must be, asks for the
 // pasted text where the command takes one, runs the command and, when it changed the model,
-// has the main window show the current system again. Enabled states are set when the menu
-// opens.
+// has the main window show the current system again. The Tools menu's opener (ui/toolmenus)
+// sets their enabled states.
 #include <QObject>
 
 #include <string_view>
@@ -50,9 +50,6 @@ public:
     QAction* WD_GaiaC;
     QAction* WDT_GaiaB;
     QAction* WDT_GaiaD;
-
-    // Sets the enabled states of the items this object added (run when the menu opens).
-    void UpdateEnabled();
 
 private:
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (EstimateMenu::*handler)());

@@ -66,8 +66,6 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
     positionMenu->addSeparator();
     MI_FindDR2Match = Item(positionMenu, "MI_FindDR2Match", "Find Gaia DR2 Match");
 
-    connect(importMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdateImportItems);
-    connect(positionMenu, &QMenu::aboutToShow, this, &LookupMenus::UpdatePositionItems);
 
     // The commands keep the estimates current; the window only shows them.
     auto refreshShown = [this] { Refresh(); };
@@ -195,18 +193,3 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
 
 bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }
 
-void LookupMenus::UpdateImportItems() {
-    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
-    for (QAction* item : {SimbadURLData, SimbURLCGID, SimbadDataFetch, SimbadIDFluxMI, GetLoggMI}) {
-        item->setEnabled(states.simbad);
-    }
-}
-
-void LookupMenus::UpdatePositionItems() {
-    const zb::LookupCommands::ItemStates states = commands_->CurrentItemStates();
-    MI_ThetaRho->setEnabled(states.separation);
-    MI_SwapParallax->setEnabled(states.swapParallax);
-    // Not while the TGAS import is still loading the rows.
-    for (QAction* item : {MI_TGAS_MID, MI_TGAS_ML, MI_TGAS_SM}) item->setEnabled(states.tgas && TGASReady());
-    MI_FindDR2Match->setEnabled(states.gaiaDR2Match);
-}

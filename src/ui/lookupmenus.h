@@ -3,8 +3,8 @@
 // SIMBAD page commands) and the position items of the "Position" menu (parallax swap,
 // placement by separation, TGAS matching, Gaia DR2 candidates). Each handler checks its
 // precondition, runs one look-up command on the current selection and, when the command
-// changed something, has the main window show the system again. The menus' openers set the
-// items' enabled states.
+// changed something, has the main window show the system again. The menus' openers
+// (ui/toolmenus) set the items' enabled states.
 #include <QObject>
 
 #include <functional>
@@ -47,10 +47,6 @@ public:
     QAction* MI_TGAS_ML;
     QAction* MI_TGAS_SM;
     QAction* MI_FindDR2Match;
-
-    // The openers: enabled states only.
-    void UpdateImportItems();
-    void UpdatePositionItems();
 
     zb::LookupCommands& Commands() { return *commands_; }
 

@@ -199,8 +199,9 @@ void ToolMenus::Guarded(const std::function<void()>& action) {
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
-    const bool busy = bulk_ != nullptr || unmatchedJob_ != nullptr || (tgasLoading && tgasLoading());
-    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy);
+    const bool busy = bulk_ != nullptr || unmatchedJob_ != nullptr;
+    return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy,
+                               tgasLoading && tgasLoading());
 }
 
 void ToolMenus::Import1Click() {
@@ -355,6 +356,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
     box.setMinimumDuration(0);
     box.setAutoClose(false);
     box.setAutoReset(false);
+    box.setValue(0);
     QtMainThreadRunner calls;
     zb::BackgroundJob job(calls.Calls());
     zb::ImportRowContext context;

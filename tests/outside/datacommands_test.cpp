@@ -48,7 +48,7 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
     // look-ups, SDSS and the entries a selectable one; APASS, Tycho-2 and the misc estimates
     // also a component that is no brown dwarf; Gaia estimates a G below 90; separation a
     // component after the first; TGAS and Gaia DR2 items their collections; a TGAS job blocks
-    // loading and the bulk TGAS items.
+    // loading and the bulk TGAS items; rows still loading also the TGAS matches.
     std::vector<FactsCase> cases;
     {
         FactsCase c{"nothing current", Facts(false, false, 0), {}, {}, {}, {}};
@@ -102,6 +102,18 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
         c.import.loadSimplifiedTGAS = false;
         c.exportMenu = {true, true, true};
         c.position = {false, false, false, true, false, true};
+        cases.push_back(c);
+    }
+    {
+        zb::DataMenuFacts f = Facts(true, true, 1);
+        f.hasTGAS = true;
+        f.jobRunning = true;
+        f.tgasLoading = true;
+        FactsCase c{"TGAS rows still loading", f, {}, {}, {}, {}};
+        c.import.simbadItems = true;
+        c.exportMenu = {true, true, false};
+        c.tools = {true, true, true, true, false};
+        c.position.entries = true;  // the TGAS matches are off as well as the bulk match
         cases.push_back(c);
     }
     for (FactsCase& c : cases) {

@@ -204,6 +204,32 @@ TEST_F(ImportRunTest, DecisionTable) {
     EXPECT_EQ(leftover.find("LP 600-1,"), std::string::npos);
 }
 
+TEST_F(ImportRunTest, AnUpdatedOrANewSystemMarksASavedListModified) {
+    Add("LHS 10", 30.0, 5.0);
+    Answer("LHS 10", SimbadObject({{"LHS", "10"}}));
+    Answer("LP 600-1", SimbadObject({{"LP", "600-1"}}));
+    struct Case {
+        std::string line;
+        int updated, added;
+    };
+    const Case cases[] = {
+        {"LHS 10|60.0|1.0|30.0|5.0||", 1, 0},         // the listed system takes the row
+        {"LP 600-1|60.0|1.0|70.0|9.0|M4.5|", 0, 1},   // a new system
+        {"NOWHERE 1|60.0|1.0|31.0|5.0||", 0, 0},      // nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        list_.SaveToFile((dir_ / "saved.zbl2").string());
+        ASSERT_FALSE(list_.IsModified());
+        Load({c.line});
+        ImportRun& run = RunAll();
+        ASSERT_EQ(run.GetState(), ImportRun::State::Finished);
+        EXPECT_EQ(run.Updated(), c.updated);
+        EXPECT_EQ(run.Added(), c.added);
+        EXPECT_EQ(list_.IsModified(), c.updated + c.added > 0);
+    }
+}
+
 TEST_F(ImportRunTest, EveryListedSystemCountsWhateverTheFilterShows) {
     zb::StarSystem& hidden = Add("LHS 40");
     list_.FilterSpectralType("nothing has this");

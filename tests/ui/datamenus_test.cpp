@@ -24,7 +24,9 @@
 #include "export_form.h"
 #include "findduplform.h"
 #include "ppmmatchform.h"
+#include "newstar.h"
 #include "session.h"
+#include "starproxy.h"
 #include "startup.h"
 #include "systemmenus.h"
 #include "test_support.h"
@@ -148,6 +150,28 @@ TEST_F(DataMenusTest, ThePositionEntriesNeedASystemOtherThanTheSun) {
     for (const char* name : {"MI_FindConst", "MI_EnterParallax", "MI_EnterPM"}) EXPECT_TRUE(enabled(name)) << name;
     // No TGAS rows: the bulk match stays off.
     EXPECT_FALSE(enabled("MI_BulkMatchTGAS"));
+}
+
+TEST_F(DataMenusTest, TheEstimateItemsFollowTheSelection) {
+    const auto enabled = [&](const char* name) {
+        emit Data().ToolsMenu->aboutToShow();
+        if (auto* item = form_.findChild<QAction*>(QString::fromLatin1(name))) return item->isEnabled();
+        auto* submenu = form_.findChild<QMenu*>(QString::fromLatin1(name));
+        return submenu != nullptr && submenu->menuAction()->isEnabled();
+    };
+    zb::StarList& list = form_.GetSession().List();
+    list.SetCurrent(0);  // the Sun: not selectable
+    ASSERT_TRUE(list.Proxy().System()->IsSun());
+    for (const char* name : {"APASSfluxMI", "SDSSMagEntryMI", "Tycho2MagMI", "FluxEstSubMenu", "MI_EstUGaia"})
+        EXPECT_FALSE(enabled(name)) << name;
+    list.SetCurrent(list.FindByID(57));
+    ASSERT_NE(list.Proxy().CurrentStarAsStar(), nullptr);
+    list.Proxy().CurrentStarAsStar()->FreeGaiaMags();
+    for (const char* name : {"APASSfluxMI", "SDSSMagEntryMI", "Tycho2MagMI", "FluxEstSubMenu"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_FALSE(enabled("MI_EstUGaia"));  // no Gaia G
+    ASSERT_TRUE(list.Proxy().CurrentStarAsStar()->GaiaMagsOrCreate().SetG(95000, 10));
+    EXPECT_TRUE(enabled("MI_EstUGaia"));
 }
 
 TEST_F(DataMenusTest, CPMPairsOpensThePositionCheck) {

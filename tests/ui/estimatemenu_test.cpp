@@ -1,6 +1,6 @@
 // The estimate items of the Tools menu over the sample list (the Sun, id 1; Proxima
-// Centauri, id 57): captions, enabled states when the menu opens, the input boxes, and the
-// main window showing the system again only after a change.
+// Centauri, id 57): captions, the input boxes, and the main window showing the system again
+// only after a change (their enabled states are the Tools menu opener's: datamenus_test).
 #include "estimatemenu.h"
 
 #include <QAction>
@@ -31,7 +31,6 @@ protected:
             if (list_.ShownSystem(i)->GetID() == id) list_.SetCurrent(i);
         ASSERT_EQ(list_.Proxy().System()->GetID(), id);
     }
-    void Open() { emit tools_.aboutToShow(); }
 
     StarListModel model_;
     zb::Session session_{model_};
@@ -55,25 +54,6 @@ TEST_F(EstimateMenuTest, ItemsAndSubmenusInOrder) {
                                  "Estimate VRI using Skymapper...", "Estimate JHK with PanSTARRS..."}));
     EXPECT_EQ(menu_.MI_EstUGaia->actions().size(), 7);
     EXPECT_EQ(menu_.EstWDTeff->actions().size(), 4);
-}
-
-TEST_F(EstimateMenuTest, OpeningTheMenuSetsEnabledStates) {
-    Select(1);  // the Sun: not selectable
-    Open();
-    EXPECT_FALSE(menu_.APASSfluxMI->isEnabled());
-    EXPECT_FALSE(menu_.SDSSMagEntryMI->isEnabled());
-    EXPECT_FALSE(menu_.FluxEstSubMenu->isEnabled());
-    EXPECT_FALSE(menu_.MI_EstUGaia->isEnabled());
-    Select(57);
-    list_.Proxy().CurrentStarAsStar()->FreeGaiaMags();
-    Open();
-    EXPECT_TRUE(menu_.APASSfluxMI->isEnabled());
-    EXPECT_TRUE(menu_.Tycho2MagMI->isEnabled());
-    EXPECT_TRUE(menu_.FluxEstSubMenu->isEnabled());
-    EXPECT_FALSE(menu_.MI_EstUGaia->isEnabled());  // no Gaia G
-    ASSERT_TRUE(list_.Proxy().CurrentStarAsStar()->GaiaMagsOrCreate().SetG(95000, 10));
-    Open();
-    EXPECT_TRUE(menu_.MI_EstUGaia->isEnabled());
 }
 
 TEST_F(EstimateMenuTest, EmptyAnswerEndsWithoutACommand) {

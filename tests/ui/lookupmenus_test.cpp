@@ -104,23 +104,6 @@ TEST_F(LookupMenusTest, ItemsInOrder) {
     EXPECT_EQ(menus_.MI_TGAS_ML->objectName(), QStringLiteral("MI_TGAS_ML"));
 }
 
-TEST_F(LookupMenusTest, PositionOpenerEnablesWhatCanRun) {
-    menus_.UpdatePositionItems();
-    EXPECT_FALSE(menus_.MI_TGAS_MID->isEnabled());  // no TGAS rows
-    EXPECT_FALSE(menus_.MI_ThetaRho->isEnabled());  // component 1
-    EXPECT_FALSE(menus_.MI_SwapParallax->isEnabled());
-    EXPECT_FALSE(menus_.MI_FindDR2Match->isEnabled());  // no collection
-    LoadOneTGASRow();
-    list_.Proxy().AddStar();  // selects component 2
-    ASSERT_TRUE(system_->GetLocation()->ReplaceParallax(20.0, 1.0));
-    emit position_->aboutToShow();
-    EXPECT_TRUE(menus_.MI_TGAS_MID->isEnabled());
-    EXPECT_TRUE(menus_.MI_TGAS_ML->isEnabled());
-    EXPECT_TRUE(menus_.MI_TGAS_SM->isEnabled());
-    EXPECT_TRUE(menus_.MI_ThetaRho->isEnabled());
-    EXPECT_TRUE(menus_.MI_SwapParallax->isEnabled());
-}
-
 TEST_F(LookupMenusTest, TGASItemsSearchByPositionAndByIdentifiersAsCaptioned) {
     LoadOneTGASRow();
     // Named Hip 1 but placed far from the row: only the identifier search finds it.

@@ -4,17 +4,27 @@
 #include "toolmenus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../outside/scripted_simbad.h"
+#include "lookupmenus.h"
 #include "menu_test_helpers.h"
+#include "newlocation.h"
 #include "session.h"
 #include "star_names.h"
 #include "starlistmodel.h"
@@ -32,6 +42,35 @@ using zbtest::ScriptedPrompter;
 class NoBrowser final : public BrowserService {
 public:
     bool Open(const std::string&) override { return false; }
+};
+
+// The scripted SIMBAD, or, with hang set, one whose requests wait until they are cancelled
+// (at most ten seconds, then they fail).
+class GatedSimbad final : public zb::LookupFetcher {
+public:
+    explicit GatedSimbad(zbtest::ScriptedSimbad& scripted) : scripted_(scripted) {}
+    zb::SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) override {
+        if (!hang) return scripted_.SimbadPage(url, cancel);
+        ++waiting;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!cancel && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        zb::SimbadLookup reply;
+        reply.status = zb::SimbadLookupStatus::ServiceFailed;
+        reply.message = "no answer";
+        return reply;
+    }
+    zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string&, zb::Fixed4, const std::atomic<bool>&) override {
+        return {};
+    }
+    zb::VizierFetch<zb::VizieR2MASSData> TwoMASS(const std::string&, const std::atomic<bool>&) override { return {}; }
+    zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string&, const std::atomic<bool>&) override { return {}; }
+
+    std::atomic<bool> hang{false};
+    std::atomic<int> waiting{0};
+
+private:
+    zbtest::ScriptedSimbad& scripted_;
 };
 
 class ToolMenusTest : public ::testing::Test {
@@ -67,16 +106,28 @@ protected:
     uitest::FakeMainWindow hooks_{list_};
     ScriptedPrompter prompter_;
     zbtest::ScriptedSimbad simbad_;
+    GatedSimbad gate_{simbad_};
     zb::InlineFetchRunner runner_;
     NoBrowser browser_;
-    zb::LookupCommands lookups_{list_.Proxy(), session_.TGAS(), session_.GaiaDR2(), prompter_, simbad_, runner_};
     QMenuBar bar_;
     QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
     QMenu* export_ = bar_.addMenu(QStringLiteral("Export"));
     QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
     QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
-    ToolMenus menus_{import_,   export_,   tools_,  position_, session_, prompter_, hooks_,
-                     lookups_, simbad_,   zb::SimbadSettings{}, browser_, nullptr};
+    // The look-up items whose enabled states the openers set too.
+    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::LookupHooks{}};
+    ToolMenus menus_{import_,
+                     export_,
+                     tools_,
+                     position_,
+                     session_,
+                     prompter_,
+                     hooks_,
+                     lookups_.Commands(),
+                     gate_,
+                     zb::SimbadSettings{},
+                     browser_,
+                     nullptr};
 };
 
 TEST_F(ToolMenusTest, ImportUnmatchableTGASAddsTheRowsSimbadKnowsAndTheListDoesNot) {
@@ -130,6 +181,65 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
               "SIMBAD could not be reached (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
     EXPECT_EQ(list_.NextSystemID(), next);
     EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
+}
+
+TEST_F(ToolMenusTest, ThePositionOpenerEnablesTheLookUpItemsThatCanRun) {
+    const auto open = [this] { emit position_->aboutToShow(); };
+    open();
+    EXPECT_FALSE(lookups_.MI_TGAS_MID->isEnabled());  // no TGAS rows
+    EXPECT_FALSE(lookups_.MI_ThetaRho->isEnabled());  // component 1
+    EXPECT_FALSE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_FALSE(lookups_.MI_FindDR2Match->isEnabled());  // no collection
+    LoadRows();
+    list_.Proxy().AddStar();  // selects component 2
+    ASSERT_TRUE(list_.Proxy().System()->GetLocation()->ReplaceParallax(20.0, 1.0));
+    open();
+    EXPECT_TRUE(lookups_.MI_TGAS_MID->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_ML->isEnabled());
+    EXPECT_TRUE(lookups_.MI_TGAS_SM->isEnabled());
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_TRUE(lookups_.MI_SwapParallax->isEnabled());
+    EXPECT_TRUE(menus_.MI_BulkMatchTGAS->isEnabled());
+    // While TGAS rows load, no TGAS item reads or adds rows.
+    menus_.tgasLoading = [] { return true; };
+    open();
+    for (QAction* item : {lookups_.MI_TGAS_MID, lookups_.MI_TGAS_ML, lookups_.MI_TGAS_SM, menus_.MI_BulkMatchTGAS})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    EXPECT_FALSE(ItemEnabled());
+}
+
+TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
+    LoadRows();
+    gate_.hang = true;
+    bool boxSeen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QProgressDialog*>(top);
+            if (box == nullptr || box->objectName() != QStringLiteral("UnmatchedTGASProgress") || !box->isVisible() ||
+                gate_.waiting == 0)
+                continue;
+            poll.stop();
+            boxSeen = true;
+            EXPECT_EQ(box->maximum(), 2);
+            auto* cancel = box->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+    });
+    poll.start(10);
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    const int next = list_.NextSystemID();
+    menus_.ImportTGASLeftMI->trigger();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(gate_.waiting, 1);
+    EXPECT_EQ(prompter_.Shown().back(), "The import was cancelled. 0 stars added. 0 stars skipped.");
+    EXPECT_EQ(list_.NextSystemID(), next);
+    EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
+    EXPECT_TRUE(ItemEnabled());
 }
 
 }  // namespace
