@@ -11,44 +11,18 @@
 #include "qtext.h"
 #include "session.h"
 
-// Queues the job's reports to the dialog, tagged with the run they belong to.
-class TGaiaDR2LoadStoreForm::Sink final : public zb::DR2JobSink {
-public:
-    Sink(TGaiaDR2LoadStoreForm* form, int generation) : form_(form), generation_(generation) {}
-    void Started() override { Post([](TGaiaDR2LoadStoreForm& f) { f.Started(); }); }
-    void Opened(std::int64_t total) override { Post([total](TGaiaDR2LoadStoreForm& f) { f.Opened(total); }); }
-    void OpenFailed(const std::string& text) override {
-        Post([text](TGaiaDR2LoadStoreForm& f) { f.OpenFailed(text); });
-    }
-    void Progress(std::int64_t count, std::int64_t total) override {
-        Post([count, total](TGaiaDR2LoadStoreForm& f) { f.Progress(count, total); });
-    }
-    void Finished(const std::string&) override { Post([](TGaiaDR2LoadStoreForm& f) { f.Finished(); }); }
-    void Failed(const std::string& text) override { Post([text](TGaiaDR2LoadStoreForm& f) { f.Failed(text); }); }
-
-private:
-    void Post(std::function<void(TGaiaDR2LoadStoreForm&)> report) {
-        TGaiaDR2LoadStoreForm* form = form_;
-        const int generation = generation_;
-        PostToDialog(form, [form, generation, report] {
-            if (form->generation_ == generation) report(*form);
-        });
-    }
-    TGaiaDR2LoadStoreForm* form_;
-    int generation_;
-};
-
 TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, QWidget* parent)
     : QDialog(parent), jobs_(jobs), storeMode_(storeMode) {
     setObjectName(QStringLiteral("GaiaDR2LoadStoreForm"));
     setWindowTitle(QStringLiteral("GaiaDR2LoadStoreForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    MainActionLabel = Named(new QLabel(this), "MainActionLabel");
+    MainActionLabel = Named(new ElidedLabel(QString(), this), "MainActionLabel");
     FileOpProgress = Named(new QProgressBar(this), "FileOpProgress");
     FileOpProgress->setRange(0, 200);
     FileOpProgress->setValue(0);
     ActionStatusLabel = Named(new QLabel(QStringLiteral("Not Started"), this), "ActionStatusLabel");
+    ActionStatusLabel->setWordWrap(true);  // failure texts can be long
     layout->addWidget(MainActionLabel);
     layout->addWidget(FileOpProgress);
     layout->addWidget(ActionStatusLabel);
@@ -56,7 +30,7 @@ TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, 
 }
 
 TGaiaDR2LoadStoreForm::~TGaiaDR2LoadStoreForm() {
-    if (running_) EndRun();
+    if (run_.IsRunning()) EndRun();
 }
 
 void TGaiaDR2LoadStoreForm::Begin() {
@@ -73,8 +47,7 @@ void TGaiaDR2LoadStoreForm::Begin() {
         close();
         return;
     }
-    const int generation = ++generation_;
-    auto sink = std::make_shared<Sink>(this, generation);
+    auto sink = std::make_shared<DR2Relay<TGaiaDR2LoadStoreForm>>(this, run_, run_.NextTag());
     const std::string name = *file;
     bool started = false;
     if (storeMode_) {
@@ -94,20 +67,18 @@ void TGaiaDR2LoadStoreForm::Begin() {
         close();
         return;
     }
-    running_ = true;
-    MainActionLabel->setText(QString::fromUtf8(storeMode_ ? "Storing DR2 Stars to " : "Loading DR2 Stars from ") +
-                             QString::fromStdString(name));
+    run_.SetRunning();
+    MainActionLabel->SetFullText(QString::fromUtf8(storeMode_ ? "Storing DR2 Stars to " : "Loading DR2 Stars from ") +
+                                 QString::fromStdString(name));
 }
 
 void TGaiaDR2LoadStoreForm::EndRun() {
-    running_ = false;
-    ++generation_;  // reports still queued from the run are stale now
-    jobs_.EndJob();
+    if (run_.End()) jobs_.EndJob();
 }
 
 void TGaiaDR2LoadStoreForm::closeEvent(QCloseEvent* event) {
     // No frozen window while a long job finishes: closing stops it.
-    if (running_) {
+    if (run_.IsRunning()) {
         jobs_.Stop();
         EndRun();
     }
@@ -136,7 +107,7 @@ void TGaiaDR2LoadStoreForm::Progress(std::int64_t count, std::int64_t total) {
     if (total > 0) FileOpProgress->setValue(static_cast<int>(static_cast<double>(count) / static_cast<double>(total) * 200.0));
 }
 
-void TGaiaDR2LoadStoreForm::Finished() {
+void TGaiaDR2LoadStoreForm::Finished(const std::string&) {
     EndRun();
     ActionStatusLabel->setText(ActionStatusLabel->text() + QStringLiteral(" DONE."));
     FileOpProgress->setValue(200);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "dr2relay.h"
+
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class GaiaDR2Jobs;
@@ -19,9 +22,9 @@ public:
 
     // After showing: the chooser, then the job; a cancelled chooser closes the dialog.
     void Begin();
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return run_.IsRunning(); }
 
-    QLabel* MainActionLabel;
+    ElidedLabel* MainActionLabel;  // names the file: a long path is elided, never widening the dialog
     QProgressBar* FileOpProgress;  // 0 .. 200
     QLabel* ActionStatusLabel;
 
@@ -30,19 +33,17 @@ public:
     void Opened(std::int64_t total);
     void OpenFailed(const std::string& text);
     void Progress(std::int64_t count, std::int64_t total);
-    void Finished();
+    void Finished(const std::string& note);
     void Failed(const std::string& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class Sink;
     void EndRun();
 
     GaiaDR2Jobs& jobs_;
     bool storeMode_;
-    bool running_ = false;
-    int generation_ = 0;
+    DR2DialogRun run_;
     std::int64_t total_ = 0;
 };

@@ -16,34 +16,9 @@
 #include "df_strings.h"
 #include "dr2iothreads.h"
 #include "gaiadr2jobs.h"
+#include "maskedfield.h"
 #include "qtext.h"
 #include "session.h"
-
-class TGaiaDR2LSourceForm::Sink final : public zb::DR2JobSink {
-public:
-    Sink(TGaiaDR2LSourceForm* form, int generation) : form_(form), generation_(generation) {}
-    void Started() override { Post([](TGaiaDR2LSourceForm& f) { f.Started(); }); }
-    void OpenFailed(const std::string& text) override { Post([text](TGaiaDR2LSourceForm& f) { f.OpenFailed(text); }); }
-    void Progress(std::int64_t count, std::int64_t) override {
-        Post([count](TGaiaDR2LSourceForm& f) { f.Progress(count); });
-    }
-    void BytesRead(std::int64_t bytes, std::int64_t size) override {
-        Post([bytes, size](TGaiaDR2LSourceForm& f) { f.BytesRead(bytes, size); });
-    }
-    void Finished(const std::string& note) override { Post([note](TGaiaDR2LSourceForm& f) { f.Finished(note); }); }
-    void Failed(const std::string& text) override { Post([text](TGaiaDR2LSourceForm& f) { f.Failed(text); }); }
-
-private:
-    void Post(std::function<void(TGaiaDR2LSourceForm&)> report) {
-        TGaiaDR2LSourceForm* form = form_;
-        const int generation = generation_;
-        PostToDialog(form, [form, generation, report] {
-            if (form->generation_ == generation) report(*form);
-        });
-    }
-    TGaiaDR2LSourceForm* form_;
-    int generation_;
-};
 
 std::string TGaiaDR2LSourceForm::QueryFileLocation() {
     // Beside the program in its data folder, as the other data files are installed.
@@ -64,19 +39,19 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     implabel->setWordWrap(true);
     grid->addWidget(implabel, 0, 0, 1, 3);
     PickSourceBtn = Named(new QPushButton(QStringLiteral("Pick Source File..."), this), "PickSourceBtn");
-    FilepathLabel = Named(new QLabel(QStringLiteral("No File Specified"), this), "FilepathLabel");
+    FilepathLabel = Named(new ElidedLabel(QStringLiteral("No File Specified"), this), "FilepathLabel");
     grid->addWidget(PickSourceBtn, 1, 0);
     grid->addWidget(FilepathLabel, 1, 1, 1, 2);
     grid->addWidget(Named(new QLabel(QStringLiteral("Maximum ID Matching Distance:"), this), "MaxIDDistLabel"), 2, 0);
-    MinIDDistEdit = Named(new QLineEdit(this), "MinIDDistEdit");
-    MinIDDistEdit->setInputMask(QStringLiteral("9.99"));
+    MinIDDistEdit = DigitsEdit(this, "MinIDDistEdit", 4);
+    new MaskedField(MinIDDistEdit, "0.00");
     MinIDDistEdit->setText(QStringLiteral("0.50"));
     grid->addWidget(MinIDDistEdit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("arcsec"), this), 2, 2);
     grid->addWidget(Named(new QLabel(QStringLiteral("Parallax Offset to add:"), this), "PllxOffsetLbl"), 3, 0);
-    PllxOffsetEdit = Named(new QLineEdit(this), "PllxOffsetEdit");
-    // A sign at the first place, then digits.
-    PllxOffsetEdit->setInputMask(QStringLiteral("#9.999"));
+    PllxOffsetEdit = DigitsEdit(this, "PllxOffsetEdit", 6);
+    // Only a sign at the first place, then digits.
+    new MaskedField(PllxOffsetEdit, "#0.000", keyrules::OnlyAt({{0, QStringLiteral("+-")}}));
     PllxOffsetEdit->setText(QStringLiteral("+0.029"));
     grid->addWidget(PllxOffsetEdit, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("mas"), this), 3, 2);
@@ -94,20 +69,22 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     StarsLoadedLabel = Named(new QLabel(QStringLiteral("No Stars Loaded"), this), "StarsLoadedLabel");
     grid->addWidget(StartImportBtn, 5, 0);
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
+    // The unit labels stay beside their narrow edits; the last column takes the spare width.
+    grid->setColumnStretch(2, 1);
     connect(PickSourceBtn, &QPushButton::clicked, this, [this] { PickSourceBtnClick(); });
     connect(StartImportBtn, &QPushButton::clicked, this, [this] { StartImportBtnClick(); });
-    resize(520, 220);
+    resize(640, 230);
 }
 
 TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() {
-    if (running_) {
+    if (run_.IsRunning()) {
         jobs_.Stop();
         EndRun();
     }
 }
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
-    if (running_) {
+    if (run_.IsRunning()) {
         jobs_.Stop();
         EndRun();
         SetInputsEnabled(true);
@@ -121,7 +98,7 @@ void TGaiaDR2LSourceForm::PickSourceBtnClick() {
         jobs_.GetPrompter().ChooseOpenFile("Open", "Comma Separated Values (*.csv)|*.csv", "");
     if (!file) return;
     params_.fileName = *file;
-    FilepathLabel->setText(QString::fromStdString(*file));
+    FilepathLabel->SetFullText(QString::fromStdString(*file));
     StartImportBtn->setEnabled(true);
 }
 
@@ -143,8 +120,7 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
     if (!jobs_.ReleaseCollection()) return;
     params_.maxIDDistance = static_cast<float>(distance);
     params_.parallaxOffset = offset;
-    const int generation = ++generation_;
-    auto sink = std::make_shared<Sink>(this, generation);
+    auto sink = std::make_shared<DR2Relay<TGaiaDR2LSourceForm>>(this, run_, run_.NextTag());
     const zb::DR2SourceParams params = params_;
     std::unique_ptr<zb::GaiaDR2Collection>* slot = &jobs_.GetSession().GaiaDR2();
     zb::MainThreadRunner* calls = &jobs_.Calls();
@@ -153,15 +129,13 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
         })) {
         return;
     }
-    running_ = true;
+    run_.SetRunning();
     loaded_ = 0;
     SetInputsEnabled(false);
 }
 
 void TGaiaDR2LSourceForm::EndRun() {
-    running_ = false;
-    ++generation_;
-    jobs_.EndJob();
+    if (run_.End()) jobs_.EndJob();
 }
 
 void TGaiaDR2LSourceForm::Started() { StarsLoadedLabel->setText(QStringLiteral("File thread has started.")); }
@@ -174,7 +148,7 @@ void TGaiaDR2LSourceForm::OpenFailed(const std::string& text) {
     jobs_.GetPrompter().Inform(t);
 }
 
-void TGaiaDR2LSourceForm::Progress(std::int64_t count) {
+void TGaiaDR2LSourceForm::Progress(std::int64_t count, std::int64_t) {
     loaded_ = count;
     StarsLoadedLabel->setText(QString::fromStdString(std::to_string(count) + " source objects loaded"));
 }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "dr2relay.h"
 #include "gaiadr2collection.h"
 
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,14 +23,14 @@ class TGaiaDR2LSourceForm final : public QDialog {
 public:
     TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent);
     ~TGaiaDR2LSourceForm() override;
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return run_.IsRunning(); }
 
     // Where the shipped query file is, for the dialog's first line.
     static std::string QueryFileLocation();
 
     QLabel* implabel;
     QPushButton* PickSourceBtn;
-    QLabel* FilepathLabel;
+    ElidedLabel* FilepathLabel;
     QLineEdit* MinIDDistEdit;
     QLineEdit* PllxOffsetEdit;
     QProgressBar* LoadProgressBar;  // 0 .. 1000
@@ -42,7 +44,7 @@ public:
     // The job's reports (main thread).
     void Started();
     void OpenFailed(const std::string& text);
-    void Progress(std::int64_t count);
+    void Progress(std::int64_t count, std::int64_t total);
     void BytesRead(std::int64_t bytes, std::int64_t size);
     void Finished(const std::string& note);
     void Failed(const std::string& text);
@@ -51,13 +53,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class Sink;
     void EndRun();
     void SetInputsEnabled(bool enabled);
 
     GaiaDR2Jobs& jobs_;
     zb::DR2SourceParams params_;
-    bool running_ = false;
-    int generation_ = 0;
+    DR2DialogRun run_;
     std::int64_t loaded_ = 0;
 };

@@ -11,44 +11,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "boundary.h"
 #include "df_strings.h"
 #include "gaiadr2jobs.h"
 #include "qtext.h"
 #include "utilities.h"
 
-class TGaiaDR2AddForm::Sink final : public zb::DR2AddSink {
+class TGaiaDR2AddForm::Sink final : public DR2Relay<TGaiaDR2AddForm, zb::DR2AddSink> {
 public:
-    Sink(TGaiaDR2AddForm* form, int generation) : form_(form), generation_(generation) {}
-    void Started() override { Post([](TGaiaDR2AddForm& f) { f.Started(); }); }
-    void Refused(const std::string& text) override { Post([text](TGaiaDR2AddForm& f) { f.Refused(text); }); }
-    void Failed(const std::string& text) override { Post([text](TGaiaDR2AddForm& f) { f.Failed(text); }); }
-    void Finished(const std::string&) override { Post([](TGaiaDR2AddForm& f) { f.Finished(); }); }
+    using DR2Relay::DR2Relay;
     void AutoAdded() override { Post([](TGaiaDR2AddForm& f) { f.AutoAdded(); }); }
     void Decision(std::unique_ptr<zb::DR2AddBundle> bundle) override {
-        auto shared = std::make_shared<std::unique_ptr<zb::DR2AddBundle>>(std::move(bundle));
-        Post([shared](TGaiaDR2AddForm& f) { f.Decision(std::move(*shared)); });
+        PostOwned(std::move(bundle), &TGaiaDR2AddForm::Decision);
     }
-
-private:
-    void Post(std::function<void(TGaiaDR2AddForm&)> report) {
-        TGaiaDR2AddForm* form = form_;
-        const int generation = generation_;
-        PostToDialog(form, [form, generation, report] {
-            if (form->generation_ == generation) report(*form);
-        });
-    }
-    TGaiaDR2AddForm* form_;
-    int generation_;
 };
 
 namespace {
 
 QLineEdit* Edit(QWidget* parent, const char* name, const char* mask, const char* text) {
-    auto* edit = Named(new QLineEdit(parent), name);
+    auto* edit = DigitsEdit(parent, name, static_cast<int>(std::strlen(mask)));
     edit->setInputMask(QString::fromLatin1(mask));
     edit->setText(QString::fromLatin1(text));
-    edit->setMaximumWidth(70);
     return edit;
 }
 
@@ -141,6 +126,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
     ObjInfoLabel->setFont(larger);
     ObjInfoLabel->setWordWrap(true);
+    ObjInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     objectLayout->addWidget(ObjInfoLabel, 1);
     auto* decisions = new QHBoxLayout;
     AddStarButton = Named(new QPushButton(QStringLiteral("Add Object"), objectGroup), "AddStarButton");
@@ -165,7 +151,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
 }
 
 TGaiaDR2AddForm::~TGaiaDR2AddForm() {
-    if (running_) StopRun();
+    if (run_.IsRunning()) StopRun();
 }
 
 void TGaiaDR2AddForm::IgnoreRejectCBChange() {
@@ -201,14 +187,13 @@ void TGaiaDR2AddForm::SetDecisionsEnabled(bool enabled) {
 }
 
 void TGaiaDR2AddForm::StartStopButtonClick() {
-    if (running_) {
+    if (run_.IsRunning()) {
         StopRun();
         return;
     }
     added_ = 0;
     ReadSettings();
-    const int generation = ++generation_;
-    auto sink = std::make_shared<Sink>(this, generation);
+    auto sink = std::make_shared<Sink>(this, run_, run_.NextTag());
     zb::DR2Context* context = &jobs_.Context();
     zb::MainThreadRunner* calls = &jobs_.Calls();
     zb::DR2DecisionWait* wait = &wait_;
@@ -224,7 +209,7 @@ void TGaiaDR2AddForm::StartStopButtonClick() {
         })) {
         return;
     }
-    running_ = true;
+    run_.SetRunning();
     SetSettingsEnabled(false);
     StartStopButton->setText(QStringLiteral("Stop Adding"));
 }
@@ -238,14 +223,12 @@ void TGaiaDR2AddForm::StopRun() {
 }
 
 void TGaiaDR2AddForm::closeEvent(QCloseEvent* event) {
-    if (running_) StopRun();
+    if (run_.IsRunning()) StopRun();
     event->accept();
 }
 
 void TGaiaDR2AddForm::RunOver() {
-    if (!running_) return;
-    running_ = false;
-    ++generation_;
+    if (!run_.End()) return;
     jobs_.EndJob();
     pending_.reset();
     SetDecisionsEnabled(false);
@@ -277,7 +260,7 @@ void TGaiaDR2AddForm::AutoAdded() {
     ShowAdded();
 }
 
-void TGaiaDR2AddForm::Finished() { RunOver(); }
+void TGaiaDR2AddForm::Finished(const std::string&) { RunOver(); }
 
 void TGaiaDR2AddForm::Decision(std::unique_ptr<zb::DR2AddBundle> bundle) {
     pending_ = std::move(bundle);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dr2addnew.h"
+#include "dr2relay.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,7 +22,7 @@ class TGaiaDR2AddForm final : public QDialog {
 public:
     TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent);
     ~TGaiaDR2AddForm() override;
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return run_.IsRunning(); }
     bool DecisionPending() const { return pending_ != nullptr; }
 
     QLabel* AlertDoLbl;
@@ -57,7 +58,7 @@ public:
     void Failed(const std::string& text);
     void AutoAdded();
     void Decision(std::unique_ptr<zb::DR2AddBundle> bundle);
-    void Finished();
+    void Finished(const std::string& note);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,8 +82,7 @@ private:
     QGroupBox* addGroup_;
     QGroupBox* autoAddGroup_;
     QGroupBox* autoRejectGroup_;
-    bool running_ = false;
+    DR2DialogRun run_;
     bool ignoreRejects_ = true;
-    int generation_ = 0;
     int added_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,15 +16,6 @@
 #include "gaiadr2match.h"
 #include "mainhooks.h"
 #include "session.h"
-
-void PostToDialog(QObject* target, std::function<void()> fn) {
-    QPointer<QObject> guard(target);
-    QMetaObject::invokeMethod(
-        target, [guard, fn = std::move(fn)] {
-            if (guard) fn();
-        },
-        Qt::QueuedConnection);
-}
 
 GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
     : QObject(nullptr),

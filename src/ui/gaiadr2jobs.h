@@ -30,9 +30,6 @@ class Prompter;
 class Session;
 }  // namespace zb
 
-// Posts fn to run later on target's (the GUI) thread; dropped when target is gone by then.
-void PostToDialog(QObject* target, std::function<void()> fn);
-
 class GaiaDR2Jobs final : public QObject {
     Q_OBJECT
 public:

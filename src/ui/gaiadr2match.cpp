@@ -15,30 +15,16 @@
 #include "boundary.h"
 #include "df_strings.h"
 #include "gaiadr2jobs.h"
+#include "maskedfield.h"
 #include "qtext.h"
 
-class TGaiaDR2Picker::Sink final : public zb::DR2MatchSink {
+class TGaiaDR2Picker::Sink final : public DR2Relay<TGaiaDR2Picker, zb::DR2MatchSink> {
 public:
-    Sink(TGaiaDR2Picker* form, int generation) : form_(form), generation_(generation) {}
-    void Started() override { Post([](TGaiaDR2Picker& f) { f.Started(); }); }
-    void Refused(const std::string& text) override { Post([text](TGaiaDR2Picker& f) { f.Refused(text); }); }
-    void Finished(const std::string&) override { Post([](TGaiaDR2Picker& f) { f.Finished(); }); }
+    using DR2Relay::DR2Relay;
     void AutoMatched() override { Post([](TGaiaDR2Picker& f) { f.AutoMatched(); }); }
     void Candidates(std::unique_ptr<zb::DR2MatchData> data) override {
-        auto shared = std::make_shared<std::unique_ptr<zb::DR2MatchData>>(std::move(data));
-        Post([shared](TGaiaDR2Picker& f) { f.Candidates(std::move(*shared)); });
+        PostOwned(std::move(data), &TGaiaDR2Picker::Candidates);
     }
-
-private:
-    void Post(std::function<void(TGaiaDR2Picker&)> report) {
-        TGaiaDR2Picker* form = form_;
-        const int generation = generation_;
-        PostToDialog(form, [form, generation, report] {
-            if (form->generation_ == generation) report(*form);
-        });
-    }
-    TGaiaDR2Picker* form_;
-    int generation_;
 };
 
 namespace {
@@ -70,9 +56,9 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     }
     auto* distanceRow = new QHBoxLayout;
     distanceRow->addWidget(new QLabel(QStringLiteral("Maximum match Distance :"), this));
-    MaxDistEdit = Named(new QLineEdit(this), "MaxDistEdit");
-    MaxDistEdit->setInputMask(QStringLiteral("9.99"));
-    MaxDistEdit->setMaximumWidth(60);
+    MaxDistEdit = DigitsEdit(this, "MaxDistEdit", 4);
+    // The search takes less than 3.75 arcmin: the first digit is 0 to 3.
+    new MaskedField(MaxDistEdit, "0.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
     distanceRow->addWidget(MaxDistEdit);
     distanceRow->addWidget(new QLabel(QStringLiteral("arcmin"), this));
     options->addLayout(distanceRow);
@@ -130,12 +116,12 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
 }
 
 TGaiaDR2Picker::~TGaiaDR2Picker() {
-    if (running_) StopRun();
+    if (run_.IsRunning()) StopRun();
 }
 
 void TGaiaDR2Picker::ShowForm(int startIndex) {
     startIndex_ = startIndex < 1 ? 1 : startIndex;
-    if (!running_) {
+    if (!run_.IsRunning()) {
         zb::SetDefaultMatchParams(params_);
         ShowOptions(params_);
         pending_.reset();
@@ -195,7 +181,7 @@ void TGaiaDR2Picker::SetDecisionsEnabled(bool enabled) {
 
 void TGaiaDR2Picker::ShowCount() {
     std::string text;
-    if (!running_) {
+    if (!run_.IsRunning()) {
         text = matched_ == 0 ? "Thread not started" : "Thread over. " + std::to_string(matched_) + " stars matched.";
     } else {
         text = matched_ == 0 ? "Thread Started" : std::to_string(matched_) + " stars matched.";
@@ -204,13 +190,12 @@ void TGaiaDR2Picker::ShowCount() {
 }
 
 void TGaiaDR2Picker::StartMatchBtnClick() {
-    if (running_) {
+    if (run_.IsRunning()) {
         StopRun();
         return;
     }
     if (!ReadOptions()) return;
-    const int generation = ++generation_;
-    auto sink = std::make_shared<Sink>(this, generation);
+    auto sink = std::make_shared<Sink>(this, run_, run_.NextTag());
     const zb::DR2MatchParams params = params_;
     const int start = startIndex_;
     zb::DR2Context* context = &jobs_.Context();
@@ -224,7 +209,7 @@ void TGaiaDR2Picker::StartMatchBtnClick() {
         return;
     }
     matched_ = 0;
-    running_ = true;
+    run_.SetRunning();
     SetOptionsEnabled(false);
     StartMatchBtn->setText(QStringLiteral("Stop Matching"));
     ShowCount();
@@ -241,17 +226,18 @@ void TGaiaDR2Picker::StopRun() {
 }
 
 void TGaiaDR2Picker::closeEvent(QCloseEvent* event) {
-    if (running_) StopRun();
+    if (run_.IsRunning()) StopRun();
     event->accept();
 }
 
 void TGaiaDR2Picker::RunOver() {
-    if (!running_) return;
-    running_ = false;
-    ++generation_;
+    if (!run_.End()) return;
     jobs_.EndJob();
     pending_.reset();
+    // Nothing waits for a decision now: no component is left on show.
     EmptyGrid();
+    StarInfo1Lbl->clear();
+    StarInfo2Lbl->clear();
     SetDecisionsEnabled(false);
     SetOptionsEnabled(true);
     StartMatchBtn->setText(QStringLiteral("Start Matching"));
@@ -271,7 +257,7 @@ void TGaiaDR2Picker::AutoMatched() {
     ShowCount();
 }
 
-void TGaiaDR2Picker::Finished() { RunOver(); }
+void TGaiaDR2Picker::Finished(const std::string&) { RunOver(); }
 
 void TGaiaDR2Picker::Candidates(std::unique_ptr<zb::DR2MatchData> data) {
     pending_ = std::move(data);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dr2matchthread.h"
+#include "dr2relay.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,7 +26,7 @@ public:
 
     // From the menu: start index (0 becomes 1); the options are reset unless a run is active.
     void ShowForm(int startIndex);
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return run_.IsRunning(); }
     bool DecisionPending() const { return pending_ != nullptr; }
 
     QCheckBox* SkipDR2CB;
@@ -59,7 +60,7 @@ public:
     void Refused(const std::string& text);
     void AutoMatched();
     void Candidates(std::unique_ptr<zb::DR2MatchData> data);
-    void Finished();
+    void Finished(const std::string& note);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,7 +84,6 @@ private:
     zb::DR2DecisionWait wait_;
     std::unique_ptr<zb::DR2MatchData> pending_;
     int startIndex_ = 1;
-    bool running_ = false;
-    int generation_ = 0;
+    DR2DialogRun run_;
     int matched_ = 0;
 };

@@ -25,6 +25,7 @@
 #include "gaiadr2match.h"
 #include "menu_test_helpers.h"
 #include "newlocation.h"
+#include "qtext.h"
 #include "session.h"
 #include "starsystem.h"
 #include "test_doubles.h"
@@ -231,6 +232,87 @@ TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
     ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
     jobs.reset();
     EXPECT_TRUE(prompter.ScriptUsedUp());
+}
+
+// Stopping while a component waits for a decision: nothing of it stays on show, the decisions
+// are off, and the dialog is ready for another run.
+TEST_F(GaiaDR2JobsTest, StopDuringADecisionLeavesNothingOnShow) {
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
+    Load(dir.File("in.csv"));
+    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+    jobs->MI_StartGaiaMatchingClick();
+    TGaiaDR2Picker* picker = jobs->Picker();
+    ASSERT_NE(picker, nullptr);
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    EXPECT_FALSE(picker->StarInfo1Lbl->text().isEmpty());
+    EXPECT_EQ(picker->StartMatchBtn->text(), QStringLiteral("Stop Matching"));
+
+    picker->StartMatchBtnClick();  // Stop
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(picker->IsRunning());
+    EXPECT_TRUE(picker->StarInfo1Lbl->text().isEmpty());
+    EXPECT_TRUE(picker->StarInfo2Lbl->text().isEmpty());
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 0);
+    for (QPushButton* b : {picker->MatchSelectedBtn, picker->SkipStarBtn, picker->RejectObjBtn, picker->UseNoPllxBtn,
+                           picker->AddCompMatchBtn}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(picker->StartMatchBtn->isEnabled());
+    EXPECT_EQ(picker->StartMatchBtn->text(), QStringLiteral("Start Matching"));
+    EXPECT_TRUE(picker->MaxDistEdit->isEnabled());
+    // Nothing was matched, so the count line reads as before a run.
+    EXPECT_EQ(picker->MatchCountLbl->text(), QStringLiteral("Thread not started"));
+    EXPECT_FALSE(session.GaiaDR2()->At(0).Matched());
+}
+
+// The first place of the parallax offset takes only a sign; the first digit of the matching
+// distance only 0 to 3 (the search takes less than 3.75 arcmin). Elsewhere the mask decides.
+TEST_F(GaiaDR2JobsTest, FirstPlaceKeyRulesOfTheOffsetAndDistanceEdits) {
+    TGaiaDR2LSourceForm source(*jobs, &parent);
+    TGaiaDR2Picker picker(*jobs, &parent);
+    struct Case {
+        QLineEdit* edit;
+        int at;
+        char key;
+        const char* shown;  // the edit's text afterwards
+    };
+    const Case cases[] = {
+        {source.PllxOffsetEdit, 0, '5', "+0.029"},  // a digit refused at the sign's place
+        {source.PllxOffsetEdit, 0, '-', "-0.029"},
+        {source.PllxOffsetEdit, 0, '+', "+0.029"},
+        {source.PllxOffsetEdit, 1, '3', "+3.029"},  // after the sign a digit is taken
+        {picker.MaxDistEdit, 0, '4', "0.30"},       // 4 arcmin is out of the search's range
+        {picker.MaxDistEdit, 0, '3', "3.30"},
+        {picker.MaxDistEdit, 2, '9', "3.90"},
+    };
+    for (const Case& c : cases) {
+        c.edit->setCursorPosition(c.at);
+        QTest::keyClick(c.edit, c.key);
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.shown)) << c.edit->objectName().toStdString() << " " << c.key;
+    }
+}
+
+// A long file path neither widens the archive import dialog nor is lost: it is shortened in
+// its middle on show and whole in the tool tip.
+TEST_F(GaiaDR2JobsTest, ALongSourcePathKeepsTheDialogsWidth) {
+    const std::string path = "/" + std::string(300, 'a') + "/" + std::string(200, 'b') + "/result.csv";
+    jobs->ImpGaiaDR2MIClick();
+    TGaiaDR2LSourceForm* form = jobs->SourceForm();
+    ASSERT_NE(form, nullptr);
+    const int width = form->width();
+    prompter.Then(Path{path});
+    form->PickSourceBtnClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->width(), width);
+    EXPECT_LT(form->minimumSizeHint().width(), 800);
+    EXPECT_EQ(form->FilepathLabel->FullText(), QString::fromStdString(path));
+    EXPECT_EQ(form->FilepathLabel->toolTip(), QString::fromStdString(path));
+    const QString shown = form->FilepathLabel->text();
+    EXPECT_LT(shown.size(), static_cast<qsizetype>(path.size()));
+    EXPECT_TRUE(shown.startsWith(QLatin1Char('/')));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("result.csv")));
+    EXPECT_TRUE(form->StartImportBtn->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// How a Gaia DR2 job's reports reach the dialog that started it: each report is queued to the
+// dialog's (GUI) thread and dropped there when the dialog is gone or the run it belongs to is
+// over (a report still queued from a stopped run must not touch the next one).
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "dr2iothreads.h"
+
+// Posts fn to run later on target's (the GUI) thread; dropped when target is gone by then.
+void PostToDialog(QObject* target, std::function<void()> fn);
+
+// A dialog's side of its job: whether a run is on, and the tag of the run whose reports count.
+class DR2DialogRun {
+public:
+    bool IsRunning() const { return running_; }
+    // Before a run starts: the tag its reports carry.
+    int NextTag() { return ++tag_; }
+    void SetRunning() { running_ = true; }
+    // The run is over and its queued reports are stale; false when no run was on.
+    bool End() {
+        if (!running_) return false;
+        running_ = false;
+        ++tag_;
+        return true;
+    }
+    bool Current(int tag) const { return tag == tag_; }
+
+private:
+    bool running_ = false;
+    int tag_ = 0;
+};
+
+// The reports every job sends, relayed to the dialog's handlers of the same names; a report the
+// dialog has no handler for is not relayed. Base is the job's sink; a job with more reports
+// derives from this and relays them with Post or PostOwned.
+template <class Dialog, class Base = zb::DR2JobSink>
+class DR2Relay : public Base {
+public:
+    DR2Relay(Dialog* dialog, const DR2DialogRun& run, int tag) : dialog_(dialog), run_(&run), tag_(tag) {}
+
+    void Started() override { Post([](Dialog& d) { d.Started(); }); }
+    void Opened(std::int64_t total) override {
+        if constexpr (requires(Dialog& d, std::int64_t n) { d.Opened(n); }) Post([total](Dialog& d) { d.Opened(total); });
+    }
+    void OpenFailed(const std::string& text) override {
+        if constexpr (requires(Dialog& d, const std::string& t) { d.OpenFailed(t); }) Post([text](Dialog& d) { d.OpenFailed(text); });
+    }
+    void Progress(std::int64_t count, std::int64_t total) override {
+        if constexpr (requires(Dialog& d, std::int64_t n) { d.Progress(n, n); }) {
+            Post([count, total](Dialog& d) { d.Progress(count, total); });
+        }
+    }
+    void BytesRead(std::int64_t bytes, std::int64_t size) override {
+        if constexpr (requires(Dialog& d, std::int64_t n) { d.BytesRead(n, n); }) {
+            Post([bytes, size](Dialog& d) { d.BytesRead(bytes, size); });
+        }
+    }
+    void Finished(const std::string& note) override { Post([note](Dialog& d) { d.Finished(note); }); }
+    void Failed(const std::string& text) override {
+        if constexpr (requires(Dialog& d, const std::string& t) { d.Failed(t); }) Post([text](Dialog& d) { d.Failed(text); });
+    }
+    void Refused(const std::string& text) override {
+        if constexpr (requires(Dialog& d, const std::string& t) { d.Refused(t); }) Post([text](Dialog& d) { d.Refused(text); });
+    }
+
+protected:
+    void Post(std::function<void(Dialog&)> report) {
+        Dialog* dialog = dialog_;
+        const DR2DialogRun* run = run_;
+        const int tag = tag_;
+        // run lives in the dialog, which the post checks first.
+        PostToDialog(dialog, [dialog, run, tag, report = std::move(report)] {
+            if (run->Current(tag)) report(*dialog);
+        });
+    }
+    // Hands an object to the dialog; dropped with a stale report.
+    template <class T>
+    void PostOwned(std::unique_ptr<T> object, void (Dialog::*handler)(std::unique_ptr<T>)) {
+        auto shared = std::make_shared<std::unique_ptr<T>>(std::move(object));
+        Post([shared, handler](Dialog& d) { (d.*handler)(std::move(*shared)); });
+    }
+
+private:
+    Dialog* dialog_;
+    const DR2DialogRun* run_;
+    int tag_;
+};
