@@ -30,7 +30,7 @@ TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, 
 }
 
 TGaiaDR2LoadStoreForm::~TGaiaDR2LoadStoreForm() {
-    if (run_.IsRunning()) EndRun();
+    jobs_.StopJob(run_);
 }
 
 void TGaiaDR2LoadStoreForm::Begin() {
@@ -72,16 +72,9 @@ void TGaiaDR2LoadStoreForm::Begin() {
                                  QString::fromStdString(name));
 }
 
-void TGaiaDR2LoadStoreForm::EndRun() {
-    if (run_.End()) jobs_.EndJob();
-}
-
 void TGaiaDR2LoadStoreForm::closeEvent(QCloseEvent* event) {
     // No frozen window while a long job finishes: closing stops it.
-    if (run_.IsRunning()) {
-        jobs_.Stop();
-        EndRun();
-    }
+    jobs_.StopJob(run_);
     event->accept();
 }
 
@@ -95,7 +88,7 @@ void TGaiaDR2LoadStoreForm::Opened(std::int64_t total) {
 }
 
 void TGaiaDR2LoadStoreForm::OpenFailed(const std::string& text) {
-    EndRun();
+    jobs_.EndJob(run_);
     ActionStatusLabel->setText(QString::fromStdString("File Opening has failed: " + text));
     jobs_.GetPrompter().Inform(text + "\r\nThis dialog will close.");
     close();
@@ -108,7 +101,7 @@ void TGaiaDR2LoadStoreForm::Progress(std::int64_t count, std::int64_t total) {
 }
 
 void TGaiaDR2LoadStoreForm::Finished(const std::string&) {
-    EndRun();
+    jobs_.EndJob(run_);
     ActionStatusLabel->setText(ActionStatusLabel->text() + QStringLiteral(" DONE."));
     FileOpProgress->setValue(200);
     jobs_.GetPrompter().Inform(std::string(storeMode_ ? "Export" : "Loading") + " done. This dialog will now close");
@@ -116,7 +109,7 @@ void TGaiaDR2LoadStoreForm::Finished(const std::string&) {
 }
 
 void TGaiaDR2LoadStoreForm::Failed(const std::string& text) {
-    EndRun();
+    jobs_.EndJob(run_);
     const std::string t = std::string(storeMode_ ? "Writing " : "Reading ") + "has failed: " + text;
     ActionStatusLabel->setText(QString::fromStdString(t));
     jobs_.GetPrompter().Inform(t + "\r\nThis dialog will close.");

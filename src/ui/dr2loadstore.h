@@ -40,7 +40,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void EndRun();
 
     GaiaDR2Jobs& jobs_;
     bool storeMode_;

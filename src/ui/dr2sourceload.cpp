@@ -76,17 +76,10 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     resize(640, 230);
 }
 
-TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() {
-    if (run_.IsRunning()) {
-        jobs_.Stop();
-        EndRun();
-    }
-}
+TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() { jobs_.StopJob(run_); }
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
-    if (run_.IsRunning()) {
-        jobs_.Stop();
-        EndRun();
+    if (jobs_.StopJob(run_)) {
         SetInputsEnabled(true);
         StarsLoadedLabel->setText(QStringLiteral("Loading stopped."));
     }
@@ -134,14 +127,10 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
     SetInputsEnabled(false);
 }
 
-void TGaiaDR2LSourceForm::EndRun() {
-    if (run_.End()) jobs_.EndJob();
-}
-
 void TGaiaDR2LSourceForm::Started() { StarsLoadedLabel->setText(QStringLiteral("File thread has started.")); }
 
 void TGaiaDR2LSourceForm::OpenFailed(const std::string& text) {
-    EndRun();
+    jobs_.EndJob(run_);
     const std::string t = "File Opening has failed: " + text;
     StarsLoadedLabel->setText(QString::fromStdString(t));
     SetInputsEnabled(true);
@@ -161,7 +150,7 @@ void TGaiaDR2LSourceForm::BytesRead(std::int64_t bytes, std::int64_t size) {
 }
 
 void TGaiaDR2LSourceForm::Finished(const std::string& note) {
-    EndRun();
+    jobs_.EndJob(run_);
     StarsLoadedLabel->setText(StarsLoadedLabel->text() + QStringLiteral(" DONE."));
     LoadProgressBar->setValue(1000);
     PBarOverlayLabel->setText(QStringLiteral("100% DONE"));
@@ -173,7 +162,7 @@ void TGaiaDR2LSourceForm::Finished(const std::string& note) {
 }
 
 void TGaiaDR2LSourceForm::Failed(const std::string& text) {
-    EndRun();
+    jobs_.EndJob(run_);
     StarsLoadedLabel->setText(QString::fromStdString("Loading has failed: " + text));
     SetInputsEnabled(true);
     jobs_.GetPrompter().Inform(text + "\r\n");

@@ -53,7 +53,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void EndRun();
     void SetInputsEnabled(bool enabled);
 
     GaiaDR2Jobs& jobs_;

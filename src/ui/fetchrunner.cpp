@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "busycursor.h"
+#include "idfetchjobs.h"
 #include "qtext.h"
 
 FetchBusyDialog::FetchBusyDialog(QWidget* parent) : QDialog(parent) {
@@ -60,4 +62,33 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
     if (dialog.Cancelled()) cancel = true;
     if (error) std::rethrow_exception(error);
     return !cancel;
+}
+
+void RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title, const QString& text,
+                          int total, zb::BackgroundJob*& running, const ListRunWork& work) {
+    QProgressDialog box(text, QStringLiteral("Cancel"), 0, total, owner);
+    box.setObjectName(objectName);
+    box.setWindowTitle(title);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setValue(0);
+    QtMainThreadRunner calls;
+    zb::BackgroundJob job(calls.Calls());
+    QObject::connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
+        job.Stop();
+        box.reject();
+    });
+    running = &job;
+    job.Start([&](const std::atomic<bool>& stop) {
+        work(calls.Calls(), stop, [&box](int done, int) {
+            QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
+    });
+    box.exec();
+    job.Stop();
+    job.Join();
+    running = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "backgroundjob.h"
 #include "lookupcommands.h"
 
 class QLabel;
@@ -26,6 +27,16 @@ public:
 private:
     bool cancelled_ = false;
 };
+
+// Runs a run over many rows on a worker behind a modal box with its progress and Cancel (the
+// user waits for it). The run reaches the list only through the main-thread calls it is given,
+// which are served while the box waits; progress(done, total) moves the bar. Cancel stops the
+// worker (a waiting request is aborted) and the box returns once the worker has ended. running
+// points to the job while it runs.
+using ListRunWork = std::function<void(zb::MainThreadRunner& main, const std::atomic<bool>& stop,
+                                       const std::function<void(int done, int total)>& progress)>;
+void RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title, const QString& text,
+                          int total, zb::BackgroundJob*& running, const ListRunWork& work);
 
 class QtFetchRunner final : public zb::FetchRunner {
 public:

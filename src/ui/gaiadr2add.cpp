@@ -228,8 +228,7 @@ void TGaiaDR2AddForm::closeEvent(QCloseEvent* event) {
 }
 
 void TGaiaDR2AddForm::RunOver() {
-    if (!run_.End()) return;
-    jobs_.EndJob();
+    if (!jobs_.EndJob(run_)) return;
     pending_.reset();
     SetDecisionsEnabled(false);
     SetSettingsEnabled(true);

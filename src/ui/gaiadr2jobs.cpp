@@ -10,6 +10,7 @@
 #include "boundary.h"
 #include "busycursor.h"
 #include "dr2loadstore.h"
+#include "dr2relay.h"
 #include "dr2sourceload.h"
 #include "gaiadr2add.h"
 #include "gaiadr2collection.h"
@@ -167,9 +168,17 @@ bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body)
     return true;
 }
 
-void GaiaDR2Jobs::EndJob() {
+bool GaiaDR2Jobs::EndJob(DR2DialogRun& run) {
+    if (!run.End()) return false;
     job_.Join();
     UpdateItems();
+    return true;
+}
+
+bool GaiaDR2Jobs::StopJob(DR2DialogRun& run) {
+    if (!run.IsRunning()) return false;
+    job_.Stop();
+    return EndJob(run);
 }
 
 void GaiaDR2Jobs::StopAll() {

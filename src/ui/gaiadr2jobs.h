@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class MainWindowHooks;
+class DR2DialogRun;
 class TGaiaDR2LoadStoreForm;
 class TGaiaDR2LSourceForm;
 class TGaiaDR2Picker;
@@ -69,8 +70,11 @@ public:
     bool Start(std::function<void(const std::atomic<bool>& stop)> body);
     // Asks the running job to stop; does not wait.
     void Stop() { job_.Stop(); }
-    // Main thread, after the job's final report: waits for the worker to end.
-    void EndJob();
+    // Main thread, after the job's final report or a stop: the dialog's run is over (reports
+    // still queued from it are dropped) and the worker is waited for. False when none was on.
+    bool EndJob(DR2DialogRun& run);
+    // Stops the dialog's run, if on, and waits for its worker; false when none was on.
+    bool StopJob(DR2DialogRun& run);
     // Stops and joins without asking.
     void StopAll();
 

@@ -231,8 +231,7 @@ void TGaiaDR2Picker::closeEvent(QCloseEvent* event) {
 }
 
 void TGaiaDR2Picker::RunOver() {
-    if (!run_.End()) return;
-    jobs_.EndJob();
+    if (!jobs_.EndJob(run_)) return;
     pending_.reset();
     // Nothing waits for a decision now: no component is left on show.
     EmptyGrid();

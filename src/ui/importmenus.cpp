@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QProgressDialog>
 
 #include <exception>
 #include <optional>
@@ -12,7 +11,7 @@
 #include "boundary.h"
 #include "busycursor.h"
 #include "extraimports.h"
-#include "idfetchjobs.h"
+#include "fetchrunner.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "qtext.h"
@@ -95,46 +94,22 @@ void ImportMenus::RunSn35Import() {
     }
     prompter_.Inform(std::to_string(rows.Count()) + " Entries will be checked for importing.");
 
-    // The user waits for the run: a modal box with its progress and Cancel. The worker asks
-    // SIMBAD; the list is read and changed only in its main-thread calls, run while the box
-    // waits for events.
-    QProgressDialog box(QStringLiteral("Checking the SN 35 rows..."), QStringLiteral("Cancel"), 0, rows.Count(),
-                        owner_);
-    box.setObjectName(QStringLiteral("Sn35Progress"));
-    box.setWindowTitle(QStringLiteral("Import V Rc Ic from SN 35"));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    QtMainThreadRunner calls;
-    zb::BackgroundJob job(calls.Calls());
+    // The user waits for the run. The worker asks SIMBAD; the list is read and changed only in
+    // its main-thread calls.
     zb::Sn35RunContext context;
     context.list = &session_.List();
-    context.main = &calls.Calls();
     context.fetcher = &fetcher_;
     context.simbad = Simbad();
     context.commitEdits = [this] { hooks_.CommitEdits(); };
     context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;
-    connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
-        job.Stop();
-        box.reject();
-    });
-    sn35Job_ = &job;
-    job.Start([&](const std::atomic<bool>& stop) {
-        outcome = zb::RunSn35Import(
-            rows, context, stop,
-            [&box](int done, int) {
-                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
-            },
-            failure);
-        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
-    });
-    box.exec();
-    job.Stop();
-    job.Join();
-    sn35Job_ = nullptr;
+    RunBehindProgressBox(owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
+                         QStringLiteral("Checking the SN 35 rows..."), rows.Count(), sn35Job_,
+                         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
+                             context.main = &main;
+                             outcome = zb::RunSn35Import(rows, context, stop, progress, failure);
+                         });
     hooks_.ShowCurrentSystem();
     prompter_.Inform(rows.EndText(outcome, failure));
 }

@@ -14,7 +14,7 @@
 #include "backgroundjob.h"
 #include "boundary.h"
 #include "busycursor.h"
-#include "idfetchjobs.h"
+#include "fetchrunner.h"
 #include "starmake.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
@@ -244,6 +244,26 @@ void ToolMenus::PosMenuClick() {
     Enable(position_, "MI_StartGaiaMatching", s.gaiaDR2Matches);
 }
 
+// ---- The unmatched TGAS rows ----
+
+bool ToolMenus::TakeUnmatchedRows(std::vector<zb::TGASData*>& rows) {
+    zb::TGASCollection& tgas = session_.TGAS();
+    if (tgas.Count() == 0) {
+        prompter_.Inform("Nothing to check!");
+        return false;
+    }
+    double minimum = 0.0;
+    if (!commands_.AskMinimumParallax(minimum)) return false;
+    {
+        BusyCursor busy;
+        if (tgas.StartUnmatchedNear(minimum)) {
+            while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+        }
+    }
+    if (rows.empty()) prompter_.Inform("No unmatched TGAS positions left!");
+    return !rows.empty();
+}
+
 // ---- The bulk TGAS match ----
 
 void ToolMenus::MI_BulkMatchTGASClick() {
@@ -251,19 +271,10 @@ void ToolMenus::MI_BulkMatchTGASClick() {
         if (bulk_->progress) bulk_->progress->raise();
         return;
     }
-    zb::TGASCollection& tgas = session_.TGAS();
-    if (tgas.Count() == 0) {
-        prompter_.Inform("Nothing to check!");
-        return;
-    }
-    double minimum = 0.0;
-    if (!commands_.AskMinimumParallax(minimum)) return;
-    if (!tgas.StartUnmatchedNear(minimum)) {
-        prompter_.Inform("No unmatched TGAS positions left!");
-        return;
-    }
+    std::vector<zb::TGASData*> rows;
+    if (!TakeUnmatchedRows(rows)) return;
     bulk_ = std::make_unique<BulkMatch>();
-    while (zb::TGASData* row = tgas.NextUnmatchedNear()) bulk_->rows.push_back(row);
+    bulk_->rows = std::move(rows);
     auto* progress = new QProgressDialog(QStringLiteral("Matching unmatched TGAS rows to the list..."),
                                          QStringLiteral("Cancel"), 0, static_cast<int>(bulk_->rows.size()), owner_);
     progress->setWindowTitle(QStringLiteral("Match to TGAS"));
@@ -325,43 +336,14 @@ void ToolMenus::EndBulk(const char* message) {
 void ToolMenus::ImportTGASLeftMIClick() {
     // Loading adds rows while the run walks them.
     if (unmatchedJob_ != nullptr || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
-    zb::TGASCollection& tgas = session_.TGAS();
-    if (tgas.Count() == 0) {
-        prompter_.Inform("Nothing to check!");
-        return;
-    }
-    double minimum = 0.0;
-    if (!commands_.AskMinimumParallax(minimum)) return;
     std::vector<zb::TGASData*> rows;
-    {
-        BusyCursor busy;
-        if (tgas.StartUnmatchedNear(minimum)) {
-            while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
-        }
-    }
-    if (rows.empty()) {
-        prompter_.Inform("No unmatched TGAS positions left!");
-        return;
-    }
+    if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();
 
-    // The user waits for the run: a modal box with its progress and Cancel. The worker asks
-    // SIMBAD; the list and the rows are read and changed only in its main-thread calls, run
-    // while the box waits for events.
-    QProgressDialog box(QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), QStringLiteral("Cancel"), 0,
-                        static_cast<int>(rows.size()), owner_);
-    box.setObjectName(QStringLiteral("UnmatchedTGASProgress"));
-    box.setWindowTitle(QStringLiteral("Import Unmatchable TGAS"));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    box.setValue(0);
-    QtMainThreadRunner calls;
-    zb::BackgroundJob job(calls.Calls());
+    // The worker asks SIMBAD; the list and the rows are read and changed only in its
+    // main-thread calls.
     zb::ImportRowContext context;
     context.list = &session_.List();
-    context.main = &calls.Calls();
     context.fetcher = &fetcher_;
     context.simbad = simbad_;
     context.commitEdits = [this] { hooks_.CommitEdits(); };
@@ -369,24 +351,12 @@ void ToolMenus::ImportTGASLeftMIClick() {
     zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
     zb::UnmatchedTGASCounts counts;
     std::string failure;
-    connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
-        job.Stop();
-        box.reject();
-    });
-    unmatchedJob_ = &job;
-    job.Start([&](const std::atomic<bool>& stop) {
-        outcome = zb::AddUnmatchedTGAS(
-            rows, context, stop,
-            [&box](int done, int) {
-                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
-            },
-            counts, failure);
-        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
-    });
-    box.exec();
-    job.Stop();
-    job.Join();
-    unmatchedJob_ = nullptr;
+    RunBehindProgressBox(owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
+                         QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()),
+                         unmatchedJob_, [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
+                             context.main = &main;
+                             outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);
+                         });
     hooks_.ShowCurrentSystem();
     prompter_.Inform(zb::UnmatchedTGASEndText(outcome, counts, failure));
 }

@@ -91,6 +91,9 @@ public:
 private:
     struct BulkMatch;
     zb::DataMenuFacts Facts() const;
+    // The unmatched TGAS rows above the minimum parallax the user gives, by descending parallax;
+    // false (the user told why) when there are none or the answer is refused.
+    bool TakeUnmatchedRows(std::vector<zb::TGASData*>& rows);
     // Runs a handler; an error ends it with its message.
     void Guarded(const std::function<void()>& action);
     void BulkStep();
