@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
         const std::vector<std::string> files{argv[2]};
         return bench::RunChild([&] { return Load(files, 1); });
     }
+    if (argc == 3 && std::strcmp(argv[1], "--write-folder") == 0) {
+        // Only the sample folder, kept for profiling runs of --folder-load.
+        std::uintmax_t size = 0;
+        return WriteFolder(argv[2], size) ? 0 : 1;
+    }
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("zb_bench_tgas_folder_" + std::to_string(::getpid()))).string();
     std::uintmax_t total = 0;

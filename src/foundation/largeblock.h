@@ -5,7 +5,10 @@
 // thousands, and page faults no longer dominate a first load. Small requests are not worth it:
 // use the ordinary heap for them.
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace zb {
 
@@ -32,6 +35,28 @@ struct LargeBlockAllocator {
     template <typename U>
     bool operator==(const LargeBlockAllocator<U>&) const noexcept {
         return true;
+    }
+};
+
+// The heap's allocator, except that a vector's resize leaves new elements default-initialised
+// (trivial ones unwritten): a large array filled afterwards, perhaps by several threads, is
+// not written twice, and its pages are first touched by the threads that fill them.
+template <typename T>
+struct NoInitAllocator : std::allocator<T> {
+    NoInitAllocator() = default;
+    template <typename U>
+    NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+    template <typename U>
+    struct rebind {
+        using other = NoInitAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ios>
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "atomicfile.h"
@@ -75,6 +77,16 @@ bool SplitFields(std::string_view line, LineFields& fields) {
     const char* const end = line.data() + line.size();
     FieldSplitter split(line, ',');
     std::string_view field;
+    if (!quoted) {
+        while (fields.count < kMaxKeptFields && split.Next(field)) fields.Add(TrimSV(field));
+        if (!split.Done()) {
+            // The fields after the kept ones are only counted: one more than their commas.
+            std::size_t commas = 0;
+            for (const char* c = line.data() + split.Position(); c < end; ++c) commas += *c == ',' ? 1u : 0u;
+            fields.count += commas + 1;
+        }
+        return true;
+    }
     while (split.Next(field)) {
         const std::string_view item = TrimSV(field);
         if (!quoted || item.empty() || item.front() != '"') {
@@ -457,20 +469,33 @@ std::string TGASData::ReducedLine() const {
 
 // ---- Collection ----
 
-TGASCollection::TGASCollection() : bins_(kBinCount) {}
+TGASCollection::TGASCollection() { bins_.start.assign(kBinCount + 1, 0); }
 
 void TGASCollection::Clear() {
     near_.reset();
     cursor_ = 0;
     hipMap_ = IDMap();
     tychoMap_ = IDMap();
-    wide_.clear();
-    bins_.assign(kBinCount, {});
+    bins_ = Bins();
+    bins_.start.assign(kBinCount + 1, 0);
+    pendingBins_.clear();
     rowChunks_.clear();
+    chunkFirst_.clear();
     rowCount_ = 0;
     textChunks_.clear();
     textFree_ = nullptr;
     textLeft_ = 0;
+}
+
+TGASData& TGASCollection::Row(std::uint32_t index) {
+    return const_cast<TGASData&>(static_cast<const TGASCollection*>(this)->Row(index));
+}
+
+const TGASData& TGASCollection::Row(std::uint32_t index) const {
+    // No chunk holds more than kChunkRows rows, so the row's chunk is not before this one.
+    const auto from = chunkFirst_.begin() + static_cast<std::ptrdiff_t>(index / kChunkRows);
+    const auto k = static_cast<std::size_t>(std::upper_bound(from, chunkFirst_.end(), index) - chunkFirst_.begin()) - 1;
+    return rowChunks_[k][index - chunkFirst_[k]];
 }
 
 TGASData& TGASCollection::At(int index) {
@@ -481,61 +506,6 @@ TGASData& TGASCollection::At(int index) {
 const TGASData& TGASCollection::At(int index) const {
     ZB_ASSERT(index >= 0 && static_cast<std::size_t>(index) < rowCount_);
     return Row(static_cast<std::uint32_t>(index));
-}
-
-const char* TGASCollection::StoreText(std::string_view text) {
-    if (text.size() > textLeft_) {
-        textChunks_.emplace_back(static_cast<char*>(AllocateLargeBlock(kTextChunk)));
-        textFree_ = textChunks_.back().get();
-        textLeft_ = kTextChunk;
-    }
-    char* at = textFree_;
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    textFree_ += text.size();
-    textLeft_ -= text.size();
-    return at;
-}
-
-void TGASCollection::AddRow(TGASData& row, std::string_view text) {
-    ZB_ASSERT(rowCount_ < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
-    static_assert(kMaxLineLength <= kTextChunk);
-    const auto index = static_cast<std::uint32_t>(rowCount_);
-    if (rowCount_ % kChunkRows == 0) {
-        rowChunks_.emplace_back();
-        rowChunks_.back().reserve(kChunkRows);
-    }
-    // The row gets its texts from the store once in place, so that moving it copies nothing.
-    rowChunks_.back().push_back(std::move(row));
-    ++rowCount_;
-    TGASData& r = rowChunks_.back().back();
-    r.text_.Refer(StoreText(text), static_cast<std::uint16_t>(text.size()));
-
-    // File the row in every bin its window reaches for the search tolerance (with a margin);
-    // windows wider than a few bins (near the poles) go to the list every search reads.
-    const double t = kTGASMatchTolerance + kFilingMargin;
-    const double decLo = r.J2000Dec() - r.J2000DecHalfWidth() - t;
-    const double decHi = r.J2000Dec() + r.J2000DecHalfWidth() + t;
-    const double farDec = std::max(std::fabs(decLo), std::fabs(decHi));
-    bool wide = true;
-    if (farDec < kPole) {
-        const double cosFar = CosDeg(farDec / 3600.0);
-        if (cosFar > kMinCos) {
-            const double reach = r.J2000RAHalfWidth() + t / cosFar;
-            const double first = std::floor((r.J2000RA() - reach) / kBinWidth);
-            const double last = std::floor((r.J2000RA() + reach) / kBinWidth);
-            if (last - first < kMaxFiledBins) {
-                wide = false;
-                for (double k = first; k <= last; k += 1.0) {
-                    const int b = static_cast<int>(k) % kBinCount;
-                    bins_[static_cast<std::size_t>(b < 0 ? b + kBinCount : b)].push_back(index);
-                }
-            }
-        }
-    }
-    if (wide) wide_.push_back(index);
-
-    if (!r.HipView().empty()) AddKey(IDKind::hip, r.HipView(), index);
-    if (!r.Tycho2View().empty()) AddKey(IDKind::tycho, r.Tycho2View(), index);
 }
 
 namespace {
@@ -552,7 +522,319 @@ bool UsualNumber(std::string_view text, std::uint64_t& value) {
     return true;
 }
 
+// The bins a row's window reaches for the search tolerance (with a margin), as first bin << 5
+// | number of bins; 0 for a window wider than a few bins (near the poles), which goes to the
+// list every search reads.
+std::uint32_t FilingOf(const TGASData& r) {
+    const double t = kTGASMatchTolerance + kFilingMargin;
+    const double decLo = r.J2000Dec() - r.J2000DecHalfWidth() - t;
+    const double decHi = r.J2000Dec() + r.J2000DecHalfWidth() + t;
+    const double farDec = std::max(std::fabs(decLo), std::fabs(decHi));
+    if (!(farDec < kPole)) return 0;
+    const double cosFar = CosDeg(farDec / 3600.0);
+    if (!(cosFar > kMinCos)) return 0;
+    const double reach = r.J2000RAHalfWidth() + t / cosFar;
+    const double first = std::floor((r.J2000RA() - reach) / kBinWidth);
+    const double last = std::floor((r.J2000RA() + reach) / kBinWidth);
+    if (!(last - first < kMaxFiledBins)) return 0;
+    int b = static_cast<int>(first) % kBinCount;
+    if (b < 0) b += kBinCount;
+    const auto bins = static_cast<std::uint32_t>(last - first) + 1u;
+    return static_cast<std::uint32_t>(b) << 5 | bins;
+}
+
+// Rows are unique, so ordering by id and then row is the stable order by id.
+template <typename Key>
+bool ByIDThenRow(const Key& a, const Key& b) {
+    return a.id < b.id || (a.id == b.id && a.row < b.row);
+}
+
+// Keys of one run, rows counted from base.
+template <typename Key>
+struct Run {
+    Key* begin;
+    Key* end;
+    std::uint32_t base;
+};
+
+// Merges the keys of the runs (each sorted by id and row) into one sorted by id and row,
+// keeping the first row of each id, and writes them from out; the number written. The runs'
+// rows are all different once their bases are added.
+template <typename Key>
+std::size_t MergeDistinct(std::vector<Run<Key>> runs, Key* out) {
+    // The heads of the runs in a heap, smallest (id, row) on top.
+    const auto later = [](const Run<Key>& a, const Run<Key>& b) {
+        return b.begin->id < a.begin->id || (b.begin->id == a.begin->id && b.begin->row + b.base < a.begin->row + a.base);
+    };
+    std::erase_if(runs, [](const Run<Key>& r) { return r.begin == r.end; });
+    std::make_heap(runs.begin(), runs.end(), later);
+    Key* at = out;
+    while (!runs.empty()) {
+        std::pop_heap(runs.begin(), runs.end(), later);
+        Run<Key>& head = runs.back();
+        if (at == out || at[-1].id != head.begin->id) *at++ = Key{head.begin->id, head.begin->row + head.base};
+        if (++head.begin == head.end) {
+            runs.pop_back();
+        } else {
+            std::push_heap(runs.begin(), runs.end(), later);
+        }
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
+// Merges the runs into the map (itself a run of the earliest rows), keeping the first row of
+// each id, on up to `threads` threads: each merges the keys of one range of ids. The runs are
+// emptied.
+template <typename Vector>
+void MergeRuns(Vector& map, std::vector<std::pair<Vector*, std::uint32_t>> runs, unsigned threads) {
+    using Key = typename Vector::value_type;
+    std::erase_if(runs, [](const auto& r) { return r.first->empty(); });
+    if (runs.empty()) return;
+    if (map.empty() && runs.size() == 1) {
+        // The common first load: only repeats to drop, in place.
+        Vector& run = *runs.front().first;
+        const std::uint32_t base = runs.front().second;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (kept == 0 || run[kept - 1].id != run[i].id) run[kept++] = Key{run[i].id, run[i].row + base};
+        }
+        run.resize(kept);
+        map.swap(run);
+        return;
+    }
+    std::vector<Run<Key>> all;
+    all.push_back({map.data(), map.data() + map.size(), 0});
+    std::size_t total = map.size();
+    for (const auto& r : runs) {
+        all.push_back({r.first->data(), r.first->data() + r.first->size(), r.second});
+        total += r.first->size();
+    }
+    const Run<Key>* largest = &all.front();
+    for (const Run<Key>& r : all) {
+        if (r.end - r.begin > largest->end - largest->begin) largest = &r;
+    }
+    // Ranges of ids split at evenly spaced ids of the largest run.
+    const std::size_t parts = total >= (std::size_t{1} << 16) ? std::max(threads, 1u) : 1u;
+    std::vector<std::vector<Run<Key>>> part(parts);
+    std::vector<std::size_t> offset(parts + 1, 0);
+    std::vector<Key*> from(all.size());
+    for (std::size_t r = 0; r < all.size(); ++r) from[r] = all[r].begin;
+    for (std::size_t p = 0; p < parts; ++p) {
+        for (std::size_t r = 0; r < all.size(); ++r) {
+            Key* to = all[r].end;
+            if (p + 1 < parts) {
+                const auto split = largest->begin[(largest->end - largest->begin) * static_cast<std::ptrdiff_t>(p + 1) /
+                                                  static_cast<std::ptrdiff_t>(parts)].id;
+                to = std::lower_bound(from[r], all[r].end, split, [](const Key& k, const auto& id) { return k.id < id; });
+            }
+            part[p].push_back({from[r], to, all[r].base});
+            offset[p + 1] += static_cast<std::size_t>(to - from[r]);
+            from[r] = to;
+        }
+        offset[p + 1] += offset[p];
+    }
+    Vector merged(total);
+    std::vector<std::size_t> written(parts, 0);
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t p = 1; p < parts; ++p) {
+            workers.emplace_back([&, p] { written[p] = MergeDistinct(std::move(part[p]), merged.data() + offset[p]); });
+        }
+        written[0] = MergeDistinct(std::move(part[0]), merged.data());
+        for (std::thread& t : workers) t.join();
+    }
+    std::size_t kept = written[0];
+    for (std::size_t p = 1; p < parts; ++p) {
+        if (kept != offset[p]) std::memmove(merged.data() + kept, merged.data() + offset[p], written[p] * sizeof(Key));
+        kept += written[p];
+    }
+    merged.resize(kept);
+    map.swap(merged);
+    for (auto& r : runs) Vector().swap(*r.first);
+}
+
+template <typename Vector, typename ID>
+const typename Vector::value_type* FindKey(const Vector& map, ID id) {
+    using Key = typename Vector::value_type;
+    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, ID v) { return k.id < v; });
+    return it != map.end() && it->id == id ? &*it : nullptr;
+}
+
 }  // namespace
+
+void TGASCollection::Batch::Add(TGASData& row, std::string_view text) {
+    static_assert(kMaxLineLength <= kTextChunk);
+    const auto index = static_cast<std::uint32_t>(count);
+    if (text.size() > textLeft) {
+        textBlocks.emplace_back(static_cast<char*>(AllocateLargeBlock(kTextChunk)));
+        textFree = textBlocks.back().get();
+        textLeft = kTextChunk;
+    }
+    char* const at = textFree;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    textFree += text.size();
+    textLeft -= text.size();
+    textBytes += text.size();
+    if (count % kChunkRows == 0) {
+        chunks.emplace_back();
+        chunks.back().reserve(kChunkRows);
+    }
+    // The row gets its texts once in place, so that moving it copies nothing.
+    TGASData& r = chunks.back().emplace_back(std::move(row));
+    ++count;
+    r.text_.Refer(at, static_cast<std::uint16_t>(text.size()));
+    filing.push_back(FilingOf(r));
+    const std::string_view ids[2] = {r.HipView(), r.Tycho2View()};
+    for (int kind = 0; kind < 2; ++kind) {
+        if (ids[kind].empty()) continue;
+        std::uint64_t number = 0;
+        if (NumberOf(static_cast<IDKind>(kind), ids[kind], number)) {
+            keys[kind].numbers.push_back({number, index});
+        } else {
+            keys[kind].texts.push_back({ids[kind], index});
+        }
+    }
+}
+
+void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule, Batch& batch) {
+    try {
+        LineReader reader(fileName, kMaxLineLength);
+        // Room for about as many rows as a published file of this size holds, so that the
+        // per-row tables seldom grow (growing copies them into fresh memory).
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
+        if (!sizeError) {
+            const auto rows = static_cast<std::size_t>(std::min<std::uintmax_t>(size / 512, std::uintmax_t{1} << 22));
+            batch.filing.reserve(rows);
+            batch.keys[static_cast<int>(IDKind::tycho)].numbers.reserve(rows);
+        }
+        // Identifiers of the rows added from this file (views of their stored texts).
+        std::unordered_set<std::string_view> seen[2];
+        std::string_view line;
+        bool header = true;
+        std::size_t lines = 0;
+        TGASData row;
+        std::string text;
+        while (reader.Next(line)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if ((++lines & 0xFFF) == 0 && rule.stop != nullptr && rule.stop->load(std::memory_order_relaxed)) break;
+            if (!TGASData::ReadRow(line, rule.params, row, text)) continue;
+            // The row's identifiers are the start of its kept text.
+            const std::string_view ids[2] = {std::string_view(text).substr(0, row.hipLength_),
+                                             std::string_view(text).substr(row.hipLength_ + 1u, row.tychoLength_)};
+            if (rule.known != nullptr &&
+                ((!ids[0].empty() && rule.known->HasKey(IDKind::hip, ids[0])) ||
+                 (!ids[1].empty() && rule.known->HasKey(IDKind::tycho, ids[1])))) {
+                ++batch.known;
+                continue;
+            }
+            if (rule.skipRepeats &&
+                ((!ids[0].empty() && seen[0].count(ids[0]) != 0) || (!ids[1].empty() && seen[1].count(ids[1]) != 0))) {
+                continue;
+            }
+            batch.Add(row, text);
+            if (rule.skipRepeats) {
+                const TGASData& added = batch.chunks.back().back();
+                if (!ids[0].empty()) seen[0].insert(added.HipView());
+                if (!ids[1].empty()) seen[1].insert(added.Tycho2View());
+            }
+        }
+    } catch (...) {
+        batch.error = std::current_exception();
+    }
+    // Filed and sorted here, on the reading thread, so that the collection's thread only merges.
+    Bins& bins = batch.bins;
+    bins.start.assign(kBinCount + 1, 0);
+    for (const std::uint32_t code : batch.filing) {
+        std::uint32_t b = code >> 5;
+        for (std::uint32_t n = code & 31u; n > 0; --n) {
+            ++bins.start[b + 1];
+            if (++b == static_cast<std::uint32_t>(kBinCount)) b = 0;
+        }
+    }
+    for (std::size_t b = 0; b < kBinCount; ++b) bins.start[b + 1] += bins.start[b];
+    bins.rows.resize(bins.start[kBinCount]);
+    Table<std::uint32_t> next(bins.start.begin(), bins.start.end() - 1);
+    for (std::size_t i = 0; i < batch.filing.size(); ++i) {
+        const std::uint32_t code = batch.filing[i];
+        const auto row = static_cast<std::uint32_t>(i);
+        if (code == 0) {
+            bins.wide.push_back(row);
+            continue;
+        }
+        std::uint32_t b = code >> 5;
+        for (std::uint32_t n = code & 31u; n > 0; --n) {
+            bins.rows[next[b]++] = row;
+            if (++b == static_cast<std::uint32_t>(kBinCount)) b = 0;
+        }
+    }
+    Table<std::uint32_t>().swap(batch.filing);
+    for (Keys& k : batch.keys) {
+        std::sort(k.numbers.begin(), k.numbers.end(), ByIDThenRow<NumberKey>);
+        std::sort(k.texts.begin(), k.texts.end(), ByIDThenRow<TextKey>);
+    }
+}
+
+void TGASCollection::Append(Batch& batch) {
+    ZB_ASSERT(rowCount_ + batch.count < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    const auto base = static_cast<std::uint32_t>(rowCount_);
+    // A batch that fits the free space left is copied there, so that many small files do not
+    // each hold blocks of their own; otherwise its blocks are taken over as they stand (no
+    // copy, no fresh memory touched).
+    const bool copyTexts = batch.textBytes <= textLeft_;
+    if (copyTexts) {
+        for (RowChunk& chunk : batch.chunks) {
+            for (TGASData& row : chunk) {
+                const std::string_view text = row.text_.View();
+                if (!text.empty()) std::memcpy(textFree_, text.data(), text.size());
+                row.text_.Refer(textFree_, static_cast<std::uint16_t>(text.size()));
+                textFree_ += text.size();
+                textLeft_ -= text.size();
+            }
+        }
+    } else if (!batch.textBlocks.empty()) {
+        for (TextBlock& block : batch.textBlocks) textChunks_.push_back(std::move(block));
+        textFree_ = batch.textFree;
+        textLeft_ = batch.textLeft;
+    }
+    if (!rowChunks_.empty() && rowChunks_.back().size() + batch.count <= kChunkRows) {
+        RowChunk& last = rowChunks_.back();
+        for (RowChunk& chunk : batch.chunks) {
+            for (TGASData& row : chunk) {
+                const std::string_view text = row.text_.View();
+                row.text_.Refer(nullptr, 0);
+                last.emplace_back(std::move(row)).text_.Refer(text.data(), static_cast<std::uint16_t>(text.size()));
+            }
+        }
+    } else {
+        std::size_t first = rowCount_;
+        for (RowChunk& chunk : batch.chunks) {
+            chunkFirst_.push_back(static_cast<std::uint32_t>(first));
+            first += chunk.size();
+            rowChunks_.push_back(std::move(chunk));
+        }
+    }
+    rowCount_ += batch.count;
+    batch.bins.base = base;
+    pendingBins_.push_back(std::move(batch.bins));
+    IDMap* maps[2] = {&hipMap_, &tychoMap_};
+    for (int kind = 0; kind < 2; ++kind) {
+        Keys& keys = batch.keys[kind];
+        keys.base = base;
+        if (copyTexts) {
+            // The texts moved; the keys view the rows' own.
+            for (TextKey& k : keys.texts) {
+                const TGASData& row = Row(base + k.row);
+                k.id = kind == 0 ? row.HipView() : row.Tycho2View();
+            }
+        }
+        maps[kind]->pending.push_back(std::move(keys));
+    }
+    batch = Batch();
+}
 
 bool TGASCollection::NumberOf(IDKind kind, std::string_view id, std::uint64_t& number) {
     if (kind == IDKind::hip) return UsualNumber(id, number);
@@ -570,69 +852,69 @@ bool TGASCollection::NumberOf(IDKind kind, std::string_view id, std::uint64_t& n
     return true;
 }
 
-void TGASCollection::AddKey(IDKind kind, std::string_view id, std::uint32_t row) {
-    IDMap& map = kind == IDKind::hip ? hipMap_ : tychoMap_;
-    std::uint64_t number = 0;
-    if (NumberOf(kind, id, number)) {
-        map.pendingNumbers.push_back({number, row});
-    } else {
-        map.pendingTexts.push_back({id, row});
+void TGASCollection::FinishLoad(unsigned threads) {
+    if (!pendingBins_.empty()) {
+        // Each bin holds its old rows, then each batch's in load order. The bins are split
+        // into ranges of about equal size, filled on separate threads.
+        Bins all;
+        all.start.resize(kBinCount + 1);
+        std::uint32_t total = 0;
+        for (std::size_t b = 0; b < kBinCount; ++b) {
+            all.start[b] = total;
+            total += bins_.start[b + 1] - bins_.start[b];
+            for (const Bins& batch : pendingBins_) total += batch.start[b + 1] - batch.start[b];
+        }
+        all.start[kBinCount] = total;
+        all.rows.resize(total);
+        const auto fill = [this, &all](std::size_t first, std::size_t last) {
+            std::uint32_t* at = all.rows.data() + all.start[first];
+            for (std::size_t b = first; b < last; ++b) {
+                at = std::copy(bins_.rows.data() + bins_.start[b], bins_.rows.data() + bins_.start[b + 1], at);
+                for (const Bins& batch : pendingBins_) {
+                    for (std::uint32_t i = batch.start[b]; i < batch.start[b + 1]; ++i) *at++ = batch.base + batch.rows[i];
+                }
+            }
+        };
+        const std::size_t parts = total >= (1u << 16) ? std::max(threads, 1u) : 1u;
+        std::vector<std::size_t> cut{0};
+        for (std::size_t p = 1; p < parts; ++p) {
+            const std::uint32_t target = static_cast<std::uint32_t>(std::uint64_t{total} * p / parts);
+            cut.push_back(static_cast<std::size_t>(
+                std::lower_bound(all.start.begin() + static_cast<std::ptrdiff_t>(cut.back()), all.start.end() - 1, target) -
+                all.start.begin()));
+        }
+        cut.push_back(kBinCount);
+        {
+            std::vector<std::thread> workers;
+            for (std::size_t p = 1; p < parts; ++p) workers.emplace_back(fill, cut[p], cut[p + 1]);
+            fill(cut[0], cut[1]);
+            for (std::thread& t : workers) t.join();
+        }
+        all.wide = std::move(bins_.wide);
+        for (const Bins& batch : pendingBins_) {
+            for (const std::uint32_t row : batch.wide) all.wide.push_back(batch.base + row);
+        }
+        bins_ = std::move(all);
+        pendingBins_.clear();
     }
-}
-
-namespace {
-
-// Sorts the pending keys (added in row order) and merges them into the map, keeping the first
-// row of each id; an id already in the map keeps its row.
-template <typename Key>
-void MergeSorted(std::vector<Key>& map, std::vector<Key>& pending) {
-    if (pending.empty()) return;
-    // Rows are unique, so ordering by id and then row is the stable order by id.
-    std::sort(pending.begin(), pending.end(),
-              [](const Key& a, const Key& b) { return a.id < b.id || (a.id == b.id && a.row < b.row); });
-    const auto byID = [](const Key& a, const Key& b) { return a.id < b.id; };
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (kept > 0 && pending[kept - 1].id == pending[i].id) continue;
-        if (std::binary_search(map.begin(), map.end(), pending[i], byID)) continue;
-        pending[kept++] = pending[i];
+    for (IDMap* map : {&hipMap_, &tychoMap_}) {
+        std::vector<std::pair<Table<NumberKey>*, std::uint32_t>> numbers;
+        std::vector<std::pair<Table<TextKey>*, std::uint32_t>> texts;
+        for (Keys& k : map->pending) {
+            numbers.emplace_back(&k.numbers, k.base);
+            texts.emplace_back(&k.texts, k.base);
+        }
+        MergeRuns(map->keys.numbers, std::move(numbers), threads);
+        MergeRuns(map->keys.texts, std::move(texts), threads);
+        std::vector<Keys>().swap(map->pending);
     }
-    pending.resize(kept);
-    if (map.empty()) {
-        map.swap(pending);
-        map.shrink_to_fit();
-    } else {
-        std::vector<Key> merged;
-        merged.reserve(map.size() + pending.size());
-        std::merge(map.begin(), map.end(), pending.begin(), pending.end(), std::back_inserter(merged), byID);
-        map.swap(merged);
-    }
-    std::vector<Key>().swap(pending);
-}
-
-template <typename Key, typename ID>
-const Key* FindKey(const std::vector<Key>& map, ID id) {
-    const auto it = std::lower_bound(map.begin(), map.end(), id, [](const Key& k, ID v) { return k.id < v; });
-    return it != map.end() && it->id == id ? &*it : nullptr;
-}
-
-}  // namespace
-
-void TGASCollection::MergeKeys(IDMap& map) {
-    MergeSorted(map.numbers, map.pendingNumbers);
-    MergeSorted(map.texts, map.pendingTexts);
-}
-
-void TGASCollection::FinishLoad() {
-    MergeKeys(hipMap_);
-    MergeKeys(tychoMap_);
 }
 
 bool TGASCollection::HasKey(IDKind kind, std::string_view id) const {
     const IDMap& map = kind == IDKind::hip ? hipMap_ : tychoMap_;
     std::uint64_t number = 0;
-    if (NumberOf(kind, id, number)) return FindKey(map.numbers, number) != nullptr;
-    return FindKey(map.texts, id) != nullptr;
+    if (NumberOf(kind, id, number)) return FindKey(map.keys.numbers, number) != nullptr;
+    return FindKey(map.keys.texts, id) != nullptr;
 }
 
 TGASData* TGASCollection::Lookup(IDKind kind, std::string_view id) {
@@ -640,70 +922,38 @@ TGASData* TGASCollection::Lookup(IDKind kind, std::string_view id) {
     std::uint64_t number = 0;
     std::uint32_t row = 0;
     if (NumberOf(kind, id, number)) {
-        const NumberKey* key = FindKey(map.numbers, number);
+        const NumberKey* key = FindKey(map.keys.numbers, number);
         if (key == nullptr) return nullptr;
         row = key->row;
     } else {
-        const TextKey* key = FindKey(map.texts, id);
+        const TextKey* key = FindKey(map.keys.texts, id);
         if (key == nullptr) return nullptr;
         row = key->row;
     }
     return &Row(row);
 }
 
+void TGASCollection::LoadFile(const std::string& fileName, const ReadRule& rule) {
+    Batch batch;
+    ReadFile(fileName, rule, batch);
+    const std::exception_ptr error = batch.error;
+    Append(batch);
+    FinishLoad();
+    if (error) std::rethrow_exception(error);
+}
+
 void TGASCollection::LoadTGASFile(const std::string& fileName, const TGASAlterParams& params) {
     ZB_ASSERT(params.correctionMode <= 4);
-    LineReader reader(fileName, kMaxLineLength);
-    try {
-        std::string_view line;
-        bool header = true;
-        TGASData row;
-        std::string text;
-        while (reader.Next(line)) {
-            if (header) {
-                header = false;
-                continue;
-            }
-            if (TGASData::ReadRow(line, &params, row, text)) AddRow(row, text);
-        }
-    } catch (...) {
-        FinishLoad();
-        throw;
-    }
-    FinishLoad();
+    ReadRule rule;
+    rule.params = &params;
+    LoadFile(fileName, rule);
 }
 
 void TGASCollection::LoadReducedCSV(const std::string& fileName) {
-    LineReader reader(fileName, kMaxLineLength);
-    // Keys of this load; the maps get them at the end.
-    std::unordered_set<std::string_view> newHip;
-    std::unordered_set<std::string_view> newTycho;
-    try {
-        std::string_view line;
-        bool header = true;
-        TGASData row;
-        std::string text;
-        while (reader.Next(line)) {
-            if (header) {
-                header = false;
-                continue;
-            }
-            if (!TGASData::ReadRow(line, nullptr, row, text)) continue;
-            // The row's identifiers are the start of its kept text.
-            const std::string_view hip = std::string_view(text).substr(0, row.hipLength_);
-            const std::string_view tycho = std::string_view(text).substr(row.hipLength_ + 1u, row.tychoLength_);
-            if (!hip.empty() && (HasKey(IDKind::hip, hip) || newHip.count(hip) != 0)) continue;
-            if (!tycho.empty() && (HasKey(IDKind::tycho, tycho) || newTycho.count(tycho) != 0)) continue;
-            AddRow(row, text);
-            const TGASData& added = Row(static_cast<std::uint32_t>(rowCount_ - 1));
-            if (!hip.empty()) newHip.insert(added.HipView());
-            if (!tycho.empty()) newTycho.insert(added.Tycho2View());
-        }
-    } catch (...) {
-        FinishLoad();
-        throw;
-    }
-    FinishLoad();
+    ReadRule rule;
+    rule.known = this;
+    rule.skipRepeats = true;
+    LoadFile(fileName, rule);
 }
 
 void TGASCollection::WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const {
@@ -732,16 +982,18 @@ std::vector<TGASData*> TGASCollection::FindByPosition(double ra, double dec) {
     std::vector<TGASData*> found;
     if (!(ra >= 0.0 && ra < kFullCircle && dec >= -kPole && dec <= kPole)) return found;
     const int b = std::min(static_cast<int>(ra / kBinWidth), kBinCount - 1);
-    const std::vector<std::uint32_t>& bin = bins_[static_cast<std::size_t>(b)];
+    const std::uint32_t* const bin = bins_.rows.data() + bins_.start[static_cast<std::size_t>(b)];
+    const std::size_t binSize = bins_.start[static_cast<std::size_t>(b) + 1] - bins_.start[static_cast<std::size_t>(b)];
+    const std::vector<std::uint32_t>& wide = bins_.wide;
     // Both lists are in load order; merge them to keep it.
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < bin.size() || j < wide_.size()) {
+    while (i < binSize || j < wide.size()) {
         std::uint32_t next;
-        if (j >= wide_.size() || (i < bin.size() && bin[i] < wide_[j])) {
+        if (j >= wide.size() || (i < binSize && bin[i] < wide[j])) {
             next = bin[i++];
         } else {
-            next = wide_[j++];
+            next = wide[j++];
         }
         TGASData& row = Row(next);
         if (row.InJ2000Window(ra, dec, kTGASMatchTolerance)) found.push_back(&row);

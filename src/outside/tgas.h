@@ -7,11 +7,14 @@
 //
 // The row parsers are pure functions (no shared state) and may run on any thread. A collection
 // itself is not thread-safe: one thread at a time.
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "largeblock.h"
@@ -106,7 +109,6 @@ public:
 
 private:
     friend class TGASCollection;
-    friend class TGASFileLoad;
     friend bool ParseTGASRow(std::string_view, const TGASAlterParams&, TGASData&);
     friend bool ParseReducedTGASRow(std::string_view, TGASData&);
 
@@ -238,43 +240,102 @@ private:
         std::string_view id;
         std::uint32_t row;
     };
-    // The rows of one identifier kind: sorted, the first row of each id.
-    struct IDMap {
-        std::vector<NumberKey> numbers;
-        std::vector<TextKey> texts;
-        std::vector<NumberKey> pendingNumbers;  // keys of the load in progress
-        std::vector<TextKey> pendingTexts;
-    };
     enum class IDKind { hip, tycho };
+    template <typename T>
+    using Table = std::vector<T, NoInitAllocator<T>>;
+    // Keys of one identifier kind, sorted by id and then row; rows counted from base.
+    struct Keys {
+        Table<NumberKey> numbers;
+        Table<TextKey> texts;
+        std::uint32_t base = 0;
+    };
+    // The rows of one identifier kind: sorted, the first row of each id; and the keys of the
+    // load in progress, one sorted run per file (later runs hold later rows).
+    struct IDMap {
+        Keys keys;
+        std::vector<Keys> pending;
+    };
 
-    TGASData& Row(std::uint32_t index) { return rowChunks_[index / kChunkRows][index % kChunkRows]; }
-    const TGASData& Row(std::uint32_t index) const { return rowChunks_[index / kChunkRows][index % kChunkRows]; }
-    void AddRow(TGASData& row, std::string_view text);
-    const char* StoreText(std::string_view text);
-    void FinishLoad();
-    static bool NumberOf(IDKind kind, std::string_view id, std::uint64_t& number);
-    void AddKey(IDKind kind, std::string_view id, std::uint32_t row);
-    bool HasKey(IDKind kind, std::string_view id) const;
-    TGASData* Lookup(IDKind kind, std::string_view id);
-    static void MergeKeys(IDMap& map);
-    void WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
+    // Rows filed by bin: bin b holds rows[start[b]] up to rows[start[b + 1]], in load order;
+    // rows counted from base.
+    struct Bins {
+        Table<std::uint32_t> start;
+        Table<std::uint32_t> rows;
+        std::vector<std::uint32_t> wide;  // rows whose window spans too much RA
+        std::uint32_t base = 0;
+    };
 
     struct FreeBlock {
         void operator()(char* block) const noexcept { FreeLargeBlock(block, kLargeBlockUnit); }
     };
+    using TextBlock = std::unique_ptr<char, FreeBlock>;
     using RowChunk = std::vector<TGASData, LargeBlockAllocator<TGASData>>;
     static constexpr std::size_t kChunkRows = kLargeBlockUnit / sizeof(TGASData);
     static constexpr std::size_t kTextChunk = kLargeBlockUnit;
 
-    // Owned, load order, in chunks that never reallocate: row addresses never move.
+    // The rows of one file, read apart from any collection (on any thread) and then added to
+    // one on its thread (Append): rows in the collection's chunk layout, their texts in blocks
+    // the collection takes over, each row's place in the position bins, its keys sorted.
+    struct Batch {
+        std::vector<RowChunk> chunks;
+        std::size_t count = 0;
+        std::vector<TextBlock> textBlocks;
+        char* textFree = nullptr;
+        std::size_t textLeft = 0;
+        std::size_t textBytes = 0;
+        // Per row while reading: 0 for a window too wide to file, else first bin << 5 |
+        // number of bins; then the rows by bin.
+        Table<std::uint32_t> filing;
+        Bins bins;
+        Keys keys[2];        // by IDKind, rows counted from the batch's first row
+        int known = 0;       // rows skipped because the collection held their identifier
+        std::exception_ptr error;  // why reading stopped early (rows before it were kept)
+
+        void Add(TGASData& row, std::string_view text);
+    };
+    // How a file is read: published rows with params (null: reduced rows); rows whose
+    // identifier `known` held are skipped; with skipRepeats, so is a row whose identifier an
+    // earlier row of the file had; reading ends early once stop is set.
+    struct ReadRule {
+        const TGASAlterParams* params = nullptr;
+        const TGASCollection* known = nullptr;
+        bool skipRepeats = false;
+        const std::atomic<bool>* stop = nullptr;
+    };
+    // The one reading loop of every load. Errors (the file cannot be opened or read) go to
+    // batch.error.
+    static void ReadFile(const std::string& fileName, const ReadRule& rule, Batch& batch);
+    // Adds the batch's rows after the rows held, filing them and queueing their keys; the
+    // batch is left empty. The keys join the maps at FinishLoad.
+    void Append(Batch& batch);
+    // Reads one file with the rule, adds its rows and ends the load; rethrows a read error
+    // after keeping the rows read before it.
+    void LoadFile(const std::string& fileName, const ReadRule& rule);
+    // Files the new rows in the position bins and merges their keys into the maps, on up to
+    // `threads` threads.
+    void FinishLoad(unsigned threads = 1);
+
+    TGASData& Row(std::uint32_t index);
+    const TGASData& Row(std::uint32_t index) const;
+    static bool NumberOf(IDKind kind, std::string_view id, std::uint64_t& number);
+    bool HasKey(IDKind kind, std::string_view id) const;
+    TGASData* Lookup(IDKind kind, std::string_view id);
+    void WriteReduced(const std::string& fileName, const std::vector<std::uint32_t>* subset) const;
+
+    // Owned, load order, in chunks that never reallocate: row addresses never move. A file's
+    // chunks are taken over as it read them, so a chunk may be partly filled; chunkFirst_
+    // holds the index of each chunk's first row.
     std::vector<RowChunk> rowChunks_;
+    std::vector<std::uint32_t> chunkFirst_;
     std::size_t rowCount_ = 0;
-    // The kept texts of the rows, packed into large blocks.
-    std::vector<std::unique_ptr<char, FreeBlock>> textChunks_;
+    // The kept texts of the rows, packed into large blocks; free space at the end of the last.
+    std::vector<TextBlock> textChunks_;
     char* textFree_ = nullptr;
     std::size_t textLeft_ = 0;
-    std::vector<std::vector<std::uint32_t>> bins_; // 3600 bins of 360 arcseconds of J2000 RA
-    std::vector<std::uint32_t> wide_;              // rows whose window spans too much RA
+    // 3600 bins of 360 arcseconds of J2000 RA.
+    Bins bins_;
+    // The bins of the batches of the load in progress.
+    std::vector<Bins> pendingBins_;
     IDMap hipMap_, tychoMap_;
     std::optional<std::vector<std::uint32_t>> near_;
     std::size_t cursor_ = 0;

@@ -6,14 +6,11 @@
 #include <system_error>
 
 #include "df_strings.h"
-#include "linereader.h"
 #include "zb_errors.h"
 
 namespace zb {
 
 namespace {
-
-constexpr std::size_t kMaxLineLength = 65535;
 
 bool EndsWithCSV(const std::string& name) {
     if (name.size() < 4) return false;
@@ -80,23 +77,20 @@ std::string TGASLoadMessage(const TGASFileLoad& load, bool folder) {
     return folder ? std::string() : "No Stars loaded!";
 }
 
-// One file read by a worker: its accepted rows (texts not yet placed) and how it ended.
-struct TGASFileLoad::Batch {
-    std::vector<TGASData> rows;
-    std::string texts;                 // the rows' kept texts, one after the other
-    std::vector<std::uint32_t> ends;   // end of each row's text in texts
-    int known = 0;
-    std::string error;
-};
-
 TGASFileLoad::TGASFileLoad(TGASCollection& into, std::vector<std::string> files, const TGASAlterParams& params,
                            int threads)
-    : into_(into), files_(std::move(files)), params_(params), checkKnown_(into.Count() > 0) {
+    : into_(into), files_(std::move(files)), params_(params) {
     ZB_ASSERT(params_.correctionMode <= 4);
+    rule_.params = &params_;
+    // Only the rows held before the load began count as known; the maps take the new rows'
+    // keys when it ends, and are only read meanwhile.
+    if (into.Count() > 0) rule_.known = &into_;
+    rule_.stop = &stop_;
     ready_.resize(files_.size());
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), files_.size());
     // Parsed files waiting to be merged hold memory: read at most this many ahead.
     maxAhead_ = 2 * std::max<std::size_t>(count, 1);
+    threads_ = static_cast<unsigned>(std::max(threads, 1));
     if (files_.empty()) {
         Finish();
         return;
@@ -131,45 +125,12 @@ void TGASFileLoad::Work() {
             index = nextToRead_++;
         }
         auto batch = std::make_unique<Batch>();
-        ReadFile(index, *batch);
+        TGASCollection::ReadFile(files_[index], rule_, *batch);
         {
             std::lock_guard lock(mutex_);
             ready_[index] = std::move(batch);
         }
         changed_.notify_all();
-    }
-}
-
-void TGASFileLoad::ReadFile(std::size_t index, Batch& batch) const {
-    try {
-        LineReader reader(files_[index], kMaxLineLength);
-        std::string_view line;
-        bool header = true;
-        TGASData row;
-        std::string text;
-        while (reader.Next(line)) {
-            if (header) {
-                header = false;
-                continue;
-            }
-            if ((batch.rows.size() & 0xFFF) == 0 && stop_) return;
-            if (!TGASData::ReadRow(line, &params_, row, text)) continue;
-            if (checkKnown_) {
-                // The identifiers are the start of the kept text; the maps are only read here.
-                const std::string_view hip = std::string_view(text).substr(0, row.hipLength_);
-                const std::string_view tycho = std::string_view(text).substr(row.hipLength_ + 1u, row.tychoLength_);
-                if ((!hip.empty() && into_.HasKey(TGASCollection::IDKind::hip, hip)) ||
-                    (!tycho.empty() && into_.HasKey(TGASCollection::IDKind::tycho, tycho))) {
-                    ++batch.known;
-                    continue;
-                }
-            }
-            batch.rows.push_back(std::move(row));
-            batch.texts += text;
-            batch.ends.push_back(static_cast<std::uint32_t>(batch.texts.size()));
-        }
-    } catch (const std::exception& e) {
-        batch.error = e.what();
     }
 }
 
@@ -191,22 +152,28 @@ bool TGASFileLoad::Merge(bool wait) {
             }
             batch = std::move(ready_[next]);
         }
-        std::size_t begin = 0;
-        for (std::size_t i = 0; i < batch->rows.size(); ++i) {
-            const std::size_t end = batch->ends[i];
-            into_.AddRow(batch->rows[i], std::string_view(batch->texts).substr(begin, end - begin));
-            begin = end;
+        const int added = static_cast<int>(batch->count);
+        const int known = batch->known;
+        std::string error;
+        if (batch->error) {
+            try {
+                std::rethrow_exception(batch->error);
+            } catch (const std::exception& e) {
+                error = e.what();
+            } catch (...) {
+                error = "Unknown error";
+            }
         }
-        const int added = static_cast<int>(batch->rows.size());
+        into_.Append(*batch);
         rowsAdded_ += added;
-        rowsKnown_ += batch->known;
+        rowsKnown_ += known;
         if (added > 0) ++filesWithRows_;
         {
             std::lock_guard lock(mutex_);
             ++merged_;
-            if (!batch->error.empty()) {
+            if (!error.empty()) {
                 failedFile_ = files_[static_cast<std::size_t>(merged_ - 1)];
-                error_ = batch->error;
+                error_ = error;
                 stop_ = true;
             }
         }
@@ -235,7 +202,8 @@ void TGASFileLoad::Finish() {
     }
     workers_.clear();
     ready_.clear();
-    into_.FinishLoad();
+    // The workers have ended: their threads may merge the keys.
+    into_.FinishLoad(threads_);
     ended_ = true;
 }
 

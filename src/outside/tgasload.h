@@ -69,18 +69,18 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    struct Batch;
+    using Batch = TGASCollection::Batch;
     void Work();
-    void ReadFile(std::size_t index, Batch& batch) const;
     void Finish();
 
     TGASCollection& into_;
     std::vector<std::string> files_;
     TGASAlterParams params_;
-    bool checkKnown_;
+    TGASCollection::ReadRule rule_;
     std::vector<std::unique_ptr<Batch>> ready_;  // by file index, filled by the workers
     std::size_t nextToRead_ = 0;
     std::size_t maxAhead_;
+    unsigned threads_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> stop_{false};

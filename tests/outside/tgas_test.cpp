@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -1286,6 +1287,57 @@ TEST(TGASFileLoadTest, RowsAlreadyInTheCollectionAreNotAddedAgain) {
     EXPECT_EQ(load.RowsAlreadyLoaded(), 3);
     ASSERT_EQ(tgas.Count(), 9);
     EXPECT_EQ(tgas.At(6).GetTycho2ID(), "6-1-1");
+}
+
+// Files of many rows (each fills more than one 2 MiB block of rows) between small ones, some
+// of whose identifiers are not plain numbers ("07-1-1"): loaded as a folder or one file after
+// the other, row i is the i-th row of the files in order and is found by its identifier and
+// at its own position.
+TEST(TGASFileLoadTest, LargeAndSmallFilesKeepLoadOrderAndLookUps) {
+    TempDir dir;
+    const int sizes[] = {16000, 7, 15000, 3, 2000};
+    std::vector<std::string> files;
+    std::vector<std::string> ids;
+    int first = 0;
+    for (std::size_t f = 0; f < std::size(sizes); ++f) {
+        std::vector<RowFields> rows = NumberedRows(first, sizes[f]);
+        if (sizes[f] < 10) {
+            for (RowFields& r : rows) r.tycho = "0" + r.tycho;  // a leading zero: kept as text
+        }
+        for (const RowFields& r : rows) ids.push_back(r.tycho);
+        files.push_back(dir.Write("p" + std::to_string(f) + ".csv", PublishedFile(rows)));
+        first += sizes[f];
+    }
+    const auto check = [&ids](TGASCollection& tgas) {
+        ASSERT_EQ(tgas.Count(), static_cast<int>(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (tgas.At(static_cast<int>(i)).GetTycho2ID() != ids[i]) {
+                ADD_FAILURE() << "row " << i << " is " << tgas.At(static_cast<int>(i)).GetTycho2ID();
+                return;
+            }
+        }
+        for (const std::size_t i : {0u, 14562u, 14563u, 15999u, 16000u, 16006u, 16007u, 31006u, 31007u, 31010u,
+                                    static_cast<unsigned>(ids.size() - 1)}) {
+            SCOPED_TRACE(i);
+            TGASData* const row = &tgas.At(static_cast<int>(i));
+            const auto found = tgas.FindByIDs(zb::StringList{"Tyc " + ids[i]});
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0], row);
+            const auto near = tgas.FindByPosition(row->J2000RA(), row->J2000Dec());
+            EXPECT_NE(std::find(near.begin(), near.end(), row), near.end());
+        }
+    };
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        TGASCollection tgas;
+        zb::TGASFileLoad load(tgas, files, WideParams(), threads);
+        load.Run();
+        EXPECT_EQ(load.RowsAdded(), static_cast<int>(ids.size()));
+        check(tgas);
+    }
+    TGASCollection oneByOne;
+    for (const std::string& file : files) oneByOne.LoadTGASFile(file, WideParams());
+    check(oneByOne);
 }
 
 TEST(TGASFileLoadTest, AReadErrorNamesTheFileAndKeepsWhatWasReadBeforeIt) {
