@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
 
 namespace zbtest {
@@ -74,6 +76,13 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ZORBET_FIXTURES_DIR) + "/" + name; }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 int ClosedLoopbackPort() {
     // A port the kernel hands out and that is closed again at once.

@@ -53,6 +53,8 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
+// The bytes of a whole file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // A loopback port on which nothing listens (-1 when none could be found).
 int ClosedLoopbackPort();

@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "box_answers.h"
@@ -41,13 +39,6 @@
 namespace {
 
 using uitest::BoxAnswers;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string DataPath(const std::string& name) { return zbtest::FixturePath("../ui/data/e2e/" + name); }
 
@@ -214,9 +205,9 @@ TEST_F(EndToEndTest, ImportThenSaveWritesTheExpectedFiles) {
     OpenList();
     RunImport();
     SaveList();
-    EXPECT_EQ(ReadFile(Path("list.zbl2")), ReadFile(DataPath("import_expected.zbl2")));
-    EXPECT_EQ(ReadFile(Path("list.zbl2.old")), ReadFile(DataPath("list.zbl2")));
-    EXPECT_EQ(ReadFile(Path("carnegie_leftover.csv")), ReadFile(DataPath("import_expected_leftover.csv")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("list.zbl2")), zbtest::ReadWholeFile(DataPath("import_expected.zbl2")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("list.zbl2.old")), zbtest::ReadWholeFile(DataPath("list.zbl2")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("carnegie_leftover.csv")), zbtest::ReadWholeFile(DataPath("import_expected_leftover.csv")));
     // Every row was asked by its name; only the unknown row also by its position.
     const std::vector<std::string> asked = simbad_.Asked();
     ASSERT_EQ(asked.size(), 5u);
@@ -268,10 +259,10 @@ TEST_F(EndToEndTest, ImportGaiaMatchingExportsAndSaveWriteTheExpectedFiles) {
     Export(&TExportForm::PlorexRB, "map.lst");
     Export(&TExportForm::GravimapRB, "map.csv");
     SaveList();
-    EXPECT_EQ(ReadFile(Path("list.zbl2")), ReadFile(DataPath("gaia_expected.zbl2")));
-    EXPECT_EQ(ReadFile(Path("map.lst")), ReadFile(DataPath("gaia_expected.lst")));
-    EXPECT_EQ(ReadFile(Path("map.csv")), ReadFile(DataPath("gaia_expected.csv")));
-    EXPECT_EQ(ReadFile(Path("carnegie_leftover.csv")), ReadFile(DataPath("import_expected_leftover.csv")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("list.zbl2")), zbtest::ReadWholeFile(DataPath("gaia_expected.zbl2")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("map.lst")), zbtest::ReadWholeFile(DataPath("gaia_expected.lst")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("map.csv")), zbtest::ReadWholeFile(DataPath("gaia_expected.csv")));
+    EXPECT_EQ(zbtest::ReadWholeFile(Path("carnegie_leftover.csv")), zbtest::ReadWholeFile(DataPath("import_expected_leftover.csv")));
 }
 
 }  // namespace

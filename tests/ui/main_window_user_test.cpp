@@ -47,13 +47,6 @@ namespace {
 
 using uitest::BoxAnswers;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -87,7 +80,7 @@ protected:
         EXPECT_EQ(List().FileName(), file);
         return file;
     }
-    std::string OpenRichCopy() { return OpenCopy(ReadFile(zbtest::FixturePath("rich_list.zbl2"))); }
+    std::string OpenRichCopy() { return OpenCopy(zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"))); }
 
     // Types a name into the system page without leaving the field: only a commit writes it.
     void TypeUnsavedName() {
@@ -139,7 +132,7 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = OpenRichCopy();
-        const std::string before = ReadFile(file);
+        const std::string before = zbtest::ReadWholeFile(file);
         const QString caption = form_.windowTitle();
         TypeUnsavedName();
         boxes_.Then(c.answer);
@@ -155,9 +148,9 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
         EXPECT_TRUE(boxes_.UsedUp());
         ASSERT_FALSE(boxes_.Texts().empty());
         EXPECT_EQ(boxes_.Texts().back(), c.command == Command::New ? kNewQuestion : kCloseQuestion);
-        EXPECT_EQ(ReadFile(file).find("Typed Name") != std::string::npos, c.written);
+        EXPECT_EQ(zbtest::ReadWholeFile(file).find("Typed Name") != std::string::npos, c.written);
         if (!c.written) {
-            EXPECT_EQ(ReadFile(file), before);
+            EXPECT_EQ(zbtest::ReadWholeFile(file), before);
         }
         if (c.command == Command::Close) {
             EXPECT_EQ(closed, c.goes);
@@ -268,7 +261,7 @@ TEST_F(MainWindowUserTest, ExtraDataEditedInOneHalfKeepsTheOtherHalfsBytes) {
          "0.9; 0.000;;; 0.00; 0.00; 00.900; 00.000", "0.850", "0.000"},
         {"2;0;0.5;0.1;1;0;3;0", "BLUncEdit", "0.2", "2;0;0.5;0.2;1;0;3;0", "2.", "0."},
     };
-    const std::string rich = ReadFile(zbtest::FixturePath("rich_list.zbl2"));
+    const std::string rich = zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"));
     const std::string proximaData = "+11.130;Single;False; ;False;;0\r\n";
     ASSERT_NE(rich.find(proximaData), std::string::npos);
     for (const Case& c : cases) {
@@ -294,7 +287,7 @@ TEST_F(MainWindowUserTest, ExtraDataEditedInOneHalfKeepsTheOtherHalfsBytes) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         Action("Save1")->trigger();
-        const std::string saved = ReadFile(file);
+        const std::string saved = zbtest::ReadWholeFile(file);
         EXPECT_NE(saved.find(std::string("\r\n") + c.written + "\r\n"), std::string::npos) << saved.substr(saved.rfind("\r\n", saved.size() - 3));
         // Everything else of the file is as it was.
         std::string expected = text;
