@@ -549,6 +549,22 @@ bool ByIDThenRow(const Key& a, const Key& b) {
     return a.id < b.id || (a.id == b.id && a.row < b.row);
 }
 
+// Runs part(p) for every p below parts, part 0 on this thread and the others on threads of
+// their own (on this one too when no thread can be started); returns when all have ended.
+template <typename Part>
+void RunParts(std::size_t parts, const Part& part) {
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    std::size_t p = 1;
+    try {
+        for (; p < parts; ++p) threads.emplace_back(part, p);
+    } catch (const std::system_error&) {
+        for (; p < parts; ++p) part(p);
+    }
+    part(0);
+    for (std::thread& t : threads) t.join();
+}
+
 // Keys of one run, rows counted from base.
 template <typename Key>
 struct Run {
@@ -635,14 +651,7 @@ void MergeRuns(Vector& map, std::vector<std::pair<Vector*, std::uint32_t>> runs,
     }
     Vector merged(total);
     std::vector<std::size_t> written(parts, 0);
-    {
-        std::vector<std::thread> workers;
-        for (std::size_t p = 1; p < parts; ++p) {
-            workers.emplace_back([&, p] { written[p] = MergeDistinct(std::move(part[p]), merged.data() + offset[p]); });
-        }
-        written[0] = MergeDistinct(std::move(part[0]), merged.data());
-        for (std::thread& t : workers) t.join();
-    }
+    RunParts(parts, [&](std::size_t p) { written[p] = MergeDistinct(std::move(part[p]), merged.data() + offset[p]); });
     std::size_t kept = written[0];
     for (std::size_t p = 1; p < parts; ++p) {
         if (kept != offset[p]) std::memmove(merged.data() + kept, merged.data() + offset[p], written[p] * sizeof(Key));
@@ -884,12 +893,7 @@ void TGASCollection::FinishLoad(unsigned threads) {
                 all.start.begin()));
         }
         cut.push_back(kBinCount);
-        {
-            std::vector<std::thread> workers;
-            for (std::size_t p = 1; p < parts; ++p) workers.emplace_back(fill, cut[p], cut[p + 1]);
-            fill(cut[0], cut[1]);
-            for (std::thread& t : workers) t.join();
-        }
+        RunParts(parts, [&](std::size_t p) { fill(cut[p], cut[p + 1]); });
         all.wide = std::move(bins_.wide);
         for (const Bins& batch : pendingBins_) {
             for (const std::uint32_t row : batch.wide) all.wide.push_back(batch.base + row);
