@@ -16,32 +16,15 @@
 
 #include "backgroundjob.h"
 #include "test_doubles.h"
+#include "test_support.h"
 
 namespace {
 
 using zb::GaiaDR2Collection;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zb-dr2jobs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+using zbtest::TempDir;
 
-private:
-    std::filesystem::path path_;
-};
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-}
+void WriteBytes(const std::string& name, const std::string& bytes) { zbtest::WriteWholeFile(name, bytes); }
 
 // Every report as a line: "started", "opened 5", "progress 4000 9000", "bytes 10 20",
 // "finished <note>", "open failed <text>", "failed <text>".
@@ -88,7 +71,7 @@ std::unique_ptr<GaiaDR2Collection> Collection(const TempDir& dir, int count) {
 }
 
 TEST(DR2StoreJob, StoringNineThousandSourcesReportsEachChunk) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     auto collection = Collection(dir, 9000);
     ASSERT_EQ(collection->StarCount(), 9000);
     collection->NoteMarksChanged();
@@ -110,7 +93,7 @@ TEST(DR2StoreJob, StoringNineThousandSourcesReportsEachChunk) {
 }
 
 TEST(DR2StoreJob, FailuresAndStopLeaveTheOldFile) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     auto collection = Collection(dir, 10);
     zbtest::InlineMainThreadRunner calls;
     std::atomic<bool> stop{false};
@@ -134,7 +117,7 @@ TEST(DR2StoreJob, FailuresAndStopLeaveTheOldFile) {
 }
 
 TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(2500, 2500));
     std::unique_ptr<GaiaDR2Collection> slot;
     zbtest::InlineMainThreadRunner calls;
@@ -148,7 +131,7 @@ TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
 }
 
 TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(0, 0));
     std::unique_ptr<GaiaDR2Collection> slot;
     zbtest::InlineMainThreadRunner calls;
@@ -162,7 +145,7 @@ TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {
 
 // A failed, refused or stopped load keeps the loaded collection and its marks.
 TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     auto previous = Collection(dir, 3);
     previous->At(1).SetMatched(true);
     previous->NoteMarksChanged();
@@ -225,7 +208,7 @@ const std::string kBareRow =
     "31.0087,14.0626,6,4.0,5000,9.0,2000,10.5,3000,8.0,1.2,,,NOT_AVAILABLE,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
 
 TEST(DR2SourceLoadJob, ReportsBytesAndSourcesAndCountsTheSkippedRows) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     const std::string header = "source_id,ra\r\n";
     std::string text = header;
     for (int k = 0; k < 1500; ++k) text += (k % 3 == 2 ? kBareRow : kArchiveRow) + "\r\n";
@@ -253,7 +236,7 @@ TEST(DR2SourceLoadJob, ReportsBytesAndSourcesAndCountsTheSkippedRows) {
 // The real handshake: the load runs on a worker of a BackgroundJob, the swap is a queued
 // main-thread call that Join serves.
 TEST(DR2LoadJob, RunsOnAWorkerAndSwapsInThroughAQueuedCall) {
-    TempDir dir;
+    TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(1500, 1500));
     std::unique_ptr<GaiaDR2Collection> slot;
     zb::QueuedMainThreadCalls calls;

@@ -31,38 +31,11 @@ using zb::GaiaDR2Star;
 using zb::GaiaStarList;
 
 // A scratch directory removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zb-gaiadr2-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                      std::filesystem::directory_iterator()));
-    }
+using zbtest::TempDir;
 
-private:
-    std::filesystem::path path_;
-};
+void WriteBytes(const std::string& name, const std::string& bytes) { zbtest::WriteWholeFile(name, bytes); }
 
-void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadBytes(const std::string& name) { return zbtest::ReadWholeFile(name); }
 
 // A source at (ra, dec) exactly, with the given identifiers; every other field is Barnard's.
 GaiaDR2Star Source(std::int64_t id, double ra, double dec, const std::string& tycho2 = "",
@@ -452,7 +425,7 @@ const std::string kGoldenFile =
     "313.9398739;-01.9271519;+08.9847;0.0011;+11.3513;0.0028;+07.4664;0.0021;;;;;;\r\n";
 
 TEST(GaiaDR2File, LoadThenStoreGivesTheFileBackByteForByte) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     WriteBytes(dir.File("in.txt"), kGoldenFile);
     GaiaDR2Collection collection;
     std::string error = "stale";
@@ -487,7 +460,7 @@ TEST(GaiaDR2File, LoadThenStoreGivesTheFileBackByteForByte) {
 }
 
 TEST(GaiaDR2File, StoreAndLoadRunInChunks) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     GaiaDR2Collection collection;
     for (int k = 0; k < 5; ++k) collection.AddStar(Source(100 + k, 10.0 * k, -20.0 + k));
     std::string error;
@@ -528,7 +501,7 @@ TEST(GaiaDR2File, StoreAndLoadRunInChunks) {
 }
 
 TEST(GaiaDR2File, StateErrors) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     GaiaDR2Collection collection;
     collection.AddStar(Source(1, 1.0, 1.0));
     std::string error;
@@ -571,7 +544,7 @@ TEST(GaiaDR2File, StateErrors) {
 }
 
 TEST(GaiaDR2File, DamagedFilesGiveTheirErrorTexts) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     const std::string header = kGoldenFile.substr(0, kGoldenFile.find("\r\n", 3) + 2);  // count and header
     const std::string body = kGoldenFile.substr(header.size());
     const std::string firstLine = body.substr(0, body.find("\r\n"));
@@ -612,7 +585,7 @@ TEST(GaiaDR2File, DamagedFilesGiveTheirErrorTexts) {
 }
 
 TEST(GaiaDR2File, InputAndOutputErrorsAreFileErrors) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     GaiaDR2Collection collection;
     std::string error;
     EXPECT_FALSE(collection.StartLoad(dir.File("missing.txt"), error));
@@ -636,7 +609,7 @@ const std::string kArchiveRow =
     "URAT1-473305889,0.1";
 
 TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     const std::string header = "source_id,ra,ra_error\n";
     WriteBytes(dir.File("q.csv"), header + kArchiveRow + "\n" + kArchiveRow + "\n");
     GaiaDR2Collection collection;
@@ -685,7 +658,7 @@ std::string WithoutParallax(std::string row) {
 }
 
 TEST(GaiaDR2File, ArchiveRowsWithoutParallaxAreSkippedAndCounted) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     const std::string header = "source_id,ra\n";
     const std::string bare = WithoutParallax(kArchiveRow);
     WriteBytes(dir.File("q.csv"), header + bare + "\n" + kArchiveRow + "\n" + bare + "\n" + kArchiveRow + "\n");
@@ -742,7 +715,7 @@ std::string StoredBytes(GaiaDR2Collection& collection, const std::string& file) 
 // it was written by the loader as it was before the records were built in place and their
 // identifiers packed: loading must still give exactly that collection.
 TEST(GaiaDR2File, ArchiveSampleLoadsToTheCollectionItAlwaysGave) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     const std::string expected = ReadBytes(zbtest::FixturePath("gaia_archive_sample_stored.txt"));
     ASSERT_FALSE(expected.empty());
     for (int chunk : {1, 7, 1000}) {
@@ -765,7 +738,7 @@ TEST(GaiaDR2File, ArchiveSampleLoadsToTheCollectionItAlwaysGave) {
 // Text identifiers of every length, short enough to be kept in the record or not, go through
 // the stored line and the collection file unchanged, and index as keys up to 255 bytes.
 TEST(GaiaDR2File, IdentifiersOfEveryLengthRoundTrip) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     GaiaDR2Collection collection;
     std::vector<std::string> lines;
     const std::vector<std::size_t> lengths = {1, 2, 12, 15, 16, 17, 19, 23, 31, 32, 60, 111, 112, 113, 200, 255, 256, 1000};
@@ -809,7 +782,7 @@ TEST(GaiaDR2File, IdentifiersOfEveryLengthRoundTrip) {
 // More rows than the loader reads before it sizes its identifier tables for the whole file:
 // every source is still found by each of its keys, sources sharing a key in load order.
 TEST(GaiaDR2File, EverySourceOfALargeArchiveLoadIsFoundByItsKeys) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     std::string text = "source_id,ra\n";
     constexpr int kRows = 3000;
     for (int k = 0; k < kRows; ++k) {
@@ -839,7 +812,7 @@ TEST(GaiaDR2File, EverySourceOfALargeArchiveLoadIsFoundByItsKeys) {
 }
 
 TEST(GaiaDR2File, MarksCountAsStoredOnceAStoreCompletes) {
-    TempDir dir;
+    TempDir dir("zb-gaiadr2");
     GaiaDR2Collection collection;
     EXPECT_FALSE(collection.MarksUnsaved());
     collection.NoteMarksChanged();

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the core tests.
 #include <clocale>
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -55,6 +57,23 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 std::string FixturePath(const std::string& name);
 // The bytes of a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// Writes the bytes as the whole file.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// A fresh scratch directory under the system's temporary folder (its name starting with stem),
+// removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    explicit TempDir(const std::string& stem = "zb-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::size_t EntryCount() const;
+
+private:
+    std::filesystem::path path_;
+};
 
 // A loopback port on which nothing listens (-1 when none could be found).
 int ClosedLoopbackPort();

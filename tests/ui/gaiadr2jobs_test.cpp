@@ -33,27 +33,9 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zb-dr2ui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+using zbtest::TempDir;
 
-private:
-    std::filesystem::path path_;
-};
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-}
+void WriteBytes(const std::string& name, const std::string& bytes) { zbtest::WriteWholeFile(name, bytes); }
 
 // A stored source line: Hipparcos number hip, parallax 100 mas with the given error.
 std::string StoredLine(long long id, int hip, const char* error) {
@@ -84,7 +66,7 @@ protected:
 
     using Path = zbtest::ScriptedPrompter::Path;
     using YesNo = zbtest::ScriptedPrompter::YesNo;
-    TempDir dir;
+    TempDir dir{"zb-dr2ui"};
     zb::NoListView view;
     zb::Session session{view};
     uitest::FilterRecordingPrompter prompter;
