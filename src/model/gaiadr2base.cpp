@@ -595,11 +595,15 @@ void GaiaDR2IDTexts::Assign(const std::array<std::string_view, kCount>& heads,
         char built[kInline];
         std::array<std::uint8_t, kCount> ends{};
         std::size_t end = 0;
+        // An empty part may have no data at all: memcpy must not see it.
+        const auto append = [&](std::string_view part) {
+            if (part.empty()) return;
+            std::memcpy(built + end, part.data(), part.size());
+            end += part.size();
+        };
         for (std::size_t k = 0; k < kCount; ++k) {
-            std::memcpy(built + end, heads[k].data(), heads[k].size());
-            end += heads[k].size();
-            std::memcpy(built + end, tails[k].data(), tails[k].size());
-            end += tails[k].size();
+            append(heads[k]);
+            append(tails[k]);
             ends[k] = static_cast<std::uint8_t>(end);
         }
         FreeSpill();
