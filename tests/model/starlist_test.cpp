@@ -28,17 +28,9 @@ using zbtest::kSunRecord;
 // bookmarks, then the Sun.
 const std::string kNewList = "@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n" + kSunRecord;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+// The whole-file helpers of the test support, under this file's short names.
+constexpr auto ReadFile = zbtest::ReadWholeFile;
+constexpr auto WriteFile = zbtest::WriteWholeFile;
 
 class StarListTest : public ::testing::Test {
 protected:

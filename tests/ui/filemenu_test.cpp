@@ -28,17 +28,9 @@ namespace {
 
 using zbtest::ScriptedPrompter;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+// The whole-file helpers of the test support, under this file's short names.
+constexpr auto ReadFile = zbtest::ReadWholeFile;
+constexpr auto WriteFile = zbtest::WriteWholeFile;
 
 class FileMenuTest : public ::testing::Test {
 protected:
