@@ -144,12 +144,7 @@ protected:
         commands_.steps.showCurrentSystem = [this] { steps_.push_back("show"); };
         commands_.steps.showCurrentStar = [this] { steps_.push_back("star"); };
         commands_.steps.openInBrowser = [this](const std::string& url) { opened_.push_back(url); };
-        dir_ = fs::temp_directory_path() / ("zb_datacmd_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Makes the system with the id current.
     zb::StarSystem& Select(int id) {
@@ -168,7 +163,8 @@ protected:
     zb::DataCommands commands_{list_, tgas_, prompter_, zb::SimbadSettings{}};
     std::vector<std::string> steps_;
     std::vector<std::string> opened_;
-    fs::path dir_;
+    zbtest::TempDir scratch_{"zb-datacmd"};
+    fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView) {

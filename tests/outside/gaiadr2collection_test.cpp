@@ -600,13 +600,7 @@ TEST(GaiaDR2File, InputAndOutputErrorsAreFileErrors) {
     EXPECT_EQ(collection.State(), GaiaDR2Collection::IOState::idle);
 }
 
-// An archive row (every column present) as an archive query gives Barnard's star.
-const std::string kArchiveRow =
-    "4472832130942575872,269.4520769,0.0331,4.6933649,0.0263,546.9759,0.0401,-801.551,0.064,10362.394,0.054,"
-    "31.0087,14.0626,6,4.0,5000,9.0,2000,10.5,3000,8.0,1.2,-110.51,0.18,NOT_AVAILABLE,,,3277.6,0.1234,0.0567,"
-    "0.19,0.0035,425-2502-1,0.1,17574849+0441405,0.2,87937,0.05,J175749.27+044141.0,0.3,12345678,0.3,"
-    "N2FF000011,0.1,113622694520553740,0.2,4066346548930312457,0.1,J175749.2+044141,0.4,1237660962929279132,0.3,"
-    "URAT1-473305889,0.1";
+const std::string& kArchiveRow = zbtest::kBarnardArchiveRow;
 
 TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     TempDir dir("zb-gaiadr2");

@@ -64,12 +64,7 @@ zb::ImportParameters TestSource() {
 class ImportRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
-    ImportRunTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("zb_importrun_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        settings_.source = &source_;
-    }
-    ~ImportRunTest() override { std::filesystem::remove_all(dir_); }
+    ImportRunTest() { settings_.source = &source_; }
 
     zb::StarSystem& Add(const std::string& id, double ra = 10.0, double dec = 10.0) {
         list_.AddNewSystem(false);
@@ -106,12 +101,10 @@ protected:
         }
     }
     const ImportedData& Row(int i) const { return rows_->Row(i); }
-    std::string Leftover() const {
-        std::ifstream in(dir_ / "test_leftover.csv", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Leftover() const { return zbtest::ReadWholeFile((dir_ / "test_leftover.csv").string()); }
 
-    std::filesystem::path dir_;
+    zbtest::TempDir scratch_{"zb-importrun"};
+    std::filesystem::path dir_ = scratch_.Path();
     zb::ImportParameters source_ = TestSource();
     zb::HandleImportParams settings_;
     zb::Catalogue catalogue_;

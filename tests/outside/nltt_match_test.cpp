@@ -43,21 +43,11 @@ std::string Row(const std::string& number, const std::string& mark, const std::s
     return Row(number, mark, "s", "", gaia, &plx);
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadAll(const fs::path& path) { return zbtest::ReadWholeFile(path.string()); }
 
 class NLTTMatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zb_nltt_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Table(const std::string& name, const std::vector<std::string>& lines) {
         const fs::path path = dir_ / name;
@@ -80,7 +70,8 @@ protected:
         ASSERT_FALSE(list_.IsModified());
     }
 
-    fs::path dir_;
+    zbtest::TempDir scratch_{"zb-nltt"};
+    fs::path dir_ = scratch_.Path();
     zb::Catalogue catalogue_;
     zbtest::RecordingListViewSink sink_;
     zb::StarList list_{catalogue_, sink_};

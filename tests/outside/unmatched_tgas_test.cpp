@@ -27,11 +27,6 @@ class UnmatchedTGASTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
 
-    UnmatchedTGASTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("zb_unmatched_tgas_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~UnmatchedTGASTest() override { std::filesystem::remove_all(dir_); }
 
     zb::StarSystem& Add(const std::string& id) {
         list_.AddNewSystem(false);
@@ -70,7 +65,8 @@ protected:
         ASSERT_FALSE(list_.IsModified());
     }
 
-    std::filesystem::path dir_;
+    zbtest::TempDir scratch_{"zb-unmatched-tgas"};
+    std::filesystem::path dir_ = scratch_.Path();
     zb::Catalogue catalogue_;
     zbtest::RecordingListViewSink sink_;
     zb::StarList list_{catalogue_, sink_};

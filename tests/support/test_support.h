@@ -51,6 +51,8 @@ inline const std::string kSunRecord =
 // The stored Gaia DR2 line of Barnard's star's base row (read with a maximum distance of 0.5),
 // ending in the variability fields given, and the record read from it.
 std::string BarnardGaiaDR2Line(const std::string& variability);
+// Barnard's star as a row of a Gaia DR2 archive result (all 54 columns present).
+extern const std::string kBarnardArchiveRow;
 zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 
 // Path of a file under tests/fixtures.
@@ -69,6 +71,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return path_; }
     std::size_t EntryCount() const;
 
 private:

@@ -37,13 +37,9 @@ using zbtest::ScriptedPrompter;
 class ImportFormWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
-    ImportFormWindowTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("zb_importform_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~ImportFormWindowTest() override { std::filesystem::remove_all(dir_); }
 
-    std::filesystem::path dir_;
+    zbtest::TempDir scratch_{"zb-importform"};
+    std::filesystem::path dir_ = scratch_.Path();
     ScriptedPrompter prompter_;
     zbtest::ScriptedSimbad simbad_;
 };

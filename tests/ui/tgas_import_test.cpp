@@ -17,6 +17,7 @@
 #include <string>
 
 #include "test_doubles.h"
+#include "test_support.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ std::string Row(int i) {
 
 class TGASImportFormTest : public ::testing::Test {
 protected:
-    TGASImportFormTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("zb_tgasform_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~TGASImportFormTest() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, int first, int count) {
         const std::string file = (dir_ / name).string();
         std::ofstream out(file, std::ios::binary);
@@ -49,7 +45,8 @@ protected:
                form_.MaxLYE->isEnabled() && form_.OffsetEdit->isEnabled() && form_.ParallaxChangeRG->isEnabled();
     }
 
-    std::filesystem::path dir_;
+    zbtest::TempDir scratch_{"zb-tgasform"};
+    std::filesystem::path dir_ = scratch_.Path();
     zb::TGASCollection tgas_;
     ScriptedPrompter prompter_;
     TTGASImportForm form_{tgas_, prompter_, nullptr};
