@@ -91,6 +91,14 @@ bool FileMenu::SaveCurrent() {
 }
 
 bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::string>& buttons) {
+    // An open Global Notes dialog is closed first, so that its typed texts reach this list (and
+    // count as changes) rather than the one replacing it; a text the list refuses keeps it open
+    // and the list stays.
+    if (owner_ != nullptr) {
+        for (TFileGlobalNotes* notes : owner_->findChildren<TFileGlobalNotes*>()) {
+            if (notes->isVisible() && !notes->close()) return false;
+        }
+    }
     // Committed first, so that edits still in the controls count as changes.
     hooks_.CommitEdits();
     if (!list_.IsModified()) return true;

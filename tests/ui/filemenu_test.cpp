@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -469,6 +472,42 @@ TEST_F(FileMenuTest, ShowGlobalNotesMakesANewModelessDialogOwnedByTheWindowOnEve
         EXPECT_FALSE(dialog->isModal());
     }
     EXPECT_NE(dialogs[0], dialogs[1]);
+}
+
+TEST_F(FileMenuTest, TextTypedInAnOpenGlobalNotesDialogCountsForNewAndNeverReachesTheNewList) {
+    // The author typed in the dialog, which stays open while New is chosen in the main window.
+    menu_.ShowGlobalNotes1->trigger();
+    const auto dialogs = owner_.findChildren<TFileGlobalNotes*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    const QPointer<TFileGlobalNotes> dialog = dialogs[0];
+    dialog->SL_AuthorEdit->setText(QStringLiteral("Typed author"));
+    ASSERT_FALSE(list_.IsModified());
+
+    prompter_.Then(ScriptedPrompter::Button{2});  // Cancel: the typed author is in the old list
+    menu_.New1->trigger();
+    EXPECT_EQ(prompter_.Shown().size(), 1u);
+    EXPECT_EQ(list_.Author(), "Typed author");
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+
+    prompter_.Then(ScriptedPrompter::Button{1});  // No: the new list has no author
+    menu_.New1->trigger();
+    EXPECT_TRUE(list_.Author().empty());
+    EXPECT_FALSE(list_.IsModified());
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
+}
+
+TEST_F(FileMenuTest, AGlobalNotesTextTheListRefusesStopsNewAndKeepsTheDialogOpen) {
+    menu_.ShowGlobalNotes1->trigger();
+    const auto dialogs = owner_.findChildren<TFileGlobalNotes*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    // The list file's own line-break mark cannot be stored in the notes.
+    dialogs[0]->SL_NotesMemo->setPlainText(QStringLiteral("a$#@!#b"));
+    list_.AddNewSystem(false);
+    menu_.New1->trigger();
+    ASSERT_EQ(prompter_.Shown().size(), 1u);  // why the text cannot be kept; no save question
+    EXPECT_EQ(list_.SystemCount(), 2);
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    EXPECT_EQ(dialogs[0]->SL_NotesMemo->toPlainText(), QStringLiteral("a$#@!#b"));
 }
 
 TEST_F(FileMenuTest, ExitClosesTheWindow) {
