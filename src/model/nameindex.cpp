@@ -155,13 +155,8 @@ SystemKey SystemNameIndex::FindKeyByName(std::string_view text, int& component) 
 }
 
 SystemKey SystemNameIndex::FindKeyByNameList(const StringList* names, int& component) {
-    component = -1;
-    if (names == nullptr) return SystemKey::None;
-    for (const std::string& name : *names) {
-        const SystemKey key = FindKeyByName(name, component);
-        if (key != SystemKey::None) return key;
-    }
-    return SystemKey::None;
+    return FirstKeyOfNames(names, component,
+                           [this](const std::string& name, int& found) { return FindKeyByName(name, found); });
 }
 
 }  // namespace zb

@@ -595,13 +595,8 @@ SystemKey StarList::FindKeyByName(std::string_view text, int& component) const {
 }
 
 SystemKey StarList::FindKeyByNameList(const StringList* names, int& component) const {
-    component = -1;
-    if (names == nullptr) return SystemKey::None;
-    for (const std::string& name : *names) {
-        const SystemKey key = FindKeyByName(name, component);
-        if (key != SystemKey::None) return key;
-    }
-    return SystemKey::None;
+    return FirstKeyOfNames(names, component,
+                           [this](const std::string& name, int& found) { return FindKeyByName(name, found); });
 }
 
 // ---- Filters --------------------------------------------------------------------------------

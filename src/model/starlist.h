@@ -301,4 +301,17 @@ private:
     std::string notes_;
 };
 
+// The key for the first of names that find gives a key for (a search by one name); None with
+// component -1 when none does. Shared by the list's search and the name index's.
+template <class Find>
+SystemKey FirstKeyOfNames(const StringList* names, int& component, Find find) {
+    component = -1;
+    if (names == nullptr) return SystemKey::None;
+    for (const std::string& name : *names) {
+        const SystemKey key = find(name, component);
+        if (key != SystemKey::None) return key;
+    }
+    return SystemKey::None;
+}
+
 }  // namespace zb

@@ -18,6 +18,7 @@
 #include "starmake.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
+#include "nameindex.h"
 #include "session.h"
 #include "starlist.h"
 #include "starproxy.h"
@@ -99,6 +100,8 @@ struct ToolMenus::BulkMatch {
     std::size_t next = 0;
     QPointer<QProgressDialog> progress;
     QTimer* timer = nullptr;
+    // One name search per row: built at the first step, kept in step with the list.
+    std::unique_ptr<zb::SystemNameIndex> names;
 };
 
 ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMenu* positionMenu,
@@ -307,16 +310,22 @@ void ToolMenus::BulkStep() {
         const std::string hip = row->GetHipID();
         const std::string name = !hip.empty() ? "Hip " + hip : "Tyc " + row->GetTycho2ID();
         zb::StarList& list = session_.List();
+        if (bulk_->names == nullptr) bulk_->names = std::make_unique<zb::SystemNameIndex>(list);
+        zb::SystemNameIndex& names = *bulk_->names;
+        names.Sync();
         int component = 0;
         // Over every system: one the filter hides joins the view to be shown.
-        const zb::SystemKey key = list.FindKeyByName(name, component);
+        const zb::SystemKey key = names.FindKeyByName(name, component);
         if (key != zb::SystemKey::None) {
             hooks_.CommitEdits();
+            // The committed edits of the system that was current, before another becomes current.
+            names.Refresh(key);
             const int at = list.ShowSystem(key);
             if (at >= 0) {
                 list.SetCurrent(at);
                 hooks_.ShowCurrentSystem();
                 if (lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) hooks_.ShowCurrentSystem();
+                names.Refresh(key);
             }
         }
     }

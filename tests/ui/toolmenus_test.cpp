@@ -242,4 +242,25 @@ TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
     EXPECT_TRUE(ItemEnabled());
 }
 
+TEST_F(ToolMenusTest, BulkMatchShowsEachListedSystemARowNamesEvenWhenTheFilterHidesIt) {
+    LoadRows();
+    const int first = list_.Proxy().System()->GetID();
+    list_.AddNewSystem(false);
+    list_.Proxy().System()->GetNames()->Add("Hip 2");  // named by the second row (70 mas)
+    const int named = list_.Proxy().System()->GetID();
+    list_.ApplyFilter([&](const zb::StarSystem& system) { return system.GetID() == first; });
+    ASSERT_EQ(list_.ShownCount(), 1);
+    hooks_.shown.clear();
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    menus_.MI_BulkMatchTGAS->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.Shown().empty() && prompter_.Shown().back() == "All Done"; },
+                                10000));
+    // Hip 1 names no system; Hip 2 names the hidden one, which joins the view and becomes current.
+    ASSERT_FALSE(hooks_.shown.empty());
+    EXPECT_EQ(hooks_.shown.front(), named);
+    ASSERT_NE(list_.Proxy().System(), nullptr);
+    EXPECT_EQ(list_.Proxy().System()->GetID(), named);
+    EXPECT_EQ(list_.ShownCount(), 2);
+}
+
 }  // namespace
