@@ -96,7 +96,9 @@ TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
     ConnectGuarded(prompter_, PauseResumeButton, &QPushButton::clicked, this, [this] { PauseResumeButtonClick(); });
     ConnectGuarded(prompter_, CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     stepTimer_.setInterval(0);
-    connect(&stepTimer_, &QTimer::timeout, this, &TImportForm::RunStep);
+    // A step that fails stops the timer, so the user is told once.
+    ConnectGuarded(prompter_, &stepTimer_, &QTimer::timeout, this, [this] { RunStep(); },
+                   [this] { stepTimer_.stop(); });
 }
 
 TImportForm::~TImportForm() {
