@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -66,10 +67,6 @@ std::filesystem::path FittingName(const std::filesystem::path& target, std::stri
     }
     return folder / fitted;
 }
-
-}  // namespace
-
-namespace {
 
 // The part of a temporary file's name that mkstemp fills in, and what follows it.
 constexpr std::string_view kUniquePart = "XXXXXX";
@@ -152,7 +149,12 @@ public:
             ::close(fd_);
             fd_ = -1;
         }
-        if (::fchmod(fd_, mode) != 0) Fail(errno);
+        if (::fchmod(fd_, mode) != 0) {
+            const int code = errno;
+            ::close(fd_);
+            ::unlink(name_.c_str());
+            Fail(code);
+        }
     }
     ~Temporary() {
         if (fd_ >= 0) ::close(fd_);
@@ -190,7 +192,9 @@ private:
     // Takes the lock and tells whether the file still has its name; a file system without
     // locks counts as locked (its cleaning removes nothing).
     bool LockedUnderItsName() {
-        if (::flock(fd_, LOCK_EX) != 0) return errno != EINTR;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) return true;
+        }
         struct stat open {}, named {};
         return ::fstat(fd_, &open) == 0 && open.st_nlink > 0 && ::lstat(name_.c_str(), &named) == 0 &&
                SameFile(open, named);
