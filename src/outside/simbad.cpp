@@ -780,7 +780,7 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
         auto data = std::make_unique<SimbadData>();
         if (!data->ParsePage(page, settings.dictionaryUrl)) {
             result.status = SimbadLookupStatus::Unreadable;
-            result.message = "SIMBAD sent an object page that could not be read.";
+            result.message = "SIMBAD sent an object page that could not be read";
             return result;
         }
         data->BuildCatalogMap();
@@ -800,7 +800,7 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
     }
     // A maintenance or error page, or garbage: not an answer about the object.
     result.status = SimbadLookupStatus::Unreadable;
-    result.message = "SIMBAD sent a page that is neither an object nor \"not found\".";
+    result.message = "SIMBAD sent a page that is neither an object nor \"not found\"";
     return result;
 }
 
