@@ -285,7 +285,14 @@ void ToolMenus::MI_BulkMatchTGASClick() {
     progress->setValue(0);
     bulk_->progress = progress;
     bulk_->timer = new QTimer(this);
-    connect(bulk_->timer, &QTimer::timeout, this, [this] { Guarded([&] { BulkStep(); }); });
+    // A step that fails ends the match, so that its items come back.
+    connect(bulk_->timer, &QTimer::timeout, this, [this] {
+        RunGuarded(prompter_, [&] { BulkStep(); },
+                   [this] {
+                       busy_.HideAll();
+                       DropBulk();
+                   });
+    });
     bulk_->timer->start(0);
 }
 
@@ -329,11 +336,16 @@ void ToolMenus::BulkStep() {
 }
 
 void ToolMenus::EndBulk(const char* message) {
+    DropBulk();
+    prompter_.Inform(message);
+}
+
+void ToolMenus::DropBulk() {
+    if (bulk_ == nullptr) return;
     std::unique_ptr<BulkMatch> ended = std::move(bulk_);
     ended->timer->stop();
     ended->timer->deleteLater();
     if (ended->progress) ended->progress->deleteLater();
-    prompter_.Inform(message);
 }
 
 // ---- New systems from unmatched TGAS rows ----

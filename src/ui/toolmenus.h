@@ -100,6 +100,8 @@ private:
     void Guarded(const std::function<void()>& action);
     void BulkStep();
     void EndBulk(const char* message);
+    // Ends the bulk match without a word.
+    void DropBulk();
 
     QMenu* import_;
     QMenu* export_;

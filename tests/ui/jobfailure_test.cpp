@@ -190,6 +190,27 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
+// The bulk TGAS match: the commit before a listed system is shown throws. The match ends, its
+// box goes and its items come back.
+TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
+    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::LookupHooks{});
+    ToolMenus menus(import_, export_, tools_, position_, session_, prompter_, hooks_, lookups.Commands(), simbad_,
+                    zb::SimbadSettings{}, browser_, nullptr);
+    ASSERT_TRUE(list_.Proxy().System()->GetNames()->Add("Hip 1"));
+    const std::string file = scratch_.File("tgas.csv");
+    zbtest::WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
+                                     "\r\n1,,10.0,0.25,20.0,0.2,80.0,0.3,0.0,1.0,0.0,0.8,False\r\n");
+    session_.TGAS().LoadReducedCSV(file);
+    ThrowAtCommit(1);
+    prompter_.Then(ScriptedPrompter::Text{"0.01"});
+    menus.MI_BulkMatchTGAS->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&menus] { return !menus.TGASMatchRunning(); }, 10000));
+    EXPECT_EQ(LastShown(), kReason);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    emit position_->aboutToShow();
+    EXPECT_TRUE(menus.MI_BulkMatchTGAS->isEnabled());
+}
+
 // The parallax import dialog: three new systems from three rows; the commit before the first
 // or the third throws. The dialog says why, its controls come back, and the run holds the
 // list no more.
