@@ -197,10 +197,11 @@ void TZorbetMainForm::InstallIDFetch() {
         component = List().Proxy().StarIndex();
     };
     idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    // What the user typed meanwhile goes in before the system is shown again.
+    idFetch_->window = {[this] { CommitEdits(); }, [this] { ShowCurrentSystem(); }};
     idFetch_->reloadFrames = [this] {
-        StarFluxTEffFrame->Reload();
-        StarCatIDFrame->ReloadIDs();
-        CatalogIDEditSystem->ReloadIDs();
+        CommitEdits();
+        ShowCurrentSystem();
     };
 }
 
