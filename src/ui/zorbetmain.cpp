@@ -189,6 +189,7 @@ void TZorbetMainForm::InstallGaiaDR2Jobs() {
 
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    idFetch_->settings = services_.vizier;
     idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
     idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
         CommitEdits();
