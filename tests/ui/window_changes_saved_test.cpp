@@ -26,10 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "box_answers.h"
 #include "catalogue.h"
@@ -61,20 +58,7 @@ using uitest::BoxAnswers;
 
 std::string DataPath(const std::string& name) { return zbtest::FixturePath("../ui/data/e2e/" + name); }
 
-// A fixed-column catalogue line: text placed at 1-based columns, blanks elsewhere.
-class FixedLine {
-public:
-    explicit FixedLine(std::size_t length) : text_(length, ' ') {}
-    FixedLine& At(std::size_t column, const std::string& text) {
-        if (text_.size() < column - 1 + text.size()) text_.resize(column - 1 + text.size(), ' ');
-        text_.replace(column - 1, text.size(), text);
-        return *this;
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using zbtest::FixedLine;
 
 // A line of the new Hipparcos reduction: identifier, position in radians, parallax, motion
 // components and parallax error (mas), and the magnitude the reader requires.
@@ -92,6 +76,12 @@ std::string NewHipparcosLine(const std::string& hip, const std::string& ra, cons
         .At(130, " 9.4974")
         .Text();
 }
+
+// Beta Test's row, worse than its listed parallax, and Barnard's Star's, better.
+const std::string kBetaWorseRow =
+    NewHipparcosLine(" 23512", "1.3175366896", "-0.1212349332", " 186.50", " -500.00", " -600.00", "  1.20") + "\r\n";
+const std::string kBarnardBetterRow =
+    NewHipparcosLine(" 87937", "4.7028598850", "0.0814769986", " 548.31", " -798.58", "10328.12", "  0.20") + "\r\n";
 
 // The lines of the record of system id in a list file (its "###" line first).
 std::vector<std::string> RecordLines(const std::string& file, int id) {
@@ -121,41 +111,27 @@ std::string SavedLocationLine(const std::string& file, int id) {
 class LoopbackVizier {
 public:
     LoopbackVizier() {
-        server_.Post("/viz-bin/VizieR-4", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Handlers().Post("/viz-bin/VizieR-4", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex_);
-            ++asked_;
             res.set_content(page_, "text/html");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("no loopback port for the VizieR stand-in");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.Start("VizieR stand-in");
     }
-    ~LoopbackVizier() {
-        server_.stop();
-        thread_.join();
-    }
-    LoopbackVizier(const LoopbackVizier&) = delete;
-    LoopbackVizier& operator=(const LoopbackVizier&) = delete;
-
     void Answer(std::string page) {
         std::lock_guard lock(mutex_);
         page_ = std::move(page);
     }
     zb::VizierSettings Settings() const {
         zb::VizierSettings settings;
-        settings.serviceUrl = "http://127.0.0.1:" + std::to_string(port_);
+        settings.serviceUrl = server_.Url();
         settings.http.totalTimeout = std::chrono::seconds(10);
         return settings;
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = -1;
     std::mutex mutex_;
     std::string page_ = "<HTML><BODY><h1>VizieR</h1> no table</BODY></HTML>";
-    int asked_ = 0;
+    uitest::LoopbackServer server_;
 };
 
 // A result page of the SDSS catalogue in the service's layout, one row: the designation is the
@@ -268,34 +244,25 @@ public:
 
     // New Hipparcos rows of Beta Test (186.50 +/- 1.20, worse than its 187.000 +/- 0.050) and of
     // Barnard's Star (548.31 +/- 0.20, better than its 545.400 +/- 0.300).
-    void ImportWorseRow() {
-        const std::string file = Path("hip_worse.dat");
-        zbtest::WriteWholeFile(file, NewHipparcosLine(" 23512", "1.3175366896", "-0.1212349332", " 186.50",
-                                                      " -500.00", " -600.00", "  1.20") +
-                                         "\r\n");
-        RunImport(7, file);
-    }
-    void ImportBetterRow() {
-        const std::string file = Path("hip_better.dat");
-        zbtest::WriteWholeFile(file, NewHipparcosLine(" 87937", "4.7028598850", "0.0814769986", " 548.31",
-                                                      " -798.58", "10328.12", "  0.20") +
-                                         "\r\n");
+    void ImportWorseRow() { ImportRows("hip_worse.dat", kBetaWorseRow); }
+    void ImportBetterRow() { ImportRows("hip_better.dat", kBarnardBetterRow); }
+    void ImportRows(const std::string& name, const std::string& lines) {
+        const std::string file = Path(name);
+        zbtest::WriteWholeFile(file, lines);
         RunImport(7, file);
     }
 
     // Import > "Import V Rc Ic from SN 35" with one row of Beta Test (LHS 1723): V 12.50, Rc 10.90,
     // Ic 9.20.
     void ImportSn35() {
-        std::string line(130, ' ');
-        const auto put = [&line](std::size_t column, const std::string& text) {
-            line.replace(column - 1, text.size(), text);
-        };
-        put(1, "LHS 1723");
-        put(20, "05 01 57.4");
-        put(31, "-06 56 46");
-        put(111, "12.50");
-        put(118, "10.90");
-        put(125, "09.20");
+        const std::string line = FixedLine(130)
+                                     .At(1, "LHS 1723")
+                                     .At(20, "05 01 57.4")
+                                     .At(31, "-06 56 46")
+                                     .At(111, "12.50")
+                                     .At(118, "10.90")
+                                     .At(125, "09.20")
+                                     .Text();
         const std::string file = Path("sn35.dat");
         zbtest::WriteWholeFile(file, line + "\r\n");
         boxes_.Then(QString::fromStdString(file));
@@ -356,10 +323,14 @@ public:
     }
 
     // Beta Test holds the Gaia DR2 identifier an NLTT table gives for NLTT 13795.
-    void GiveBetaItsGaiaDR2ID() {
+    void GiveBetaItsGaiaDR2ID() { GiveBeta("Gaia DR2 3187115498866675456"); }
+    // Beta Test holds an SDSS object number, so the identifier fetch asks for its SDSS name.
+    void GiveBetaAnSDSSObjID() { GiveBeta("SDSSobjID 1237657190906167324"); }
+    void GiveBeta(const std::string& id) {
         zb::StarSystem* beta = List().ShownSystem(2);
-        ASSERT_TRUE(beta->GetNames()->Add("Gaia DR2 3187115498866675456"));
+        ASSERT_TRUE(beta->GetNames()->Add(id));
     }
+
     // Import > NLTT Cross-Match... with a table of one entry for Beta Test's Gaia DR2 identifier.
     void CrossMatchNLTT() {
         const std::string file = Path("nltt.csv");
@@ -373,11 +344,6 @@ public:
         ASSERT_TRUE(WaitFor([] { return true; }));
     }
 
-    // Beta Test holds an SDSS object number, so the identifier fetch asks for its SDSS name.
-    void GiveBetaAnSDSSObjID() {
-        zb::StarSystem* beta = List().ShownSystem(2);
-        ASSERT_TRUE(beta->GetNames()->Add("SDSSobjID 1237657190906167324"));
-    }
     // Import > Get IDs from VizieR for the shown component, the VizieR page naming one SDSS object.
     void FetchIdentifiers() {
         vizier_.Answer(SDSSPage("J050157.43-065646.5"));
@@ -411,7 +377,8 @@ protected:
 // one kept as "545.40±0.30 (Old Cat)"; the shift of 2.91 mas is more than 2 mas and more than twice
 // the larger error (0.60), so the parallax is marked uncertain; the motion hypot(-798.58, 10328.12)
 // = 10358.95 mas/yr at 360 - atan(798.58 / 10328.12) = 355.58 degrees; the position and radial
-// velocity as listed (an update does not move a system). The same file, whichever system is shown during the run.
+// velocity as listed (an update does not move a system). The same file, whichever system is
+// shown during the run.
 struct ShownDuringImport {
     const char* name;
     int row;
@@ -423,14 +390,7 @@ class ImportWhileShownTest : public WindowChangesSavedTest, public ::testing::Wi
 
 TEST_P(ImportWhileShownTest, SavedListHoldsBothRowsOutcomes) {
     ClickRow(GetParam().row);
-    const std::string file = Path("hip2.dat");
-    zbtest::WriteWholeFile(file, NewHipparcosLine(" 23512", "1.3175366896", "-0.1212349332", " 186.50", " -500.00",
-                                                  " -600.00", "  1.20") +
-                                     "\r\n" +
-                                     NewHipparcosLine(" 87937", "4.7028598850", "0.0814769986", " 548.31", " -798.58",
-                                                      "10328.12", "  0.20") +
-                                     "\r\n");
-    RunImport(7, file);
+    ImportRows("hip2.dat", kBetaWorseRow + kBarnardBetterRow);
     ASSERT_EQ(List().CurrentIndex(), GetParam().row);
     if (GetParam().row == 2) {
         // The shown system is shown again with what the run recorded.
