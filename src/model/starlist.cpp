@@ -270,8 +270,6 @@ void ReadHeader(CountedLines& lines, std::array<std::string, kHeaderLines>& payl
         if (!lines.Next(line)) {
             throw ListFileError("The file ends before its six header lines! It is not a star list.", lines.Number());
         }
-        // A byte-order mark that an editor put in front of the file is not part of the list.
-        if (n == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         if (line.substr(0, 3) != StarList::kHeaderMark) {
             throw ListFileError("Header line " + FormatInt(n + 1) + " does not start with @@@ ! It is not a star list.",
                                 lines.Number());
