@@ -15,6 +15,10 @@
 namespace zb {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// The cap of the catalogue readers: far beyond any row of a published table or of the
+// program's own catalogue files, and small enough that a file without line ends is never
+// held in memory.
+inline constexpr std::size_t kMaxCatalogueLineLength = std::size_t{1} << 16;
 
 // A line longer than a reader's cap, where the reader refuses such lines: what() names the
 // file and the line ("\"<file>\", line <n>: the line is longer than <cap>.").

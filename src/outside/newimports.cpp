@@ -147,13 +147,6 @@ SimbadLookup ImportedData::FindInSimbad(Epoch epoch, LookupFetcher& fetcher, con
 
 // ---- ImportedDataList ------------------------------------------------------------------
 
-namespace {
-
-// Longer lines are handed to the parser empty (no catalogue row is this long).
-constexpr std::size_t kMaxImportLine = 1 << 16;
-
-}  // namespace
-
 ImportedDataList::ImportedDataList(const ImportParameters* parameters) : parameters_(parameters) {
     ZB_ASSERT(parameters != nullptr);
     ZB_ASSERT(parameters->lineParser != nullptr);
@@ -163,7 +156,8 @@ bool ImportedDataList::LoadFromFile(const std::string& fileName) {
     rows_.clear();
     cursor_ = -1;
     loadedFile_.clear();
-    LineReader reader(fileName, kMaxImportLine);
+    // Longer lines are handed to the parser empty: no row is this long.
+    LineReader reader(fileName, kMaxCatalogueLineLength);
     loadedFile_ = fileName;
     return LoadFromLines(reader);
 }

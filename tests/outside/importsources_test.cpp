@@ -15,6 +15,7 @@
 #include "extracatalogs.h"
 #include "newimports.h"
 #include "newimports2.h"
+#include "test_support.h"
 #include "zb_errors.h"
 
 namespace {
@@ -791,6 +792,37 @@ TEST(DelimitedSourcesTest, AQuotedFieldHoldsTheDelimiterAndShiftsNothing) {
         EXPECT_NE(std::find(row->names.begin(), row->names.end(), c.name), row->names.end())
             << zb::JoinDelimited(row->names, '|');
         EXPECT_NEAR(row->parallax, c.parallax, 1e-9);
+    }
+}
+
+// ---- A byte-order mark in front of a file ----
+
+// An editor may put a UTF-8 byte-order mark in front of a file. For a source without header
+// lines it stands before the first row: that row must read as the same row does further down
+// (not dropped, no mark in its name).
+TEST(ImportFilesTest, AByteOrderMarkCostsTheFirstRowNothing) {
+    zb::InitImportSources();
+    const std::vector<std::pair<int, std::string>> cases = {
+        {1, SN38Line(true)},           {2, MEarthLine().Text()},        {3, MEarthLine().Text()},
+        {5, URATLine().Text()},        {6, SN35Line().Text()},          {7, NewHipparcosLine().Text()},
+        {8, WhiteDwarfLine().Text()},  {9, SN35Table2Line("trg").Text()}, {11, UCAC4Line().Text()},
+        {12, SN39Line()},              {13, GALEXLine("20", "10").Text()}, {14, CONCHLine().Text()},
+        {15, Join(RAVEFields(), ';')},
+    };
+    zbtest::TempDir dir("zb-import-bom");
+    for (const auto& [position, line] : cases) {
+        SCOPED_TRACE(position);
+        const zb::ImportParameters& source = zb::ImportSourceAt(position);
+        ASSERT_EQ(source.headerLines, 0);
+        ASSERT_NE(source.lineParser(line), nullptr) << "the case's line is a row";
+        const std::string file = dir.File("source" + std::to_string(position) + ".txt");
+        zbtest::WriteWholeFile(file, "\xEF\xBB\xBF" + line + "\r\n" + line + "\r\n");
+        zb::ImportedDataList list(&source);
+        ASSERT_TRUE(list.LoadFromFile(file));
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Row(0).names, list.Row(1).names);
+        EXPECT_EQ(list.Row(0).raText, list.Row(1).raText);
+        EXPECT_EQ(list.Row(0).parallax, list.Row(1).parallax);
     }
 }
 
