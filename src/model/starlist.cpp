@@ -835,9 +835,10 @@ void StarList::NoteNamesChanged(const StarSystem& system) {
     });
 }
 
-bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName) {
+bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName,
+                            bool* secondNameRefused) {
     NameHolder holder;
-    const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder);
+    const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder, secondNameRefused);
     if (holder.system != SystemKey::None) {
         if (StarSystem* system = SystemFor(holder.system); system != nullptr) NoteNamesChanged(*system);
     }
