@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <ios>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,7 +29,7 @@ constexpr int kStripCount = kLastStripRow - kFirstStripRow + 3;  // with both ca
 constexpr int kSouthCap = 0;
 constexpr int kNorthCap = kStripCount - 1;
 // A stored or archive line longer than this is refused as a whole, never held in memory.
-constexpr std::size_t kMaxLineLength = 1 << 16;
+constexpr std::size_t kMaxLineLength = kMaxCatalogueLineLength;
 // Neighbouring strips and buckets are searched a hair early: an extra bucket costs nothing,
 // a source sitting on an edge that rounding put on the other side would be lost.
 constexpr double kEdgeMargin = 1e-6;  // arcminutes
@@ -83,7 +82,21 @@ int RowOf(double dec) {
     return std::clamp(row, 0, 720);
 }
 
-[[noreturn]] void ThrowIO(const std::string& what) { throw std::ios_base::failure(what); }
+// "Unable to write "<file>": <the system's reason>".
+[[noreturn]] void ThrowWriteFailure(const std::string& fileName, int code) {
+    throw FileWriteError("Unable to write " + QuoteForMessage(fileName) + ": " + std::strerror(code));
+}
+
+// A line that does not read, for a message: "Line <n>: " and its text, cut after a screenful.
+std::string LineForMessage(std::size_t number, std::string_view line, bool present, bool tooLong) {
+    constexpr std::size_t kShown = 120;
+    std::string text = "Line " + std::to_string(number) + ": ";
+    if (!present) return text + "(the file ends here)";
+    if (tooLong) return text + "(longer than " + std::to_string(kMaxLineLength >> 10) + " KiB)";
+    text += line.substr(0, kShown);
+    if (line.size() > kShown) text += "...";
+    return text;
+}
 
 }  // namespace
 
@@ -531,7 +544,7 @@ bool GaiaDR2Collection::StartStore(const std::string& fileName, std::string& err
         const std::string head = std::to_string(count_) + "\r\n" + GaiaDR2StoredHeader() + "\r\n";
         temporaryName_ = WriteTemporaryBeside(target, head);
         output_ = std::fopen(temporaryName_.c_str(), "ab");
-        if (output_ == nullptr) ThrowIO("Unable to write " + QuoteForMessage(target.string()) + ": " + std::strerror(errno));
+        if (output_ == nullptr) ThrowWriteFailure(target.string(), errno);
         fileName_ = fileName;
         total_ = count_;
         done_ = 0;
@@ -562,7 +575,7 @@ bool GaiaDR2Collection::StoreNext(int count, bool& finished, std::string& error)
             chunk += "\r\n";
         }
         if (!chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), output_) != chunk.size()) {
-            ThrowIO("Unable to write " + QuoteForMessage(fileName_) + ": " + std::strerror(errno));
+            ThrowWriteFailure(fileName_, errno);
         }
         done_ = end;
         finished = done_ == total_;
@@ -654,7 +667,9 @@ bool GaiaDR2Collection::LoadNext(int count, bool& finished, std::string& error) 
             GaiaDR2Star& star = NewSource();
             if (input_->LastLineTooLong() || !star.FromLine(line)) {
                 DropNewSource();
-                error = "Line :" + std::string(line) + "\r\nCould not be parsed properly.";
+                const std::size_t number = present ? input_->LineNumber() : input_->LineNumber() + 1;
+                error = LineForMessage(number, line, present, input_->LastLineTooLong()) +
+                        "\r\nCould not be parsed properly.";
                 done_ += i;
                 CloseIO();
                 return false;
@@ -725,7 +740,8 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
             }
             bytesRead_ += static_cast<std::int64_t>(line.size()) + 1;
             if (input_->LastLineTooLong()) {
-                error = "Failed to convert line to Star/Brown Dwarf";
+                error = "Failed to convert line to Star/Brown Dwarf\r\n" +
+                        LineForMessage(input_->LineNumber(), line, true, true);
                 CloseIO();
                 return false;
             }
@@ -738,10 +754,8 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                     ++skipped_;
                     continue;
                 }
-                constexpr std::size_t kShown = 120;
-                error = "Failed to convert line to Star/Brown Dwarf\r\nLine " +
-                        std::to_string(input_->LineNumber()) + ": " + std::string(line.substr(0, kShown)) +
-                        (line.size() > kShown ? "..." : "");
+                error = "Failed to convert line to Star/Brown Dwarf\r\n" +
+                        LineForMessage(input_->LineNumber(), line, true, false);
                 CloseIO();
                 return false;
             }
