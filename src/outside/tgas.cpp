@@ -547,11 +547,14 @@ std::uint32_t FilingOf(const TGASData& r) {
     return static_cast<std::uint32_t>(b) << 5 | bins;
 }
 
-// Rows are unique, so ordering by id and then row is the stable order by id.
-template <typename Key>
-bool ByIDThenRow(const Key& a, const Key& b) {
-    return a.id < b.id || (a.id == b.id && a.row < b.row);
-}
+// Rows are unique, so ordering by id and then row is the stable order by id. An object, not
+// a function, so that the sorts inline it whatever else the file holds.
+struct ByIDThenRow {
+    template <typename Key>
+    bool operator()(const Key& a, const Key& b) const {
+        return a.id < b.id || (a.id == b.id && a.row < b.row);
+    }
+};
 
 // Runs part(p) for every p below parts, part 0 on this thread and the others on threads of
 // their own (on this one too when no thread can be started); returns when all have ended.
@@ -789,8 +792,8 @@ void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule,
     }
     Table<std::uint32_t>().swap(batch.filing);
     for (Keys& k : batch.keys) {
-        std::sort(k.numbers.begin(), k.numbers.end(), ByIDThenRow<NumberKey>);
-        std::sort(k.texts.begin(), k.texts.end(), ByIDThenRow<TextKey>);
+        std::sort(k.numbers.begin(), k.numbers.end(), ByIDThenRow{});
+        std::sort(k.texts.begin(), k.texts.end(), ByIDThenRow{});
     }
 }
 
