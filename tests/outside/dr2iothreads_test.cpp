@@ -261,6 +261,16 @@ TEST(DR2SourceLoadJob, ALoadThatBringsNoSourceKeepsTheCollection) {
         EXPECT_EQ(sink.events.back(), c.failure);
         EXPECT_EQ(slot.get(), before);
     }
+    {
+        // A folder cannot be read as a file.
+        RecordingSink sink;
+        zb::DR2SourceParams params;
+        params.fileName = dir.Path().string();
+        zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back().rfind("open failed File Error: ", 0), 0u) << sink.events.back();
+        EXPECT_EQ(slot.get(), before);
+    }
     EXPECT_EQ(slot->StarCount(), 3);
     EXPECT_TRUE(slot->At(1).Matched());
 }
