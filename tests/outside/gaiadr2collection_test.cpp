@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "newlocation.h"
@@ -612,19 +610,16 @@ TEST(GaiaDR2File, AFailedStoreSaysWhatFailed) {
     for (int k = 0; k < 200; ++k) collection.AddStar(Source(100 + k, 1.0 * k, -20.0));
     const std::string file = dir.File("c.txt");
     WriteBytes(file, "old");
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    bool started = collection.StartStore(file, error);
+    bool started = false;
     bool finished = false;
-    while (started && !finished && collection.StoreNext(100, finished, error)) {
+    {
+        const zbtest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        started = collection.StartStore(file, error);
+        while (started && !finished && collection.StoreNext(100, finished, error)) {
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     ASSERT_TRUE(started) << error;
     EXPECT_FALSE(finished);
     EXPECT_EQ(error, "File Error: Unable to write " + file + ": File too large");
