@@ -19,12 +19,12 @@ void DR2DecisionDialog::StartStopClick() {
     BeginRun();
 }
 
-bool DR2DecisionDialog::StartRun(std::function<void(const std::atomic<bool>&, zb::DR2DecisionWait&)> body,
+bool DR2DecisionDialog::StartRun(zb::JobKind kind, std::function<void(const std::atomic<bool>&, zb::DR2DecisionWait&)> body,
                                  std::shared_ptr<zb::DR2JobSink> sink) {
     zb::DR2DecisionWait* wait = &wait_;
     // A decision left from an earlier run must not answer this one.
     wait_.Reset();
-    if (!port_.Start([wait, body = std::move(body)](const std::atomic<bool>& stop) { body(stop, *wait); },
+    if (!port_.Start(kind, [wait, body = std::move(body)](const std::atomic<bool>& stop) { body(stop, *wait); },
                      std::move(sink))) {
         return false;
     }

@@ -26,7 +26,7 @@ protected:
     // The start button's click: stops a run, or starts one through BeginRun.
     void StartStopClick();
     // Starts body as the dialog's run (its reports go to sink); false when the port refused.
-    bool StartRun(std::function<void(const std::atomic<bool>& stop, zb::DR2DecisionWait& wait)> body,
+    bool StartRun(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop, zb::DR2DecisionWait& wait)> body,
                   std::shared_ptr<zb::DR2JobSink> sink);
     void StopRun();
     // The run's final report, or a stop: the run is over and ShowRunOver shows it.

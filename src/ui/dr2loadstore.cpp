@@ -52,13 +52,13 @@ void TGaiaDR2LoadStoreForm::Begin() {
     if (storeMode_) {
         zb::GaiaDR2Collection* collection = slot.get();
         zb::MainThreadRunner* calls = &port_.Calls();
-        started = port_.Start([name, collection, calls, sink](const std::atomic<bool>& stop) {
+        started = port_.Start(zb::JobKind::GaiaDR2Store, [name, collection, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2Store(name, *collection, *calls, stop, *sink);
         }, sink);
     } else {
         std::unique_ptr<zb::GaiaDR2Collection>* into = &slot;
         zb::MainThreadRunner* calls = &port_.Calls();
-        started = port_.Start([name, into, calls, sink](const std::atomic<bool>& stop) {
+        started = port_.Start(zb::JobKind::GaiaDR2Load, [name, into, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2StoredLoad(name, *into, *calls, stop, *sink);
         }, sink);
     }

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dr2iothreads.h"
+#include "jobrunner.h"
 
 namespace zb {
 struct DR2AddServices;
@@ -51,9 +52,10 @@ class DR2JobPort {
 public:
     virtual ~DR2JobPort() = default;
 
-    // Starts body on the worker; false (with a message) while another job runs. What the body
-    // throws ends the job: sink hears Failed with the reason as the job's final report.
-    virtual bool Start(std::function<void(const std::atomic<bool>& stop)> body,
+    // Starts body on the worker as a job of that kind; false (with a message) while another job
+    // runs. What the body throws ends the job: sink hears Failed with the reason as the job's
+    // final report.
+    virtual bool Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
                        std::shared_ptr<zb::DR2JobSink> sink) = 0;
     // Asks the running job to stop; does not wait.
     virtual void Stop() = 0;

@@ -120,7 +120,7 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
     const zb::DR2SourceParams params = params_;
     std::unique_ptr<zb::GaiaDR2Collection>* slot = &port_.Context().collection;
     zb::MainThreadRunner* calls = &port_.Calls();
-    if (!port_.Start([params, slot, calls, sink](const std::atomic<bool>& stop) {
+    if (!port_.Start(zb::JobKind::GaiaDR2ArchiveLoad, [params, slot, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2SourceLoad(params, *slot, *calls, stop, *sink);
         }, sink)) {
         return;

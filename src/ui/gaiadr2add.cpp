@@ -197,7 +197,7 @@ void TGaiaDR2AddForm::BeginRun() {
     const zb::DR2AddParams add = add_;
     const zb::DR2AutoAddParams autoAdd = autoAdd_;
     const zb::DR2AutoRejectParams autoReject = autoReject_;
-    if (!StartRun([=](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
+    if (!StartRun(zb::JobKind::GaiaDR2Adding, [=](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
             zb::RunDR2Adding(*context, add, autoAdd, autoReject, services, *calls, wait, stop, *sink);
         }, sink)) {
         return;

@@ -19,6 +19,22 @@
 #include "qtprompter.h"
 #include "session.h"
 
+namespace {
+
+// Every Gaia DR2 job uses the collection and holds the list: the matching and adding runs
+// change systems by key, and a store or load is stopped before the list is replaced as well.
+zb::JobTraits GaiaTraits(zb::JobKind kind) {
+    zb::JobTraits traits;
+    traits.kind = kind;
+    traits.list = true;
+    traits.systems = true;
+    traits.gaiaDR2 = true;
+    traits.stopQuestion = GaiaDR2Jobs::kStopQuestion;
+    return traits;
+}
+
+}  // namespace
+
 GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
     : QObject(nullptr),
       session_(session),
@@ -26,7 +42,7 @@ GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindo
       hooks_(hooks),
       window_(window),
       runner_(this),
-      job_(runner_.Calls()),
+      job_(&session.Jobs(), GaiaTraits(zb::JobKind::GaiaDR2Load), runner_.Calls()),
       context_{session.List(), session.GaiaDR2(), [&hooks] { hooks.CommitEdits(); },
                [&hooks] { hooks.ShowCurrentSystem(); }} {}
 
@@ -161,21 +177,23 @@ void GaiaDR2Jobs::AddUMGaiaDR2MIClick() {
     addForm_->activateWindow();
 }
 
-bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body,
+bool GaiaDR2Jobs::Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
                         std::shared_ptr<zb::DR2JobSink> sink) {
     if (job_.Active()) {
         prompter_.Inform(kJobRunning);
         return false;
     }
-    job_.Start(std::move(body), [this, sink = std::move(sink)] {
-        if (job_.Failed()) sink->Failed(job_.Failure());
-    });
-    return true;
+    job_.ended = [this, sink = std::move(sink)] {
+        if (job_.GetState() == zb::JobState::Failed) sink->Failed(job_.Failure());
+        // Stopped with every job: the dialog that drove it hears that its run is over.
+        if (job_.Halted()) CloseRunningDialogs();
+    };
+    return job_.Start(GaiaTraits(kind), std::move(body));
 }
 
 bool GaiaDR2Jobs::End(DR2DialogRun& run) {
     if (!run.End()) return false;
-    job_.Join();
+    job_.Wait();
     UpdateItems();
     return true;
 }
@@ -190,17 +208,16 @@ zb::DR2AddServices GaiaDR2Jobs::AddServices() const {
 void GaiaDR2Jobs::StopAll() {
     if (!job_.Active()) return;
     job_.Stop();
+    CloseRunningDialogs();
+    job_.Wait();
+}
+
+void GaiaDR2Jobs::CloseRunningDialogs() {
     // A worker waiting for a decision sees the stop flag; the dialogs hear it from RunOver.
     if (picker_ != nullptr && picker_->IsRunning()) picker_->close();
     if (addForm_ != nullptr && addForm_->IsRunning()) addForm_->close();
     if (loadStore_ != nullptr && loadStore_->IsRunning()) loadStore_->close();
     if (sourceForm_ != nullptr && sourceForm_->IsRunning()) sourceForm_->close();
-    job_.Join();
-}
-
-bool GaiaDR2Jobs::ReleaseList() {
-    if (!JobRuns()) return true;
-    return AskToStopJob(prompter_, kStopQuestion, [this] { StopAll(); });
 }
 
 bool GaiaDR2Jobs::ReleaseCollection() {
@@ -215,7 +232,8 @@ bool GaiaDR2Jobs::ReleaseCollection() {
 }
 
 bool GaiaDR2Jobs::ConfirmClose() {
-    if (!ReleaseList()) return false;
+    // The window has released the list already; here only the job itself may still run.
+    if (!session_.Jobs().ReleaseList(prompter_, zb::ListRelease::Close)) return false;
     const zb::GaiaDR2Collection* collection = session_.GaiaDR2().get();
     if (collection == nullptr || !collection->MarksUnsaved()) return true;
     NormalCursor normal;

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "backgroundjob.h"
 #include "dr2matchthread.h"
 #include "dr2relay.h"
 #include "idfetchjobs.h"
@@ -66,7 +65,8 @@ public:
     // ---- The one job (the dialogs' port) ----
     // A job was started and has not been ended (it may wait for a decision).
     bool JobRuns() const { return job_.Active(); }
-    bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::shared_ptr<zb::DR2JobSink> sink) override;
+    bool Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
+               std::shared_ptr<zb::DR2JobSink> sink) override;
     void Stop() override { job_.Stop(); }
     bool End(DR2DialogRun& run) override;
     zb::DR2Context& Context() override { return context_; }
@@ -77,9 +77,9 @@ public:
     // Stops and joins without asking.
     void StopAll();
 
-    // Before New, Open, delete or merge: true when no job runs or the user agreed to stop it.
-    bool ReleaseList();
-    // Before the program closes: a running job is stopped on Yes; unsaved marks need a Yes.
+    // Before the program closes: a running job is stopped on Yes to its question (the session's
+    // registry asks it; New, Open, delete and merge ask the registry too); unsaved marks need a
+    // Yes.
     bool ConfirmClose();
 
     zb::Session& GetSession() { return session_; }
@@ -96,13 +96,14 @@ private:
     bool HasSources() const;
     // A dialog still driving a job is brought to the front instead of being replaced.
     bool FrontIfRunning(QWidget* dialog);
+    void CloseRunningDialogs();
 
     zb::Session& session_;
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* window_;
     QtMainThreadRunner runner_;
-    zb::BackgroundJob job_;
+    zb::ThreadJob job_;
     zb::DR2Context context_;
     QPointer<TGaiaDR2LoadStoreForm> loadStore_;
     QPointer<TGaiaDR2LSourceForm> sourceForm_;

@@ -200,7 +200,7 @@ void TGaiaDR2Picker::BeginRun() {
     const int start = startIndex_;
     zb::DR2Context* context = &port_.Context();
     zb::MainThreadRunner* calls = &port_.Calls();
-    if (!StartRun([context, params, start, calls, sink](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
+    if (!StartRun(zb::JobKind::GaiaDR2Matching, [context, params, start, calls, sink](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
             zb::RunDR2Matching(*context, params, start, *calls, wait, stop, *sink);
         }, sink)) {
         return;

@@ -58,9 +58,24 @@ private:
     int generation_;
 };
 
-IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner)
+namespace {
+
+// Both jobs change systems by key; Yes to the question stops them before the list is released.
+zb::JobTraits FetchTraits(zb::JobKind kind) {
+    zb::JobTraits traits;
+    traits.kind = kind;
+    traits.list = true;
+    traits.systems = true;
+    traits.stopQuestion = IDFetchJobs::kStopQuestion;
+    return traits;
+}
+
+}  // namespace
+
+IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner, zb::JobRegistry* jobs)
     : QObject(owner), list_(list), prompter_(prompter), runner_(this) {
-    for (auto& job : jobs_) job = std::make_unique<zb::BackgroundJob>(runner_.Calls());
+    jobs_[SystemJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::IdentifierFetch), runner_.Calls());
+    jobs_[ListJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::ListIdentifierFetch), runner_.Calls());
     // The signals come from workers: queued, so the handlers run on the GUI thread.
     connect(this, &IDFetchJobs::jobNotice, this,
             [this](int kind, int generation, const QString& text) {
@@ -128,7 +143,7 @@ void IDFetchJobs::ShowStatus(const QString& text) {
 }
 
 bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, zb::IDFetchSink&)> body) {
-    zb::BackgroundJob& job = *jobs_[kind];
+    zb::ThreadJob& job = *jobs_[kind];
     if (job.Active()) {
         prompter_.Inform(kAlreadyRunning);
         return false;
@@ -148,11 +163,13 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         QApplication::setOverrideCursor(Qt::BusyCursor);
         busyCursor_[kind] = true;
     }
-    // What the body throws ends the job with a notice, as its own failures do.
-    job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); },
-              [&job, sink] {
-                  if (job.Failed()) sink->Notice("The identifier fetch failed: " + job.Failure());
-              });
+    job.ended = [this, kind, &job, sink] {
+        // What the body throws ends the job with a notice, as its own failures do.
+        if (job.GetState() == zb::JobState::Failed) sink->Notice("The identifier fetch failed: " + job.Failure());
+        // Stopped with every job: its last reports are not shown.
+        if (job.Halted()) Release(kind);
+    };
+    job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); });
     UpdateActions();
     return true;
 }
@@ -190,7 +207,11 @@ bool IDFetchJobs::JobHoldsList() const {
 }
 
 void IDFetchJobs::EndJob(int kind) {
-    jobs_[kind]->Join();
+    jobs_[kind]->Wait();
+    Release(kind);
+}
+
+void IDFetchJobs::Release(int kind) {
     ++generation_[kind];  // a report still queued from it is stale now
     if (busyCursor_[kind]) {
         QApplication::restoreOverrideCursor();
@@ -203,11 +224,6 @@ void IDFetchJobs::StopAll() {
     for (auto& job : jobs_) job->Stop();
     for (int kind = 0; kind < 2; ++kind)
         if (jobs_[kind]->Active()) EndJob(kind);
-}
-
-bool IDFetchJobs::ReleaseList() {
-    if (!JobHoldsList()) return true;
-    return AskToStopJob(prompter_, kStopQuestion, [this] { StopAll(); });
 }
 
 void IDFetchJobs::Finished(int kind, int generation, const QString& text, bool isResult) {
@@ -240,7 +256,7 @@ void IDFetchJobs::StopVizIDMIClick() {
     {
         BusyCursor busy;
         for (auto& job : jobs_) job->Stop();
-        for (auto& job : jobs_) job->Join();
+        for (auto& job : jobs_) job->Wait();
     }
     // The jobs' final reports ("stopped", with what was added) are still queued and shown.
     UpdateActions();

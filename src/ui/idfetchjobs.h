@@ -1,8 +1,8 @@
 #pragma once
 // The VizieR identifier fetch in the running program: its two menu items, the two jobs (one
 // for the current component, one for the whole list; at most one of each kind runs), their
-// reports turned into queued signals, and the stop-and-join that New, Open, closing the
-// program, delete and merge need before the list may change under a job.
+// reports turned into queued signals. The jobs are held by the session's job registry, which
+// stops them (on Yes to their question) before New, Open or closing releases the list.
 #include <QObject>
 #include <QString>
 
@@ -12,6 +12,7 @@
 
 #include "backgroundjob.h"
 #include "idfetch.h"
+#include "jobrunner.h"
 #include "vizier.h"
 #include "zb_types.h"
 
@@ -47,8 +48,9 @@ public:
         "The VizieR identifier fetch is still running. Stop it first, or wait until it ends.";
     static constexpr const char* kNoSystem = "No star system is selected.";
 
-    // list and prompter must outlive this object; owner parents it.
-    IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner);
+    // list, prompter and jobs (may be null) must outlive this object; owner parents it. The
+    // registry holds a running job: New, Open, closing, delete and merge ask it first.
+    IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner, zb::JobRegistry* jobs = nullptr);
     // Stops and joins any running job without asking.
     ~IDFetchJobs() override;
 
@@ -77,10 +79,7 @@ public:
     bool StartForList();
     // Any job not yet ended.
     bool JobHoldsList() const;
-    // Before the list or its systems are released: true when no job runs, or when the user
-    // agreed to stop them (they are then stopped and joined); false leaves them running.
-    bool ReleaseList();
-    // Stops and joins every job without asking (closing the program).
+    // Stops and joins every job without asking.
     void StopAll();
 
     void GetVizIDMIClick();
@@ -100,6 +99,8 @@ private:
     // The final report of a job: ends it (joined, cursor back) and tells the user.
     void Finished(int kind, int generation, const QString& text, bool isResult);
     void EndJob(int kind);
+    // The job has ended: its reports still queued are stale, the cursor and items come back.
+    void Release(int kind);
     void UpdateActions();
     void UpdateImportItem();
     void ShowStatus(const QString& text);
@@ -107,7 +108,7 @@ private:
     zb::StarList& list_;
     zb::Prompter& prompter_;
     QtMainThreadRunner runner_;
-    std::array<std::unique_ptr<zb::BackgroundJob>, 2> jobs_;
+    std::array<std::unique_ptr<zb::ThreadJob>, 2> jobs_;
     std::array<std::unique_ptr<Sink>, 2> sinks_;
     std::array<int, 2> generation_{{0, 0}};
     std::array<bool, 2> busyCursor_{{false, false}};

@@ -28,8 +28,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
+#include "busycursor.h"
 #include "catalogedit.h"
 #include "gaiamagsui.h"
 #include "mainlocatedit.h"
@@ -170,8 +172,7 @@ void TZorbetMainForm::InstallToolMenus() {
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
 bool TZorbetMainForm::JobHoldsList() const {
-    return session_->Jobs().HoldsSystems() || (idFetch_ && idFetch_->JobHoldsList()) ||
-           (gaiaJobs_ && gaiaJobs_->JobRuns());
+    return session_->Jobs().HoldsSystems();
 }
 
 void TZorbetMainForm::InstallGaiaDR2Jobs() {
@@ -188,7 +189,7 @@ void TZorbetMainForm::InstallGaiaDR2Jobs() {
 }
 
 void TZorbetMainForm::InstallIDFetch() {
-    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr, &session_->Jobs());
     idFetch_->settings = services_.vizier;
     idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
     idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
@@ -211,9 +212,19 @@ void TZorbetMainForm::EditClusters() {
     editor->show();
 }
 
-bool TZorbetMainForm::ReleaseList() {
-    return session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Replace) && idFetch_->ReleaseList() &&
-           gaiaJobs_->ReleaseList();
+bool TZorbetMainForm::ReleaseList() { return ReleaseJobs(zb::ListRelease::Replace); }
+
+bool TZorbetMainForm::ReleaseJobs(zb::ListRelease why) {
+    // The questions under the normal cursor, the stopping under the busy one.
+    NormalCursor normal;
+    std::optional<BusyCursor> busy;
+    return session_->Jobs().ReleaseList(*prompter_, why, [&busy](bool on) {
+        if (on) {
+            busy.emplace();
+        } else {
+            busy.reset();
+        }
+    });
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
@@ -531,8 +542,7 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
-    if (!session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Close) || !idFetch_->ReleaseList() ||
-        !gaiaJobs_->ReleaseList()) {
+    if (!ReleaseJobs(zb::ListRelease::Close)) {
         event->ignore();
         return;
     }

@@ -59,6 +59,7 @@ class TStarExtras2Frame;
 class TStarLocatFrame;
 
 namespace zb {
+enum class ListRelease;
 class NetworkLookupFetcher;
 class Session;
 class StarList;
@@ -208,6 +209,8 @@ private:
     zb::StarSystem* CurrentSystem();
     // Runs a handler; a model error ends it with its message.
     void Guarded(const std::function<void()>& action);
+    // Every job that holds the list is stopped on Yes to its question, or refuses.
+    bool ReleaseJobs(zb::ListRelease why);
 
     // Field handlers of the system page.
     void MainSystemNameExit();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backgroundjob.h"
 #include "dr2addnew.h"
@@ -27,8 +28,10 @@ namespace {
 // Keeps what the dialog asks of its job; the job's body never runs.
 class RecordingPort final : public DR2JobPort {
 public:
-    bool Start(std::function<void(const std::atomic<bool>&)> body, std::shared_ptr<zb::DR2JobSink> sink) override {
+    bool Start(zb::JobKind kind, std::function<void(const std::atomic<bool>&)> body,
+               std::shared_ptr<zb::DR2JobSink> sink) override {
         ++starts;
+        kinds.push_back(kind);
         if (refuse) {
             prompter.Inform("A Gaia DR2 job is running.");
             return false;
@@ -51,6 +54,7 @@ public:
 
     bool refuse = false;
     int starts = 0, stops = 0, ends = 0;
+    std::vector<zb::JobKind> kinds;
     std::function<void(const std::atomic<bool>&)> body;
     std::shared_ptr<zb::DR2JobSink> sink;
 
@@ -67,6 +71,7 @@ struct DialogCase {
     const char* button;
     const char* startText;
     const char* stopText;
+    zb::JobKind kind;
 };
 
 const DialogCase kCases[] = {
@@ -76,14 +81,14 @@ const DialogCase kCases[] = {
          picker->ShowForm(1);
          return picker;
      },
-     "StartMatchBtn", "Start Matching", "Stop Matching"},
+     "StartMatchBtn", "Start Matching", "Stop Matching", zb::JobKind::GaiaDR2Matching},
     {"adding",
      [](DR2JobPort& port) {
          auto* form = new TGaiaDR2AddForm(port, nullptr);
          form->show();
          return form;
      },
-     "StartStopButton", "Start Adding", "Stop Adding"},
+     "StartStopButton", "Start Adding", "Stop Adding", zb::JobKind::GaiaDR2Adding},
 };
 
 class DR2DecisionDialogTest : public ::testing::TestWithParam<DialogCase> {
@@ -109,6 +114,7 @@ TEST_P(DR2DecisionDialogTest, TheButtonStartsAndStopsTheRun) {
     button_->click();
     EXPECT_EQ(port_.starts, 1);
     ASSERT_TRUE(static_cast<bool>(port_.body));
+    EXPECT_EQ(port_.kinds, std::vector<zb::JobKind>{GetParam().kind});
     EXPECT_TRUE(dialog_->IsRunning());
     EXPECT_EQ(button_->text().toStdString(), GetParam().stopText);
     EXPECT_TRUE(button_->isEnabled());

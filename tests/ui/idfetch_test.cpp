@@ -168,7 +168,10 @@ protected:
     zb::NoListView view_;
     zb::StarList list_{catalogue_, view_};
     zbtest::ScriptedPrompter prompter_;
-    IDFetchJobs jobs_{list_, prompter_, nullptr};
+    zb::JobRegistry registry_;
+    IDFetchJobs jobs_{list_, prompter_, nullptr, &registry_};
+    // What New and Open ask before the list is replaced.
+    bool ReleaseList() { return registry_.ReleaseList(prompter_, zb::ListRelease::Replace); }
 };
 
 TEST_F(IDFetchJobsTest, ResultOfTheServiceIsAppliedAndShown) {
@@ -211,12 +214,12 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
     EXPECT_TRUE(jobs_.JobHoldsList());
 
     prompter_.Then(zbtest::ScriptedPrompter::YesNo{false});
-    EXPECT_FALSE(jobs_.ReleaseList());
+    EXPECT_FALSE(ReleaseList());
     EXPECT_TRUE(jobs_.JobHoldsList());
     EXPECT_EQ(prompter_.Shown().back(), IDFetchJobs::kStopQuestion);
 
     prompter_.Then(zbtest::ScriptedPrompter::YesNo{true});
-    EXPECT_TRUE(jobs_.ReleaseList());
+    EXPECT_TRUE(ReleaseList());
     EXPECT_FALSE(jobs_.JobHoldsList());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
     // The stopped jobs' last reports are not shown afterwards.
@@ -281,7 +284,7 @@ TEST_F(IDFetchJobsTest, WholeListJobShowsItsProgressAndKeepsTheNormalCursor) {
 }
 
 TEST_F(IDFetchJobsTest, NoJobMeansNoQuestion) {
-    EXPECT_TRUE(jobs_.ReleaseList());
+    EXPECT_TRUE(ReleaseList());
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
