@@ -194,7 +194,11 @@ bool ThreadJob::Start(Body body) {
             body(stop);
         },
         // On the worker, once the body has ended: the owner's main thread ends the run.
-        [this, alive] {
+        [this, alive, workEnded = workEnded] {
+            if (workEnded) {
+                workEnded(worker_.Failed() ? std::optional<std::string>(worker_.Failure()) : std::nullopt);
+                return;
+            }
             calls_.Post([this, alive] {
                 if (alive.lock()) Collect();
             });

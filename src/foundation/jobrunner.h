@@ -171,6 +171,12 @@ public:
     // Worker, from the body: how far it is.
     void Report(std::int64_t done, std::int64_t total) { SetProgress(done, total); }
 
+    // When set, called on the worker once the body has returned (nullopt) or thrown (what it
+    // threw), and the run is not ended by itself: its owner, which hears the end of the work
+    // through its own reports, ends it with Wait when the last report arrives. That report then
+    // always comes before another run can start.
+    std::function<void(const std::optional<std::string>& failure)> workEnded;
+
 private:
     // The worker's end, posted to the main thread.
     void Collect();

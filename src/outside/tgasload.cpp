@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "df_strings.h"
@@ -80,10 +81,23 @@ std::string TGASLoadMessage(const TGASFileLoad& load, bool folder) {
     return folder ? std::string() : "No Stars loaded!";
 }
 
+namespace {
+
+JobTraits LoadTraits() {
+    JobTraits traits;
+    traits.kind = JobKind::TGASLoad;
+    traits.tgas = true;
+    return traits;
+}
+
+}  // namespace
+
 TGASFileLoad::TGASFileLoad(TGASCollection& into, std::vector<std::string> files, const TGASAlterParams& params,
-                           int threads)
-    : into_(into), files_(std::move(files)), params_(params) {
+                           int threads, JobRegistry* jobs)
+    : SteppedJob(jobs, LoadTraits()), into_(into), files_(std::move(files)), params_(params) {
     ZB_ASSERT(params_.correctionMode <= 4);
+    Begin();
+    Move(JobState::Running);
     rule_.params = &params_;
     // Only the rows held before the load began count as known; the maps take the new rows'
     // keys when it ends, and are only read meanwhile.
@@ -119,6 +133,7 @@ std::string TGASFileLoad::WorkerFailure() const {
 }
 
 TGASFileLoad::~TGASFileLoad() {
+    EndBeforeDestruction();
     if (!ended_) {
         Cancel();
         Merge(false);
@@ -126,6 +141,7 @@ TGASFileLoad::~TGASFileLoad() {
 }
 
 void TGASFileLoad::Cancel() {
+    Move(JobState::Stopping);
     stop_ = true;
     cancelled_ = true;
     changed_.notify_all();
@@ -221,6 +237,9 @@ void TGASFileLoad::Finish() {
     // The workers have ended: their threads may merge the keys.
     into_.FinishLoad(threads_);
     ended_ = true;
+    std::optional<std::string> failure;
+    if (!error_.empty()) failure = failedFile_.empty() ? error_ : failedFile_ + ": " + error_;
+    End(failure);
 }
 
 }  // namespace zb

@@ -8,6 +8,7 @@
 // the collection's identifier maps are only read (by the workers); they take the new rows'
 // identifiers when the load ends, so nothing else may use the collection until Ended().
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "backgroundjob.h"
+#include "jobrunner.h"
 #include "tgas.h"
 
 namespace zb {
@@ -37,13 +39,16 @@ class TGASFileLoad;
 // empty when there is nothing to say.
 std::string TGASLoadMessage(const TGASFileLoad& load, bool folder);
 
-class TGASFileLoad {
+// A load is a job (the job runner's life cycle): the registry holds it while it reads, as it
+// uses the TGAS rows; it ends failed when a file could not be read, stopped when cancelled.
+class TGASFileLoad final : public SteppedJob {
 public:
     // Starts reading at once on `threads` workers (at least one, at most one per file).
-    // into must outlive this object.
-    TGASFileLoad(TGASCollection& into, std::vector<std::string> files, const TGASAlterParams& params, int threads);
+    // into and jobs (may be null) must outlive this object.
+    TGASFileLoad(TGASCollection& into, std::vector<std::string> files, const TGASAlterParams& params, int threads,
+                 JobRegistry* jobs = nullptr);
     // Cancels and ends the load (the files merged so far stay).
-    ~TGASFileLoad();
+    ~TGASFileLoad() override;
     TGASFileLoad(const TGASFileLoad&) = delete;
     TGASFileLoad& operator=(const TGASFileLoad&) = delete;
 
@@ -55,6 +60,13 @@ public:
     void Run();
     // Stops reading; the next Merge ends the load without merging anything more.
     void Cancel();
+    // Merges what is ready; true while the load goes on.
+    bool Advance(std::chrono::milliseconds) override { return !Merge(false); }
+    void Stop() override { Cancel(); }
+    void StopAndWait() override {
+        Cancel();
+        Run();
+    }
 
     bool Ended() const { return ended_; }
     bool Cancelled() const { return cancelled_; }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "boundary.h"
@@ -183,8 +185,11 @@ bool GaiaDR2Jobs::Start(zb::JobKind kind, std::function<void(const std::atomic<b
         prompter_.Inform(kJobRunning);
         return false;
     }
-    job_.ended = [this, sink = std::move(sink)] {
-        if (job_.GetState() == zb::JobState::Failed) sink->Failed(job_.Failure());
+    // The dialog ends the run when its final report arrives; what the body throws is that report.
+    job_.workEnded = [sink = std::move(sink)](const std::optional<std::string>& failure) {
+        if (failure) sink->Failed(*failure);
+    };
+    job_.ended = [this] {
         // Stopped with every job: the dialog that drove it hears that its run is over.
         if (job_.Halted()) CloseRunningDialogs();
     };

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -163,9 +164,12 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         QApplication::setOverrideCursor(Qt::BusyCursor);
         busyCursor_[kind] = true;
     }
-    job.ended = [this, kind, &job, sink] {
-        // What the body throws ends the job with a notice, as its own failures do.
-        if (job.GetState() == zb::JobState::Failed) sink->Notice("The identifier fetch failed: " + job.Failure());
+    // The job's final report ends it; what the body throws ends it with a notice, as its own
+    // failures do.
+    job.workEnded = [sink](const std::optional<std::string>& failure) {
+        if (failure) sink->Notice("The identifier fetch failed: " + *failure);
+    };
+    job.ended = [this, kind, &job] {
         // Stopped with every job: its last reports are not shown.
         if (job.Halted()) Release(kind);
     };

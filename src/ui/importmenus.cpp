@@ -122,7 +122,7 @@ void ImportMenus::RunSn35Import() {
 
 void ImportMenus::LoadTGASCSVClick() {
     hooks_.CommitEdits();
-    if (!tgasForm_) tgasForm_ = new TTGASImportForm(session_.TGAS(), prompter_, owner_);
+    if (!tgasForm_) tgasForm_ = new TTGASImportForm(session_.TGAS(), prompter_, owner_, &session_.Jobs());
     tgasForm_->show();
     tgasForm_->raise();
     tgasForm_->activateWindow();

@@ -34,8 +34,9 @@ int DefaultThreads() {
 
 }  // namespace
 
-TTGASImportForm::TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), collection_(collection), prompter_(prompter), threads_(DefaultThreads()) {
+TTGASImportForm::TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& prompter, QWidget* parent,
+                                 zb::JobRegistry* jobs)
+    : QDialog(parent), collection_(collection), prompter_(prompter), jobs_(jobs), threads_(DefaultThreads()) {
     setObjectName(QStringLiteral("TGASImportForm"));
     setWindowTitle(QStringLiteral("TGAS Import"));
     setModal(false);
@@ -189,7 +190,7 @@ void TTGASImportForm::StartLoad(std::vector<std::string> files, bool folder) {
     SetControlsEnabled(false);
     busy_.emplace();
     try {
-        load_ = std::make_unique<zb::TGASFileLoad>(collection_, std::move(files), *options_, threads_);
+        load_ = std::make_unique<zb::TGASFileLoad>(collection_, std::move(files), *options_, threads_, jobs_);
     } catch (const std::exception& e) {
         busy_.reset();
         SetControlsEnabled(true);
@@ -200,11 +201,21 @@ void TTGASImportForm::StartLoad(std::vector<std::string> files, bool folder) {
         EndLoad();
         return;
     }
+    // Stopped with every job: what was merged stays, the controls come back without a word.
+    load_->ended = [this] {
+        if (!load_->Halted()) return;
+        mergeTimer_.stop();
+        busy_.reset();
+        SetControlsEnabled(true);
+        ShowCount();
+    };
     mergeTimer_.start();
 }
 
+bool TTGASImportForm::IsLoading() const { return load_ != nullptr && !load_->Ended(); }
+
 void TTGASImportForm::MergeStep() {
-    if (!load_) return;
+    if (!IsLoading()) return;
     bool ended = false;
     bool failed = true;
     // Only a failed allocation can throw here: reading stops, what was merged is kept.

@@ -23,6 +23,7 @@ class QRadioButton;
 class MaskedField;
 
 namespace zb {
+class JobRegistry;
 class Prompter;
 class TGASFileLoad;
 }  // namespace zb
@@ -30,13 +31,15 @@ class TGASFileLoad;
 class TTGASImportForm final : public QDialog {
     Q_OBJECT
 public:
-    // collection and prompter must outlive the dialog.
-    TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& prompter, QWidget* parent);
+    // collection, prompter and jobs (may be null) must outlive the dialog; jobs holds a load while
+    // it runs.
+    TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& prompter, QWidget* parent,
+                    zb::JobRegistry* jobs = nullptr);
     // Stops and ends a load still running (what was merged stays).
     ~TTGASImportForm() override;
 
     // Rows are being loaded: nothing else may use the collection.
-    bool IsLoading() const { return load_ != nullptr; }
+    bool IsLoading() const;
     // Worker threads of a load (the machine's cores, at most 8).
     void SetThreads(int threads) { threads_ = threads; }
     // Waits until a running load has ended (tests).
@@ -74,6 +77,7 @@ private:
 
     zb::TGASCollection& collection_;
     zb::Prompter& prompter_;
+    zb::JobRegistry* jobs_;
     std::optional<zb::TGASAlterParams> options_;
     std::unique_ptr<zb::TGASFileLoad> load_;
     std::optional<BusyCursor> busy_;

@@ -7,17 +7,18 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <string_view>
 
 #include "boundary.h"
+#include "bulktgasmatch.h"
 #include "busycursor.h"
 #include "fetchrunner.h"
 #include "starmake.h"
 #include "lookupcommands.h"
 #include "mainhooks.h"
-#include "nameindex.h"
 #include "qtprompter.h"
 #include "session.h"
 #include "starlist.h"
@@ -94,16 +95,6 @@ void Enable(QMenu* menu, const char* name, bool on) {
 
 }  // namespace
 
-// The rows of a bulk TGAS match: taken when it starts, so that nothing else moves its place.
-struct ToolMenus::BulkMatch {
-    std::vector<zb::TGASData*> rows;
-    std::size_t next = 0;
-    QPointer<QProgressDialog> progress;
-    QTimer* timer = nullptr;
-    // One name search per row: built at the first step, kept in step with the list.
-    std::unique_ptr<zb::SystemNameIndex> names;
-};
-
 ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMenu* positionMenu,
                      zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
                      zb::LookupCommands& lookups, zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad,
@@ -119,8 +110,20 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
       lookups_(lookups),
       owner_(owner),
       commands_(session.List(), session.TGAS(), prompter, simbad),
+      bulkTimer_(new QTimer(this)),
       fetcher_(fetcher),
       simbad_(simbad) {
+    zb::BulkTGASMatch::Steps bulkSteps;
+    bulkSteps.commitEdits = [this] { hooks_.CommitEdits(); };
+    bulkSteps.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    bulkSteps.matchCurrent = [this] { lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition); };
+    bulk_ = std::make_unique<zb::BulkTGASMatch>(session.List(), std::move(bulkSteps), &session.Jobs());
+    bulk_->ended = [this] { BulkEnded(); };
+    bulkTimer_->setInterval(0);
+    bulkTimer_->setSingleShot(true);
+    // A step that fails ends the match (the run says so), so that its items come back.
+    ConnectGuarded(prompter_, bulkTimer_, &QTimer::timeout, this, [this] { BulkStep(); },
+                   [this] { busy_.HideAll(); });
     commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
     commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
     commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
@@ -182,7 +185,9 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
 }
 
 ToolMenus::~ToolMenus() {
-    if (bulk_ && bulk_->progress) delete bulk_->progress.data();
+    bulk_->ended = nullptr;
+    bulk_.reset();
+    delete bulkProgress_.data();
 }
 
 void ToolMenus::Arrange() {
@@ -197,7 +202,7 @@ void ToolMenus::Guarded(const std::function<void()>& action) {
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
-    const bool busy = bulk_ != nullptr || TGASImportRunning();
+    const bool busy = TGASMatchRunning() || TGASImportRunning();
     return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy,
                                tgasLoading && tgasLoading());
 }
@@ -264,17 +269,19 @@ bool ToolMenus::TakeUnmatchedRows(std::vector<zb::TGASData*>& rows) {
 
 // ---- The bulk TGAS match ----
 
+bool ToolMenus::TGASMatchRunning() const { return bulk_->Active(); }
+
 void ToolMenus::MI_BulkMatchTGASClick() {
-    if (bulk_ != nullptr) {
-        if (bulk_->progress) bulk_->progress->raise();
+    if (bulk_->Active()) {
+        if (bulkProgress_) bulkProgress_->raise();
         return;
     }
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
-    bulk_ = std::make_unique<BulkMatch>();
-    bulk_->rows = std::move(rows);
+    const int total = static_cast<int>(rows.size());
+    delete bulkProgress_.data();
     auto* progress = new QProgressDialog(QStringLiteral("Matching unmatched TGAS rows to the list..."),
-                                         QStringLiteral("Cancel"), 0, static_cast<int>(bulk_->rows.size()), owner_);
+                                         QStringLiteral("Cancel"), 0, total, owner_);
     progress->setWindowTitle(QStringLiteral("Match to TGAS"));
     progress->setObjectName(QStringLiteral("BulkTGASProgress"));
     progress->setWindowModality(Qt::WindowModal);
@@ -282,71 +289,28 @@ void ToolMenus::MI_BulkMatchTGASClick() {
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setValue(0);
-    bulk_->progress = progress;
-    bulk_->timer = new QTimer(this);
-    // A step that fails ends the match, so that its items come back.
-    connect(bulk_->timer, &QTimer::timeout, this, [this] {
-        RunGuarded(prompter_, [&] { BulkStep(); },
-                   [this] {
-                       busy_.HideAll();
-                       DropBulk();
-                   });
-    });
-    bulk_->timer->start(0);
+    bulkProgress_ = progress;
+    bulk_->Start(std::move(rows));
+    bulkTimer_->start();
 }
 
 void ToolMenus::BulkStep() {
-    if (bulk_ == nullptr) return;
-    if (!bulk_->progress || bulk_->progress->wasCanceled()) {
-        EndBulk("Matching cancelled.");
+    if (!bulk_->Active()) return;
+    if (!bulkProgress_ || bulkProgress_->wasCanceled()) {
+        bulk_->Stop();
         return;
     }
-    if (bulk_->next >= bulk_->rows.size()) {
-        EndBulk("All Done");
-        return;
-    }
-    bulk_->timer->stop();
-    zb::TGASData* row = bulk_->rows[bulk_->next++];
-    bulk_->progress->setValue(static_cast<int>(bulk_->next));
-    if (!row->IsUsed()) {
-        const std::string hip = row->GetHipID();
-        const std::string name = !hip.empty() ? "Hip " + hip : "Tyc " + row->GetTycho2ID();
-        zb::StarList& list = session_.List();
-        if (bulk_->names == nullptr) bulk_->names = std::make_unique<zb::SystemNameIndex>(list);
-        zb::SystemNameIndex& names = *bulk_->names;
-        names.Sync();
-        int component = 0;
-        // Over every system: one the filter hides joins the view to be shown.
-        const zb::SystemKey key = names.FindKeyByName(name, component);
-        if (key != zb::SystemKey::None) {
-            hooks_.CommitEdits();
-            // The committed edits of the system that was current, before another becomes current.
-            names.Refresh(key);
-            const int at = list.ShowSystem(key);
-            if (at >= 0) {
-                list.SetCurrent(at);
-                hooks_.ShowCurrentSystem();
-                // Shown again whatever the match answered.
-                lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition);
-                hooks_.ShowCurrentSystem();
-                names.Refresh(key);
-            }
-        }
-    }
-    if (bulk_ != nullptr) bulk_->timer->start(0);
+    // The next row only once this one is done: its match may ask the user.
+    bulkProgress_->setValue(static_cast<int>(std::min(bulk_->Done() + 1, bulk_->Total())));
+    if (bulk_->Step()) bulkTimer_->start();
 }
 
-void ToolMenus::EndBulk(const char* message) {
-    DropBulk();
-    prompter_.Inform(message);
-}
-
-void ToolMenus::DropBulk() {
-    if (bulk_ == nullptr) return;
-    std::unique_ptr<BulkMatch> ended = std::move(bulk_);
-    ended->timer->stop();
-    ended->timer->deleteLater();
-    if (ended->progress) ended->progress->deleteLater();
+void ToolMenus::BulkEnded() {
+    bulkTimer_->stop();
+    if (bulkProgress_) bulkProgress_->deleteLater();
+    // A failure is told by the guard of the step that failed; a stop with every job not at all.
+    if (bulk_->GetState() == zb::JobState::Failed || bulk_->Halted()) return;
+    prompter_.Inform(bulk_->EndText());
 }
 
 // ---- New systems from unmatched TGAS rows ----
@@ -369,7 +333,7 @@ bool ToolMenus::TGASImportRunning() const { return session_.Jobs().Running(zb::J
 
 void ToolMenus::ImportTGASLeftMIClick() {
     // Loading adds rows while the run walks them.
-    if (TGASImportRunning() || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
+    if (TGASImportRunning() || TGASMatchRunning() || (tgasLoading && tgasLoading())) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();

@@ -25,6 +25,7 @@ class MainWindowHooks;
 class BrowserService;
 
 namespace zb {
+class BulkTGASMatch;
 class LookupCommands;
 class LookupFetcher;
 class Prompter;
@@ -51,7 +52,7 @@ public:
     std::function<bool()> tgasLoading;
 
     // The bulk TGAS match is stepping through its rows.
-    bool TGASMatchRunning() const { return bulk_ != nullptr; }
+    bool TGASMatchRunning() const;
     // New systems from unmatched TGAS rows are being added.
     bool TGASImportRunning() const;
 
@@ -89,7 +90,6 @@ public:
     void ImportTGASLeftMIClick();
 
 private:
-    struct BulkMatch;
     zb::DataMenuFacts Facts() const;
     // The unmatched TGAS rows above the minimum parallax the user gives, by descending parallax;
     // false (the user told why) when there are none or the answer is refused.
@@ -98,9 +98,8 @@ private:
     // commands showed.
     void Guarded(const std::function<void()>& action);
     void BulkStep();
-    void EndBulk(const char* message);
-    // Ends the bulk match without a word.
-    void DropBulk();
+    // The bulk match has ended (done, cancelled, failed or stopped with every job): its box goes.
+    void BulkEnded();
 
     QMenu* import_;
     QMenu* export_;
@@ -112,7 +111,9 @@ private:
     zb::LookupCommands& lookups_;
     QWidget* owner_;
     zb::DataCommands commands_;
-    std::unique_ptr<BulkMatch> bulk_;
+    std::unique_ptr<zb::BulkTGASMatch> bulk_;
+    QPointer<QProgressDialog> bulkProgress_;
+    QTimer* bulkTimer_;
     zb::LookupFetcher& fetcher_;
     zb::SimbadSettings simbad_;
     OwnBusyCursors busy_;                          // the commands' busy cursors

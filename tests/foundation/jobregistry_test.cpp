@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -189,6 +190,31 @@ TEST(JobLifeCycleTest, AThreadJobStoppedAndWaitedForEndsStoppedAndIsHeardOnce) {
     calls.RunPending();
     EXPECT_EQ(log.states.size(), 1u);
     EXPECT_TRUE(registry.Jobs().empty());
+}
+
+// An owner that ends the run itself when its last report arrives: the run stays active (and
+// no other run can start) until then, however the main thread's calls are served meanwhile.
+TEST(JobLifeCycleTest, AThreadJobWhoseOwnerEndsItStaysActiveUntilItsOwnerWaits) {
+    JobRegistry registry;
+    zb::QueuedMainThreadCalls calls;
+    zb::ThreadJob job(&registry, Traits(JobKind::GaiaDR2Matching, true), calls);
+    std::atomic<bool> workEnded{false};
+    std::string heard = "none";
+    job.workEnded = [&](const std::optional<std::string>& failure) {
+        heard = failure.value_or("returned");
+        workEnded = true;
+    };
+    ASSERT_TRUE(job.Start([](const std::atomic<bool>&) { throw std::runtime_error("no such source"); }));
+    while (!workEnded.load()) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(heard, "no such source");
+    calls.RunPending();
+    EXPECT_TRUE(job.Active());
+    EXPECT_TRUE(registry.HoldsList());
+    EXPECT_FALSE(job.Start([](const std::atomic<bool>&) {}));
+    job.Wait();
+    EXPECT_EQ(job.GetState(), JobState::Failed);
+    EXPECT_EQ(job.Failure(), "no such source");
+    EXPECT_FALSE(registry.HoldsList());
 }
 
 class JobRegistryTest : public ::testing::Test {
