@@ -17,7 +17,7 @@ namespace zb {
 bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<bool(StarSystem&)>& change) {
     StarSystem* system = context.list.SystemFor(key);
     if (system == nullptr) return false;
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     // The commit may have changed the list: find the system again.
     system = context.list.SystemFor(key);
     bool changed = system != nullptr && change(*system);
@@ -26,7 +26,7 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
         context.list.NoteNamesChanged(*system);
         context.list.MarkModified();
     }
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
     return changed;
 }
 

@@ -8,7 +8,8 @@
 namespace zb {
 
 ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
-                     LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls)
+                     LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
+                     EditCycle& window)
     : list_(list),
       rows_(rows),
       settings_(settings),
@@ -16,6 +17,7 @@ ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportP
       fetcher_(fetcher),
       simbad_(simbad),
       calls_(calls),
+      window_(window),
       job_(calls),
       total_(rows.Count()) {}
 
@@ -63,8 +65,7 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
     context.main = &calls_;
     context.fetcher = &fetcher_;
     context.simbad = simbad_;
-    context.commitEdits = commitEdits;
-    context.showCurrent = showCurrent;
+    context.window = &window_;
     context.changed = &changed_;
     context.names = names_.get();
     while (position_ < total_) {

@@ -26,19 +26,17 @@ class ImportRun {
 public:
     enum class State { Ready, Running, Paused, Finished, Cancelled };
 
-    // list, rows, fetcher and calls must outlive the run. withoutSimbad matches rows by their
-    // names first (the source that is not matched through SIMBAD).
+    // list, rows, fetcher, calls and window must outlive the run. withoutSimbad matches rows by
+    // their names first (the source that is not matched through SIMBAD). In the main-thread
+    // calls around each change the window commits its pending edits before and shows the
+    // current system after.
     ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
-              LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls);
+              LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
+              EditCycle& window);
     // Cancels a run still going.
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
-
-    // Called in the main-thread calls around each change (may be empty): commit the window's
-    // pending edits before, show the current system after.
-    std::function<void()> commitEdits;
-    std::function<void()> showCurrent;
 
     // Starts the worker at the loop position. After the end it runs no rows and repeats the end
     // step. Nothing while running or paused.
@@ -77,6 +75,7 @@ private:
     LookupFetcher& fetcher_;
     SimbadSettings simbad_;
     QueuedMainThreadCalls& calls_;
+    EditCycle& window_;
     BackgroundJob job_;
     std::unordered_set<SystemKey> changed_;  // main thread only
     std::unique_ptr<SystemNameIndex> names_;  // made at the first start; main thread only

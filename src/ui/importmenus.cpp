@@ -100,8 +100,7 @@ void ImportMenus::RunSn35Import() {
     context.list = &session_.List();
     context.fetcher = &fetcher_;
     context.simbad = Simbad();
-    context.commitEdits = [this] { hooks_.CommitEdits(); };
-    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    context.window = &hooks_;
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;
     RunBehindProgressBox(owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),

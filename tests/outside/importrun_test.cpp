@@ -89,7 +89,7 @@ protected:
     // Runs to the end (or a pause) on the worker, serving its calls here.
     ImportRun& RunAll(bool withoutSimbad = false) {
         run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, withoutSimbad, simbad_, zb::SimbadSettings{},
-                                           calls_);
+                                           calls_, window_);
         run_->Start();
         Drive();
         return *run_;
@@ -112,6 +112,7 @@ protected:
     zb::StarList list_{catalogue_, sink_};
     ScriptedSimbad simbad_;
     zb::QueuedMainThreadCalls calls_;
+    zbtest::ScriptedEditFrames window_;
     std::unique_ptr<zb::ImportedDataList> rows_;
     std::unique_ptr<ImportRun> run_;
 };
@@ -243,18 +244,19 @@ TEST_F(ImportRunTest, EveryRowThatReachesAListedSystemIsCommittedAndShown) {
         zb::StarSystem& listed = Add(c.listed, 30.0, 5.0);
         Answer(c.listed, SimbadObject({{"LHS", std::string(c.listed).substr(4)}}));
         Load({c.line});
-        int commits = 0;
-        int shows = 0;
-        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
-        run_->commitEdits = [&] { ++commits; };
-        run_->showCurrent = [&] {
-            EXPECT_EQ(commits, shows + 1);  // each show follows its own commit
-            ++shows;
+        window_.steps.clear();
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                           window_);
+        window_.onStep = [this](std::string_view step) {
+            // Each show follows its own commit.
+            if (step == "show") {
+                EXPECT_EQ(window_.Count("commit"), window_.Count("show"));
+            }
         };
         run_->Start();
         Drive();
         ASSERT_EQ(run_->GetState(), ImportRun::State::Finished);
-        EXPECT_EQ(shows, c.shows);
+        EXPECT_EQ(window_.Count("show"), c.shows);
         EXPECT_EQ(listed.GetLocation()->OlderParallaxes(), c.older);
     }
 }
@@ -346,12 +348,12 @@ TEST_F(ImportRunTest, PauseResumeAndCancel) {
         Answer(name, SimbadObject({{"LP", std::to_string(i) + "-1"}}));
     }
     Load(lines);
-    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                       window_);
     EXPECT_EQ(run_->ProgressText(), "Nothing checked yet.");
-    int adds = 0;
     // The window's commit runs on the main thread before each new system: the tenth pauses.
-    run_->commitEdits = [&] {
-        if (++adds == 10) run_->Pause();
+    window_.onStep = [this](std::string_view step) {
+        if (step == "commit" && window_.Count("commit") == 10) run_->Pause();
     };
     run_->Start();
     run_->Pause();
