@@ -81,7 +81,7 @@ class DataCommands {
 public:
     // What the commands ask of the window besides its frames. Each may be left empty.
     struct WindowSteps {
-        // Busy indicator on (true) and off (false); always off again before a message.
+        // Busy indicator on (true) and off (false), in pairs; always off again before a message.
         std::function<void(bool)> busy;
         std::function<void(const std::string&)> openInBrowser;
     };
@@ -125,6 +125,7 @@ public:
 
 private:
     class Busy;
+    void SetBusy(bool on);
     void Inform(const std::string& message);
     // The component's preferred identifier, else the system's.
     std::string PreferredID() const;
@@ -135,6 +136,7 @@ private:
     SimbadSettings simbad_;
     EditFrames& frames_;
     std::string lastParallaxEntry_;
+    bool busyShown_ = false;  // the busy indicator is on
 };
 
 }  // namespace zb

@@ -130,9 +130,10 @@ inline constexpr std::string_view kIDFetchNothingToAsk =
 inline constexpr std::string_view kIDFetchStoppedNotice = "The identifier fetch was stopped.";
 
 // The bodies of the two jobs. They run on the worker; every touch of the list goes through
-// calls. Exactly one final report (Notice or Result) reaches the sink. Around each change to the
-// current system (in the same main-thread call) the window, when there is one, commits its
-// pending edits before and shows the current system again after.
+// calls. Exactly one final report (Notice or Result) reaches the sink, unless the body throws:
+// its runner keeps that, and the owner reports it. Around each change to the current system (in
+// the same main-thread call) the window, when there is one, commits its pending edits before and
+// shows the current system again after.
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
                       IDFetchSink& sink, EditCycle* window = nullptr);
