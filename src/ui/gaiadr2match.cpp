@@ -293,9 +293,15 @@ void TGaiaDR2Picker::Continue(bool stop) {
     wait_.Continue(stop);
 }
 
-void TGaiaDR2Picker::MatchSelectedBtnClick() {
+int TGaiaDR2Picker::SelectedRow() const {
+    // The grid keeps a current row after its selection is cleared: only a selected one counts.
     const int row = StarListGrid->currentRow();
-    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    return row >= 0 && !StarListGrid->selectedItems().isEmpty() ? row : -1;
+}
+
+void TGaiaDR2Picker::MatchSelectedBtnClick() {
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
     SetDecisionsEnabled(false);
     if (pending_->MatchTo(jobs_.Context(), row, params_.keepOldParallax)) ++matched_;
     ShowCount();
@@ -303,16 +309,17 @@ void TGaiaDR2Picker::MatchSelectedBtnClick() {
 }
 
 void TGaiaDR2Picker::UseNoPllxBtnClick() {
-    const int row = StarListGrid->currentRow();
-    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
     SetDecisionsEnabled(false);
     pending_->UseWithoutParallax(jobs_.Context(), row);
     Continue(false);
 }
 
 void TGaiaDR2Picker::RejectObjBtnClick() {
-    if (!pending_) return;
-    const int left = pending_->Reject(jobs_.Context(), StarListGrid->currentRow());
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
+    const int left = pending_->Reject(jobs_.Context(), row);
     if (left < 0) return;
     if (left == 0) {
         SkipStarBtnClick();

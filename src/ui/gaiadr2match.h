@@ -71,6 +71,8 @@ private:
     bool ReadOptions();
     void SetOptionsEnabled(bool enabled);
     void SetDecisionsEnabled(bool enabled);
+    // The selected candidate row, -1 for none.
+    int SelectedRow() const;
     void FillGrid();
     void EmptyGrid();
     // The pending decision is done: the run goes on (or stops).

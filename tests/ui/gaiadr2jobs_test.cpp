@@ -177,6 +177,35 @@ TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
     EXPECT_EQ(prompter.Shown().back(), zb::kDR2DistanceRefused);
 }
 
+// Reject Object, like Match to Selected, acts on the selected row only: with no row selected
+// it does nothing.
+TEST_F(GaiaDR2JobsTest, RejectObjectNeedsASelectedRow) {
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000"), StoredLine(2, 11, "0.5000")}));
+    Load(dir.File("in.csv"));
+    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+    jobs->MI_StartGaiaMatchingClick();
+    TGaiaDR2Picker* picker = jobs->Picker();
+    ASSERT_NE(picker, nullptr);
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    ASSERT_EQ(picker->StarListGrid->rowCount(), 2);
+    picker->StarListGrid->clearSelection();
+    ASSERT_EQ(picker->StarListGrid->currentRow(), 0);  // the current row stays without a selection
+    picker->RejectObjBtnClick();
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 2);
+    EXPECT_FALSE(session.GaiaDR2()->At(0).PermaReject());
+    EXPECT_FALSE(session.GaiaDR2()->At(1).PermaReject());
+    EXPECT_TRUE(picker->DecisionPending());
+    // With the second row selected, that one goes.
+    picker->StarListGrid->selectRow(1);
+    picker->RejectObjBtnClick();
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 1);
+    EXPECT_FALSE(session.GaiaDR2()->At(0).PermaReject());
+    EXPECT_TRUE(session.GaiaDR2()->At(1).PermaReject());
+    picker->StartMatchBtnClick();  // Stop
+    ASSERT_TRUE(WaitForEnd());
+}
+
 // Closing the program while a run waits for a decision: the close question stops it, the
 // marks question follows, and nothing hangs.
 TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
