@@ -19,9 +19,8 @@ namespace {
 
 std::string ErrorText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-std::string WriteLead(const std::filesystem::path& target) {
-    return "Unable to write " + QuoteForMessage(target.string()) + ": ";
-}
+// The whole path: a cut one loses the file's name, which is at its end.
+std::string WriteLead(const std::filesystem::path& target) { return "Unable to write " + target.string() + ": "; }
 
 [[noreturn]] void Refuse(const std::filesystem::path& target, const std::string& why) {
     throw FileWriteError(WriteLead(target) + why);

@@ -33,7 +33,7 @@ void DR2DecisionWait::Reset() {
 
 std::string SkippedSourcesNote(std::int64_t skipped) {
     if (skipped <= 0) return std::string();
-    return std::to_string(skipped) + " sources without parallax skipped";
+    return std::to_string(skipped) + (skipped == 1 ? " source" : " sources") + " without parallax skipped";
 }
 
 namespace {

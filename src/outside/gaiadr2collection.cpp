@@ -531,7 +531,7 @@ bool GaiaDR2Collection::StartStore(const std::string& fileName, std::string& err
         const std::string head = std::to_string(count_) + "\r\n" + GaiaDR2StoredHeader() + "\r\n";
         temporaryName_ = WriteTemporaryBeside(target, head);
         output_ = std::fopen(temporaryName_.c_str(), "ab");
-        if (output_ == nullptr) ThrowIO("Unable to write " + QuoteForMessage(target.string()) + ": " + std::strerror(errno));
+        if (output_ == nullptr) ThrowIO("Unable to write " + target.string() + ": " + std::strerror(errno));
         fileName_ = fileName;
         total_ = count_;
         done_ = 0;
@@ -562,7 +562,7 @@ bool GaiaDR2Collection::StoreNext(int count, bool& finished, std::string& error)
             chunk += "\r\n";
         }
         if (!chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), output_) != chunk.size()) {
-            ThrowIO("Unable to write " + QuoteForMessage(fileName_) + ": " + std::strerror(errno));
+            ThrowIO("Unable to write " + fileName_ + ": " + std::strerror(errno));
         }
         done_ = end;
         finished = done_ == total_;
@@ -577,7 +577,7 @@ bool GaiaDR2Collection::StoreNext(int count, bool& finished, std::string& error)
 void GaiaDR2Collection::FinishStore() {
     const std::string target = ResolveWriteTarget(fileName_).string();
     const auto failure = [&](int code) {
-        return FileWriteError("Unable to write " + QuoteForMessage(target) + ": " + std::strerror(code));
+        return FileWriteError("Unable to write " + target + ": " + std::strerror(code));
     };
     if (std::fflush(output_) != 0 || ::fsync(::fileno(output_)) != 0) throw failure(errno);
     std::FILE* file = output_;
@@ -586,7 +586,7 @@ void GaiaDR2Collection::FinishStore() {
     std::error_code renameError;
     std::filesystem::rename(temporaryName_, target, renameError);
     if (renameError) {
-        throw FileWriteError("Unable to write " + QuoteForMessage(target) + ": " + renameError.message());
+        throw FileWriteError("Unable to write " + target + ": " + renameError.message());
     }
     temporaryName_.clear();
     state_ = IOState::idle;

@@ -230,6 +230,12 @@ TEST(DR2SourceLoadJob, ReportsBytesAndSourcesAndCountsTheSkippedRows) {
 
 // The real handshake: the load runs on a worker of a BackgroundJob, the swap is a queued
 // main-thread call that Join serves.
+TEST(DR2SourceLoadJob, TheSkippedNoteCountsInTheRightNumber) {
+    EXPECT_EQ(zb::SkippedSourcesNote(0), "");
+    EXPECT_EQ(zb::SkippedSourcesNote(1), "1 source without parallax skipped");
+    EXPECT_EQ(zb::SkippedSourcesNote(2), "2 sources without parallax skipped");
+}
+
 TEST(DR2LoadJob, RunsOnAWorkerAndSwapsInThroughAQueuedCall) {
     TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(1500, 1500));

@@ -139,7 +139,7 @@ TEST_F(GaiaDR2JobsTest, ArchiveImportCountsTheSkippedSources) {
     ASSERT_TRUE(form->StartImportBtn->isEnabled());
     form->StartImportBtnClick();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 sources without parallax skipped");
+    EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 source without parallax skipped");
     ASSERT_NE(session.GaiaDR2(), nullptr);
     // The default offset +0.029 mas is added.
     EXPECT_DOUBLE_EQ(session.GaiaDR2()->At(0).Astrometry()->parallax, 546.9759 + 0.029);
