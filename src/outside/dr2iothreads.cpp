@@ -81,6 +81,8 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
     auto fresh = std::make_unique<GaiaDR2Collection>();
     std::string error;
     if (!fresh->StartLoad(fileName, error)) {
+        // The file opened but its first line is no count: the other kind of file, most likely.
+        if (error.rfind("File Error: ", 0) != 0) error += std::string("\r\n") + kDR2StoredFileExpected;
         sink.OpenFailed(error);
         return;
     }

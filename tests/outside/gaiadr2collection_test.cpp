@@ -652,8 +652,8 @@ TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     params.fileName = dir.File("bad.csv");
     ASSERT_TRUE(partial.StartSourceLoad(params, error));
     EXPECT_FALSE(partial.SourceLoadNext(1000, finished, error));
-    // The row that does not read is named by its line number and text.
-    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf\r\nLine 3: not,a,row");
+    // The row that does not read is named by its line number and text, and its width.
+    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf\r\nLine 3: not,a,row\r\n" + zb::DR2ArchiveColumnsNote(3));
     EXPECT_EQ(partial.StarCount(), 1);
     EXPECT_EQ(partial.State(), GaiaDR2Collection::IOState::idle);
     EXPECT_FALSE(partial.SourceLoadNext(1, finished, error));

@@ -94,7 +94,8 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     const zb::GaiaDR2Collection* loaded = session.GaiaDR2().get();
     Load(dir.File("bad.csv"));
     EXPECT_EQ(session.GaiaDR2().get(), loaded);
-    EXPECT_EQ(prompter.Shown().back(), "First line is not a number!\r\nThis dialog will close.");
+    EXPECT_EQ(prompter.Shown().back(), std::string("First line is not a number!\r\n") + zb::kDR2StoredFileExpected +
+                                           "\r\nThis dialog will close.");
 
     // Unstored marks: another load asks first; No keeps everything.
     session.GaiaDR2()->At(0).SetMatched(true);
