@@ -114,7 +114,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
 
     auto* runRow = new QHBoxLayout;
     StartStopButton = Named(new QPushButton(QStringLiteral("Start Adding"), this), "StartStopButton");
-    AddCountLabel = Named(new QLabel(QStringLiteral("Nothing added yet."), this), "AddCountLabel");
+    AddCountLabel = Named(new ElidedLabel(QStringLiteral("Nothing added yet."), this), "AddCountLabel");
     runRow->addWidget(StartStopButton);
     runRow->addWidget(AddCountLabel, 1);
     layout->addLayout(runRow);
@@ -227,12 +227,12 @@ void TGaiaDR2AddForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TGaiaDR2AddForm::RunOver() {
+void TGaiaDR2AddForm::RunOver(bool failed) {
     if (!jobs_.EndJob(run_)) return;
     pending_.reset();
     SetDecisionsEnabled(false);
     SetSettingsEnabled(true);
-    AddCountLabel->setText(AddCountLabel->text() + QStringLiteral(" All Done"));
+    if (!failed) AddCountLabel->setText(AddCountLabel->text() + QStringLiteral(" All Done"));
     ObjInfoLabel->setText(QStringLiteral("(Nothing, Done.)"));
     StartStopButton->setText(QStringLiteral("Start Adding"));
     StartStopButton->setEnabled(true);
@@ -246,12 +246,12 @@ void TGaiaDR2AddForm::Started() { AddCountLabel->setText(QStringLiteral("Thread 
 
 void TGaiaDR2AddForm::Refused(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
-    RunOver();
+    RunOver(true);
 }
 
 void TGaiaDR2AddForm::Failed(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
-    RunOver();
+    RunOver(true);
 }
 
 void TGaiaDR2AddForm::AutoAdded() {

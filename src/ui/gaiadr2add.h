@@ -9,6 +9,7 @@
 
 #include "dr2addnew.h"
 #include "dr2relay.h"
+#include "qtext.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -40,7 +41,7 @@ public:
     QLineEdit* ARMaxGLat;
     QCheckBox* CB2MassNRej;
     QPushButton* StartStopButton;
-    QLabel* AddCountLabel;
+    ElidedLabel* AddCountLabel;  // with a failure's text: never widening the dialog
     QLabel* ObjInfoLabel;
     QPushButton* AddStarButton;
     QPushButton* SkipButton;
@@ -70,7 +71,8 @@ private:
     void SetDecisionsEnabled(bool enabled);
     void Continue(bool stop);
     void ShowAdded();
-    void RunOver();
+    // failed: the count line keeps the failure instead of saying "All Done".
+    void RunOver(bool failed = false);
     void StopRun();
 
     GaiaDR2Jobs& jobs_;

@@ -10,6 +10,7 @@
 
 #include "dr2matchthread.h"
 #include "dr2relay.h"
+#include "qtext.h"
 
 class QCheckBox;
 class QLabel;
@@ -37,9 +38,9 @@ public:
     QCheckBox* UseOldCB;
     QLineEdit* MaxDistEdit;
     QPushButton* StartMatchBtn;
-    QLabel* MatchCountLbl;
+    ElidedLabel* MatchCountLbl;  // with a refusal's text: never widening the dialog
     QLabel* Star2MatchLbl;
-    QLabel* StarInfo1Lbl;
+    ElidedLabel* StarInfo1Lbl;
     QLabel* StarInfo2Lbl;
     QTableWidget* StarListGrid;
     QPushButton* MatchSelectedBtn;

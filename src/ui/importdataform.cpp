@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kNoSimbadSource = 7;
 constexpr const char* kMinutes = "Checking all of the Stars in the source (via Simbad) could take several minutes.";
+// Below this many rows the dialog says "Not enough Stars to check." and offers no run.
+constexpr int kFewestToCheck = 2;
 constexpr const char* kHours = "Checking all of the Stars in the source (via Simbad) could take several hours.";
 
 }  // namespace
@@ -196,7 +198,7 @@ void TImportForm::LoadDataButtonClick() {
             SystemCountLabel->setText(QString::number(total_) + QStringLiteral(" stars to check."));
             ImportProgressBar->setRange(0, std::max(total_, 1));
             if (total_ >= 15000) ImportInfoLabel1->setText(QString::fromLatin1(kHours));
-            StartButton->setEnabled(true);
+            StartButton->setEnabled(total_ >= kFewestToCheck);
         }
     }
     ReadLimits();
@@ -271,7 +273,7 @@ void TImportForm::ShowProgress() {
         ProgressLabel->setText(Q(run_->ProgressText()));
     } else {
         ImportProgressBar->setValue(0);
-        ProgressLabel->setText(total_ < 2 ? QStringLiteral("Not enough Stars to check.")
+        ProgressLabel->setText(total_ < kFewestToCheck ? QStringLiteral("Not enough Stars to check.")
                                           : QStringLiteral("Nothing checked yet."));
     }
 }

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "check_fixtures.h"
 #include "dr2loadstore.h"
@@ -320,11 +321,85 @@ TEST_F(GaiaDR2JobsTest, ALongSourcePathKeepsTheDialogsWidth) {
     EXPECT_LT(form->minimumSizeHint().width(), 800);
     EXPECT_EQ(form->FilepathLabel->FullText(), QString::fromStdString(path));
     EXPECT_EQ(form->FilepathLabel->toolTip(), QString::fromStdString(path));
-    const QString shown = form->FilepathLabel->text();
+    const QString shown = form->FilepathLabel->ShownText();
     EXPECT_LT(shown.size(), static_cast<qsizetype>(path.size()));
     EXPECT_TRUE(shown.startsWith(QLatin1Char('/')));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("result.csv")));
     EXPECT_TRUE(form->StartImportBtn->isEnabled());
+}
+
+// A long failure line neither widens its dialog nor is lost: the label shows it on one line
+// within the dialog's width, and its tool tip holds the whole text.
+TEST_F(GaiaDR2JobsTest, LongStatusLinesKeepEachDialogsWidth) {
+    const std::string line = std::string(200, '7') + "," + std::string(200, '9');
+    const std::string text = "Failed to convert line to Star/Brown Dwarf\r\nLine 2: " + line;
+    const QString whole = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    jobs->ImpGaiaDR2MIClick();
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2LSourceForm* source = jobs->SourceForm();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    TGaiaDR2Picker picker(*jobs, &parent);
+    picker.ShowForm(1);
+    TGaiaDR2LoadStoreForm loadStore(*jobs, false, &parent);
+    loadStore.show();
+    struct Case {
+        QDialog* dialog;
+        std::function<void()> report;
+        ElidedLabel* label;
+        std::string shown;  // the whole text the label holds
+    } cases[] = {
+        {source, [&] { source->Failed(text); }, source->StarsLoadedLabel, "Loading has failed: " + text},
+        {&picker, [&] { picker.Refused(text); }, picker.MatchCountLbl, "FAILED: " + text},
+        {add, [&] { add->Failed(text); }, add->AddCountLabel, "FAILED: " + text},
+        {&loadStore, [&] { loadStore.ActionStatusLabel->SetFullText(QString::fromStdString(text)); },
+         loadStore.ActionStatusLabel, text},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.dialog, nullptr);
+        QCoreApplication::processEvents();
+        const int width = c.dialog->width();
+        c.report();
+        QCoreApplication::processEvents();
+        const std::string name = c.dialog->objectName().toStdString();
+        EXPECT_EQ(c.dialog->width(), width) << name;
+        EXPECT_LE(c.dialog->minimumSizeHint().width(), width) << name;
+        EXPECT_EQ(c.label->FullText().toStdString(), c.shown) << name;
+        EXPECT_EQ(c.label->toolTip(), QString::fromStdString(c.shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << name;
+        // One line, shortened in the middle: the start of the text and the end of the line.
+        const QString shown = c.label->ShownText();
+        EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r'))) << name;
+        EXPECT_LT(shown.size(), whole.size()) << name;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("999"))) << name;
+    }
+}
+
+// A failed add ends with its failure, not with "All Done"; a finished one says "All Done".
+TEST_F(GaiaDR2JobsTest, AFailedAddEndsWithItsFailure) {
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    ASSERT_NE(add, nullptr);
+    add->StartStopButtonClick();  // no collection: refused
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    EXPECT_EQ(add->AddCountLabel->FullText(), QStringLiteral("FAILED: Gaia DR2 Data is empty!"));
+    EXPECT_TRUE(add->StartStopButton->isEnabled());
+
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
+    Load(dir.File("in.csv"));
+    session.GaiaDR2()->At(0).SetMatched(true);  // nothing left to add
+    add->StartStopButtonClick();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    EXPECT_EQ(add->AddCountLabel->FullText(), QStringLiteral("Thread started. All Done"));
+}
+
+// The load and store dialog is titled by what it does, not by its class.
+TEST_F(GaiaDR2JobsTest, TheLoadStoreDialogIsTitledByItsJob) {
+    TGaiaDR2LoadStoreForm load(*jobs, false, &parent);
+    TGaiaDR2LoadStoreForm store(*jobs, true, &parent);
+    EXPECT_EQ(load.windowTitle(), QStringLiteral("Load Gaia DR2 Stars"));
+    EXPECT_EQ(store.windowTitle(), QStringLiteral("Store Gaia DR2 Stars"));
 }
 
 }  // namespace
