@@ -21,7 +21,7 @@ TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, 
     FileOpProgress = Named(new QProgressBar(this), "FileOpProgress");
     FileOpProgress->setRange(0, 200);
     FileOpProgress->setValue(0);
-    ActionStatusLabel = Named(new ElidedLabel(QStringLiteral("Not Started"), this), "ActionStatusLabel");
+    ActionStatusLabel = Named(new ElidedLabel(QStringLiteral("Not Started"), this, Qt::ElideRight), "ActionStatusLabel");
     layout->addWidget(MainActionLabel);
     layout->addWidget(FileOpProgress);
     layout->addWidget(ActionStatusLabel);

@@ -114,7 +114,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
 
     auto* runRow = new QHBoxLayout;
     StartStopButton = Named(new QPushButton(QStringLiteral("Start Adding"), this), "StartStopButton");
-    AddCountLabel = Named(new ElidedLabel(QStringLiteral("Nothing added yet."), this), "AddCountLabel");
+    AddCountLabel = Named(new ElidedLabel(QStringLiteral("Nothing added yet."), this, Qt::ElideRight), "AddCountLabel");
     runRow->addWidget(StartStopButton);
     runRow->addWidget(AddCountLabel, 1);
     layout->addLayout(runRow);

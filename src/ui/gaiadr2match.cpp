@@ -64,7 +64,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     options->addLayout(distanceRow);
     StartMatchBtn = Button(this, "StartMatchBtn", "Start Matching");
     options->addWidget(StartMatchBtn);
-    MatchCountLbl = Named(new ElidedLabel(QString(), this), "MatchCountLbl");
+    MatchCountLbl = Named(new ElidedLabel(QString(), this, Qt::ElideRight), "MatchCountLbl");
     options->addWidget(MatchCountLbl);
     options->addStretch();
     layout->addLayout(options);
@@ -74,7 +74,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     QFont bold = Star2MatchLbl->font();
     bold.setBold(true);
     Star2MatchLbl->setFont(bold);
-    StarInfo1Lbl = Named(new ElidedLabel(QString(), this), "StarInfo1Lbl");
+    StarInfo1Lbl = Named(new ElidedLabel(QString(), this, Qt::ElideRight), "StarInfo1Lbl");
     StarInfo2Lbl = Named(new QLabel(this), "StarInfo2Lbl");
     StarInfo2Lbl->setWordWrap(true);
     StarListGrid = Named(new QTableWidget(0, 1, this), "StarListGrid");

@@ -27,12 +27,14 @@ inline QLineEdit* DigitsEdit(QWidget* parent, const char* name, int digits) {
 }
 
 // A one-line label for a text that may be long (a file path, a status or failure line): it
-// never widens its window; a text that does not fit loses its middle to "...", line breaks
-// show as " - ", and the whole text is the tool tip. Text set or read through this class is
-// the whole text; ShownText is what the label shows.
+// never widens its window; a text that does not fit is shortened with "..." (in its middle by
+// default, which keeps a path's file name; at its end for a status line, whose start says
+// what happened), line breaks show as " - ", and the whole text is the tool tip. Text set or
+// read through this class is the whole text; ShownText is what the label shows.
 class ElidedLabel final : public QLabel {
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle)
+        : QLabel(parent), mode_(mode) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         SetFullText(text);
     }
@@ -62,7 +64,8 @@ private:
         line.replace(QStringLiteral("\r\n"), QStringLiteral(" - "));
         line.replace(QLatin1Char('\n'), QStringLiteral(" - "));
         line.replace(QLatin1Char('\r'), QStringLiteral(" - "));
-        QLabel::setText(fontMetrics().elidedText(line, Qt::ElideMiddle, qMax(contentsRect().width(), 40)));
+        QLabel::setText(fontMetrics().elidedText(line, mode_, qMax(contentsRect().width(), 40)));
     }
+    Qt::TextElideMode mode_;
     QString full_;
 };

@@ -366,11 +366,12 @@ TEST_F(GaiaDR2JobsTest, LongStatusLinesKeepEachDialogsWidth) {
         EXPECT_EQ(c.label->FullText().toStdString(), c.shown) << name;
         EXPECT_EQ(c.label->toolTip(), QString::fromStdString(c.shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
             << name;
-        // One line, shortened in the middle: the start of the text and the end of the line.
+        // One line, shortened at its end: the start says what failed.
         const QString shown = c.label->ShownText();
         EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r'))) << name;
         EXPECT_LT(shown.size(), whole.size()) << name;
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("999"))) << name;
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(c.shown.substr(0, 8)))) << name;
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("999"))) << name;
     }
 }
 
