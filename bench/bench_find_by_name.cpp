@@ -15,8 +15,7 @@ int main() {
     zb::Catalogue catalogue;
     zb::NoListView view;
     zb::StarList list(catalogue, view);
-    auto systems = bench::MakeSampleSystems(bench::kSampleSystems, bench::kSampleSeed);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+    bench::AddSampleSystems(list);
     const std::string last = list.SystemAt(list.SystemCount() - 1)->MainName();
     struct Search {
         const char* what;

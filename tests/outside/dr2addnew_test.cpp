@@ -149,21 +149,25 @@ TEST_F(DR2Adding, AutomaticRejectionTable) {
         {"high latitude, error at 1.6, pm just above 50", "+19.5000", 1.6, 20.0, 50.001, false},
         {"high latitude, error just below 3.2, fast", "+19.5000", 3.1999, 20.0, 80.0, false},
         {"latitude just above the limit", "+19.5000", 1.2, 8.0000001, 30.0, false},
-        {"latitude just below the limit", "+19.5000", 1.2, -7.9999999, 30.0, true},
+        {"latitude just inside the limit", "+19.5000", 1.2, -7.9999999, 30.0, true},
         // Brighter than 19.0 is never rejected; 19.0 itself is not brighter.
         {"bright", "+18.9999", 5.0, 20.0, 0.0, false},
         {"at the bound", "+19.0000", 5.0, 20.0, 0.0, true},
     };
-    for (const Case& c : cases) {
+    auto source = [](const char* g, double error, double b, double pmRA) {
         SourceSpec s = Spec(1);
-        s.g = c.g;
-        s.parallaxError = c.error;
-        s.galacticB = c.b;
-        s.pmRA = c.pmRA;
-        EXPECT_EQ(zb::DR2AutoReject(zbtest::MakeSource(s), autoAdd, autoReject), c.rejected) << c.what;
+        s.g = g;
+        s.parallaxError = error;
+        s.galacticB = b;
+        s.pmRA = pmRA;
+        return zbtest::MakeSource(s);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zb::DR2AutoReject(source(c.g, c.error, c.b, c.pmRA), autoAdd, autoReject), c.rejected) << c.what;
     }
-    // Other settings: t is the mean when that is larger (1.05 for 0.50 and 1.60), else the
-    // auto-add error itself (1.00 against 0.50); each at its bound and just below it.
+    // Other settings, worked by hand: t is the mean when that is larger ((0.50 + 1.60) / 2 =
+    // 1.05, (0.30 + 1.61) / 2 = 0.955), else the auto-add error itself (1.00 against a mean of
+    // 0.75); each at its bound and just below it.
     struct Threshold {
         double addError, minError, error;
         bool rejected;
@@ -176,12 +180,7 @@ TEST_F(DR2Adding, AutomaticRejectionTable) {
         zb::DR2AutoRejectParams reject = autoReject;
         add.maxParallaxError = t.addError;
         reject.minParallaxError = t.minError;
-        SourceSpec s = Spec(1);
-        s.g = "+19.5000";
-        s.parallaxError = t.error;
-        s.galacticB = 5.0;
-        s.pmRA = 30.0;
-        EXPECT_EQ(zb::DR2AutoReject(zbtest::MakeSource(s), add, reject), t.rejected)
+        EXPECT_EQ(zb::DR2AutoReject(source("+19.5000", t.error, 5.0, 30.0), add, reject), t.rejected)
             << t.addError << " " << t.minError << " " << t.error;
     }
     // Keeping 2MASS matches keeps one with a 2MASS identifier.

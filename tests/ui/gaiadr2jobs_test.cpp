@@ -65,6 +65,19 @@ protected:
         ASSERT_TRUE(WaitForEnd());
     }
 
+    // Loads the stored lines, adds "Alpha" (Hip 11) and starts a matching run: the picker once
+    // its first decision waits, null when none came.
+    TGaiaDR2Picker* MatchingAtADecision(const std::vector<std::string>& lines) {
+        WriteBytes(dir.File("in.csv"), StoredFile(lines));
+        Load(dir.File("in.csv"));
+        zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+        jobs->MI_StartGaiaMatchingClick();
+        TGaiaDR2Picker* picker = jobs->Picker();
+        if (picker == nullptr) return nullptr;
+        picker->StartMatchBtnClick();
+        return QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000) ? picker : nullptr;
+    }
+
     using Path = zbtest::ScriptedPrompter::Path;
     using YesNo = zbtest::ScriptedPrompter::YesNo;
     TempDir dir{"zb-dr2ui"};
@@ -182,14 +195,8 @@ TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
 // Reject Object, like Match to Selected, acts on the selected row only: with no row selected
 // it does nothing.
 TEST_F(GaiaDR2JobsTest, RejectObjectNeedsASelectedRow) {
-    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000"), StoredLine(2, 11, "0.5000")}));
-    Load(dir.File("in.csv"));
-    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
-    jobs->MI_StartGaiaMatchingClick();
-    TGaiaDR2Picker* picker = jobs->Picker();
+    TGaiaDR2Picker* picker = MatchingAtADecision({StoredLine(1, 11, "0.5000"), StoredLine(2, 11, "0.5000")});
     ASSERT_NE(picker, nullptr);
-    picker->StartMatchBtnClick();
-    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
     ASSERT_EQ(picker->StarListGrid->rowCount(), 2);
     picker->StarListGrid->clearSelection();
     ASSERT_EQ(picker->StarListGrid->currentRow(), 0);  // the current row stays without a selection
@@ -250,14 +257,8 @@ TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
 // Stopping while a component waits for a decision: nothing of it stays on show, the decisions
 // are off, and the dialog is ready for another run.
 TEST_F(GaiaDR2JobsTest, StopDuringADecisionLeavesNothingOnShow) {
-    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
-    Load(dir.File("in.csv"));
-    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
-    jobs->MI_StartGaiaMatchingClick();
-    TGaiaDR2Picker* picker = jobs->Picker();
+    TGaiaDR2Picker* picker = MatchingAtADecision({StoredLine(1, 11, "0.5000")});
     ASSERT_NE(picker, nullptr);
-    picker->StartMatchBtnClick();
-    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
     EXPECT_FALSE(picker->StarInfo1Lbl->text().isEmpty());
     EXPECT_EQ(picker->StartMatchBtn->text(), QStringLiteral("Stop Matching"));
 
