@@ -28,8 +28,9 @@ namespace {
 
 constexpr int kNoSimbadSource = 7;
 constexpr const char* kMinutes = "Checking all of the Stars in the source (via Simbad) could take several minutes.";
-// Below this many rows the dialog says "Not enough Stars to check." and offers no run.
-constexpr int kFewestToCheck = 2;
+// Why the limit fields are off once a file is loaded.
+constexpr const char* kLimitsTaken =
+    "The limits were taken when the file was loaded; pick the source again to change them.";
 constexpr const char* kHours = "Checking all of the Stars in the source (via Simbad) could take several hours.";
 
 }  // namespace
@@ -155,8 +156,10 @@ void TImportForm::ImportSourcePickerSelect(int index) {
     settings_.source = &zb::ImportSourceAt(index);
     NoSimbadMatching->setChecked(index == kNoSimbadSource);
     StartButton->setEnabled(false);
-    CutoffDistEdit->setEnabled(true);
-    MaxPEEdit->setEnabled(true);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(true);
+        limit->setToolTip(QString());
+    }
     LoadDataButton->setEnabled(true);
 }
 
@@ -198,12 +201,14 @@ void TImportForm::LoadDataButtonClick() {
             SystemCountLabel->setText(QString::number(total_) + QStringLiteral(" stars to check."));
             ImportProgressBar->setRange(0, std::max(total_, 1));
             if (total_ >= 15000) ImportInfoLabel1->setText(QString::fromLatin1(kHours));
-            StartButton->setEnabled(total_ >= kFewestToCheck);
+            StartButton->setEnabled(true);
         }
     }
     ReadLimits();
-    CutoffDistEdit->setEnabled(false);
-    MaxPEEdit->setEnabled(false);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(false);
+        limit->setToolTip(QString::fromLatin1(kLimitsTaken));
+    }
     ShowProgress();
 }
 
@@ -273,7 +278,9 @@ void TImportForm::ShowProgress() {
         ProgressLabel->setText(Q(run_->ProgressText()));
     } else {
         ImportProgressBar->setValue(0);
-        ProgressLabel->setText(total_ < kFewestToCheck ? QStringLiteral("Not enough Stars to check.")
+        // Loaded rows can be checked however few they are; before a load the total counts the
+        // list's systems.
+        ProgressLabel->setText(!rows_ && total_ < 2 ? QStringLiteral("Not enough Stars to check.")
                                           : QStringLiteral("Nothing checked yet."));
     }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,33 +109,34 @@ TEST_F(ImportFormWindowTest, AnImportThroughTheWindowIsSavedAndReadBack) {
     EXPECT_EQ(text.find("LP 944-20,"), std::string::npos);
 }
 
-// A file of one row leaves too few stars to check: the dialog says so, and Start stays off
-// rather than offering a run it calls pointless; two rows can be started.
-TEST_F(ImportFormWindowTest, TooFewRowsToCheckCannotBeStarted) {
+// A file of a single row can be checked: the dialog offers the run and does not call it too
+// few. The limit fields, taken at the load, are off with a tool tip that says why; picking
+// the source again turns them on.
+TEST_F(ImportFormWindowTest, ALoadedFileOfOneRowCanRunAndTheLimitsSayWhyTheyAreOff) {
     TZorbetMainForm window;
     zb::StarList& list = window.GetSession().List();
     TImportForm form(list, prompter_, window, simbad_, zb::SimbadSettings{}, &window);
     form.show();
     QApplication::processEvents();
-    const std::string header = "Name;RA;Dec;SpT;J;H;K;W1;W2;W3;pmRA;e;pmDec;e;Plx;e\r\n";
-    const std::string rows[] = {"LHS 288;10 44 21.2;-61 12 35;M5.5;;;;;;;-1600;0.1;400;0.1;209.0;2.0\r\n",
-                                "LP 944-20;03 39 35.2;-35 25 44;M9;;;;;;;300;0.1;200;0.1;155.0;1.0\r\n"};
-    struct Case {
-        int rows;
-        bool startable;
-        const char* progress;
-    } cases[] = {{1, false, "Not enough Stars to check."}, {2, true, "Nothing checked yet."}};
-    for (const Case& c : cases) {
-        const std::filesystem::path file = dir_ / ("rows" + std::to_string(c.rows) + ".txt");
-        std::string text = header;
-        for (int i = 0; i < c.rows; ++i) text += rows[i];
-        zbtest::WriteWholeFile(file.string(), text);
-        form.ImportSourcePickerSelect(0);
-        prompter_.Then(ScriptedPrompter::Path{file.string()});
-        form.LoadDataButtonClick();
-        EXPECT_EQ(form.SystemCountLabel->text(), QString::number(c.rows) + QStringLiteral(" stars to check."));
-        EXPECT_EQ(form.ProgressLabel->text(), QString::fromLatin1(c.progress)) << c.rows;
-        EXPECT_EQ(form.StartButton->isEnabled(), c.startable) << c.rows;
+    // Before a load the total is the list's systems: the Sun alone is not enough.
+    EXPECT_EQ(form.ProgressLabel->text(), QStringLiteral("Not enough Stars to check."));
+    EXPECT_TRUE(form.CutoffDistEdit->toolTip().isEmpty());
+    const std::filesystem::path file = dir_ / "one.txt";
+    zbtest::WriteWholeFile(file.string(), "Name;RA;Dec;SpT;J;H;K;W1;W2;W3;pmRA;e;pmDec;e;Plx;e\r\n"
+                                          "LHS 288;10 44 21.2;-61 12 35;M5.5;;;;;;;-1600;0.1;400;0.1;209.0;2.0\r\n");
+    prompter_.Then(ScriptedPrompter::Path{file.string()});
+    form.LoadDataButtonClick();
+    EXPECT_EQ(form.SystemCountLabel->text(), QStringLiteral("1 stars to check."));
+    EXPECT_EQ(form.ProgressLabel->text(), QStringLiteral("Nothing checked yet."));
+    EXPECT_TRUE(form.StartButton->isEnabled());
+    for (QLineEdit* limit : {form.CutoffDistEdit, form.MaxPEEdit}) {
+        EXPECT_FALSE(limit->isEnabled());
+        EXPECT_TRUE(limit->toolTip().contains(QStringLiteral("pick the source again"))) << limit->toolTip().toStdString();
+    }
+    form.ImportSourcePickerSelect(0);
+    for (QLineEdit* limit : {form.CutoffDistEdit, form.MaxPEEdit}) {
+        EXPECT_TRUE(limit->isEnabled());
+        EXPECT_TRUE(limit->toolTip().isEmpty());
     }
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
