@@ -32,13 +32,13 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
 
 namespace {
 
-// Main thread: the system's estimates again, between the window's hooks. Upkeep only: the list
+// Main thread: the system's estimates again, between the window's commit and show. Upkeep only: the list
 // is not marked modified by it (a decision that changed the system has marked it).
 void RecomputeDR2System(DR2Context& context, SystemKey key) {
     if (context.list.SystemFor(key) == nullptr) return;
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     if (StarSystem* system = context.list.SystemFor(key)) system->RecomputeEstimates();
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
 }
 
 }  // namespace
