@@ -25,8 +25,9 @@ JobTraits BulkTraits() {
 
 }  // namespace
 
-BulkTGASMatch::BulkTGASMatch(StarList& list, Steps steps, JobRegistry* jobs)
-    : SteppedJob(jobs, BulkTraits()), list_(list), steps_(std::move(steps)) {}
+BulkTGASMatch::BulkTGASMatch(StarList& list, EditCycle& window, std::function<void()> matchCurrent,
+                             JobRegistry* jobs)
+    : SteppedJob(jobs, BulkTraits()), list_(list), window_(window), matchCurrent_(std::move(matchCurrent)) {}
 
 BulkTGASMatch::~BulkTGASMatch() { EndBeforeDestruction(); }
 
@@ -69,16 +70,16 @@ void BulkTGASMatch::MatchRow(TGASData& row) {
     // Over every system: one the filter hides joins the view to be shown.
     const SystemKey key = names_->FindKeyByName(name, component);
     if (key == SystemKey::None) return;
-    if (steps_.commitEdits) steps_.commitEdits();
+    window_.CommitEdits();
     // The committed edits of the system that was current, before another becomes current.
     names_->Refresh(key);
     const int at = list_.ShowSystem(key);
     if (at < 0) return;
     list_.SetCurrent(at);
-    if (steps_.showCurrent) steps_.showCurrent();
-    if (steps_.matchCurrent) steps_.matchCurrent();
+    window_.ShowCurrentSystem();
+    if (matchCurrent_) matchCurrent_();
     // Shown again whatever the match answered.
-    if (steps_.showCurrent) steps_.showCurrent();
+    window_.ShowCurrentSystem();
     names_->Refresh(key);
 }
 

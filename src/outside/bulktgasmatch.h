@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary.h"
 #include "jobrunner.h"
 
 namespace zb {
@@ -24,16 +25,10 @@ class TGASData;
 
 class BulkTGASMatch final : public SteppedJob {
 public:
-    struct Steps {
-        // The window's commit before another system becomes current, and its show afterwards.
-        std::function<void()> commitEdits;
-        std::function<void()> showCurrent;
-        // Matches the current system to TGAS by position.
-        std::function<void()> matchCurrent;
-    };
-
-    // list must outlive the run; jobs (may be null) holds it while it runs.
-    BulkTGASMatch(StarList& list, Steps steps, JobRegistry* jobs = nullptr);
+    // list and window must outlive the run: the window commits before another system becomes
+    // current and shows it afterwards. matchCurrent matches the current system to TGAS by
+    // position. jobs (may be null) holds the run while it goes.
+    BulkTGASMatch(StarList& list, EditCycle& window, std::function<void()> matchCurrent, JobRegistry* jobs = nullptr);
     ~BulkTGASMatch() override;
 
     // A run over rows (which must outlive it); nothing while a run is active.
@@ -55,7 +50,8 @@ private:
     void MatchRow(TGASData& row);
 
     StarList& list_;
-    Steps steps_;
+    EditCycle& window_;
+    std::function<void()> matchCurrent_;
     std::vector<TGASData*> rows_;
     std::size_t next_ = 0;
     // One name search per row: built at the first row, kept in step with the list.

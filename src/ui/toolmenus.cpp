@@ -109,24 +109,19 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
       hooks_(hooks),
       lookups_(lookups),
       owner_(owner),
-      commands_(session.List(), session.TGAS(), prompter, simbad),
+      commands_(session.List(), session.TGAS(), prompter, simbad, hooks),
       bulkTimer_(new QTimer(this)),
       fetcher_(fetcher),
       simbad_(simbad) {
-    zb::BulkTGASMatch::Steps bulkSteps;
-    bulkSteps.commitEdits = [this] { hooks_.CommitEdits(); };
-    bulkSteps.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
-    bulkSteps.matchCurrent = [this] { lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition); };
-    bulk_ = std::make_unique<zb::BulkTGASMatch>(session.List(), std::move(bulkSteps), &session.Jobs());
+    bulk_ = std::make_unique<zb::BulkTGASMatch>(
+        session.List(), hooks,
+        [this] { lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition); }, &session.Jobs());
     bulk_->ended = [this] { BulkEnded(); };
     bulkTimer_->setInterval(0);
     bulkTimer_->setSingleShot(true);
     // A step that fails ends the match (the run says so), so that its items come back.
     ConnectGuarded(prompter_, bulkTimer_, &QTimer::timeout, this, [this] { BulkStep(); },
                    [this] { busy_.HideAll(); });
-    commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
-    commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
-    commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
     commands_.steps.busy = [this](bool on) {
         if (on) {
             busy_.Show();
@@ -344,8 +339,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
     context.list = &session_.List();
     context.fetcher = &fetcher_;
     context.simbad = simbad_;
-    context.commitEdits = [this] { hooks_.CommitEdits(); };
-    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    context.window = &hooks_;
     zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
     zb::UnmatchedTGASCounts counts;
     std::string failure;

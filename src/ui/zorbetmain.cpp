@@ -120,7 +120,7 @@ TZorbetMainForm::~TZorbetMainForm() {
     List().SetChangeListener(nullptr);
     delete takeCentralWidget();
     confirmClose_ = nullptr;
-    idFetch_.reset();  // stops and joins a running job while the list still exists
+    idFetch_.reset();
     // Open cluster editors and the look-up items hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
     delete lookupMenus_;
@@ -137,12 +137,10 @@ void TZorbetMainForm::InstallLookupMenus() {
     lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>(services_.simbad, services_.vizier);
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
     zb::LookupHooks hooks;
-    hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
-    hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
     // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
     hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
-    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
-                                   *fetchRunner_, std::move(hooks));
+    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this,
+                                   *lookupFetcher_, *fetchRunner_, services_.simbad, std::move(hooks));
 }
 
 void TZorbetMainForm::InstallImportMenus() {
@@ -189,22 +187,10 @@ void TZorbetMainForm::InstallGaiaDR2Jobs() {
 }
 
 void TZorbetMainForm::InstallIDFetch() {
-    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr, &session_->Jobs());
+    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, *this, nullptr, &session_->Jobs());
     idFetch_->settings = services_.vizier;
     idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
-    idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
-        CommitEdits();
-        zb::StarSystem* system = CurrentSystem();
-        key = system ? system->Key() : zb::SystemKey::None;
-        component = List().Proxy().StarIndex();
-    };
     idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
-    // What the user typed meanwhile goes in before the system is shown again.
-    idFetch_->window = {[this] { CommitEdits(); }, [this] { ShowCurrentSystem(); }};
-    idFetch_->reloadFrames = [this] {
-        CommitEdits();
-        ShowCurrentSystem();
-    };
 }
 
 void TZorbetMainForm::EditClusters() {
@@ -955,7 +941,12 @@ void TZorbetMainForm::RefreshSystemName() {
 
 void TZorbetMainForm::UpdatePreferredChoices() {
     zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr || system->IsSun()) return;
+    if (system == nullptr) return;
+    // The Sun's names are fixed ("Sol" whatever is chosen): it offers no choice.
+    if (system->IsSun()) {
+        for (QAbstractButton* button : PreferredButtons->buttons()) button->setEnabled(false);
+        return;
+    }
     const zb::StarNames* names = system->GetNames();
     PreferredButtons->button(0)->setEnabled(true);
     PreferredButtons->button(1)->setEnabled(names != nullptr && !names->ProperName().empty());

@@ -40,16 +40,23 @@ protected:
         for (int i = 0; i < tgas_.Count(); ++i) rows_.push_back(&tgas_.At(i));
     }
 
-    zb::BulkTGASMatch::Steps Steps() {
-        zb::BulkTGASMatch::Steps steps;
-        steps.commitEdits = [this] { events_.push_back("commit"); };
-        steps.showCurrent = [this] { events_.push_back("show"); };
-        steps.matchCurrent = [this] {
+    // The window's commit and show, noted in order.
+    class Window final : public zb::EditCycle {
+    public:
+        explicit Window(std::vector<std::string>& events) : events_(events) {}
+        void CommitEdits() override { events_.push_back("commit"); }
+        void ShowCurrentSystem() override { events_.push_back("show"); }
+
+    private:
+        std::vector<std::string>& events_;
+    };
+
+    zb::BulkTGASMatch Run() {
+        return zb::BulkTGASMatch(list_, window_, [this] {
             ++matches_;
             if (matches_ == throwAt_) throw std::runtime_error("the match broke");
             events_.push_back("match " + list_.Proxy().System()->MainName());
-        };
-        return steps;
+        }, &registry_);
     }
 
     zbtest::TempDir dir_{"zb-bulktgas"};
@@ -60,12 +67,13 @@ protected:
     std::vector<zb::TGASData*> rows_;
     zb::JobRegistry registry_;
     std::vector<std::string> events_;
+    Window window_{events_};
     int matches_ = 0;
     int throwAt_ = 0;
 };
 
 TEST_F(BulkTGASMatchTest, EachNamedSystemIsMatchedBetweenCommitAndShowInRowOrder) {
-    zb::BulkTGASMatch run(list_, Steps(), &registry_);
+    zb::BulkTGASMatch run = Run();
     run.Start(rows_);
     EXPECT_TRUE(registry_.Running(zb::JobKind::BulkTGASMatch));
     EXPECT_TRUE(registry_.UsesTGAS());
@@ -81,7 +89,7 @@ TEST_F(BulkTGASMatchTest, EachNamedSystemIsMatchedBetweenCommitAndShowInRowOrder
 }
 
 TEST_F(BulkTGASMatchTest, ARowUsedMeanwhileIsPassedOver) {
-    zb::BulkTGASMatch run(list_, Steps(), &registry_);
+    zb::BulkTGASMatch run = Run();
     run.Start(rows_);
     rows_[2]->SetUsed(true);  // Hip 2, matched by hand before its turn
     while (run.Step()) {
@@ -90,7 +98,7 @@ TEST_F(BulkTGASMatchTest, ARowUsedMeanwhileIsPassedOver) {
 }
 
 TEST_F(BulkTGASMatchTest, AStopEndsTheRunAtOnceAndSaysSo) {
-    zb::BulkTGASMatch run(list_, Steps(), &registry_);
+    zb::BulkTGASMatch run = Run();
     int ends = 0;
     run.ended = [&ends] { ++ends; };
     run.Start(rows_);
@@ -106,7 +114,7 @@ TEST_F(BulkTGASMatchTest, AStopEndsTheRunAtOnceAndSaysSo) {
 
 TEST_F(BulkTGASMatchTest, AMatchThatThrowsEndsTheRunFailedAfterTheRowsBefore) {
     throwAt_ = 2;
-    zb::BulkTGASMatch run(list_, Steps(), &registry_);
+    zb::BulkTGASMatch run = Run();
     run.Start(rows_);
     EXPECT_TRUE(run.Step());
     EXPECT_TRUE(run.Step());  // Hip 3: no system, nothing to match

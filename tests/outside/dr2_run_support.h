@@ -42,14 +42,15 @@ struct SourceSpec {
     std::string g = "+09.0000";
     std::string bp = "+10.0000";
     std::string rp = "+08.0000";
+    std::string extra = ";;;;;";  // Teff;A_G;E(BP-RP);luminosity;radius;variability
 };
 
 inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
-    char numbers[512];
+    char numbers[640];
     std::snprintf(numbers, sizeof numbers,
-                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;;;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;;;;;;",
+                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;;;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;%s",
                   s.ra, s.dec, s.parallax, s.parallaxError, s.pmRA, s.pmDec, s.galacticB, s.g.c_str(), s.bp.c_str(),
-                  s.rp.c_str());
+                  s.rp.c_str(), s.extra.c_str());
     auto flag = [](bool b) { return b ? "T;" : "F;"; };
     const std::string line = std::to_string(s.id) + ";" + flag(s.matched) + flag(s.rejected) + flag(s.selA) +
                              flag(s.selB) + flag(s.selC) + s.twoMass + ";" + s.hip + ";" + s.tycho2 + ";;;;;;;;;" +
@@ -59,10 +60,10 @@ inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
     return star;
 }
 
-// A list, a collection slot and the context the runs work in; counts the window's hooks.
+// A list, a collection slot and the context the runs work in; records the window's steps.
 class DR2RunFixture : public ::testing::Test {
 protected:
-    DR2RunFixture() : list(catalogue, view), context{list, collection, [this] { ++commits; }, [this] { ++shows; }} {
+    DR2RunFixture() : list(catalogue, view), context{list, collection, window} {
         collection = std::make_unique<zb::GaiaDR2Collection>();
     }
     static void SetUpTestSuite() { InstallComponentTables(); }
@@ -72,11 +73,10 @@ protected:
     RecordingListViewSink view;
     zb::StarList list;
     std::unique_ptr<zb::GaiaDR2Collection> collection;
+    ScriptedEditFrames window;
     zb::DR2Context context;
     InlineMainThreadRunner calls;
     std::atomic<bool> stop{false};
-    int commits = 0;
-    int shows = 0;
 };
 
 // The dialog's part: each decision is a scripted step run on the pending item; it answers
