@@ -229,13 +229,13 @@ bool StarProxy::ConfirmBVRIEstimates(Prompter& prompter, double v, Fixed4 b, Fix
             star->AddToNotes(note, false);
         } else {
             if (hasV) static_cast<StarInfo*>(star)->SetVisualMagnitude(v);
-            if (hasB) star->FluxesOrCreate().b = storedB;
+            if (hasB) star->FluxesOrCreate().SetB(storedB);
         }
     }
     if (hasRc || hasIc) {
         StarFluxPlus& fluxes = star->FluxesOrCreate();
-        if (hasRc) fluxes.rc = storedRc;
-        if (hasIc) fluxes.ic = storedIc;
+        if (hasRc) fluxes.SetRc(storedRc);
+        if (hasIc) fluxes.SetIc(storedIc);
     }
     NoteSource(*star, letters, source);
     system_->PhotometryChanged(starIndex_);
@@ -261,9 +261,9 @@ bool StarProxy::ConfirmJHKEstimates(Prompter& prompter, Fixed4 j, Fixed4 h, Fixe
     if (!ConfirmBands(prompter, bands, letters)) return false;
 
     StarFluxPlus& fluxes = star->FluxesOrCreate();
-    if (hasJ) fluxes.j = storedJ;
-    if (hasH) fluxes.h = storedH;
-    if (hasKs) fluxes.ks = storedKs;
+    if (hasJ) fluxes.SetJ(storedJ);
+    if (hasH) fluxes.SetH(storedH);
+    if (hasKs) fluxes.SetKs(storedKs);
     NoteSource(*star, letters, source);
     system_->PhotometryChanged(starIndex_);
     return true;

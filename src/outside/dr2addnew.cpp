@@ -51,11 +51,11 @@ void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const Simbad
     system->ApplyGaiaDR2Match(1, source, false);
     if (twoMass != nullptr && !twoMass->AllBandsBad()) {
         StarFluxPlus& fluxes = system->GetStar(1)->FluxesOrCreate();
-        if (!twoMass->JBad()) fluxes.j = twoMass->J();
-        if (!twoMass->HBad()) fluxes.h = twoMass->H();
+        if (!twoMass->JBad()) fluxes.SetJ(twoMass->J());
+        if (!twoMass->HBad()) fluxes.SetH(twoMass->H());
         if (!twoMass->KsBad()) {
-            fluxes.ks = twoMass->Ks();
-            fluxes.ksError = twoMass->KsError();
+            fluxes.SetKs(twoMass->Ks());
+            fluxes.SetKsError(twoMass->KsError());
         }
     }
     system->RecomputeEstimates();

@@ -109,12 +109,12 @@ bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star) {
     bool changed = false;
     if (row.HasRcIc()) {
         StarFluxPlus& fluxes = star.FluxesOrCreate();
-        if (row.MagnitudeDiffers(fluxes.rc, false)) {
-            fluxes.rc = row.R;
+        if (row.MagnitudeDiffers(fluxes.Rc(), false)) {
+            fluxes.SetRc(row.R);
             changed = true;
         }
-        if (row.MagnitudeDiffers(fluxes.ic, true)) {
-            fluxes.ic = row.I;
+        if (row.MagnitudeDiffers(fluxes.Ic(), true)) {
+            fluxes.SetIc(row.I);
             changed = true;
         }
     }

@@ -342,7 +342,7 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
         prompter_.Inform("Unable to get lookup catalog id!");
         return false;
     }
-    const Fixed4 j = star->HasFluxes() ? star->GetFluxes()->j : kFixedNone;
+    const Fixed4 j = star->HasFluxes() ? star->GetFluxes()->J() : kFixedNone;
     std::string simbadAddress;
     if (withSimbad) simbadAddress = MakeSimbadIDURL(id);
     VizierFetch<APASSVizieRData> apass;
@@ -375,16 +375,16 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     bool any = false;
     Fixed4 b = 0, bError = 0, rc = 0, ic = 0;
     if (rows.GetB(0, b, bError)) {
-        fluxes.b = b;
-        fluxes.bError = bError;
+        fluxes.SetB(b);
+        fluxes.SetBError(bError);
         any = true;
     }
     if (rows.GetRc(0, rc)) {
-        fluxes.rc = rc;
+        fluxes.SetRc(rc);
         any = true;
     }
     if (rows.GetIc(0, ic)) {
-        fluxes.ic = ic;
+        fluxes.SetIc(ic);
         any = true;
     }
     if (!any && created) star->FreeFluxes();
@@ -417,11 +417,11 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
         return false;
     }
     StarFluxPlus& fluxes = star->FluxesOrCreate();
-    if (!data.JBad()) fluxes.j = data.J();
-    if (!data.HBad()) fluxes.h = data.H();
+    if (!data.JBad()) fluxes.SetJ(data.J());
+    if (!data.HBad()) fluxes.SetH(data.H());
     if (!data.KsBad()) {
-        fluxes.ks = data.Ks();
-        fluxes.ksError = data.KsError();
+        fluxes.SetKs(data.Ks());
+        fluxes.SetKsError(data.KsError());
     }
     proxy_.System()->PhotometryChanged(proxy_.StarIndex());
     return true;

@@ -93,23 +93,23 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         StarFluxPlus& fluxes = star.FluxesOrCreate();
         if (!dwarf) {
             if (source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
-            if (source.U && row.U < 900000) fluxes.u = row.U;
+            if (source.U && row.U < 900000) fluxes.SetU(row.U);
             if (source.B && row.B < 900000) {
-                fluxes.b = row.B;
-                fluxes.bError = row.BError;
+                fluxes.SetB(row.B);
+                fluxes.SetBError(row.BError);
             }
             if (source.teff && row.teff >= 101) fluxes.SetTeff(row.teff);
         }
         if (source.VRI) {
-            if (row.R < 990000) fluxes.rc = row.R;
-            if (row.I < 990000) fluxes.ic = row.I;
+            if (row.R < 990000) fluxes.SetRc(row.R);
+            if (row.I < 990000) fluxes.SetIc(row.I);
         }
         if (source.JHK) {
-            if (row.J < 990000) fluxes.j = row.J;
-            if (row.H < 990000) fluxes.h = row.H;
+            if (row.J < 990000) fluxes.SetJ(row.J);
+            if (row.H < 990000) fluxes.SetH(row.H);
             if (row.K < 990000) {
-                fluxes.ks = row.K;
-                fluxes.ksError = row.KError;
+                fluxes.SetKs(row.K);
+                fluxes.SetKsError(row.KError);
             }
         }
     }

@@ -232,7 +232,7 @@ TEST_F(SystemRoundTripTest, EstimatesAtExtremesNeitherThrowNorChangeTheRecord) {
                     ASSERT_TRUE(a.SetVisualMagnitude(v));
                     ASSERT_TRUE(a.SetSpectralType(type));
                     a.SetYoung(plx > 1);
-                    if (fluxes) { a.FluxesOrCreate().ks = static_cast<zb::Fixed4>(v * 10000) - 30000; a.FluxesOrCreate().j = static_cast<zb::Fixed4>(v * 10000) - 20000; }
+                    if (fluxes) { a.FluxesOrCreate().SetKs(static_cast<zb::Fixed4>(v * 10000) - 30000); a.FluxesOrCreate().SetJ(static_cast<zb::Fixed4>(v * 10000) - 20000); }
                     StarInfo& b = sys.AddStar();
                     ASSERT_TRUE(b.SetVisualMagnitude(v < 36 ? v + 1 : v));
                     ASSERT_TRUE(b.SetSpectralType(type));

@@ -134,9 +134,9 @@ zb::StarSystem& AddSouthernSystem(zb::StarList& list) {
     EXPECT_TRUE(s.GetNames()->Add("2MASS J10000000-3000000"));
     EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, -30.0));
     zb::StarFluxPlus& flux = s.GetStar(1)->FluxesOrCreate();
-    flux.j = 90000;
-    flux.h = 85000;
-    flux.ks = 82000;
+    flux.SetJ(90000);
+    flux.SetH(85000);
+    flux.SetKs(82000);
     return s;
 }
 
@@ -147,9 +147,9 @@ zb::StarSystem& AddAskingSystem(zb::StarList& list) {
     EXPECT_TRUE(s.GetNames()->Add("2MASS J10000000+3000000"));
     EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, 30.0));
     zb::StarFluxPlus& flux = s.GetStar(1)->FluxesOrCreate();
-    flux.j = 90000;
-    flux.h = 85000;
-    flux.ks = 82000;
+    flux.SetJ(90000);
+    flux.SetH(85000);
+    flux.SetKs(82000);
     return s;
 }
 
