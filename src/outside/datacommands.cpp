@@ -247,7 +247,7 @@ void DataCommands::FindConstellation() {
                                  std::string(ConstellationNames[static_cast<std::size_t>(c - 1)].name) + ".\r\n" +
                                  "Do we change the constellation to this?";
     if (!prompter_.AskYesNo(question)) return;
-    if (system->Constellation() != c && system->SetConstellation(c)) list_.MarkModified();
+    system->SetConstellation(c);
     Show();
 }
 
@@ -269,18 +269,14 @@ void DataCommands::EnterParallax() {
         return;
     }
     // As a typed parallax: linked components follow, the averager and the estimates with them.
-    system->CopyParallaxToLinkedStars();
-    system->UpdateAverager();
-    system->RecomputeEstimates();
-    list_.MarkModified();
+    system->ParallaxChanged(0);
     Show();
     Inform("Parallax set!");
 }
 
 void DataCommands::EnterProperMotion() {
     StarSystem* system = list_.Proxy().System();
-    Location* location = list_.Proxy().SystemLocation();
-    if (system == nullptr || location == nullptr) return;
+    if (system == nullptr || list_.Proxy().SystemLocation() == nullptr) return;
     std::string answer = Trim(prompter_.InputBox(
         "PM Entry", "Enter RA and Dec Proper Motions components (in\r\nmilli-arcsec, separated by a space) below:", ""));
     std::string first;
@@ -290,14 +286,12 @@ void DataCommands::EnterProperMotion() {
     if (set) {
         Commit();
         const PolarMotion polar = ProperMotionToPolar(dec, ra);
-        set = location->SetProperMotion(polar.total, polar.positionAngle);
+        set = system->SetLocationProperMotion(0, polar.total, polar.positionAngle);
     }
     if (!set) {
         Inform("Proper Motion not set!");
         return;
     }
-    system->UpdateAverager();
-    list_.MarkModified();
     Show();
     Inform("Proper Motion set.");
 }

@@ -20,12 +20,7 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
     if (context.beforeChange) context.beforeChange();
     // The commit may have changed the list: find the system again.
     system = context.list.SystemFor(key);
-    bool changed = system != nullptr && change(*system);
-    if (changed) {
-        system->RecomputeEstimates();
-        context.list.NoteNamesChanged(*system);
-        context.list.MarkModified();
-    }
+    const bool changed = system != nullptr && change(*system);
     if (context.afterChange) context.afterChange();
     return changed;
 }
@@ -113,6 +108,8 @@ bool DR2MatchData::AddComponent(DR2Context& context) {
     return ChangeDR2System(context, system, [](StarSystem& s) {
         if (s.IsSun()) return false;
         s.AddStarAtSystemLocation();
+        // The new star is set up like the others: its estimates weigh it in later averages.
+        s.Reestimate(s.StarCount(), false);
         return true;
     });
 }
@@ -160,14 +157,14 @@ public:
     }
 
 private:
+    // Each change applied to the system keeps its estimates current, so nothing is left to
+    // do for it after its last component.
     void MatchSystem(SystemKey key) {
-        bool hadCandidates = false;
         for (int n = 1; !stop_.load(); ++n) {
             ComponentStep step;
             calls_.RunAndWait([&] { step = Component(key, n); });
             if (step.kind == ComponentStep::Kind::end) break;
             if (step.kind == ComponentStep::Kind::nothing) continue;
-            hadCandidates = true;
             if (step.kind == ComponentStep::Kind::automatic) {
                 sink_.AutoMatched();
                 continue;
@@ -177,9 +174,6 @@ private:
                 stopped_ = true;
                 break;
             }
-        }
-        if (hadCandidates) {
-            calls_.RunAndWait([&] { ChangeDR2System(context_, key, [](StarSystem&) { return true; }); });
         }
     }
 

@@ -174,15 +174,16 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
     context.main->RunAndWait([&] {
         StarSystem* system = list.SystemFor(key);  // gone when the user deleted it meanwhile
         // The system's own names stand for its first component.
-        NewStarBase* star = system != nullptr ? system->GetStar(component < 1 ? 1 : component) : nullptr;
-        if (star == nullptr) return;
+        const int n = component < 1 ? 1 : component;
+        if (system == nullptr || system->GetStar(n) == nullptr) return;
         if (context.names != nullptr) context.names->Sync();
         if (context.commitEdits) context.commitEdits();
-        if (!ApplySn35ToStar(row, *star)) {
+        bool changed = false;
+        system->EditPhotometry(n, [&](NewStarBase& star) { changed = ApplySn35ToStar(row, star); });
+        if (!changed) {
             outcome = Sn35Outcome::Skipped;
             return;
         }
-        system->PhotometryChanged(component < 1 ? 1 : component);
         // The index takes the change as its own, instead of building itself again.
         if (context.names != nullptr) context.names->Refresh(key);
         outcome = Sn35Outcome::Updated;

@@ -248,8 +248,8 @@ std::string ApplyIDLookups(StarSystem& system, int k, const IDLookupResult& foun
         text += *id;
         ++added;
     }
-    if (!found.gaiaDR1.empty() && found.gaiaDR1G && names->HasCatalog("Gaia DR1")) {
-        if (StarFluxPlus* flux = star->GetFluxes()) flux->SetG1(RealToFixed(*found.gaiaDR1G));
+    if (!found.gaiaDR1.empty() && found.gaiaDR1G && names->HasCatalog("Gaia DR1") && star->HasFluxes()) {
+        system.EditPhotometry(k, [&](NewStarBase& edited) { edited.GetFluxes()->SetG1(RealToFixed(*found.gaiaDR1G)); });
     }
     if (!found.sdss.empty() && names->HasCatalog("SDSS")) names->RemoveCatalog("SDSSobjID");
     return text;
@@ -274,12 +274,7 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
         calls.RunAndWait([&] {
             StarSystem* system = list.SystemFor(key);
             if (!system || stop.load()) return;  // deleted while its requests ran, or stopped since
-            const int before = added;
             text = ApplyIDLookups(*system, k, found, added);
-            if (added != before) {
-                list.NoteNamesChanged(*system);
-                list.MarkModified();
-            }
         });
     }
     if (found.stopped) {

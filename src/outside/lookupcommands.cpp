@@ -370,30 +370,19 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     }
     question += " Do you want to use valid values from the first result?";
     if (!prompter_.AskYesNo(question)) return false;
-    const bool created = !star->HasFluxes();
-    StarFluxPlus& fluxes = star->FluxesOrCreate();
-    bool any = false;
-    Fixed4 b = 0, bError = 0, rc = 0, ic = 0;
-    if (rows.GetB(0, b, bError)) {
-        fluxes.SetB(b);
-        fluxes.SetBError(bError);
-        any = true;
-    }
-    if (rows.GetRc(0, rc)) {
-        fluxes.SetRc(rc);
-        any = true;
-    }
-    if (rows.GetIc(0, ic)) {
-        fluxes.SetIc(ic);
-        any = true;
-    }
-    if (!any && created) star->FreeFluxes();
-    double v = 0.0;
-    if (StarInfo* ordinary = proxy_.CurrentStarAsStar(); ordinary != nullptr && rows.GetV(0, v)) {
-        ordinary->SetVisualMagnitude(v);
-    }
-    // The new magnitudes count as a change and give new estimates.
-    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
+    proxy_.EditPhotometry([&](NewStarBase& edited) {
+        // A record is made only for a band the result holds.
+        Fixed4 b = 0, bError = 0, rc = 0, ic = 0;
+        if (rows.GetB(0, b, bError)) {
+            StarFluxPlus& fluxes = edited.FluxesOrCreate();
+            fluxes.SetB(b);
+            fluxes.SetBError(bError);
+        }
+        if (rows.GetRc(0, rc)) edited.FluxesOrCreate().SetRc(rc);
+        if (rows.GetIc(0, ic)) edited.FluxesOrCreate().SetIc(ic);
+        double v = 0.0;
+        if (!edited.IsBrownDwarf() && rows.GetV(0, v)) static_cast<StarInfo&>(edited).SetVisualMagnitude(v);
+    });
     return true;
 }
 
@@ -416,14 +405,15 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
     if (!prompter_.AskYesNo("Found 2MASS Results: \r\n" + data.Text() + "\r\n" + " Do you want to use these values?")) {
         return false;
     }
-    StarFluxPlus& fluxes = star->FluxesOrCreate();
-    if (!data.JBad()) fluxes.SetJ(data.J());
-    if (!data.HBad()) fluxes.SetH(data.H());
-    if (!data.KsBad()) {
-        fluxes.SetKs(data.Ks());
-        fluxes.SetKsError(data.KsError());
-    }
-    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
+    proxy_.EditPhotometry([&](NewStarBase& edited) {
+        StarFluxPlus& fluxes = edited.FluxesOrCreate();
+        if (!data.JBad()) fluxes.SetJ(data.J());
+        if (!data.HBad()) fluxes.SetH(data.H());
+        if (!data.KsBad()) {
+            fluxes.SetKs(data.Ks());
+            fluxes.SetKsError(data.KsError());
+        }
+    });
     return true;
 }
 

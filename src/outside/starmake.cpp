@@ -126,11 +126,10 @@ bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportPara
         return false;
     }
     Location* location = system.GetLocation();
-    NewStarBase* first = system.GetStar(1);
-    if (location == nullptr || first == nullptr) return false;
+    if (location == nullptr || system.GetStar(1) == nullptr) return false;
     if (!location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource))
         return false;
-    RowDataIntoComponent(row, source, *first);
+    system.EditPhotometry(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
     system.ParallaxChanged(0);
     row.used = true;
@@ -176,10 +175,11 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
             if (!chosen.empty()) system->SetMainName(chosen);
         }
     }
-    NewStarBase* first = system->GetStar(1);
-    RowDataIntoComponent(row, source, *first);
-    if (object != nullptr) first->SetSpectralType(type);
-    system->RecomputeEstimates();
+    // The chosen type goes in with the row's data, so the estimates made at the end see both.
+    system->EditPhotometry(1, [&](NewStarBase& first) {
+        RowDataIntoComponent(row, source, first);
+        if (object != nullptr) first.SetSpectralType(type);
+    });
     row.used = true;
     return system;
 }
@@ -328,7 +328,7 @@ std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TG
     if (Location* location = system->GetLocation(); location != nullptr && astrometry)
         location->ApplyTGAS(&*astrometry);
     system->RecomputeConstellation();
-    system->RecomputeEstimates();
+    system->ParallaxChanged(0);
     entry.SetUsed(true);
     return system;
 }

@@ -737,7 +737,7 @@ TEST_F(EstDiagnostics, SystemRowsGoToTheirFilesNamedByIdOrLetter) {
     zb::StarInfo& c = sys.AddStar();  // a queried type gives no row
     ASSERT_TRUE(c.SetSpectralType("?"));
     sys.AddBrownDwarf();  // no estimator at all
-    sys.RecomputeEstimates();
+    sys.Reestimate(0, false);
     ASSERT_NE(zb::EstimatorOf(a, false), nullptr);
     ASSERT_GT(zb::EstimatorOf(a, false)->Luminosity(), 0.0);
 

@@ -50,7 +50,7 @@ protected:
         list_.LoadFromText(list_.FileText(), "memory.zbl2");
         system_ = list_.SystemAt(1);
         ASSERT_FALSE(list_.IsModified());
-        system_->RecomputeEstimates();
+        system_->Reestimate(0, false);
     }
 
     StarInfo& Star(int n) { return static_cast<StarInfo&>(*system_->GetStar(n)); }

@@ -69,7 +69,7 @@ std::unique_ptr<StarSystem> MakeTriple(int id) {
     sys->AddCluster("Hyades");
     EXPECT_TRUE(sys->SetPoliticalStatus("Free\r\nstate"));
     EXPECT_TRUE(sys->SetVexlorName("Vex"));
-    sys->UpdateAverager();
+    sys->ParallaxChanged(0);
     return sys;
 }
 
@@ -239,8 +239,7 @@ TEST_F(SystemRoundTripTest, EstimatesAtExtremesNeitherThrowNorChangeTheRecord) {
                     b.SetLocationCopy(sys.GetLocation(), false);
                     SCOPED_TRACE(std::string(type) + " v=" + std::to_string(v) + " plx=" + std::to_string(plx));
                     try {
-                        sys.UpdateAverager();
-                        sys.RecomputeEstimates();
+                        sys.ParallaxChanged(0);
                         (void)a.EstimatesTriple(true);
                         (void)b.EstimatesTriple(false);
                         ExpectStable(sys);

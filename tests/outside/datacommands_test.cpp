@@ -202,7 +202,6 @@ TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView
 TEST_F(DataCommandsTest, FindByNameOfASecondComponentSelectsItsTab) {
     zb::StarSystem& triple = Select(42);
     ASSERT_TRUE(triple.GetStar(2)->NamesOrCreate().Add("LHS 77"));
-    list_.NoteNamesChanged(triple);
     Select(1);
     prompter_.Then(Answer::Text{"LHS 1"});
     commands_.FindByName();

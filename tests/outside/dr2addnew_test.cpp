@@ -256,7 +256,6 @@ TEST_F(DR2Adding, AnAddAfterAFreshMatchAddsNothing) {
     decisions.script.push_back([&](zb::DR2AddBundle& b) {
         zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Matched", 40.0);
         EXPECT_TRUE(s.ApplyGaiaDR2Match(1, collection->At(0), false));
-        list.NoteNamesChanged(s);
         const int count = list.SystemCount();
         EXPECT_FALSE(b.AddStar(ctx));
         EXPECT_EQ(list.SystemCount(), count);
