@@ -180,13 +180,14 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
         if (context.commitEdits) context.commitEdits();
         bool changed = false;
         system->EditPhotometry(n, [&](NewStarBase& star) { changed = ApplySn35ToStar(row, star); });
-        if (!changed) {
+        if (changed) {
+            // The index takes the change as its own, instead of building itself again.
+            if (context.names != nullptr) context.names->Refresh(key);
+            outcome = Sn35Outcome::Updated;
+        } else {
             outcome = Sn35Outcome::Skipped;
-            return;
         }
-        // The index takes the change as its own, instead of building itself again.
-        if (context.names != nullptr) context.names->Refresh(key);
-        outcome = Sn35Outcome::Updated;
+        // Also a row that changed no magnitude: it may have given the star a photometry record.
         if (context.showCurrent) context.showCurrent();
     });
     return outcome;
