@@ -586,6 +586,27 @@ TEST_F(StarSystemTest, AveragedEstimatesGoWhenTheAveragerGoes) {
     EXPECT_NE(a.GetEstimator(false), nullptr);
 }
 
+// Equal masses: 100 mas/yr at 90 degrees and 100 mas/yr at 0 degrees average to their vector
+// mean, 100 / sqrt(2) = 70.71 mas/yr at 45 degrees; parallaxes 100 +- 0.1 and 98 +- 0.4 weigh
+// 1 and 0.25: (100 + 24.5) / 1.25 = 99.6 mas.
+TEST_F(StarSystemTest, AProperMotionSetOnALocationReachesTheAverages) {
+    StarSystem sys(9, false);
+    auto& a = static_cast<StarInfo&>(*sys.GetStar(1));
+    ASSERT_TRUE(a.ExtraDataOrCreate().SetMass("1.0", "0.1"));
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(100.0, 0.1));
+    StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(b.ExtraDataOrCreate().SetMass("1.0", "0.1"));
+    b.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(sys.SetLocationParallax(2, 98.0, 0.4));
+    ASSERT_TRUE(sys.SetLocationProperMotion(2, 100.0, 0.0));
+    ASSERT_TRUE(sys.SetLocationProperMotion(0, 100.0, 90.0));
+    EXPECT_EQ(sys.AveragedLocationText(), "99.60mas, 70.7mas/yr at 45.00\u00b0");
+    // Refused: a negative motion, a component that does not exist; nothing changes.
+    EXPECT_FALSE(sys.SetLocationProperMotion(0, -1.0, 0.0));
+    EXPECT_FALSE(sys.SetLocationProperMotion(3, 10.0, 0.0));
+    EXPECT_EQ(sys.GetLocation()->GetProperMotion(), 100.0);
+}
+
 TEST_F(StarSystemTest, MassWeights) {
     StarSystem sys(9, true);
     auto& bd = static_cast<BrownDwarfInfo&>(*sys.GetStar(1));
