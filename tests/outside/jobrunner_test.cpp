@@ -325,9 +325,9 @@ TEST_F(JobRunnerTest, IdentifierFetch) {
     for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
         ASSERT_TRUE(SystemNamed(name).GetNames()->Add("2MASS J1000000" + std::to_string(++n) + "+3000000"));
         zb::StarFluxPlus& flux = Primary(name).FluxesOrCreate();
-        flux.j = 90000;
-        flux.h = 85000;
-        flux.ks = 82000;
+        flux.SetJ(90000);
+        flux.SetH(85000);
+        flux.SetKs(82000);
     }
     for (const int step : kSteps) {
         SCOPED_TRACE(step);
