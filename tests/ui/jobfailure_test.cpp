@@ -288,8 +288,8 @@ protected:
     std::unique_ptr<GaiaDR2Jobs> jobs = std::make_unique<GaiaDR2Jobs>(session, prompter, window, &parent);
 };
 
-// Three systems each matched at once to its source; a matched system takes two commits (the
-// match, then the system's upkeep), so commits 1 and 5 fail the first and the third match.
+// Three systems each matched at once to its source; a matched system takes one commit, so
+// commits 1 and 3 fail the first and the third match.
 TEST_F(GaiaJobFailureTest, AFailedMatchingRunSaysWhyAndGivesTheDialogBack) {
     for (const int failingSystem : {1, 3}) {
         SCOPED_TRACE(failingSystem);
@@ -303,7 +303,7 @@ TEST_F(GaiaJobFailureTest, AFailedMatchingRunSaysWhyAndGivesTheDialogBack) {
         jobs->MI_StartGaiaMatchingClick();
         TGaiaDR2Picker* picker = jobs->Picker();
         ASSERT_NE(picker, nullptr);
-        ThrowAtCommit(2 * failingSystem - 1);
+        ThrowAtCommit(failingSystem);
         picker->StartMatchBtnClick();
         EXPECT_TRUE(QTest::qWaitFor([this, picker] { return !jobs->JobRuns() && !picker->IsRunning(); }, 10000));
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
