@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "changecounter.h"
 #include "zb_types.h"
@@ -111,6 +112,12 @@ public:
 
     std::int32_t Teff() const { return teff_; }
     void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff_, kelvin); }
+    // A temperature taken from a source, with that source's note (empty: none), so that no
+    // other source's note stays on it.
+    void SetTeffFromSource(std::int32_t kelvin, std::string note) {
+        AssignTracked(*this, teff_, kelvin);
+        AssignTracked(*this, teffNote_, std::move(note));
+    }
     bool HasTeff() const { return teff_ > 0; }
     std::string TeffText() const;  // decimal integer, "0" when none
     const std::string& TeffNote() const { return teffNote_; }
