@@ -17,11 +17,11 @@ namespace zb {
 bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<bool(StarSystem&)>& change) {
     StarSystem* system = context.list.SystemFor(key);
     if (system == nullptr) return false;
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     // The commit may have changed the list: find the system again.
     system = context.list.SystemFor(key);
     const bool changed = system != nullptr && change(*system);
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
     return changed;
 }
 

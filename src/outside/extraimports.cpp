@@ -184,7 +184,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
         const int n = component < 1 ? 1 : component;
         if (system == nullptr || system->GetStar(n) == nullptr) return;
         if (context.names != nullptr) context.names->Sync();
-        if (context.commitEdits) context.commitEdits();
+        if (context.window != nullptr) context.window->CommitEdits();
         bool changed = false;
         system->EditPhotometry(n, [&](NewStarBase& star) { changed = ApplySn35ToStar(row, star); });
         if (changed) {
@@ -195,7 +195,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
             outcome = Sn35Outcome::Skipped;
         }
         // Also a row that changed no magnitude: it may have given the star a photometry record.
-        if (context.showCurrent) context.showCurrent();
+        if (context.window != nullptr) context.window->ShowCurrentSystem();
     });
     return outcome;
 }

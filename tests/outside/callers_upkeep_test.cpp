@@ -85,7 +85,8 @@ public:
     zb::StarList list{catalogue, sink};
     ScriptedPrompter prompter;
     zb::TGASCollection tgas;
-    zb::DataCommands commands{list, tgas, prompter, zb::SimbadSettings{}};
+    zbtest::ScriptedEditFrames frames;
+    zb::DataCommands commands{list, tgas, prompter, zb::SimbadSettings{}, frames};
 };
 
 struct Case {
@@ -187,7 +188,7 @@ const std::vector<Case>& Cases() {
          [](World& w) {
              auto collection = std::make_unique<zb::GaiaDR2Collection>();
              collection->AddStar(zbtest::BarnardGaiaDR2(""));
-             zb::DR2Context context{w.list, collection, nullptr, nullptr};
+             zb::DR2Context context{w.list, collection, w.frames};
              zb::ChangeDR2System(context, w.System().Key(), [&](StarSystem& s) {
                  return s.ApplyGaiaDR2Match(1, collection->At(0), false);
              });
