@@ -162,7 +162,6 @@ void TGaiaDR2LSourceForm::Finished(const std::string& note) {
     std::string message = "Finished. " + std::to_string(loaded_) + " stars/brown dwarfs loaded";
     if (!note.empty()) message += "\r\n" + note;
     jobs_.GetPrompter().Inform(message);
-    jobs_.UpdateItems();
 }
 
 void TGaiaDR2LSourceForm::Failed(const std::string& text) {
