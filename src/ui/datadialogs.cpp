@@ -3,8 +3,9 @@
 #include "findduplform.h"
 #include "ppmmatchform.h"
 
-DataDialogs::DataDialogs(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner)
-    : QObject(nullptr), list_(list), prompter_(prompter), hooks_(hooks), owner_(owner) {}
+DataDialogs::DataDialogs(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner,
+                         zb::JobRegistry* jobs)
+    : QObject(nullptr), list_(list), prompter_(prompter), hooks_(hooks), owner_(owner), jobs_(jobs) {}
 
 DataDialogs::~DataDialogs() {
     // The dialogs hold the list and the prompter, which go after this object.
@@ -32,7 +33,7 @@ void DataDialogs::OpenCheck(QPointer<ListCheckDialog>& slot) {
         return;
     }
     delete slot.data();
-    slot = new Dialog(list_, prompter_, owner_);
+    slot = new Dialog(list_, prompter_, owner_, jobs_);
     slot->show();
 }
 

@@ -13,6 +13,7 @@ class QWidget;
 class MainWindowHooks;
 
 namespace zb {
+class JobRegistry;
 class Prompter;
 class StarList;
 }  // namespace zb
@@ -20,9 +21,10 @@ class StarList;
 class DataDialogs final : public QObject {
     Q_OBJECT
 public:
-    // list, prompter and hooks must outlive this object; owner (the main window) parents the
-    // dialogs.
-    DataDialogs(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner);
+    // list, prompter, hooks and jobs (may be null) must outlive this object; owner (the main
+    // window) parents the dialogs.
+    DataDialogs(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* owner,
+                zb::JobRegistry* jobs = nullptr);
     ~DataDialogs() override;
 
     // A whole-list check running or paused: the list must not be released under it.
@@ -45,6 +47,7 @@ private:
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* owner_;
+    zb::JobRegistry* jobs_;
     QPointer<TExportForm> exportForm_;
     QPointer<ListCheckDialog> duplicateCheck_;
     QPointer<ListCheckDialog> pairCheck_;

@@ -7,7 +7,6 @@
 
 #include <exception>
 
-#include "backgroundjob.h"
 #include "boundary.h"
 #include "busycursor.h"
 #include "fetchrunner.h"
@@ -188,13 +187,29 @@ void ToolMenus::DropBulk() {
 
 // ---- New systems from unmatched TGAS rows ----
 
+namespace {
+
+// The user waits for it behind its box; it adds systems and reads the TGAS rows.
+zb::JobTraits UnmatchedTGASTraits() {
+    zb::JobTraits traits;
+    traits.kind = zb::JobKind::UnmatchedTGASImport;
+    traits.list = true;
+    traits.systems = true;
+    traits.tgas = true;
+    return traits;
+}
+
+}  // namespace
+
+bool ToolMenus::TGASImportRunning() const { return session_.Jobs().Running(zb::JobKind::UnmatchedTGASImport); }
+
 void ToolMenus::ImportTGASLeftMIClick() {
     Guarded([this] { AddUnmatchedRows(); });
 }
 
 void ToolMenus::AddUnmatchedRows() {
     // Loading adds rows while the run walks them.
-    if (unmatchedJob_ != nullptr || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
+    if (TGASImportRunning() || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();
@@ -212,7 +227,8 @@ void ToolMenus::AddUnmatchedRows() {
     std::string failure;
     const std::string failed = RunBehindProgressBox(
         owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
-        QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), unmatchedJob_,
+        QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), &session_.Jobs(),
+        UnmatchedTGASTraits(),
         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
             context.main = &main;
             outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);

@@ -105,8 +105,8 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
 TZorbetMainForm::~TZorbetMainForm() {
     // No item may reach a handler that is going.
     dataMenus_.reset();
-    // A running import, TGAS load, bulk TGAS match or Gaia DR2 job ends first, while the frames
-    // its calls commit and show still exist.
+    // Every job ends first, while the frames its calls commit and show still exist.
+    session_->Jobs().StopAll();
     importMenus_.reset();
     toolMenus_.reset();
     gaiaJobs_.reset();
@@ -146,7 +146,7 @@ void TZorbetMainForm::InstallDataMenus() {
     toolMenus_ = std::make_unique<ToolMenus>(*session_, *prompter_, *this, lookupMenus_->Commands(), *lookupFetcher_,
                                              lookupFetcher_->Simbad(), *browser_, this);
     estimateMenu_ = std::make_unique<EstimateMenu>(List(), *prompter_, *this);
-    dataDialogs_ = std::make_unique<DataDialogs>(List(), *prompter_, *this, this);
+    dataDialogs_ = std::make_unique<DataDialogs>(List(), *prompter_, *this, this, &session_->Jobs());
 
     const auto tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
     lookupMenus_->tgasLoading = tgasLoading;
@@ -165,7 +165,7 @@ void TZorbetMainForm::InstallDataMenus() {
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
 bool TZorbetMainForm::JobHoldsList() const {
-    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList()) ||
+    return session_->Jobs().HoldsSystems() || (idFetch_ && idFetch_->JobHoldsList()) ||
            (gaiaJobs_ && gaiaJobs_->JobRuns());
 }
 
@@ -193,16 +193,8 @@ void TZorbetMainForm::EditClusters() {
 }
 
 bool TZorbetMainForm::ReleaseList() {
-    // A paused check still reads the list by position.
-    if (dataDialogs_->CheckRunning()) {
-        prompter_->Inform("A check of the whole list is running. Cancel it first.");
-        return false;
-    }
-    if (importMenus_ && importMenus_->ImportHoldsList()) {
-        prompter_->Inform(ImportMenus::kImportRunning);
-        return false;
-    }
-    return idFetch_->ReleaseList() && gaiaJobs_->ReleaseList();
+    return session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Replace) && idFetch_->ReleaseList() &&
+           gaiaJobs_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
@@ -520,12 +512,8 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
-    if (importMenus_ && importMenus_->ImportHoldsList()) {
-        prompter_->Inform(ImportMenus::kImportRunning);
-        event->ignore();
-        return;
-    }
-    if (!idFetch_->ReleaseList() || !gaiaJobs_->ReleaseList()) {
+    if (!session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Close) || !idFetch_->ReleaseList() ||
+        !gaiaJobs_->ReleaseList()) {
         event->ignore();
         return;
     }

@@ -39,7 +39,7 @@ struct DataMenuRig {
           gaiaDR2(session, prompter, hooks, &owner),
           tools(session, prompter, hooks, lookups.Commands(), fetcher, zb::SimbadSettings{}, browser, &owner),
           estimates(session.List(), prompter, hooks),
-          dialogs(session.List(), prompter, hooks, &owner),
+          dialogs(session.List(), prompter, hooks, &owner, &session.Jobs()),
           menus(&bar, nullptr, session, prompter,
                 DataMenuHandlers{lookups, imports, gaiaDR2, idFetch, tools, estimates, dialogs}) {
         const auto tgasLoading = [this] { return imports.TGASLoading(); };
