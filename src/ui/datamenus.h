@@ -65,10 +65,9 @@ public:
     // What the items' states depend on now: the selection, the collections and the jobs.
     zb::DataMenuFacts Facts() const;
 
+private:
     // Sets the enabled state of each of the menu's items from the facts (what opening it does).
     void Refresh(Menu menu);
-
-private:
     struct Made;
     void Build(QMenuBar* bar, QAction* before);
 

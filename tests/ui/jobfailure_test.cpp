@@ -105,20 +105,15 @@ protected:
     uitest::FilterRecordingPrompter prompter_;
     zbtest::ScriptedSimbad simbad_;
     zb::InlineFetchRunner runner_;
-    std::unique_ptr<uitest::DataMenuRig> rig_;
     // The four menus as the window makes them, over this list.
-    uitest::DataMenuRig& Menus() {
-        if (rig_ == nullptr) rig_ = std::make_unique<uitest::DataMenuRig>(session_, prompter_, hooks_, simbad_, runner_);
-        return *rig_;
-    }
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
     zbtest::TempDir scratch_{"zb-jobfail-ui"};
 };
 
 // SN 35 rows each give V to one of the listed stars; the commit before the first or the third
 // change throws.
 TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
-    uitest::DataMenuRig& rig = Menus();
-    ImportMenus& menus = rig.imports;
+    ImportMenus& menus = rig_.imports;
     std::string text;
     for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
         std::string line(130, ' ');
@@ -140,7 +135,7 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
         ThrowAtCommit(c.failingRow + 1);
         prompter_.Then(ScriptedPrompter::Path{file});
         BoxWatch watch;
-        rig.Item("ImportFrSN35MI")->trigger();
+        rig_.Item("ImportFrSN35MI")->trigger();
         EXPECT_TRUE(Contains(LastShown(), "failed")) << LastShown();
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
         EXPECT_FALSE(session_.Jobs().HoldsList());
@@ -153,8 +148,7 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
 // Two unmatched TGAS rows that SIMBAD knows as stars the list lacks; the commit before the
 // first or the second new system throws.
 TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAddedBefore) {
-    uitest::DataMenuRig& rig = Menus();
-    ToolMenus& menus = rig.tools;
+    ToolMenus& menus = rig_.tools;
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 1"), zbtest::SimbadObject({{"GJ", "9001"}}));
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 2"), zbtest::SimbadObject({{"GJ", "9002"}}));
     for (const int failingRow : {1, 2}) {
@@ -170,7 +164,7 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
         ThrowAtCommit(failingRow + 1);
         prompter_.Then(ScriptedPrompter::Text{"0.01"});
         BoxWatch watch;
-        rig.Item("ImportTGASLeftMI")->trigger();
+        rig_.Item("ImportTGASLeftMI")->trigger();
         EXPECT_TRUE(Contains(LastShown(), "failed")) << LastShown();
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
         EXPECT_FALSE(menus.TGASImportRunning());
@@ -187,8 +181,7 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
 // The bulk TGAS match: the commit before a listed system is shown throws. The match ends, its
 // box goes and its items come back.
 TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
-    uitest::DataMenuRig& rig = Menus();
-    ToolMenus& menus = rig.tools;
+    ToolMenus& menus = rig_.tools;
     ASSERT_TRUE(list_.Proxy().System()->GetNames()->Add("Hip 1"));
     const std::string file = scratch_.File("tgas.csv");
     zbtest::WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
@@ -196,11 +189,11 @@ TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
     session_.TGAS().LoadReducedCSV(file);
     ThrowAtCommit(1);
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
-    rig.Item("MI_BulkMatchTGAS")->trigger();
+    rig_.Item("MI_BulkMatchTGAS")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&menus] { return !menus.TGASMatchRunning(); }, 10000));
     EXPECT_EQ(LastShown(), kReason);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(rig.Enabled(rig.menus.PositionMenu, "MI_BulkMatchTGAS"));
+    EXPECT_TRUE(rig_.Enabled(rig_.menus.PositionMenu, "MI_BulkMatchTGAS"));
 }
 
 // The parallax import dialog: three new systems from three rows; the commit before the first

@@ -68,24 +68,19 @@ protected:
     uitest::FilterRecordingPrompter prompter_;
     zbtest::ScriptedSimbad simbad_;
     zb::InlineFetchRunner runner_;
-    std::unique_ptr<uitest::DataMenuRig> rig_;
     // The four menus as the window makes them, over this list.
-    uitest::DataMenuRig& Menus() {
-        if (rig_ == nullptr) rig_ = std::make_unique<uitest::DataMenuRig>(session_, prompter_, hooks_, simbad_, runner_);
-        return *rig_;
-    }
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
 };
 
 TEST_F(SlotGuardTest, GaiaDR2MenuItemsShowTheirFailure) {
-    uitest::DataMenuRig& rig = Menus();
     FailCommits();
     for (const char* name : {"ImpGaiaDR2MI", "LoadGaiaDR2CSV"}) {
         const std::size_t before = prompter_.Shown().size();
-        rig.Item(name)->trigger();
+        rig_.Item(name)->trigger();
         ASSERT_EQ(prompter_.Shown().size(), before + 1) << name;
         EXPECT_EQ(LastShown(), kReason);
     }
-    EXPECT_FALSE(rig.gaiaDR2.JobRuns());
+    EXPECT_FALSE(rig_.gaiaDR2.JobRuns());
 }
 
 // The decision in waiting stays, and its buttons come back, when taking it fails.
@@ -121,55 +116,51 @@ TEST_F(SlotGuardTest, AGaiaDR2DecisionThatFailsLeavesTheDecisionOpen) {
 }
 
 TEST_F(SlotGuardTest, IdentifierFetchItemsShowTheirFailure) {
-    uitest::DataMenuRig& rig = Menus();
     Select(57);  // "Get IDs from VizieR" is off for the Sun
-    IDFetchJobs& jobs = rig.idFetch;
+    IDFetchJobs& jobs = rig_.idFetch;
     jobs.settings.serviceUrl = "http://127.0.0.1:9";  // never reached: the status line fails first
     jobs.showStatus = [](const QString&) { throw std::runtime_error("no status bar"); };
-    rig.Item("MI_AddVizForAll")->trigger();
+    rig_.Item("MI_AddVizForAll")->trigger();
     EXPECT_EQ(LastShown(), "no status bar");
     jobs.currentComponent = [](zb::SystemKey&, int&) { throw std::runtime_error("no current component"); };
-    rig.Item("GetVizIDMI")->trigger();
+    rig_.Item("GetVizIDMI")->trigger();
     EXPECT_EQ(LastShown(), "no current component");
     jobs.StopAll();
 }
 
 TEST_F(SlotGuardTest, DataMenuItemsShowTheirFailure) {
-    uitest::DataMenuRig& rig = Menus();
     FailCommits();
-    rig.Item("ExportListMI")->trigger();
+    rig_.Item("ExportListMI")->trigger();
     EXPECT_EQ(LastShown(), kReason);
 }
 
 TEST_F(SlotGuardTest, EstimateItemsShowTheirFailure) {
-    uitest::DataMenuRig& rig = Menus();
     Select(57);
     // No answer is scripted: the input box itself fails.
-    rig.Item("Tycho2MagMI")->trigger();
+    rig_.Item("Tycho2MagMI")->trigger();
     EXPECT_EQ(LastShown().rfind("unscripted question: ", 0), 0u) << LastShown();
 }
 
 // A busy cursor of some other job (pushed here) is still there after a Tools command failed,
 // and after a command that told the user something without ever showing its own.
 TEST_F(SlotGuardTest, ToolsCommandsLeaveAnotherJobsBusyCursor) {
-    uitest::DataMenuRig& rig = Menus();
     BusyCursor other;
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
 
-    rig.Item("FindIDMI")->trigger();  // no answer scripted: the input box fails
+    rig_.Item("FindIDMI")->trigger();  // no answer scripted: the input box fails
     EXPECT_EQ(LastShown().rfind("unscripted question: ", 0), 0u) << LastShown();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     prompter_.Then(ScriptedPrompter::Text{"1"});
-    rig.Item("FindIDMI")->trigger();
+    rig_.Item("FindIDMI")->trigger();
     EXPECT_EQ(LastShown(), "Input is not a valid id!");
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     // A search that runs under the command's own busy cursor takes only that one away.
     prompter_.Then(ScriptedPrompter::Text{"57"});
-    rig.Item("FindIDMI")->trigger();
+    rig_.Item("FindIDMI")->trigger();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_EQ(list_.Proxy().System()->GetID(), 57);
