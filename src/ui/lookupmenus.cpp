@@ -16,10 +16,12 @@
 #include "starsystem.h"
 
 LookupMenus::LookupMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
-                         zb::LookupFetcher& fetcher, zb::FetchRunner& runner, zb::LookupHooks lookupHooks)
+                         zb::LookupFetcher& fetcher, zb::FetchRunner& runner, const zb::SimbadSettings& simbad,
+                         zb::LookupHooks lookupHooks)
     : QObject(nullptr), session_(session), prompter_(prompter), hooks_(hooks) {
     commands_ = std::make_unique<zb::LookupCommands>(session.List().Proxy(), session.TGAS(), session.GaiaDR2(),
-                                                     prompter, fetcher, runner, std::move(lookupHooks));
+                                                     prompter, fetcher, runner, simbad,
+                                                     std::move(lookupHooks));
 }
 
 LookupMenus::~LookupMenus() = default;
@@ -115,7 +117,7 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
             prompter_.Inform("Star does not have the right catalog IDs!");
             return;
         }
-        const std::string address = zb::MakeSimbadIDURL(id);
+        const std::string address = commands_->SimbadAddressOf(id);
         if (mode == SimbadMode::logG) commands_->ApplySimbadLogG(address);
         else commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
     });

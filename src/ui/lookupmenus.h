@@ -19,10 +19,10 @@ class Session;
 class LookupMenus final : public QObject {
     Q_OBJECT
 public:
-    // Everything given must outlive this object. The parallax and Gaia DR2 job hooks come from
-    // the window.
+    // Everything given must outlive this object. simbad is the window's SIMBAD service; the Gaia
+    // DR2 job hook comes from the window.
     LookupMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
-                zb::FetchRunner& runner, zb::LookupHooks lookupHooks);
+                zb::FetchRunner& runner, const zb::SimbadSettings& simbad, zb::LookupHooks lookupHooks);
     ~LookupMenus() override;
 
     zb::LookupCommands& Commands() { return *commands_; }

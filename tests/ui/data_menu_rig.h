@@ -33,8 +33,8 @@ public:
 struct DataMenuRig {
     DataMenuRig(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
                 zb::FetchRunner& runner)
-        : lookups(session, prompter, hooks, fetcher, runner, zb::LookupHooks{}),
-          idFetch(session.List(), prompter, nullptr),
+        : lookups(session, prompter, hooks, fetcher, runner, zb::SimbadSettings{}, zb::LookupHooks{}),
+          idFetch(session.List(), prompter, hooks, nullptr),
           imports(session, prompter, hooks, fetcher, &owner),
           gaiaDR2(session, prompter, hooks, &owner),
           tools(session, prompter, hooks, lookups.Commands(), fetcher, zb::SimbadSettings{}, browser, &owner),

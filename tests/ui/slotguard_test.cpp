@@ -122,9 +122,9 @@ TEST_F(SlotGuardTest, IdentifierFetchItemsShowTheirFailure) {
     jobs.showStatus = [](const QString&) { throw std::runtime_error("no status bar"); };
     rig_.Item("MI_AddVizForAll")->trigger();
     EXPECT_EQ(LastShown(), "no status bar");
-    jobs.currentComponent = [](zb::SystemKey&, int&) { throw std::runtime_error("no current component"); };
+    FailCommits();  // the commit before the component's identifiers are read
     rig_.Item("GetVizIDMI")->trigger();
-    EXPECT_EQ(LastShown(), "no current component");
+    EXPECT_EQ(LastShown(), kReason);
     jobs.StopAll();
 }
 
