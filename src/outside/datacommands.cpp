@@ -31,7 +31,7 @@ constexpr double kNLTTParallaxLimit = 25.0;
 // ---- Enabled states ----
 
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
-                              bool jobRunning, bool tgasLoading) {
+                              const DataMenuJobs& jobs) {
     DataMenuFacts facts;
     const StarSystem* system = proxy.System();
     facts.hasSystem = system != nullptr;
@@ -47,8 +47,10 @@ DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas
     facts.hasTGAS = tgas.Count() > 0;
     facts.gaiaDR2Exists = gaiaDR2 != nullptr;
     facts.hasGaiaDR2 = gaiaDR2 != nullptr && gaiaDR2->StarCount() > 0;
-    facts.jobRunning = jobRunning || tgasLoading;
-    facts.tgasLoading = tgasLoading;
+    facts.jobRunning = jobs.tgasJob || jobs.tgasLoading;
+    facts.tgasLoading = jobs.tgasLoading;
+    facts.systemIDFetch = jobs.systemIDFetch;
+    facts.listIDFetch = jobs.listIDFetch;
     return facts;
 }
 
@@ -60,6 +62,8 @@ ImportMenuState ImportMenuOf(const DataMenuFacts& f) {
     s.loadSimplifiedTGAS = !f.jobRunning;
     s.importUnmatchableTGAS = f.hasTGAS && !f.jobRunning;
     s.nlttCrossMatch = true;
+    // One fetch of each kind at a time; the Sun has no identifiers to fetch.
+    s.getIDsFromVizieR = f.selectable && !f.systemIDFetch;
     return s;
 }
 
@@ -79,6 +83,8 @@ ToolsMenuState ToolsMenuOf(const DataMenuFacts& f) {
     s.apassAndTycho2Entry = estimates.apass && estimates.tycho2;
     s.miscEstimates = estimates.fluxEstimates;
     s.gaiaEstimates = estimates.uFromGaia;
+    s.addIDsFromVizieR = !f.listIDFetch;
+    s.stopIDsFromVizieR = f.systemIDFetch || f.listIDFetch;
     return s;
 }
 

@@ -88,7 +88,7 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
 
 LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
     // The menus' own states, with no job running.
-    const DataMenuFacts facts = DataMenuFactsOf(proxy_, tgas_, gaiaDR2_.get(), false);
+    const DataMenuFacts facts = DataMenuFactsOf(proxy_, tgas_, gaiaDR2_.get());
     const PositionMenuState position = PositionMenuOf(facts);
     ItemStates states;
     states.simbad = ImportMenuOf(facts).simbadItems;
