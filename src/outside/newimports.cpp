@@ -638,6 +638,8 @@ constexpr std::string_view kTxt = "Text File (*.txt)|*.txt";
 constexpr std::string_view kDat = "CDS Table Data (*.dat)|*.dat";
 constexpr std::string_view kTex = "TeX File (*.tex)|*.tex";
 constexpr std::string_view kCsv = "Comma Separated Values (*.csv)|*.csv";
+// The cells of MEarthIDCells.
+constexpr std::string_view kMEarthIDHeader = "LSPM,GJ/Gl,LHS,NLTT";
 
 ImportParameters Source(std::string_view picker, std::string_view filter, std::string_view shortName,
                         std::string_view header, int skip, Epoch epoch, ImportLineParser parser,
@@ -674,12 +676,13 @@ std::vector<ImportParameters> BuildSources() {
                        "Parallaxes for 151 Nearby M Dwarf Systems",
                        "ctio_smarts.csv", "ctioleftover.csv"));
     // 2
-    s.push_back(Source("MEarth Parallaxes", kTxt, "MEarth", "ID??", 0, Epoch::J2000, &ParseMEarthLine,
+    // The MEarth layout gives four identifiers: one header cell for each.
+    s.push_back(Source("MEarth Parallaxes", kTxt, "MEarth", kMEarthIDHeader, 0, Epoch::J2000, &ParseMEarthLine,
                        &MEarthIDCells, "MEarth Trigonometric Parallaxes for 1507 Nearby M Dwarfs",
                        "mearth_parallax.csv", "mearth_leftover.csv"));
     s.back().radius = s.back().mass = true;
     // 3
-    s.push_back(Source("SN XXXIII : Hydrogen Burning Limit", kDat, "SN32: HB Lim", "Abbrev ID.", 0, Epoch::J2000,
+    s.push_back(Source("SN XXXIII : Hydrogen Burning Limit", kDat, "SN32: HB Lim", kMEarthIDHeader, 0, Epoch::J2000,
                        &ParseMEarthLine, &MEarthIDCells, "The Solar Neighborhood XXXII. The Hydrogen Burning Limit",
                        "hydrogen_burning.csv", "hblimit_leftover.csv"));
     s.back().radius = s.back().VRI = s.back().spectralType = s.back().teff = true;

@@ -28,6 +28,8 @@ bool BrownDwarfLetter(std::string_view type, std::size_t at) {
     return at + 1 < type.size() && type[at + 1] >= '6' && type[at + 1] <= '9';
 }
 
+constexpr std::string_view kNoExtraError = " 0.000";
+
 double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
 
 }  // namespace
@@ -76,11 +78,27 @@ Epoch RowEpoch(const ImportedData& row, const ImportParameters& source) {
 }
 
 bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& source, NewStarBase& star) {
+    // Only what the row holds is written: a flag whose value the row lacks leaves the stored
+    // value (and an error the row lacks leaves the stored error), and no record is made empty.
     const bool dwarf = star.IsBrownDwarf();
-    if (!dwarf && (source.mass || source.radius)) {
-        StarExtraData& extra = static_cast<StarInfo&>(star).ExtraDataOrCreate();
-        if (source.mass && !row.massText.empty()) extra.SetMass(row.massText, " 0.000");
-        if (source.radius && !row.radiusText.empty()) extra.SetDiameter(row.radiusText, row.radiusErrorText);
+    if (!dwarf) {
+        auto& info = static_cast<StarInfo&>(star);
+        // A stored error text that does not read gives way to the row's value with no error.
+        if (source.mass && !IsBlank(row.massText)) {
+            StarExtraData& extra = info.ExtraDataOrCreate();
+            if (!extra.SetMass(row.massText, extra.GetMassUncText())) extra.SetMass(row.massText, kNoExtraError);
+        }
+        if (source.radius && !IsBlank(row.radiusText)) {
+            StarExtraData& extra = info.ExtraDataOrCreate();
+            if (!IsBlank(row.radiusErrorText)) {
+                extra.SetDiameter(row.radiusText, row.radiusErrorText);
+            } else if (!extra.SetDiameter(row.radiusText, extra.GetDiameterUncText())) {
+                extra.SetDiameter(row.radiusText, kNoExtraError);
+            }
+        }
+        if (source.bolometricLuminosity && !IsBlank(row.bolometricLuminosityText)) {
+            info.ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+        }
     }
     if (source.spectralType) {
         if (!row.spectralType.empty()) star.SetSpectralType(row.spectralType);
@@ -88,33 +106,27 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         const std::string& own = star.GetSpectralType();
         if (own.empty() || own == "??") star.SetSpectralType(row.spectralType);
     }
-    if (source.HasPhotometry()) {
-        // The record exists before any band is written, a brown dwarf's included.
-        StarFluxPlus& fluxes = star.FluxesOrCreate();
-        if (!dwarf) {
-            if (source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
-            if (source.U && row.U < 900000) fluxes.u = row.U;
-            if (source.B && row.B < 900000) {
-                fluxes.b = row.B;
-                fluxes.bError = row.BError;
-            }
-            if (source.teff && row.teff >= 101) fluxes.SetTeff(row.teff);
-        }
-        if (source.VRI) {
-            if (row.R < 990000) fluxes.rc = row.R;
-            if (row.I < 990000) fluxes.ic = row.I;
-        }
-        if (source.JHK) {
-            if (row.J < 990000) fluxes.j = row.J;
-            if (row.H < 990000) fluxes.h = row.H;
-            if (row.K < 990000) {
-                fluxes.ks = row.K;
-                fluxes.ksError = row.KError;
-            }
-        }
+    if (!dwarf && source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
+    const bool u = !dwarf && source.U && row.U < 900000;
+    const bool b = !dwarf && source.B && row.B < 900000;
+    const bool teff = !dwarf && source.teff && row.teff >= 101;
+    const bool rc = source.VRI && row.R < 990000, ic = source.VRI && row.I < 990000;
+    const bool j = source.JHK && row.J < 990000, h = source.JHK && row.H < 990000, ks = source.JHK && row.K < 990000;
+    if (!(u || b || teff || rc || ic || j || h || ks)) return true;
+    StarFluxPlus& fluxes = star.FluxesOrCreate();
+    if (u) fluxes.u = row.U;
+    if (b) {
+        fluxes.b = row.B;
+        if (row.BError > 0) fluxes.bError = row.BError;
     }
-    if (!dwarf && source.bolometricLuminosity) {
-        static_cast<StarInfo&>(star).ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+    if (teff) fluxes.SetTeff(row.teff);
+    if (rc) fluxes.rc = row.R;
+    if (ic) fluxes.ic = row.I;
+    if (j) fluxes.j = row.J;
+    if (h) fluxes.h = row.H;
+    if (ks) {
+        fluxes.ks = row.K;
+        if (row.KError > 0) fluxes.ksError = row.KError;
     }
     return true;
 }

@@ -10,10 +10,21 @@
 #include <string>
 #include <vector>
 
+#include <limits>
+#include <map>
+#include <set>
+
 #include "df_strings.h"
 #include "extracatalogs.h"
 #include "newimports.h"
 #include "newimports2.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "stardata.h"
+#include "starfluxplus.h"
+#include "starmake.h"
+#include "starsystem.h"
+#include "test_support.h"
 #include "zb_errors.h"
 
 namespace {
@@ -829,6 +840,154 @@ TEST(ImportSourcesTest, DamagedLinesNeverBreakTheParsers) {
         }
     }
     EXPECT_GT(rows, 0);
+}
+
+// ---- Every source: one realistic line each ----
+
+// The line of each picker position, in the layout its parser reads.
+std::vector<std::string> OneLinePerSource() {
+    // MEarth's radius columns as the table prints them (two decimals' room, as 0.196 and 0.008).
+    const std::string mearth = MEarthLine().At(139, "0.196").At(145, "0.008").Text();
+    return {Join(CarnegieFields(), ';'), SN38Line(true), mearth, mearth, UltracoolLine().Text(),
+            URATLine().Text(), SN35Line().Text(), NewHipparcosLine().Text(), WhiteDwarfLine().Text(),
+            SN35Table2Line("trg").Text(), BrightMLine().Text(), UCAC4Line().Text(), SN39Line(),
+            GALEXLine("20.0", "10.0").Text(), CONCHLine().Text(), Join(RAVEFields(), ';'), NOFSLine().Text(),
+            URATSLine(true).Text(), Join(HIPP4Fields(), ';'), Join(Kirk20Fields("G"), ',')};
+}
+
+TEST(ImportSourcesTest, EveryCSVRowHasTheCellsOfItsHeader) {
+    const std::vector<std::string> lines = OneLinePerSource();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(zb::kImportSourceCount));
+    for (int source = 0; source < zb::kImportSourceCount; ++source) {
+        SCOPED_TRACE(source);
+        const zb::ImportParameters& p = zb::ImportSourceAt(source);
+        std::string text;
+        for (int n = 0; n < p.headerLines; ++n) text += "header\n";
+        zb::TextLines input(text + lines[static_cast<std::size_t>(source)] + "\n");
+        zb::ImportedDataList list(&p);
+        ASSERT_TRUE(list.LoadFromLines(input));
+        for (bool leftover : {false, true}) {
+            int rows = 0;
+            const zb::StringList csv = zb::SplitStrict(list.CSVText(leftover, rows), '\n');
+            ASSERT_EQ(rows, 1);
+            ASSERT_GE(csv.size(), 2u);
+            const auto header = zb::SplitDelimited(zb::Trim(csv[0]), ',', 1);
+            const auto row = zb::SplitDelimited(zb::Trim(csv[1]), ',', 1);
+            ASSERT_TRUE(header && row);
+            EXPECT_EQ(row->size(), header->size()) << csv[0] << "\n" << csv[1];
+        }
+    }
+}
+
+// The file form of the first component's values: the star's type and V, and each field of its
+// extra-data and fluxes lines ("none" for a record it does not have).
+std::map<std::string, std::string> StoredValues(const zb::StarSystem& system) {
+    const auto& star = static_cast<const zb::StarInfo&>(*system.GetStar(1));
+    std::map<std::string, std::string> values{{"SpT", star.GetSpectralType()}, {"V", star.VisualMagnitudeText()}};
+    const char* extraNames[] = {"mass", "massUnc", "lum", "lumUnc", "age", "ageUnc", "diam", "diamUnc"};
+    const char* fluxNames[] = {"U",   "B",      "BErr",   "Rc",      "Ic",    "J",    "H",    "Ks",
+                               "Teff", "TeffNote", "FeH", "FeHErr", "FeHNote", "KsErr", "logG", "G1"};
+    values["extra"] = star.HasExtraData() ? "record" : "none";
+    if (const zb::StarExtraData* extra = star.GetExtraData()) {
+        const zb::StringList f = zb::SplitStrict(extra->ToLine(), ';');
+        for (std::size_t i = 0; i < f.size() && i < std::size(extraNames); ++i) values[extraNames[i]] = f[i];
+    }
+    values["fluxes"] = star.HasFluxes() ? "record" : "none";
+    if (const zb::StarFluxPlus* fluxes = star.GetFluxes()) {
+        const zb::StringList f = zb::SplitStrict(fluxes->ToLine(), ';');
+        for (std::size_t i = 0; i < f.size() && i < std::size(fluxNames); ++i) values[fluxNames[i]] = f[i];
+    }
+    return values;
+}
+
+class RowUpdateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    // A listed system whose parallax every row above betters (their errors are all below 10).
+    static std::unique_ptr<zb::StarSystem> Listed(bool withValues) {
+        auto system = std::make_unique<zb::StarSystem>(2, false);
+        EXPECT_TRUE(system->GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 10.0, 10.0));
+        EXPECT_TRUE(system->GetLocation()->SetParallax(50.0, 10.0));
+        system->GetLocation()->SetParallaxSource("Older Cat");
+        if (!withValues) return system;
+        auto& star = static_cast<zb::StarInfo&>(*system->GetStar(1));
+        EXPECT_TRUE(star.SetSpectralType("M3V"));
+        EXPECT_TRUE(star.SetVisualMagnitude(9.0));
+        zb::StarExtraData& extra = star.ExtraDataOrCreate();
+        EXPECT_TRUE(extra.SetMass("0.300", "0.020"));
+        EXPECT_TRUE(extra.SetLuminosity("0.0150", "0.0010"));
+        EXPECT_TRUE(extra.SetAge("5.00", "1.00"));
+        EXPECT_TRUE(extra.SetDiameter("0.400", "0.030"));
+        zb::StarFluxPlus& f = star.FluxesOrCreate();
+        EXPECT_TRUE(f.SetUText("11.000") && f.SetBText("10.500", "0.050") && f.SetRcText("8.500") &&
+                    f.SetIcText("7.500") && f.SetJText("6.500") && f.SetHText("6.000") &&
+                    f.SetKsText("5.800", "0.030") && f.SetTeffText("3300") && f.SetFeHText("0.10", "0.05") &&
+                    f.SetLogGText("4.90") && f.SetG1Text("9.000"));
+        return system;
+    }
+};
+
+// An update writes only what the row brings: every stored value that the row does not hold
+// (whatever its source's flags ask for) stays as it was, byte for byte, and a row without a
+// band or a mass, radius or luminosity makes no empty record.
+TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
+    using Keys = std::set<std::string>;
+    const struct {
+        Keys changed;        // the values the source's row of OneLinePerSource brings
+        bool extra, fluxes;  // the records a bare star gets
+    } expected[] = {
+        {{}, false, false},                                 // 0 Carnegie: astrometry only
+        {{}, false, false},                                 // 1 SN 38
+        {{"mass", "diam", "diamUnc"}, true, false},         // 2 MEarth: mass (no error), radius and error
+        {{"diam", "diamUnc"}, true, false},                 // 3 SN XXXIII: the MEarth layout has no V, type, Teff or luminosity
+        {{"SpT"}, false, false},                            // 4 Ultracool: no SDSS magnitudes in this row
+        {{}, false, false},                                 // 5 URAT
+        {{"V", "Rc", "Ic"}, false, true},                   // 6 SN 35
+        {{}, false, false},                                 // 7 New Hipparcos
+        {{"SpT", "V", "U", "B"}, false, true},              // 8 white dwarfs: no B error, R or I
+        {{}, false, false},                                 // 9 SN 35 table 2
+        {{"V"}, false, false},                              // 10 bright M dwarfs: V is the star's own
+        {{"B", "V"}, false, true},                          // 11 UCAC4: no B error, no g'r'i'
+        {{}, false, false},                                 // 12 SN 39
+        {{"SpT"}, false, false},                            // 13 GALEX
+        {{"B", "BErr", "V", "Teff"}, false, true},          // 14 CONCH-SHELL: no g'r'i'
+        {{"V", "Teff"}, false, true},                       // 15 RAVE: no B, no g'r'i'
+        {{}, false, false},                                 // 16 NOFS
+        {{"V"}, false, false},                              // 17 URAT South: no B, no g'r'i'
+        {{}, false, false},                                 // 18 HIPP4: the star has a type already
+        {{"J", "H", "Ks", "KsErr"}, false, true},           // 19 20-pc census: the star has a type already
+    };
+    const std::vector<std::string> lines = OneLinePerSource();
+    for (int source = 0; source < zb::kImportSourceCount; ++source) {
+        SCOPED_TRACE(source);
+        const zb::ImportParameters& p = zb::ImportSourceAt(source);
+        const auto& e = expected[source];
+        for (bool withValues : {true, false}) {
+            SCOPED_TRACE(withValues ? "stored values" : "bare star");
+            auto row = p.lineParser(lines[static_cast<std::size_t>(source)]);
+            ASSERT_NE(row, nullptr);
+            std::unique_ptr<zb::StarSystem> system = Listed(withValues);
+            const auto before = StoredValues(*system);
+            ASSERT_TRUE(zb::UpdateSystemFromRow(*system, *row, p));
+            EXPECT_TRUE(row->used);
+            const auto after = StoredValues(*system);
+            if (withValues) {
+                for (const auto& [key, value] : before) {
+                    if (e.changed.count(key) != 0) {
+                        EXPECT_NE(after.at(key), value) << key;
+                    } else {
+                        EXPECT_EQ(after.count(key) ? after.at(key) : "(gone)", value) << key;
+                    }
+                }
+            } else {
+                EXPECT_EQ(after.at("extra"), e.extra ? "record" : "none");
+                EXPECT_EQ(after.at("fluxes"), e.fluxes ? "record" : "none");
+            }
+            // Whatever was stored reads back from the list file unchanged.
+            EXPECT_EQ(zbtest::Written(*zbtest::ReadSystem(zbtest::Written(*system))), zbtest::Written(*system));
+        }
+    }
 }
 
 }  // namespace
