@@ -107,6 +107,10 @@ bool IsUsableParallax(double parallax) {
     return parallax > 0.0 && std::isfinite(parallax) && std::isfinite(kLightYearsPerMas / parallax);
 }
 
+bool ParallaxFitsList(double parallax) {
+    return std::isfinite(parallax) && RoundedValue(FormatReal(parallax, 3)) <= kMaxParallax;
+}
+
 // ---- Construction ----
 
 Location::Location() = default;
@@ -351,7 +355,7 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
     double parallax = 0.0, error = 0.0;
     if (!ParseParallaxText(text, source, parallax, error)) return false;
     sourceText = source + " ";
-    if (!ReplaceParallax(parallax, error)) return false;
+    if (!ParallaxFitsList(parallax) || !ReplaceParallax(parallax, error)) return false;
     SetParallaxSource(source);
     return true;
 }
@@ -920,6 +924,7 @@ bool Location::ApplyTGAS(const TGASAstrometry* row) {
 
     const double parallax = row->parallax;
     const double error = row->parallaxError;
+    if (!ParallaxFitsList(parallax)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kTGAS) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
@@ -942,6 +947,8 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 
     const double parallax = astrometry->parallax;
     const double error = astrometry->parallaxError;
+    // Neither taken nor recorded: a parallax the list cannot show.
+    if (!ParallaxFitsList(parallax)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
@@ -966,18 +973,23 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
     ChangeGuard guard(*this);
     if (astrometry == nullptr || copiedFromSystem_) return false;
-    if (!std::isfinite(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
+    if (!ParallaxFitsList(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
     AddOlderParallax(kGaiaDR2, astrometry->parallax, astrometry->parallaxError);
     return true;
 }
 
-bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
-                                       bool setPosition, bool useRowSource) {
+ImportedAstrometryResult Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch,
+                                                           std::string_view defaultSource, bool setPosition,
+                                                           bool useRowSource) {
     ChangeGuard guard(*this);
-    if (row == nullptr) return false;
+    if (row == nullptr) return ImportedAstrometryResult::Refused;
     const double parallax = row->parallax;
     const double error = row->parallaxError;
-    if (std::fabs(parallax_ - parallax) < 0.002 && std::fabs(parallaxError_ - error) < 0.002) return false;
+    // Never recorded either: a parallax no location could take.
+    if (!IsUsableParallax(parallax) || !ParallaxFitsList(parallax) || !(error >= 0.0) || !std::isfinite(error))
+        return ImportedAstrometryResult::Refused;
+    if (std::fabs(parallax_ - parallax) < 0.002 && std::fabs(parallaxError_ - error) < 0.002)
+        return ImportedAstrometryResult::Unchanged;
 
     std::string source(useRowSource && !row->rowSource.empty() ? std::string_view(row->rowSource) : defaultSource);
     SanitizeFieldText(source);
@@ -986,21 +998,22 @@ bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoc
     const bool better = gaia ? 4.0 * error < parallaxError_ : error < parallaxError_;
 
     if (!(parallaxError_ == 0.0 || better)) {
-        AddOlderParallax(source, parallax, error);
-        return false;
+        return AddOlderParallax(source, parallax, error) ? ImportedAstrometryResult::RecordedOlder
+                                                         : ImportedAstrometryResult::Unchanged;
     }
     Location next(*this);
     if (next.parallaxSource_.empty() || next.parallaxSource_ == source) {
-        if (!next.SetParallax(parallax, error)) return false;
+        if (!next.SetParallax(parallax, error)) return ImportedAstrometryResult::Refused;
         next.uncertain_ = error >= 4.0 || (gaia && error >= 0.7);
     } else if (!next.ReplaceParallax(parallax, error)) {
-        return false;
+        return ImportedAstrometryResult::Refused;
     }
     next.parallaxSource_ = source;
-    if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle)) return false;
+    if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle))
+        return ImportedAstrometryResult::Refused;
     const bool positioned = !setPosition || next.SetRADecText(epoch, row->raText, row->decText);
     *this = std::move(next);
-    return positioned;
+    return positioned ? ImportedAstrometryResult::Taken : ImportedAstrometryResult::PositionRefused;
 }
 
 

@@ -4,6 +4,9 @@
 #include <exception>
 #include <utility>
 
+#include "df_strings.h"
+#include "newlocation.h"
+
 namespace zb {
 
 void DR2DecisionWait::Continue(bool stop) {
@@ -31,9 +34,15 @@ void DR2DecisionWait::Reset() {
     stop_ = false;
 }
 
-std::string SkippedSourcesNote(std::int64_t skipped) {
-    if (skipped <= 0) return std::string();
-    return std::to_string(skipped) + " sources without parallax skipped";
+std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList) {
+    std::string note;
+    if (skipped > 0) note = std::to_string(skipped) + " sources without parallax skipped";
+    if (beyondList > 0) {
+        if (!note.empty()) note += "\r\n";
+        note += std::to_string(beyondList) + " sources with a parallax above " + FormatReal(kMaxParallax, 3) +
+                " mas skipped";
+    }
+    return note;
 }
 
 namespace {
@@ -127,8 +136,9 @@ void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Coll
         sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
     }
     const std::int64_t skipped = fresh->SkippedCount();
+    const std::int64_t beyondList = fresh->BeyondListCount();
     Install(fresh, slot, calls);
-    sink.Finished(SkippedSourcesNote(skipped));
+    sink.Finished(SkippedSourcesNote(skipped, beyondList));
 }
 
 }  // namespace zb

@@ -91,6 +91,8 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
             ++added_;
         } else if (outcome == ImportRowOutcome::Updated) {
             ++updated_;
+        } else if (outcome == ImportRowOutcome::OlderRecorded) {
+            ++older_;
         } else {
             ++skipped_;
         }
@@ -153,8 +155,10 @@ void ImportRun::Finish() {
         std::lock_guard lock(mutex_);
         state_ = State::Finished;
     }
+    // Rows kept only as an older parallax changed the list too: said when there are any.
+    const std::string older = older_ > 0 ? FormatInt(older_) + " older parallaxes added,\r\n" : std::string();
     const std::string counts = "All done. " + FormatInt(updated_) + " stars updated, " + FormatInt(added_) +
-                               " new systems added,\r\nand " + FormatInt(skipped_) + " stars skipped";
+                               " new systems added,\r\n" + older + "and " + FormatInt(skipped_) + " stars skipped";
     const std::string& name = settings_.source->leftoverCSVName;
     try {
         rows_.WriteCSV(name, true);

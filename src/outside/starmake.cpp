@@ -131,22 +131,33 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     return true;
 }
 
-bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source) {
+ImportRowOutcome UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source) {
     row.matched = true;
     if (!system.AllStarsShareSystemPosition()) {
         row.check = true;
-        return false;
+        return ImportRowOutcome::Skipped;
     }
     Location* location = system.GetLocation();
     NewStarBase* first = system.GetStar(1);
-    if (location == nullptr || first == nullptr) return false;
-    if (!location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource))
-        return false;
+    if (location == nullptr || first == nullptr) return ImportRowOutcome::Skipped;
+    switch (location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource)) {
+        case ImportedAstrometryResult::Taken:
+        case ImportedAstrometryResult::PositionRefused:
+            break;
+        case ImportedAstrometryResult::RecordedOlder:
+            return ImportRowOutcome::OlderRecorded;
+        case ImportedAstrometryResult::Refused:
+            // The row cannot be used as it stands: the user has to look at it.
+            row.check = true;
+            return ImportRowOutcome::Skipped;
+        case ImportedAstrometryResult::Unchanged:
+            return ImportRowOutcome::Skipped;
+    }
     RowDataIntoComponent(row, source, *first);
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
     system.ParallaxChanged(0);
     row.used = true;
-    return true;
+    return ImportRowOutcome::Updated;
 }
 
 std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const SimbadData* object,
@@ -170,9 +181,13 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
     }
     Location* location = system->GetLocation();
     if (location == nullptr) return nullptr;
-    bool placed =
+    const ImportedAstrometryResult applied =
         location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, true, source.rowSource);
-    if (object != nullptr && source.positionFromSimbad && !object->raText.empty() && !object->decText.empty())
+    // A system whose astrometry the row cannot give is never made: it would stand at the
+    // default parallax with no source.
+    bool placed = applied == ImportedAstrometryResult::Taken;
+    if (applied != ImportedAstrometryResult::Refused && object != nullptr && source.positionFromSimbad &&
+        !object->raText.empty() && !object->decText.empty())
         placed = location->SetRADecText(Epoch::J2000, object->raText, object->decText) || placed;
     if (!placed) {
         row.check = true;
@@ -243,10 +258,12 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         }
         if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
-        if (!UpdateSystemFromRow(*system, row, source)) return;
-        if (c.names != nullptr) c.names->Refresh(key);
-        if (c.changed != nullptr) c.changed->insert(key);
-        outcome = ImportRowOutcome::Updated;
+        outcome = UpdateSystemFromRow(*system, row, source);
+        if (outcome == ImportRowOutcome::Skipped) return;
+        if (outcome == ImportRowOutcome::Updated) {
+            if (c.names != nullptr) c.names->Refresh(key);
+            if (c.changed != nullptr) c.changed->insert(key);
+        }
         if (c.showCurrent) c.showCurrent();
     });
     return outcome;

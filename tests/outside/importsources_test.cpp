@@ -969,7 +969,7 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
             ASSERT_NE(row, nullptr);
             std::unique_ptr<zb::StarSystem> system = Listed(withValues);
             const auto before = StoredValues(*system);
-            ASSERT_TRUE(zb::UpdateSystemFromRow(*system, *row, p));
+            ASSERT_EQ(zb::UpdateSystemFromRow(*system, *row, p), zb::ImportRowOutcome::Updated);
             EXPECT_TRUE(row->used);
             const auto after = StoredValues(*system);
             if (withValues) {
