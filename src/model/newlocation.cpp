@@ -537,14 +537,6 @@ double Finite(double value) {
     return value;
 }
 
-// Degrees brought into 0 <= x < 360 (a tiny negative value plus 360 rounds to 360 itself).
-double NormalizedDegrees(double degrees) {
-    double value = std::fmod(degrees, 360.0);
-    if (value < 0.0) value += 360.0;
-    if (value >= 360.0) value = 0.0;
-    return value + 0.0;
-}
-
 std::string JoinedXYZ(double x, double y, double z, int decimals) {
     return FormatReal(x, decimals) + "," + FormatReal(y, decimals) + "," + FormatReal(z, decimals);
 }

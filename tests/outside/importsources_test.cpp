@@ -990,4 +990,96 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
     }
 }
 
+// ---- Values a row must never hold ----
+
+// Each source's line with its parallax made one the list cannot show (at most 999.999 mas), or
+// one that is no longer finite once scaled from arcseconds: no row.
+TEST(ImportSourcesTest, NoRowHoldsAParallaxTheListCannotShow) {
+    std::vector<std::string> carnegie = CarnegieFields();
+    carnegie[14] = "1000.0";
+    std::string sn38 = SN38Line(true);
+    sn38.replace(sn38.find("259.45"), 6, "1500.0");
+    std::string sn39 = SN39Line();
+    sn39.replace(sn39.find("102.77"), 6, "1500.0");
+    std::vector<std::string> rave = RAVEFields();
+    rave[17] = "1500.0";
+    std::vector<std::string> hipp4 = HIPP4Fields();
+    hipp4[23] = "999.99";  // 999.99 + 0.029 for Gaia DR2
+    std::vector<std::string> kirk20 = Kirk20Fields("G");
+    kirk20[6] = "999.99";
+    const struct {
+        int source;
+        std::string line;
+        const char* what;
+    } cases[] = {
+        {0, Join(carnegie, ';'), "1000 mas"},
+        {1, sn38, "1500 mas"},
+        {2, MEarthLine().At(106, "1500.0").Text(), "1500 mas"},
+        {3, MEarthLine().At(106, "1500.0").Text(), "1500 mas"},
+        {4, UltracoolLine().At(141, "1500.00 ").Text(), "1500 mas"},
+        {5, URATLine().At(82, " 1e308").Text(), "1e308 mas"},
+        {6, SN35Line().At(56, "1500.00").Text(), "1500 mas"},
+        {7, NewHipparcosLine().At(44, "1500.00").Text(), "1500 mas"},
+        {8, WhiteDwarfLine().At(200, "1.00000").Text(), "1 arcsec = 1000 mas"},
+        {8, WhiteDwarfLine().At(200, "  1e308").Text(), "1e308 arcsec, infinite in mas"},
+        {9, SN35Table2Line("trg").At(73, " 0.50").At(81, " 0.01").Text(), "0.5 pc = 2000 mas"},
+        {10, BrightMLine().At(79, "  1e308").Text(), "1e308 arcsec, infinite in mas"},
+        {11, UCAC4Line().At(163, " 0.50").At(169, "0.01").Text(), "0.5 pc = 2000 mas"},
+        {12, sn39, "1500 mas"},
+        {13, GALEXLine("1e-9", "10.0").Text(), "1e-9 pc = 1e12 mas"},
+        {14, CONCHLine().At(58, "1e308 ").Text(), "1e308 arcsec, infinite in mas"},
+        {14, CONCHLine().At(65, "1e308 ").Text(), "an error of 1e308 arcsec, infinite in mas"},
+        {15, Join(rave, ';'), "1500 mas"},
+        {16, NOFSLine().At(139, "1500.0").Text(), "1500 mas"},
+        {17, URATSLine(true).At(101, "1500.0 ").Text(), "1500 mas"},
+        {18, Join(hipp4, ';'), "1000.019 mas once raised for Gaia DR2"},
+        {19, Join(kirk20, ','), "1000.019 mas once raised for Gaia DR2"},
+    };
+    const std::vector<std::string> sound = OneLinePerSource();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ": " + c.what);
+        const zb::ImportParameters& p = zb::ImportSourceAt(c.source);
+        ASSERT_NE(p.lineParser(sound[static_cast<std::size_t>(c.source)]), nullptr);
+        const auto row = p.lineParser(c.line);
+        EXPECT_EQ(row, nullptr) << (row ? std::to_string(row->parallax) + " +- " + std::to_string(row->parallaxError) : "");
+    }
+}
+
+// Catalogues print position angles of 360.0 and below 0; a row holds 0 <= angle < 360, so
+// that a location can take it.
+TEST(ImportSourcesTest, PositionAnglesAreBroughtWithinOneTurn) {
+    std::string sn38 = SN38Line(true);
+    sn38.replace(sn38.find("74.8"), 4, "360.0");
+    std::string sn39 = SN39Line();
+    sn39.replace(sn39.find("199.6"), 5, "360.0");
+    const struct {
+        int source;
+        std::string line;
+        double angle;
+    } cases[] = {
+        {1, sn38, 0.0},
+        {4, UltracoolLine().At(173, "  360.0").Text(), 0.0},
+        {4, UltracoolLine().At(173, "  -45.0").Text(), 315.0},
+        {6, SN35Line().At(47, "360.0").Text(), 0.0},
+        {6, SN35Line().At(47, "-10.0").Text(), 350.0},
+        {8, WhiteDwarfLine().At(170, "360.0").Text(), 0.0},
+        {8, WhiteDwarfLine().At(170, "-90.0").Text(), 270.0},
+        {12, sn39, 0.0},
+        {16, NOFSLine().At(129, "360.0").Text(), 0.0},
+        {16, NOFSLine().At(129, "-10.5").Text(), 349.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ": " + std::to_string(c.angle));
+        const auto row = zb::ImportSourceAt(c.source).lineParser(c.line);
+        ASSERT_NE(row, nullptr);
+        EXPECT_DOUBLE_EQ(row->pmAngle, c.angle);
+        // A location takes the row's motion.
+        zb::Location location;
+        ASSERT_TRUE(location.SetParallax(50.0, 10.0));
+        EXPECT_EQ(location.ApplyImportedAstrometry(row.get(), zb::Epoch::J2000, "Test", false, false),
+                  zb::ImportedAstrometryResult::Taken);
+        EXPECT_DOUBLE_EQ(location.GetPMAngle(), c.angle);
+    }
+}
+
 }  // namespace
