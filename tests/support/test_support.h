@@ -78,6 +78,18 @@ private:
     std::filesystem::path path_;
 };
 
+// Points the user's folders that a test program's libraries write to (home, and the
+// configuration, data, cache and state folders, where Qt's file dialogs record recent places)
+// at a scratch folder of the program's own, removed at the end; made before QApplication.
+class ScratchUserFolders {
+public:
+    ScratchUserFolders();
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+
+private:
+    TempDir folder_;
+};
+
 // A loopback port on which nothing listens (-1 when none could be found).
 int ClosedLoopbackPort();
 

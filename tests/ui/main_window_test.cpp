@@ -435,6 +435,8 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
 int main(int argc, char** argv) {
     // The GUI tests never need a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's records for the user (file dialogs' recent places) stay out of the user's home.
+    const zbtest::ScratchUserFolders userFolders;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
