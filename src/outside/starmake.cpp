@@ -259,11 +259,11 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
         outcome = UpdateSystemFromRow(*system, row, source);
-        if (outcome == ImportRowOutcome::Skipped) return;
         if (outcome == ImportRowOutcome::Updated) {
             if (c.names != nullptr) c.names->Refresh(key);
             if (c.changed != nullptr) c.changed->insert(key);
         }
+        // Also a row that did not update: it may have recorded an older parallax.
         if (c.showCurrent) c.showCurrent();
     });
     return outcome;

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
-
-#include <limits>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "df_strings.h"
 #include "extracatalogs.h"
@@ -34,20 +32,7 @@ using zb::StringList;
 
 const std::string kPM = "\xC2\xB1";  // "±"
 
-// A fixed-column line: text placed at 1-based columns over blanks.
-class FixedLine {
-public:
-    explicit FixedLine(std::size_t length) : text_(length, ' ') {}
-    FixedLine& At(std::size_t column, const std::string& text) {
-        if (text_.size() < column - 1 + text.size()) text_.resize(column - 1 + text.size(), ' ');
-        text_.replace(column - 1, text.size(), text);
-        return *this;
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using zbtest::FixedLine;
 
 std::string Join(const std::vector<std::string>& fields, char delim) {
     std::string line;
