@@ -158,7 +158,8 @@ void ImportRun::End() {
         state_ = State::Failed;
     }
     endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + job_.Failure() + ").\r\n" +
-                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added and " +
+                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added" +
+                  (older_ > 0 ? ", " + FormatInt(older_) + " older parallaxes added" : std::string()) + " and " +
                   FormatInt(skipped_) + " stars skipped so far; no leftover file was written. Start goes on from " +
                   "that row.";
 }

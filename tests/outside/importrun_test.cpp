@@ -540,7 +540,6 @@ TEST_F(ImportRunTest, AThrowEndsTheRunAsFailedWithTheReasonAndKeepsTheRowsDoneBe
     }
 }
 
-// After a failure Start takes the run up again at the row that failed.
 TEST_F(ImportRunTest, AFailedRunCountsTheOlderParallaxesAddedSoFar) {
     Add("Hip 100", 30.0, 5.0);
     Add("Hip 200", 40.0, 6.0);
@@ -562,6 +561,7 @@ TEST_F(ImportRunTest, AFailedRunCountsTheOlderParallaxesAddedSoFar) {
               "that row.");
 }
 
+// After a failure Start takes the run up again at the row that failed.
 TEST_F(ImportRunTest, StartAfterAFailureGoesOnFromTheRowThatFailed) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 3; ++i) {
