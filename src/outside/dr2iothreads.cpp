@@ -35,12 +35,12 @@ void DR2DecisionWait::Reset() {
 }
 
 std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList) {
+    const auto sources = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " source" : " sources"); };
     std::string note;
-    if (skipped > 0) note = std::to_string(skipped) + " sources without parallax skipped";
+    if (skipped > 0) note = sources(skipped) + " without parallax skipped";
     if (beyondList > 0) {
         if (!note.empty()) note += "\r\n";
-        note += std::to_string(beyondList) + " sources with a parallax above " + FormatReal(kMaxParallax, 3) +
-                " mas skipped";
+        note += sources(beyondList) + " with a parallax above " + FormatReal(kMaxParallax, 3) + " mas skipped";
     }
     return note;
 }
@@ -95,6 +95,8 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
     auto fresh = std::make_unique<GaiaDR2Collection>();
     std::string error;
     if (!fresh->StartLoad(fileName, error)) {
+        // The file opened but its first line is no count: the other kind of file, most likely.
+        if (error.rfind("File Error: ", 0) != 0) error += std::string("\r\n") + kDR2StoredFileExpected;
         sink.OpenFailed(error);
         return;
     }

@@ -72,8 +72,8 @@ private:
     bool stop_ = false;
 };
 
-// "<n> sources without parallax skipped", then, on a line of its own, "<m> sources with a
-// parallax above 999.999 mas skipped"; each only when there are any.
+// "<n> sources without parallax skipped" ("1 source ..."), then, on a line of its own, "<m>
+// sources with a parallax above 999.999 mas skipped"; each only when there are any.
 std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList = 0);
 
 // Writes the collection to the stored file, kDR2StoreChunk sources a step. The collection must

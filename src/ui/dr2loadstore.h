@@ -9,16 +9,14 @@
 #include <string>
 
 #include "dr2relay.h"
+#include "qtext.h"
 
-class ElidedLabel;
-class QLabel;
 class QProgressBar;
-class GaiaDR2Jobs;
 
 class TGaiaDR2LoadStoreForm final : public QDialog {
     Q_OBJECT
 public:
-    TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, QWidget* parent);
+    TGaiaDR2LoadStoreForm(DR2JobPort& port, bool storeMode, QWidget* parent);
     ~TGaiaDR2LoadStoreForm() override;
 
     // After showing: the chooser, then the job; a cancelled chooser closes the dialog.
@@ -27,7 +25,7 @@ public:
 
     ElidedLabel* MainActionLabel;  // names the file: a long path is elided, never widening the dialog
     QProgressBar* FileOpProgress;  // 0 .. 200
-    QLabel* ActionStatusLabel;
+    ElidedLabel* ActionStatusLabel;  // failure texts too: on one line, whole in the tool tip
 
     // The job's reports (main thread).
     void Started();
@@ -44,7 +42,7 @@ protected:
 
 private:
 
-    GaiaDR2Jobs& jobs_;
+    DR2JobPort& port_;
     bool storeMode_;
     DR2DialogRun run_;
     std::int64_t total_ = 0;

@@ -10,19 +10,18 @@
 #include <string>
 
 #include "dr2relay.h"
+#include "qtext.h"
 #include "gaiadr2collection.h"
 
-class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class GaiaDR2Jobs;
 
 class TGaiaDR2LSourceForm final : public QDialog {
     Q_OBJECT
 public:
-    TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent);
+    TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent);
     ~TGaiaDR2LSourceForm() override;
     bool IsRunning() const { return run_.IsRunning(); }
 
@@ -37,7 +36,7 @@ public:
     QProgressBar* LoadProgressBar;  // 0 .. 1000
     QLabel* PBarOverlayLabel;
     QPushButton* StartImportBtn;
-    QLabel* StarsLoadedLabel;
+    ElidedLabel* StarsLoadedLabel;  // status and failure lines: never widening the dialog
 
     void PickSourceBtnClick();
     void StartImportBtnClick();
@@ -59,7 +58,7 @@ protected:
 private:
     void SetInputsEnabled(bool enabled);
 
-    GaiaDR2Jobs& jobs_;
+    DR2JobPort& port_;
     zb::DR2SourceParams params_;
     DR2DialogRun run_;
     std::int64_t loaded_ = 0;

@@ -29,13 +29,23 @@ namespace {
 
 constexpr int kNoSimbadSource = 7;
 constexpr const char* kMinutes = "Checking all of the Stars in the source (via Simbad) could take several minutes.";
+// Why the limit fields are off once a file is loaded.
+constexpr const char* kLimitsTaken =
+    "The limits were taken when the file was loaded; pick the source again to change them.";
 constexpr const char* kHours = "Checking all of the Stars in the source (via Simbad) could take several hours.";
 
 }  // namespace
 
 TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
-                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* parent)
-    : QDialog(parent), list_(list), prompter_(prompter), hooks_(hooks), fetcher_(fetcher), simbad_(std::move(simbad)) {
+                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* parent,
+                         zb::JobRegistry* jobs)
+    : QDialog(parent),
+      list_(list),
+      prompter_(prompter),
+      hooks_(hooks),
+      fetcher_(fetcher),
+      simbad_(std::move(simbad)),
+      jobs_(jobs) {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Import Parallaxes"));
     setModal(false);
@@ -156,8 +166,10 @@ void TImportForm::ImportSourcePickerSelect(int index) {
     settings_.source = &zb::ImportSourceAt(index);
     NoSimbadMatching->setChecked(index == kNoSimbadSource);
     StartButton->setEnabled(false);
-    CutoffDistEdit->setEnabled(true);
-    MaxPEEdit->setEnabled(true);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(true);
+        limit->setToolTip(QString());
+    }
     LoadDataButton->setEnabled(true);
 }
 
@@ -203,8 +215,10 @@ void TImportForm::LoadDataButtonClick() {
         }
     }
     ReadLimits();
-    CutoffDistEdit->setEnabled(false);
-    MaxPEEdit->setEnabled(false);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(false);
+        limit->setToolTip(QString::fromLatin1(kLimitsTaken));
+    }
     ShowProgress();
 }
 
@@ -219,7 +233,7 @@ void TImportForm::StartButtonClick() {
     PercentPCB->setEnabled(false);
     if (!run_) {
         run_ = std::make_unique<zb::ImportRun>(list_, *rows_, settings_, NoSimbadMatching->isChecked(), fetcher_,
-                                               simbad_, calls_);
+                                               simbad_, calls_, jobs_);
         run_->commitEdits = [this] { hooks_.CommitEdits(); };
         run_->showCurrent = [this] { hooks_.ShowCurrentSystem(); };
     }
@@ -279,7 +293,9 @@ void TImportForm::ShowProgress() {
         ProgressLabel->setText(Q(run_->ProgressText()));
     } else {
         ImportProgressBar->setValue(0);
-        ProgressLabel->setText(total_ < 2 ? QStringLiteral("Not enough Stars to check.")
+        // Loaded rows can be checked however few they are; before a load the total counts the
+        // list's systems.
+        ProgressLabel->setText(!rows_ && total_ < 2 ? QStringLiteral("Not enough Stars to check.")
                                           : QStringLiteral("Nothing checked yet."));
     }
 }
