@@ -114,19 +114,19 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     const bool j = source.JHK && row.J < 990000, h = source.JHK && row.H < 990000, ks = source.JHK && row.K < 990000;
     if (!(u || b || teff || rc || ic || j || h || ks)) return true;
     StarFluxPlus& fluxes = star.FluxesOrCreate();
-    if (u) fluxes.u = row.U;
+    if (u) fluxes.SetU(row.U);
     if (b) {
-        fluxes.b = row.B;
-        if (row.BError > 0) fluxes.bError = row.BError;
+        fluxes.SetB(row.B);
+        if (row.BError > 0) fluxes.SetBError(row.BError);
     }
     if (teff) fluxes.SetTeff(row.teff);
-    if (rc) fluxes.rc = row.R;
-    if (ic) fluxes.ic = row.I;
-    if (j) fluxes.j = row.J;
-    if (h) fluxes.h = row.H;
+    if (rc) fluxes.SetRc(row.R);
+    if (ic) fluxes.SetIc(row.I);
+    if (j) fluxes.SetJ(row.J);
+    if (h) fluxes.SetH(row.H);
     if (ks) {
-        fluxes.ks = row.K;
-        if (row.KError > 0) fluxes.ksError = row.KError;
+        fluxes.SetKs(row.K);
+        if (row.KError > 0) fluxes.SetKsError(row.KError);
     }
     return true;
 }
@@ -153,7 +153,7 @@ ImportRowOutcome UpdateSystemFromRow(StarSystem& system, ImportedData& row, cons
         case ImportedAstrometryResult::Unchanged:
             return ImportRowOutcome::Skipped;
     }
-    RowDataIntoComponent(row, source, *first);
+    system.EditPhotometry(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
     system.ParallaxChanged(0);
     row.used = true;
@@ -203,10 +203,11 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
             if (!chosen.empty()) system->SetMainName(chosen);
         }
     }
-    NewStarBase* first = system->GetStar(1);
-    RowDataIntoComponent(row, source, *first);
-    if (object != nullptr) first->SetSpectralType(type);
-    system->RecomputeEstimates();
+    // The chosen type goes in with the row's data, so the estimates made at the end see both.
+    system->EditPhotometry(1, [&](NewStarBase& first) {
+        RowDataIntoComponent(row, source, first);
+        if (object != nullptr) first.SetSpectralType(type);
+    });
     row.used = true;
     return system;
 }
@@ -357,7 +358,7 @@ std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TG
     if (Location* location = system->GetLocation(); location != nullptr && astrometry)
         location->ApplyTGAS(&*astrometry);
     system->RecomputeConstellation();
-    system->RecomputeEstimates();
+    system->ParallaxChanged(0);
     entry.SetUsed(true);
     return system;
 }
