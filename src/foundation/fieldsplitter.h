@@ -3,6 +3,7 @@
 // memchr, so a reader of millions of rows allocates nothing per field. No quoting and no
 // trimming here; readers with a quote rule take a quoted field themselves and then tell the
 // splitter where the next field starts.
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -68,6 +69,32 @@ inline std::size_t SplitFieldsInto(std::string_view text, char delim, std::span<
     std::size_t count = 0;
     while (count < out.size() && split.Next(out[count])) ++count;
     return count;
+}
+
+// The fields of a record line cut at every delimiter, as SplitStrict cuts them, without
+// copying: the first N as views into the text, and how many there are in all (an empty text
+// has none).
+template <std::size_t N>
+struct StrictFields {
+    std::array<std::string_view, N> field{};
+    std::size_t count = 0;
+
+    std::size_t size() const noexcept { return count; }
+    // i < N; a field past count is empty.
+    std::string_view operator[](std::size_t i) const noexcept { return field[i]; }
+};
+
+template <std::size_t N>
+StrictFields<N> SplitStrictFields(std::string_view text, char delim) noexcept {
+    StrictFields<N> out;
+    if (text.empty()) return out;
+    FieldSplitter split(text, delim);
+    std::string_view piece;
+    while (split.Next(piece)) {
+        if (out.count < N) out.field[out.count] = piece;
+        ++out.count;
+    }
+    return out;
 }
 
 // SplitFieldsInto for a line that holds no double quote, CR or LF (the usual row of a large

@@ -166,6 +166,8 @@ public:
 
     // ---- Names line ----
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // Throws FormatError with the reader's message; fields set before the failing step keep
     // their new values. Whatever it accepts, ToLine writes back the same way: names may hold
     // "\;" (the field split skips a ";" after a backslash) and identifiers are split on every

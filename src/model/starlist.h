@@ -248,7 +248,11 @@ public:
 
 private:
     struct Loaded;
+    // What the writer holds before it hands a piece of the file text on.
+    static constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
     static Loaded ReadList(LineSource& source);
+    // The file text in pieces of about kWriteChunk bytes, in order.
+    void WriteText(const std::function<void(std::string&)>& flush) const;
     void Commit(Loaded&& loaded, const std::string& fileName);
     SystemKey Admit(StarSystem& system);
     void FreeAllSystems();
