@@ -338,8 +338,8 @@ bool StarNames::IsEmpty() const {
 
 std::ptrdiff_t StarNames::IndexOf(std::string_view catalog) const {
     if (!index_.empty()) {
-        const auto it = index_.find(catalog);
-        return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        const auto it = index_.Map().find(catalog);
+        return it == index_.Map().end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
     for (std::size_t i = 0; i < ids_.size(); ++i)
         if (ids_[i].Catalog() == catalog) return static_cast<std::ptrdiff_t>(i);
@@ -461,8 +461,9 @@ bool StarNames::SharesIDWith(const StarNames* other) const {
 
 void StarNames::EraseAt(std::size_t index) {
     if (!index_.empty()) {
-        index_.erase(index_.find(ids_[index].Catalog()));
-        for (std::size_t i = index + 1; i < ids_.size(); ++i) --index_.find(ids_[i].Catalog())->second;
+        IndexMap& map = index_.Map();
+        map.erase(map.find(ids_[index].Catalog()));
+        for (std::size_t i = index + 1; i < ids_.size(); ++i) --map.find(ids_[i].Catalog())->second;
     }
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -470,9 +471,9 @@ void StarNames::EraseAt(std::size_t index) {
 void StarNames::AppendEntry(CatalogID id) {
     ids_.push_back(std::move(id));
     if (!index_.empty()) {
-        index_.emplace(ids_.back().Catalog(), ids_.size() - 1);
+        index_.Map().emplace(ids_.back().Catalog(), ids_.size() - 1);
     } else if (ids_.size() > kIndexFrom) {
-        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i].Catalog(), i);
+        for (std::size_t i = 0; i < ids_.size(); ++i) index_.Made().emplace(ids_[i].Catalog(), i);
     }
 }
 
