@@ -88,12 +88,28 @@ template <std::size_t N>
 StrictFields<N> SplitStrictFields(std::string_view text, char delim) noexcept {
     StrictFields<N> out;
     if (text.empty()) return out;
-    FieldSplitter split(text, delim);
-    std::string_view piece;
-    while (split.Next(piece)) {
-        if (out.count < N) out.field[out.count] = piece;
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    const auto cut = [&](std::size_t at) {
+        if (out.count < N) out.field[out.count] = std::string_view(base + start, at - start);
         ++out.count;
+        start = at + 1;
+    };
+    std::size_t pos = 0;
+#if defined(__SSE2__)
+    // Record fields are short: one pass over the line, sixteen bytes at a time.
+    const __m128i delims = _mm_set1_epi8(delim);
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, delims))); bits != 0;
+             bits &= bits - 1)
+            cut(pos + static_cast<std::size_t>(__builtin_ctz(bits)));
     }
+#endif
+    for (; pos < size; ++pos)
+        if (base[pos] == delim) cut(pos);
+    cut(size);
     return out;
 }
 

@@ -499,6 +499,7 @@ bool StarNames::AddLineIDs(std::string_view field) {
     // Split on every "," as ToLine joins them: an identifier read from a line may end with a
     // backslash. Items are trimmed and empty ones skipped, as in a typed list.
     std::vector<CatalogID> parsed;
+    parsed.reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ',')) + 1);
     bool refused = false;
     std::size_t itemCount = 0;
     FieldSplitter items(field, ',');
@@ -541,9 +542,14 @@ bool StarNames::AddLineIDs(std::string_view field) {
         for (const auto& entry : last) isLast[entry.second] = true;
         lastCount = last.size();
     }
-    ids_.reserve(ids_.size() + lastCount);
-    for (std::size_t i = 0; i < parsed.size(); ++i)
-        if (isLast[i]) Put(std::move(parsed[i]));
+    if (ids_.empty() && lastCount == parsed.size() && parsed.size() <= kIndexFrom) {
+        // What a names line usually holds: the identifiers as they stand.
+        ids_ = std::move(parsed);
+    } else {
+        ids_.reserve(ids_.size() + lastCount);
+        for (std::size_t i = 0; i < parsed.size(); ++i)
+            if (isLast[i]) Put(std::move(parsed[i]));
+    }
     return itemCount > 0 && !refused;
 }
 
