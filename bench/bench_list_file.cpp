@@ -110,24 +110,27 @@ bool Measure(int count, zb::NoListView& view) {
                 *std::min_element(saves.begin(), saves.end()), kRuns);
     std::printf("Load (in the running program): median %.3f s, best %.3f s over %d runs\n", Median(loads),
                 *std::min_element(loads.begin(), loads.end()), kRuns);
-    Yardstick python;
-    if (RunYardstick(file, python)) {
-        std::printf("Python split into lines and fields: median %.3f s (load %.2fx faster); join and write: "
-                    "median %.3f s (save %.2fx faster)%s\n",
-                    python.load, python.load / Median(loads), python.save, python.save / Median(saves),
-                    python.same ? "" : "; PYTHON WROTE DIFFERENT BYTES");
-    } else {
-        std::printf("Python yardstick: skipped (no python3 on the path, or it failed)\n");
-    }
     bench::FirstLoad first;
-    if (bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first)) {
+    const bool firstRan = bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first);
+    if (firstRan) {
         std::printf("First load in a fresh process: %.3f s; peak resident growth %.1f MB = %.0f B per system, "
-                    "%.0f B per system beyond the file's own size; kept resident %.0f B and malloc heap %.0f B per system\n",
+                    "%.0f B per system beyond the file's own size; kept resident %.0f B per system (malloc heap "
+                    "%.0f B, the record pool not counted)\n",
                     first.seconds, first.peakBytes / 1.0e6, first.peakBytes / first.rows,
                     (first.peakBytes - fileBytes) / first.rows, first.residentBytes / first.rows,
                     first.heapBytes / first.rows);
     } else {
         std::printf("First load in a fresh process: could not run\n");
+    }
+    Yardstick python;
+    if (RunYardstick(file, python)) {
+        std::printf("Python split into lines and fields: median %.3f s; the load is %.2fx as fast in the running "
+                    "program, %.2fx as a first load\n",
+                    python.load, python.load / Median(loads), firstRan ? python.load / first.seconds : 0.0);
+        std::printf("Python join and write: median %.3f s; the save is %.2fx as fast%s\n", python.save,
+                    python.save / Median(saves), python.same ? "" : "; PYTHON WROTE DIFFERENT BYTES");
+    } else {
+        std::printf("Python yardstick: skipped (no python3 on the path, or it failed)\n");
     }
     std::printf("Load average at the end: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
