@@ -1,9 +1,12 @@
 #include "atomicfile.h"
 
-#include <sys/stat.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -11,7 +14,6 @@
 #include <memory>
 #include <system_error>
 
-#include "df_strings.h"
 
 namespace zb {
 
@@ -19,9 +21,8 @@ namespace {
 
 std::string ErrorText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-std::string WriteLead(const std::filesystem::path& target) {
-    return "Unable to write " + QuoteForMessage(target.string()) + ": ";
-}
+// Paths are shown whole: a cut path loses the file name, the part the user needs.
+std::string WriteLead(const std::filesystem::path& target) { return "Unable to write " + target.string() + ": "; }
 
 [[noreturn]] void Refuse(const std::filesystem::path& target, const std::string& why) {
     throw FileWriteError(WriteLead(target) + why);
@@ -67,25 +68,97 @@ std::filesystem::path FittingName(const std::filesystem::path& target, std::stri
     return folder / fitted;
 }
 
+// The part of a temporary file's name that mkstemp fills in, and what follows it.
+constexpr std::string_view kUniquePart = "XXXXXX";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// The name pattern of target's temporary files: "." + name + ".XXXXXX.tmp", the name cut to fit.
+std::string TemporaryPattern(const std::filesystem::path& target) {
+    return FittingName(target, ".", "." + std::string(kUniquePart) + std::string(kTemporaryEnd)).string();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether name is one of target's temporary files: the pattern's stem, then six letters or
+// digits as mkstemp makes them, then ".tmp".
+bool IsTemporaryOf(std::string_view name, std::string_view stem) {
+    const std::size_t unique = stem.size() + 1;
+    if (name.size() != unique + kUniquePart.size() + kTemporaryEnd.size()) return false;
+    if (name.substr(0, stem.size()) != stem || name[stem.size()] != '.') return false;
+    if (name.substr(unique + kUniquePart.size()) != kTemporaryEnd) return false;
+    for (char ch : name.substr(unique, kUniquePart.size())) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
+    }
+    return true;
+}
+
+// Removes the temporary files that interrupted writes of target left (a killed program, a
+// lost power supply). Every live writer holds an exclusive flock on its temporary file from
+// just after creating it until it has been renamed over the target, and checks after taking
+// the lock that its file still has its name (see Temporary). So a file whose lock can be
+// taken here belongs to no live writer, or to one that has not yet taken its lock and will
+// find its file gone and make another; and the name is removed only while this lock is held
+// and only when it still names the locked file. A live writer's file is never removed.
+// Where the file system refuses locks, nothing is removed.
+void RemoveLeftovers(const std::filesystem::path& pattern) {
+    const std::string patternName = pattern.filename().string();
+    const std::string stem =
+        patternName.substr(0, patternName.size() - 1 - kUniquePart.size() - kTemporaryEnd.size());
+    const std::string folder = pattern.parent_path().empty() ? std::string(".") : pattern.parent_path().string();
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const int at = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (!IsTemporaryOf(name, stem)) continue;
+        int fd = ::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) fd = ::openat(at, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat locked {}, named {};
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(locked, named)) {
+            ::unlinkat(at, name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
 
 namespace detail {
 
-// An open temporary file that is removed unless Close handed its name to the caller.
+// An open temporary file of its own, beside the target, that is removed unless it was renamed
+// over its destination. Its lock (see RemoveLeftovers) is held until the file is closed.
 class Temporary {
 public:
     // lead starts every failure message, the reason follows.
     Temporary(const std::filesystem::path& target, std::string lead, std::string tail, mode_t mode)
-        : name_(TemporaryNameFor(target)), lead_(std::move(lead)), tail_(std::move(tail)) {
-        // What an interrupted write left under this name is replaced.
-        ::unlink(name_.c_str());
-        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0) Fail(errno);
-        if (::fchmod(fd_, mode) != 0) Fail(errno);
+        : lead_(std::move(lead)), tail_(std::move(tail)) {
+        const std::string pattern = TemporaryPattern(target);
+        RemoveLeftovers(pattern);
+        // A cleaner may take a new file before its writer locks it: then it is gone, and
+        // another is made.
+        for (int attempt = 0;; ++attempt) {
+            std::string name = pattern;
+            fd_ = ::mkostemps(name.data(), static_cast<int>(kTemporaryEnd.size()), O_CLOEXEC);
+            if (fd_ < 0) Fail(errno);
+            name_ = std::move(name);
+            if (LockedUnderItsName() || attempt >= 100) break;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (::fchmod(fd_, mode) != 0) {
+            const int code = errno;
+            ::close(fd_);
+            ::unlink(name_.c_str());
+            Fail(code);
+        }
     }
     ~Temporary() {
         if (fd_ >= 0) ::close(fd_);
-        if (!kept_) ::unlink(name_.c_str());
+        if (!renamed_) ::unlink(name_.c_str());
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
@@ -101,23 +174,36 @@ public:
             done += static_cast<std::size_t>(n);
         }
     }
-    // Synced and closed; the name stays for the caller.
-    std::string Close() {
+    void Sync() {
         if (::fsync(fd_) != 0) Fail(errno);
-        const int fd = fd_;
+    }
+    // Puts the synced file in destination's place. The file stays open, and so locked, until
+    // then, so that no other writer's cleaning can take it away first.
+    void RenameOver(const std::filesystem::path& destination) {
+        if (::rename(name_.c_str(), destination.c_str()) != 0) Fail(errno);
+        renamed_ = true;
+        ::close(fd_);
         fd_ = -1;
-        if (::close(fd) != 0) Fail(errno);
-        kept_ = true;
-        return name_.string();
     }
 
 private:
     [[noreturn]] void Fail(int code) { throw FileWriteError(lead_ + ErrorText(code) + tail_); }
 
-    std::filesystem::path name_;
+    // Takes the lock and tells whether the file still has its name; a file system without
+    // locks counts as locked (its cleaning removes nothing).
+    bool LockedUnderItsName() {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) return true;
+        }
+        struct stat open {}, named {};
+        return ::fstat(fd_, &open) == 0 && open.st_nlink > 0 && ::lstat(name_.c_str(), &named) == 0 &&
+               SameFile(open, named);
+    }
+
+    std::string name_;
     std::string lead_, tail_;
     int fd_ = -1;
-    bool kept_ = false;
+    bool renamed_ = false;
 };
 
 }  // namespace detail
@@ -136,10 +222,6 @@ mode_t NewFileMode() {
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {
-    return FittingName(target, ".", ".tmp");
-}
-
 std::filesystem::path PreviousCopyNameFor(const std::filesystem::path& target) {
     return FittingName(target, "", ".old");
 }
@@ -154,21 +236,16 @@ mode_t ReplacementMode(const std::filesystem::path& target) {
     if (::stat(target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
         // The rename would replace a file the user may not write (the superuser passes the
-        // access check, so the mode counts too).
-        if ((mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-            Refuse(target, "the file is read-only. Save it under another name.");
-        }
+        // access check, so the mode counts too). A file system mounted read-only fails that
+        // check too, whatever the file's mode: that is what the user must be told.
+        const bool writable = ::access(target.c_str(), W_OK) == 0;
+        if (!writable && errno == EROFS) Refuse(target, "it is on a read-only file system. Save it somewhere else.");
+        if ((mode & 0222) == 0 || !writable) Refuse(target, "the file is read-only. Save it under another name.");
     }
     return mode;
 }
 
 }  // namespace
-
-std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes) {
-    Temporary temporary(target, WriteLead(target), "", ReplacementMode(target));
-    temporary.Write(bytes);
-    return temporary.Close();
-}
 
 std::filesystem::path ResolveWriteTarget(const std::string& fileName) {
     namespace fs = std::filesystem;
@@ -187,7 +264,7 @@ std::filesystem::path ResolveWriteTarget(const std::string& fileName) {
 
 void KeepPreviousCopy(const std::filesystem::path& target) {
     const std::filesystem::path copyName = PreviousCopyNameFor(target);
-    const std::string lead = "Unable to keep the previous file as " + QuoteForMessage(copyName.string()) + ": ";
+    const std::string lead = "Unable to keep the previous file as " + copyName.string() + ": ";
     const std::string tail = ". Nothing was saved.";
     auto refuse = [&](int code) { throw FileWriteError(lead + ErrorText(code) + tail); };
     const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,12 +286,8 @@ void KeepPreviousCopy(const std::filesystem::path& target) {
         if (got == 0) break;
         copy.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
-    const std::string temporary = copy.Close();
-    if (::rename(temporary.c_str(), copyName.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        refuse(code);
-    }
+    copy.Sync();
+    copy.RenameOver(copyName);
 }
 
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes) {
@@ -265,16 +338,12 @@ void FileReplacement::Commit(bool keepOld) {
         if (::close(fd) != 0) Refuse(target_, ErrorText(errno));
         return;
     }
+    // A failed commit removes the temporary file with the writer and closes it for writing.
     const std::unique_ptr<Temporary> temporary = std::move(temporary_);
-    const std::string name = temporary->Close();
-    try {
-        std::error_code error;
-        if (keepOld && std::filesystem::exists(target_, error)) KeepPreviousCopy(target_);
-        if (::rename(name.c_str(), target_.c_str()) != 0) Refuse(target_, ErrorText(errno));
-    } catch (...) {
-        ::unlink(name.c_str());
-        throw;
-    }
+    temporary->Sync();
+    std::error_code error;
+    if (keepOld && std::filesystem::exists(target_, error)) KeepPreviousCopy(target_);
+    temporary->RenameOver(target_);
 }
 
 }  // namespace zb

@@ -1,7 +1,9 @@
 #pragma once
 // Writing a whole file so that a failure never leaves it half written: the bytes go to a
-// temporary file beside the target, are synced, and the temporary file is renamed over the
-// target only when complete. An older file stays as it was when anything fails.
+// temporary file of this write's own beside the target, are synced, and the temporary file is
+// renamed over the target only when complete. An older file stays as it was when anything
+// fails, and two writers of one file (two program instances) never tear it: the last rename
+// wins, whole.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -20,19 +22,9 @@ public:
 // the program with every unsaved edit. Called once at start-up.
 void IgnoreFileSizeSignal();
 
-// The one hidden temporary name a write to target uses: the same on every write, so a write
-// replaces what an interrupted one left, and short enough for the folder whatever the length
-// of target's own name.
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
-
 // "<target>.old", or, where that name is too long for the folder, a shortened name that is
 // still the same on every save of target.
 std::filesystem::path PreviousCopyNameFor(const std::filesystem::path& target);
-
-// Writes bytes to target's temporary file, with target's permissions (or the default ones for
-// a new file), synced, and returns its name. Throws FileWriteError, also when target exists
-// but is read-only.
-std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes);
 
 // The file a write replaces: where a chain of symbolic links ends (a dangling link's target
 // is created), else the name itself. A looping chain throws FileWriteError.
@@ -52,7 +44,8 @@ class Temporary;
 
 // A file written in pieces that takes the target's place only when Commit succeeds: until then
 // (and when anything fails) whatever stood at the target stays as it was, and the temporary
-// file (TemporaryNameFor the target) is removed when the writer goes. A read-only target is
+// file (hidden, beside the target, a name of its own) is removed when the writer goes; what
+// interrupted writes of the target left is removed when a writer starts. A read-only target is
 // refused. A target that is a device or a pipe is written directly: it cannot be replaced.
 // Every failure throws FileWriteError naming the target.
 class FileReplacement {

@@ -265,6 +265,7 @@ void DataCommands::EnterParallax() {
     const bool set = location->ReplaceParallaxFromText(answer, source);
     lastParallaxEntry_ = source;
     if (!set) {
+        Show();
         Inform("Cannot set parallax with this input!");
         return;
     }
@@ -291,6 +292,7 @@ void DataCommands::EnterProperMotion() {
         Commit();
         const PolarMotion polar = ProperMotionToPolar(dec, ra);
         set = location->SetProperMotion(polar.total, polar.positionAngle);
+        if (!set) Show();
     }
     if (!set) {
         Inform("Proper Motion not set!");

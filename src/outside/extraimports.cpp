@@ -178,14 +178,15 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
         if (star == nullptr) return;
         if (context.names != nullptr) context.names->Sync();
         if (context.commitEdits) context.commitEdits();
-        if (!ApplySn35ToStar(row, *star)) {
+        if (ApplySn35ToStar(row, *star)) {
+            system->PhotometryChanged(component < 1 ? 1 : component);
+            // The index takes the change as its own, instead of building itself again.
+            if (context.names != nullptr) context.names->Refresh(key);
+            outcome = Sn35Outcome::Updated;
+        } else {
             outcome = Sn35Outcome::Skipped;
-            return;
         }
-        system->PhotometryChanged(component < 1 ? 1 : component);
-        // The index takes the change as its own, instead of building itself again.
-        if (context.names != nullptr) context.names->Refresh(key);
-        outcome = Sn35Outcome::Updated;
+        // Also a row that changed no magnitude: it may have given the star a photometry record.
         if (context.showCurrent) context.showCurrent();
     });
     return outcome;

@@ -1,18 +1,13 @@
 #include "gaiadr2collection.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <ios>
 #include <stdexcept>
 #include <system_error>
 
-#include "atomicfile.h"
 #include "df_strings.h"
 #include "linereader.h"
 #include "mathlib.h"
@@ -82,8 +77,6 @@ int RowOf(double dec) {
     const int row = static_cast<int>(std::floor((dec + 90.0) * 4.0));
     return std::clamp(row, 0, 720);
 }
-
-[[noreturn]] void ThrowIO(const std::string& what) { throw std::ios_base::failure(what); }
 
 }  // namespace
 
@@ -503,14 +496,7 @@ void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double de
 // ---- Files ----
 
 void GaiaDR2Collection::CloseIO() {
-    if (output_ != nullptr) {
-        std::fclose(output_);
-        output_ = nullptr;
-    }
-    if (!temporaryName_.empty()) {
-        ::unlink(temporaryName_.c_str());
-        temporaryName_.clear();
-    }
+    output_.reset();  // an uncommitted file is removed, the old one stays
     input_.reset();
     state_ = IOState::idle;
 }
@@ -527,11 +513,8 @@ bool GaiaDR2Collection::StartStore(const std::string& fileName, std::string& err
         return false;
     }
     try {
-        const std::filesystem::path target = ResolveWriteTarget(fileName);
-        const std::string head = std::to_string(count_) + "\r\n" + GaiaDR2StoredHeader() + "\r\n";
-        temporaryName_ = WriteTemporaryBeside(target, head);
-        output_ = std::fopen(temporaryName_.c_str(), "ab");
-        if (output_ == nullptr) ThrowIO("Unable to write " + QuoteForMessage(target.string()) + ": " + std::strerror(errno));
+        output_ = std::make_unique<FileReplacement>(fileName);
+        output_->Write(std::to_string(count_) + "\r\n" + GaiaDR2StoredHeader() + "\r\n");
         fileName_ = fileName;
         total_ = count_;
         done_ = 0;
@@ -561,9 +544,7 @@ bool GaiaDR2Collection::StoreNext(int count, bool& finished, std::string& error)
             chunk += Source(static_cast<std::uint32_t>(i)).ToLine();
             chunk += "\r\n";
         }
-        if (!chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), output_) != chunk.size()) {
-            ThrowIO("Unable to write " + QuoteForMessage(fileName_) + ": " + std::strerror(errno));
-        }
+        output_->Write(chunk);
         done_ = end;
         finished = done_ == total_;
         if (finished) FinishStore();
@@ -575,20 +556,8 @@ bool GaiaDR2Collection::StoreNext(int count, bool& finished, std::string& error)
 }
 
 void GaiaDR2Collection::FinishStore() {
-    const std::string target = ResolveWriteTarget(fileName_).string();
-    const auto failure = [&](int code) {
-        return FileWriteError("Unable to write " + QuoteForMessage(target) + ": " + std::strerror(code));
-    };
-    if (std::fflush(output_) != 0 || ::fsync(::fileno(output_)) != 0) throw failure(errno);
-    std::FILE* file = output_;
-    output_ = nullptr;
-    if (std::fclose(file) != 0) throw failure(errno);
-    std::error_code renameError;
-    std::filesystem::rename(temporaryName_, target, renameError);
-    if (renameError) {
-        throw FileWriteError("Unable to write " + QuoteForMessage(target) + ": " + renameError.message());
-    }
-    temporaryName_.clear();
+    const std::unique_ptr<FileReplacement> output = std::move(output_);
+    output->Commit();
     state_ = IOState::idle;
     marksUnsaved_ = false;
 }

@@ -9,12 +9,12 @@
 // field of the sources they find.
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "atomicfile.h"
 #include "gaiadr2base.h"
 #include "largeblock.h"
 
@@ -214,8 +214,7 @@ private:
 
     IOState state_ = IOState::idle;
     std::string fileName_;
-    std::string temporaryName_;  // store: the file being written
-    std::FILE* output_ = nullptr;
+    std::unique_ptr<FileReplacement> output_;  // store: the file being written
     std::unique_ptr<LineReader> input_;
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;

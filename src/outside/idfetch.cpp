@@ -10,6 +10,7 @@
 #include "star_names.h"
 #include "starfluxplus.h"
 #include "starlist.h"
+#include "starproxy.h"
 #include "starsystem.h"
 #include "utilities.h"
 
@@ -260,8 +261,8 @@ namespace {
 // One component of the system with this key: prepare, ask, apply. False when the job must
 // end (stopped or service failure, told through failure).
 bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& calls, VizierFormPoster& poster,
-                    const VizierSettings& settings, const std::atomic<bool>& stop, int& added,
-                    std::string& text, bool& prepared, std::string& failure) {
+                    const VizierSettings& settings, const std::atomic<bool>& stop, const IDFetchWindowSteps& window,
+                    int& added, std::string& text, bool& prepared, std::string& failure) {
     std::optional<FetchIDWrapper> wrapper;
     calls.RunAndWait([&] {
         if (StarSystem* system = list.SystemFor(key)) wrapper = PrepareIDFetch(*system, k);
@@ -274,12 +275,21 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
         calls.RunAndWait([&] {
             StarSystem* system = list.SystemFor(key);
             if (!system || stop.load()) return;  // deleted while its requests ran, or stopped since
+            // The window shows only the current system: another one changes without disturbing
+            // what the user is typing.
+            const bool shown = list.Proxy().System() == system;
+            if (shown && window.commitEdits) {
+                window.commitEdits();
+                system = list.SystemFor(key);  // the commit may have changed the list
+                if (system == nullptr) return;
+            }
             const int before = added;
             text = ApplyIDLookups(*system, k, found, added);
             if (added != before) {
                 list.NoteNamesChanged(*system);
                 list.MarkModified();
             }
+            if (shown && window.showCurrent) window.showCurrent();
         });
     }
     if (found.stopped) {
@@ -297,14 +307,14 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
 
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
-                      IDFetchSink& sink) {
+                      IDFetchSink& sink, const IDFetchWindowSteps& window) {
     sink.Started();
     int added = 0;
     std::string text;
     bool prepared = false;
     std::string failure;
     try {
-        if (!FetchComponent(list, key, component, calls, poster, settings, stop, added, text, prepared, failure)) {
+        if (!FetchComponent(list, key, component, calls, poster, settings, stop, window, added, text, prepared, failure)) {
             sink.Notice(failure);
             return;
         }
@@ -320,7 +330,8 @@ void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRu
 }
 
 void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& poster,
-                    const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink) {
+                    const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink,
+                    const IDFetchWindowSteps& window) {
     sink.Started();
     int added = 0;
     try {
@@ -342,7 +353,7 @@ void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& p
                 std::string text;
                 bool prepared = false;
                 std::string failure;
-                if (!FetchComponent(list, key, k, calls, poster, settings, stop, added, text, prepared, failure)) {
+                if (!FetchComponent(list, key, k, calls, poster, settings, stop, window, added, text, prepared, failure)) {
                     sink.Notice(failure + "\r\nIdentifiers Added: " + FormatInt(added));
                     return;
                 }

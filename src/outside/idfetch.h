@@ -9,6 +9,7 @@
 // prepared. The job holds system keys and finds the system again at each step, so a system
 // deleted meanwhile is skipped.
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -128,12 +129,20 @@ inline constexpr std::string_view kIDFetchNothingToAsk =
     "Cannot lookup ids: missing prerequisites, or we already have them.";
 inline constexpr std::string_view kIDFetchStoppedNotice = "The identifier fetch was stopped.";
 
+// What the window does around each change a job makes (in the same main-thread call): commit
+// its pending edits before, show the current system again after.
+struct IDFetchWindowSteps {
+    std::function<void()> commitEdits;
+    std::function<void()> showCurrent;
+};
+
 // The bodies of the two jobs. They run on the worker; every touch of the list goes through
 // calls. Exactly one final report (Notice or Result) reaches the sink.
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
-                      IDFetchSink& sink);
+                      IDFetchSink& sink, const IDFetchWindowSteps& window = {});
 void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& poster,
-                    const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink);
+                    const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink,
+                    const IDFetchWindowSteps& window = {});
 
 }  // namespace zb

@@ -231,10 +231,12 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         }
         if (c.names != nullptr) c.names->Sync();
         if (c.commitEdits) c.commitEdits();
-        if (!UpdateSystemFromRow(*system, row, source)) return;
-        if (c.names != nullptr) c.names->Refresh(key);
-        if (c.changed != nullptr) c.changed->insert(key);
-        outcome = ImportRowOutcome::Updated;
+        if (UpdateSystemFromRow(*system, row, source)) {
+            if (c.names != nullptr) c.names->Refresh(key);
+            if (c.changed != nullptr) c.changed->insert(key);
+            outcome = ImportRowOutcome::Updated;
+        }
+        // Also a row that did not update: it may have recorded an older parallax.
         if (c.showCurrent) c.showCurrent();
     });
     return outcome;

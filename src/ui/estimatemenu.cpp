@@ -10,6 +10,7 @@
 #include "gaiadr2base.h"
 #include "newstar.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "starlist.h"
 #include "starproxy.h"
 #include "starsystem.h"
@@ -53,7 +54,14 @@ EstimateMenu::EstimateMenu(QMenu* tools, zb::StarList& list, zb::Prompter& promp
 QAction* EstimateMenu::AddItem(QMenu* menu, const char* name, const char* caption, void (EstimateMenu::*handler)()) {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, handler);
+    // What the frames hold goes into the model first: a command reads it and the system is
+    // shown again after the command.
+    connect(action, &QAction::triggered, this, [this, handler] {
+        RunGuarded(prompter_, [this, handler] {
+            hooks_.CommitEdits();
+            (this->*handler)();
+        });
+    });
     return action;
 }
 

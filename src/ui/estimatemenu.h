@@ -1,9 +1,9 @@
 #pragma once
 // The photometric estimate items of the "Tools" menu: magnitude entry (APASS, SDSS, Tycho-2),
 // the spectral-type guess, the Gaia G split, and the submenus of Gaia, miscellaneous and
-// white-dwarf estimates. Each handler checks what the current component must be, asks for the
-// pasted text where the command takes one, runs the command and, when it changed the model,
-// has the main window show the current system again. The Tools menu's opener (ui/toolmenus)
+// white-dwarf estimates. Each handler has the main window commit, checks what the current
+// component must be, asks for the pasted text where the command takes one, runs the command and,
+// when it changed the model, has the main window show the current system again. The Tools menu's opener (ui/toolmenus)
 // sets their enabled states.
 #include <QObject>
 

@@ -154,10 +154,10 @@ bool IDFetchJobs::StartForComponent(zb::SystemKey key, int component) {
     const zb::VizierSettings settings = this->settings;
     zb::StarList& list = list_;
     zb::MainThreadRunner& calls = runner_.Calls();
-    return Start(SystemJob, [settings, &list, &calls, key, component](const std::atomic<bool>& stop,
-                                                                       zb::IDFetchSink& sink) {
+    return Start(SystemJob, [settings, &list, &calls, key, component, window = window](const std::atomic<bool>& stop,
+                                                                                        zb::IDFetchSink& sink) {
         zb::ServiceFormPoster poster(settings, &stop);
-        zb::RunSystemIDFetch(list, key, component, calls, poster, settings, stop, sink);
+        zb::RunSystemIDFetch(list, key, component, calls, poster, settings, stop, sink, window);
     });
 }
 
@@ -165,9 +165,10 @@ bool IDFetchJobs::StartForList() {
     const zb::VizierSettings settings = this->settings;
     zb::StarList& list = list_;
     zb::MainThreadRunner& calls = runner_.Calls();
-    return Start(ListJob, [settings, &list, &calls](const std::atomic<bool>& stop, zb::IDFetchSink& sink) {
+    return Start(ListJob, [settings, &list, &calls, window = window](const std::atomic<bool>& stop,
+                                                                    zb::IDFetchSink& sink) {
         zb::ServiceFormPoster poster(settings, &stop);
-        zb::RunListIDFetch(list, calls, poster, settings, stop, sink);
+        zb::RunListIDFetch(list, calls, poster, settings, stop, sink, window);
     });
 }
 

@@ -63,8 +63,10 @@ public:
     // What the current component is, for "Get IDs from VizieR": the system's key and the
     // 1-based component; key None when no system is current.
     std::function<void(zb::SystemKey& key, int& component)> currentComponent;
-    // After a job ended: reload the frames that show identifiers and photometry.
+    // After a job ended: show what it applied.
     std::function<void()> reloadFrames;
+    // Around each change a job makes to the current system: the window's commit and show.
+    zb::IDFetchWindowSteps window;
     // Where the whole-list job shows how far it is and how it ended (the status bar).
     std::function<void(const QString&)> showStatus;
     // Where the requests go (tests point it at a loopback server).

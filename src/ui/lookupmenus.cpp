@@ -68,40 +68,29 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
 
 
     // The commands keep the estimates current; the window only shows them.
-    auto refreshShown = [this] { Refresh(); };
-    connect(TestVizDMI, &QAction::triggered, this, [this, refreshShown] {
+    connect(TestVizDMI, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (!HasSelection() || !commands_->FetchAPASSMagnitudes(false)) return;
-            refreshShown();
-            prompter_.Inform("Done");
+            bool done = false;
+            if (Run([&] { done = commands_->FetchAPASSMagnitudes(false); }) && done) prompter_.Inform("Done");
         });
     });
-    connect(APASSwSimMI, &QAction::triggered, this, [this, refreshShown] {
+    connect(APASSwSimMI, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (!HasSelection() || !commands_->FetchAPASSMagnitudes(true)) return;
-            // With the new colours a spectral type may be guessed; taking it sets the
-            // estimates up anew, otherwise they are recomputed from the new magnitudes.
-            const zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
-                                               [] { QApplication::restoreOverrideCursor(); }};
-            bool taken = false;
-            zb::GuessSpectralType(session_.List().Proxy(), prompter_, cursor, taken);
-            if (taken) {
-                Refresh();
-            } else {
-                refreshShown();
-            }
+            Run([&] {
+                if (!commands_->FetchAPASSMagnitudes(true)) return;
+                // With the new colours a spectral type may be guessed; taking it sets the
+                // estimates up anew, otherwise they are recomputed from the new magnitudes.
+                const zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                                                   [] { QApplication::restoreOverrideCursor(); }};
+                bool taken = false;
+                zb::GuessSpectralType(session_.List().Proxy(), prompter_, cursor, taken);
+            });
         });
     });
-    connect(Viz2MassGetMI, &QAction::triggered, this, [this, refreshShown] {
-        Guarded([&] {
-            if (HasSelection() && commands_->Fetch2MASSMagnitudes()) refreshShown();
-        });
-    });
-    connect(GaiaMagGetMI, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (HasSelection() && commands_->FetchGaiaDR2Data()) Refresh();
-        });
-    });
+    connect(Viz2MassGetMI, &QAction::triggered, this,
+            [this] { Guarded([&] { Run([&] { commands_->Fetch2MASSMagnitudes(); }); }); });
+    connect(GaiaMagGetMI, &QAction::triggered, this,
+            [this] { Guarded([&] { Run([&] { commands_->FetchGaiaDR2Data(); }); }); });
     connect(SimbadURLData, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(false); }); });
     connect(SimbURLCGID, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(true); }); });
     connect(SimbadDataFetch, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::data); }); });
@@ -109,31 +98,25 @@ LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& se
             [this] { Guarded([&] { SimbadFetch(SimbadMode::fluxesOnly); }); });
     connect(GetLoggMI, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::logG); }); });
 
-    connect(MI_SwapParallax, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (HasSelection() && commands_->SwapParallax()) Refresh();
-        });
-    });
-    connect(MI_ThetaRho, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (HasSelection() && commands_->SetSecondaryLocation()) Refresh();
-        });
-    });
+    connect(MI_SwapParallax, &QAction::triggered, this,
+            [this] { Guarded([&] { Run([&] { commands_->SwapParallax(); }); }); });
+    connect(MI_ThetaRho, &QAction::triggered, this,
+            [this] { Guarded([&] { Run([&] { commands_->SetSecondaryLocation(); }); }); });
     // The captions are crossed over: "using ID" searches by position, "using Location" by
     // identifiers. Users know the items by these captions.
     connect(MI_TGAS_MID, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) Refresh();
+            if (TGASReady()) Run([&] { commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition); });
         });
     });
     connect(MI_TGAS_ML, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (TGASReady() && HasSelection() && commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs)) Refresh();
+            if (TGASReady()) Run([&] { commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs); });
         });
     });
     connect(MI_TGAS_SM, &QAction::triggered, this, [this] {
         Guarded([&] {
-            if (TGASReady() && HasSelection() && commands_->MatchSecondaryToTGAS()) Refresh();
+            if (TGASReady()) Run([&] { commands_->MatchSecondaryToTGAS(); });
         });
     });
     connect(MI_FindDR2Match, &QAction::triggered, this, [this] {
@@ -157,38 +140,52 @@ bool LookupMenus::HasSelection() {
     return session_.List().Proxy().System() != nullptr;
 }
 
+bool LookupMenus::Run(const std::function<void()>& command) {
+    if (!HasSelection()) return false;
+    try {
+        command();
+    } catch (...) {
+        Refresh();
+        throw;
+    }
+    Refresh();
+    return true;
+}
+
 void LookupMenus::Refresh() { hooks_.ShowCurrentSystem(); }
 
 void LookupMenus::SimbadAddress(bool catalogIDs) {
-    if (!HasSelection()) return;
-    const std::string address =
-        zb::Trim(prompter_.InputBox("Simbad URL",
-                                    catalogIDs ? "Type in the Simbad URL for the page to check"
-                                               : "Enter the Simbad URL for the star to get.",
-                                    ""));
-    if (address.empty()) {
-        prompter_.Inform("Empty Input!");
-        return;
-    }
-    if (acceptSimbadAddress && !acceptSimbadAddress(address)) return;
-    const bool done = catalogIDs ? commands_->CopySimbadIDsToNotes(address) : commands_->ApplySimbadData(address, false);
-    if (done) Refresh();
+    Run([&] {
+        const std::string address =
+            zb::Trim(prompter_.InputBox("Simbad URL",
+                                        catalogIDs ? "Type in the Simbad URL for the page to check"
+                                                   : "Enter the Simbad URL for the star to get.",
+                                        ""));
+        if (address.empty()) {
+            prompter_.Inform("Empty Input!");
+            return;
+        }
+        if (acceptSimbadAddress && !acceptSimbadAddress(address)) return;
+        if (catalogIDs) commands_->CopySimbadIDsToNotes(address);
+        else commands_->ApplySimbadData(address, false);
+    });
 }
 
 void LookupMenus::SimbadFetch(SimbadMode mode) {
     zb::StarProxy& proxy = session_.List().Proxy();
-    if (proxy.CurrentStar() == nullptr || !HasSelection()) return;
-    std::string id;
-    if (const zb::StarNames* own = proxy.StarNames(); own != nullptr) id = own->PreferredIDText();
-    if (id.empty() && proxy.SystemNames() != nullptr) id = proxy.SystemNames()->PreferredIDText();
-    if (id.empty()) {
-        prompter_.Inform("Star does not have the right catalog IDs!");
-        return;
-    }
-    const std::string address = zb::MakeSimbadIDURL(id);
-    const bool done = mode == SimbadMode::logG ? commands_->ApplySimbadLogG(address)
-                                               : commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
-    if (done) Refresh();
+    if (proxy.CurrentStar() == nullptr) return;
+    Run([&] {
+        std::string id;
+        if (const zb::StarNames* own = proxy.StarNames(); own != nullptr) id = own->PreferredIDText();
+        if (id.empty() && proxy.SystemNames() != nullptr) id = proxy.SystemNames()->PreferredIDText();
+        if (id.empty()) {
+            prompter_.Inform("Star does not have the right catalog IDs!");
+            return;
+        }
+        const std::string address = zb::MakeSimbadIDURL(id);
+        if (mode == SimbadMode::logG) commands_->ApplySimbadLogG(address);
+        else commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
+    });
 }
 
 bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }

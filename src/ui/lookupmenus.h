@@ -63,6 +63,9 @@ private:
     // Runs a handler; an error ends it with its message.
     void Guarded(const std::function<void()>& action);
     bool HasSelection();
+    // With a system selected: commit, the command, then the current system shown again whatever
+    // the command answered (one that stopped half-way may have changed it). False without one.
+    bool Run(const std::function<void()>& command);
     // No TGAS load is running.
     bool TGASReady() const;
     void Refresh();

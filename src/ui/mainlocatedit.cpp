@@ -75,6 +75,8 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     angleField_ = new MaskedField(AngleEdit, "000.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
     radialField_ = new MaskedField(RadialVEdit, {}, keyrules::SignedDecimal());
     oldPllxField_ = new MaskedField(OldPllxEdit);
+    epochChoice_ = new ChoiceModified(EpochPicker);
+    uncertainChoice_ = new ChoiceModified(UncertainLocationCB);
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), LocationBox); };
     auto* grid = new QGridLayout(LocationBox);
@@ -193,6 +195,8 @@ void TMainLocatEditFrame::Blank() {
     angleField_->Show(QStringLiteral("000.00"));
     radialField_->Show(QString());
     oldPllxField_->Show(QString());
+    epochChoice_->ClearModified();
+    uncertainChoice_->ClearModified();
 }
 
 void TMainLocatEditFrame::SetParallaxChangedHandler(std::function<void()> handler) {
@@ -241,6 +245,8 @@ bool TMainLocatEditFrame::ShowLocation() {
     angleField_->Show(Q(at.PMAngleText(2, true)));
     radialField_->Show(Q(at.RadialVelocityText(2)));
     oldPllxField_->Show(Q(at.OlderParallaxes()));
+    epochChoice_->ClearModified();
+    uncertainChoice_->ClearModified();
     return true;
 }
 
@@ -252,6 +258,7 @@ bool TMainLocatEditFrame::NoLocation(bool showMessages) {
 
 bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     if (NoLocation(showMessages)) return false;
+    if (!raField_->Modified() && !decField_->Modified() && !epochChoice_->Modified()) return true;
     const int index = EpochPicker->currentIndex();
     const std::string ra = S(RAEdit->text());
     const std::string dec = S(DecEdit->text());
@@ -268,6 +275,7 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     }
     raField_->ClearModified();
     decField_->ClearModified();
+    epochChoice_->ClearModified();
     return true;
 }
 
@@ -288,7 +296,11 @@ bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
         pllxErrField_->ClearModified();
         if (notify && parallaxChanged_) parallaxChanged_();
     }
-    location_->SetUncertain(UncertainLocationCB->isChecked());
+    // The box goes with a parallax the user typed or with its own change, never stale.
+    if (typed || uncertainChoice_->Modified()) {
+        location_->SetUncertain(UncertainLocationCB->isChecked());
+        uncertainChoice_->ClearModified();
+    }
     return true;
 }
 
@@ -327,13 +339,13 @@ bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
 }
 
 void TMainLocatEditFrame::SaveParallaxSource() {
-    if (location_ == nullptr) return;
+    if (location_ == nullptr || !sourceField_->Modified()) return;
     location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
     sourceField_->ClearModified();
 }
 
 void TMainLocatEditFrame::SaveOldParallaxes() {
-    if (location_ == nullptr) return;
+    if (location_ == nullptr || !oldPllxField_->Modified()) return;
     location_->SetOlderParallaxes(zb::Trim(S(OldPllxEdit->text())));
     oldPllxField_->ClearModified();
 }
@@ -359,6 +371,7 @@ void TMainLocatEditFrame::DecPosEnterMIClick() {
     EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
     raField_->Show(Q(location_->GetRAText()));
     decField_->Show(Q(location_->GetDecText()));
+    epochChoice_->ClearModified();
 }
 
 void TMainLocatEditFrame::CopyPosMIClick() { clipboard_.SetText(S(RAEdit->text() + QLatin1Char(' ') + DecEdit->text())); }

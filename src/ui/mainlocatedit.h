@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class ChoiceModified;
 class ClipboardService;
 class MaskedField;
 
@@ -57,7 +58,8 @@ public:
     zb::Location* HeldLocation() const { return location_; }
 
     // Every group is saved on its own, so a good group is kept beside a bad one; false when
-    // any group failed. Without messages nothing is shown.
+    // any group failed. Without messages nothing is shown. Only what the user changed since the
+    // Location was shown is written: a command may have changed the rest behind the frame.
     bool SaveAll(bool showMessages);
     bool SavePosition(bool showMessages);
     bool SaveParallax(bool showMessages);
@@ -96,4 +98,6 @@ private:
     MaskedField* angleField_;
     MaskedField* radialField_;
     MaskedField* oldPllxField_;
+    ChoiceModified* epochChoice_;
+    ChoiceModified* uncertainChoice_;
 };

@@ -1,5 +1,7 @@
 #include "maskedfield.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -169,4 +171,12 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+ChoiceModified::ChoiceModified(QComboBox* box) : QObject(box) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { modified_ = true; });
+}
+
+ChoiceModified::ChoiceModified(QAbstractButton* box) : QObject(box) {
+    connect(box, &QAbstractButton::toggled, this, [this] { modified_ = true; });
 }

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string_view>
 
+class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 
 // A mask of the frames' notation in Qt's: "0" and "9" exchanged, every other character as it is.
@@ -71,4 +73,21 @@ private:
     QLineEdit* edit_;
     QString qtMask_;  // without the blank-character part
     KeyRule rule_;
+};
+
+// The modified flag Qt keeps for edits but not for a drop-down list or a check box: set by every
+// change of the control's value while its signals are not blocked (a user's choice), cleared
+// when the frame shows or saves the value.
+class ChoiceModified final : public QObject {
+    Q_OBJECT
+public:
+    // Watches the control (not owned; this object is its child).
+    explicit ChoiceModified(QComboBox* box);
+    explicit ChoiceModified(QAbstractButton* box);
+
+    bool Modified() const { return modified_; }
+    void ClearModified() { modified_ = false; }
+
+private:
+    bool modified_ = false;
 };

@@ -112,6 +112,12 @@ void TCoreStarDataFrame::BuildControls() {
     wdVisMagField_ = new MaskedField(WDVisMagEdit, "#00.000", signFirst);
     bdMassField_ = new MaskedField(BDMassMEdit, "00.0");
     bdUncField_ = new MaskedField(BDMuncEdit, "00.0");
+    letterChoice_ = new ChoiceModified(ComponentPicker);
+    arityChoice_ = new ChoiceModified(ArityPicker);
+    variableChoice_ = new ChoiceModified(VariableTypeCB);
+    atmosphereChoice_ = new ChoiceModified(AtmosPicker);
+    wdArityChoice_ = new ChoiceModified(WDArityPicker);
+    pulsatingChoice_ = new ChoiceModified(CBPulsating);
     StarNoteEdit->installEventFilter(this);
 
     for (QLineEdit* small : {BayerBox}) small->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);
@@ -248,6 +254,9 @@ void TCoreStarDataFrame::Clear() {
     StarNoteEdit->document()->setModified(false);
     for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel}) estimate->clear();
     TypeLabel->setText(QStringLiteral("Nothing"));
+    for (ChoiceModified* choice :
+         {letterChoice_, arityChoice_, variableChoice_, atmosphereChoice_, wdArityChoice_, pulsatingChoice_})
+        choice->ClearModified();
 }
 
 void TCoreStarDataFrame::SetControlsEnabled(bool enabled) {
@@ -304,6 +313,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
         const QSignalBlocker block(ComponentPicker);
         ComponentPicker->setCurrentIndex(index);
     }
+    letterChoice_->ClearModified();
     spectralField_->Show(Q(component_->GetSpectralType()));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
@@ -339,6 +349,8 @@ void TCoreStarDataFrame::ShowPanel() {
                                                                       : kNoFainterMag);
         CBPulsating->setChecked(star_->GetVariableType() != 0);
     }
+    for (ChoiceModified* choice : {arityChoice_, variableChoice_, atmosphereChoice_, wdArityChoice_, pulsatingChoice_})
+        choice->ClearModified();
     ShowSecMagState();
     LoadEstimates();
 }
@@ -445,8 +457,7 @@ void TCoreStarDataFrame::SaveSpectralType() {
     if (mode != mode_) {
         // What was picked or typed in the panel being left is stored before the new panel
         // shows the model's values.
-        const int letter = ComponentPicker->currentIndex();
-        if (letter >= 0) component_->SetComponent(S(ComponentPicker->currentText()));
+        SaveComponentLetter();
         SaveNotes();
         SavePanel();
         SwitchPanels(mode);
@@ -465,14 +476,20 @@ void TCoreStarDataFrame::SaveNotes() {
 }
 
 void TCoreStarDataFrame::SaveCommon() {
-    SaveSpectralType();
-    // No selection: a letter read from a file outside the table, kept as it is.
-    if (ComponentPicker->currentIndex() >= 0) component_->SetComponent(S(ComponentPicker->currentText()));
+    if (spectralField_->Modified()) SaveSpectralType();
+    SaveComponentLetter();
     SaveNotes();
 }
 
+void TCoreStarDataFrame::SaveComponentLetter() {
+    // No selection: a letter read from a file outside the table, kept as it is.
+    if (!letterChoice_->Modified() || ComponentPicker->currentIndex() < 0) return;
+    component_->SetComponent(S(ComponentPicker->currentText()));
+    letterChoice_->ClearModified();
+}
+
 void TCoreStarDataFrame::SaveNames() {
-    if (star_ == nullptr) return;
+    if (star_ == nullptr || (!desigField_->Modified() && !bayerField_->Modified())) return;
     const std::string designation = Trimmed(VStarDesigEdit->text());
     // The white-dwarf panel has no superscript field: it leaves the stored one alone.
     const bool withSuperscript = mode_ != PanelMode::WhiteDwarf;
@@ -497,6 +514,7 @@ void TCoreStarDataFrame::SaveNames() {
 }
 
 bool TCoreStarDataFrame::SaveVisualMagnitude(const QLineEdit* edit, MaskedField* field) {
+    if (!field->Modified()) return false;
     const std::string text = Trimmed(edit->text());
     field->ClearModified();
     if (text == S(kNoVisualMag)) return false;
@@ -514,10 +532,16 @@ bool TCoreStarDataFrame::SaveFainterMagnitude() {
 void TCoreStarDataFrame::SaveStarPanel() {
     SaveNames();
     const bool vChanged = SaveVisualMagnitude(VisualMagEdit, visualMagField_);
-    star_->SetArityIndex(ArityPicker->currentIndex());
+    if (arityChoice_->Modified()) {
+        star_->SetArityIndex(ArityPicker->currentIndex());
+        arityChoice_->ClearModified();
+    }
     int type = 0;
     // No selection: a type the picker does not offer, kept as it is.
-    if (zb::VariableTypeFromPicker(VariableTypeCB->currentIndex(), type)) star_->SetVariableType(type);
+    if (variableChoice_->Modified() && zb::VariableTypeFromPicker(VariableTypeCB->currentIndex(), type)) {
+        star_->SetVariableType(type);
+        variableChoice_->ClearModified();
+    }
     SaveFainterMagnitude();
     if (vChanged) LoadEstimates();
 }
@@ -525,16 +549,21 @@ void TCoreStarDataFrame::SaveStarPanel() {
 void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
     SaveNames();
     const bool vChanged = SaveVisualMagnitude(WDVisMagEdit, wdVisMagField_);
-    star_->SetWDAtmosphere(AtmosPicker->currentIndex());
+    if (atmosphereChoice_->Modified()) {
+        star_->SetWDAtmosphere(AtmosPicker->currentIndex());
+        atmosphereChoice_->ClearModified();
+    }
     // The panel shows only three binary states and one variable state: a stored value
     // that shows as what is still picked is kept, not replaced by the panel's own code.
     const int arity = WDArityPicker->currentIndex();
-    if (arity != WDArityIndex(star_->GetArityIndex())) {
+    if (wdArityChoice_->Modified() && arity != WDArityIndex(star_->GetArityIndex())) {
         star_->SetArityIndex(arity == kWDSingle ? 0 : arity == kWDPossiblyDouble ? 1 : kWDDoubleStatus);
     }
-    if (CBPulsating->isChecked() != (star_->GetVariableType() != 0)) {
+    wdArityChoice_->ClearModified();
+    if (pulsatingChoice_->Modified() && CBPulsating->isChecked() != (star_->GetVariableType() != 0)) {
         star_->SetVariableType(CBPulsating->isChecked() ? kPulsatingType : 0);
     }
+    pulsatingChoice_->ClearModified();
     SaveFainterMagnitude();
     if (vChanged) LoadEstimates();
 }
@@ -609,5 +638,6 @@ void TCoreStarDataFrame::ArityPickerChange() { ShowSecMagState(); }
 void TCoreStarDataFrame::AtmosPickerChange() {
     if (star_ == nullptr || mode_ != PanelMode::WhiteDwarf) return;
     star_->SetWDAtmosphere(AtmosPicker->currentIndex());
+    atmosphereChoice_->ClearModified();
     Reestimate(true);
 }

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class ChoiceModified;
 class MaskedField;
 
 namespace zb {
@@ -101,6 +102,7 @@ private:
     bool ShownAsDouble() const;
 
     void SaveCommon();
+    void SaveComponentLetter();
     void SaveNames();
     void SaveNotes();
     void SaveStarPanel();
@@ -137,6 +139,12 @@ private:
     MaskedField* wdVisMagField_;
     MaskedField* bdMassField_;
     MaskedField* bdUncField_;
+    ChoiceModified* letterChoice_;
+    ChoiceModified* arityChoice_;
+    ChoiceModified* variableChoice_;
+    ChoiceModified* atmosphereChoice_;
+    ChoiceModified* wdArityChoice_;
+    ChoiceModified* pulsatingChoice_;
 
     zb::NewStarBase* component_ = nullptr;
     zb::BrownDwarfInfo* brownDwarf_ = nullptr;

@@ -62,6 +62,7 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     decField_ = position.dec;
     pllxField_ = position.parallax;
     pllxErrField_ = position.error;
+    epochChoice_ = new ChoiceModified(EpochPicker);
     defaultText_ = ParallaxEdit->palette().color(QPalette::Text);
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), StarLocatGB); };
@@ -120,6 +121,7 @@ void TStarLocatFrame::ShowParallaxColour(bool copied) {
 
 void TStarLocatFrame::Blank() {
     BlankPositionFields(EpochPicker, raField_, decField_, pllxField_, pllxErrField_);
+    epochChoice_->ClearModified();
     ShowParallaxColour(false);
 }
 
@@ -148,6 +150,7 @@ bool TStarLocatFrame::ShowLocation() {
     decField_->Show(Q(location_->GetDecText()));
     pllxField_->Show(Q(location_->ParallaxText(3, true)));
     pllxErrField_->Show(Q(location_->ParallaxErrorText(3, true)));
+    epochChoice_->ClearModified();
     ShowParallaxColour(location_->IsCopiedFromSystem());
     return true;
 }
@@ -155,6 +158,8 @@ bool TStarLocatFrame::ShowLocation() {
 bool TStarLocatFrame::SavePositionGroup() {
     const int index = EpochPicker->currentIndex();
     if (location_ == nullptr || index < 0 || index >= zb::kEpochCount) return false;
+    // Untouched, the shown position may be older than the stored one.
+    if (!raField_->Modified() && !decField_->Modified() && !epochChoice_->Modified()) return true;
     const auto epoch = static_cast<zb::Epoch>(index);
     const std::string ra = S(RAEdit->text());
     const std::string dec = S(DecEdit->text());
@@ -163,6 +168,7 @@ bool TStarLocatFrame::SavePositionGroup() {
     if (!same && !location_->SetRADecText(epoch, ra, dec)) return false;
     raField_->ClearModified();
     decField_->ClearModified();
+    epochChoice_->ClearModified();
     return true;
 }
 

@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class ChoiceModified;
 class MaskedField;
 
 namespace zb {
@@ -49,7 +50,8 @@ public:
     bool ShowLocation();
     zb::Location* HeldLocation() const { return location_; }
 
-    // The position, then the parallax when its edits were typed in; false when either failed.
+    // The position and the parallax, each when the user changed it since it was shown; false
+    // when either failed.
     bool SaveAll(bool showMessages);
     bool SaveRightAscension(bool showMessages);
     bool SaveDeclination(bool showMessages);
@@ -78,4 +80,5 @@ private:
     MaskedField* decField_;
     MaskedField* pllxField_;
     MaskedField* pllxErrField_;
+    ChoiceModified* epochChoice_;
 };

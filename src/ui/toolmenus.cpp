@@ -324,7 +324,9 @@ void ToolMenus::BulkStep() {
             if (at >= 0) {
                 list.SetCurrent(at);
                 hooks_.ShowCurrentSystem();
-                if (lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition)) hooks_.ShowCurrentSystem();
+                // Shown again whatever the match answered.
+                lookups_.MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition);
+                hooks_.ShowCurrentSystem();
                 names.Refresh(key);
             }
         }

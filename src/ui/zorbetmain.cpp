@@ -189,6 +189,7 @@ void TZorbetMainForm::InstallGaiaDR2Jobs() {
 
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    idFetch_->settings = services_.vizier;
     idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
     idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
         CommitEdits();
@@ -197,10 +198,11 @@ void TZorbetMainForm::InstallIDFetch() {
         component = List().Proxy().StarIndex();
     };
     idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    // What the user typed meanwhile goes in before the system is shown again.
+    idFetch_->window = {[this] { CommitEdits(); }, [this] { ShowCurrentSystem(); }};
     idFetch_->reloadFrames = [this] {
-        StarFluxTEffFrame->Reload();
-        StarCatIDFrame->ReloadIDs();
-        CatalogIDEditSystem->ReloadIDs();
+        CommitEdits();
+        ShowCurrentSystem();
     };
 }
 
@@ -422,6 +424,7 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
     StarExtraDataFrame1 = Named(new TStarExtraDataFrame(*prompter_, extraPage), "StarExtraDataFrame1");
     extraLayout->addWidget(StarExtraDataFrame1, 1, 1);
     PreMainSeqCB = Named(new QCheckBox(QStringLiteral("Pre Main Sequence"), extraPage), "PreMainSeqCB");
+    youngChoice_ = new ChoiceModified(PreMainSeqCB);
     extraLayout->addWidget(PreMainSeqCB, 0, 1);
     extraLayout->setRowStretch(2, 1);
     ExtraStarDataTabs->addTab(extraPage, QStringLiteral("Extra Data"));
@@ -492,7 +495,7 @@ void TZorbetMainForm::ConnectHandlers() {
     connect(HasPlanetsCB, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
     connect(ClusterCheckList, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem*) { Guarded([this] { ClusterCheckListClickCheck(); }); });
+            [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
     connect(UseSepLocatCB, &QCheckBox::toggled, this,
             [this](bool on) { Guarded([this, on] { IndepLocationCBChange(on); }); });
     connect(PreMainSeqCB, &QCheckBox::toggled, this,
@@ -502,7 +505,9 @@ void TZorbetMainForm::ConnectHandlers() {
 }
 
 bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // A memo left untouched writes nothing: what it shows may be older than the system.
+    const auto* memo = qobject_cast<QPlainTextEdit*>(watched);
+    if (event->type() == QEvent::FocusOut && memo != nullptr && memo->document()->isModified()) {
         if (watched == SystemNotesMemo) Guarded([this] { SystemNotesMemoExit(); });
         else if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
         else if (watched == PoliticalStatusMemo) Guarded([this] { PoliticalStatusMemoExit(); });
@@ -636,7 +641,10 @@ void TZorbetMainForm::SaveStarFrames() {
     StarDataCoreFrame->SaveAll();
     if (system->IsSun()) return;
     StarExtraDataFrame1->SaveAll(false);
-    if (zb::StarInfo* star = List().Proxy().CurrentStarAsStar()) star->SetYoung(PreMainSeqCB->isChecked());
+    if (zb::StarInfo* star = List().Proxy().CurrentStarAsStar(); star != nullptr && youngChoice_->Modified()) {
+        star->SetYoung(PreMainSeqCB->isChecked());
+        youngChoice_->ClearModified();
+    }
     StarLocatFrame1->SaveAll(false);
     StarFluxTEffFrame->SaveAll();
     GaiaMagsFrame1->SaveAll();
@@ -892,6 +900,7 @@ void TZorbetMainForm::ShowStarExtraData() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const QSignalBlocker block(PreMainSeqCB);
+    youngChoice_->ClearModified();
     if (system->IsSun()) {
         StarExtraDataFrame1->setEnabled(true);
         StarExtraDataFrame1->ShowSunValues(false);
@@ -1088,18 +1097,17 @@ void TZorbetMainForm::HasPlanetsCBClick(bool checked) {
     if (zb::StarSystem* system = CurrentSystem()) system->SetHasPlanets(checked);
 }
 
-void TZorbetMainForm::ClusterCheckListClickCheck() {
+void TZorbetMainForm::ClusterCheckListClickCheck(QListWidgetItem* item) {
     zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    zb::ClusterList& clusters = session_->GetCatalogue().Clusters();
-    // Against the system's membership now, so the system ends up in exactly the checked clusters.
-    for (int i = 0; i < ClusterCheckList->count() && i < clusters.Count(); ++i) {
-        zb::ClusterData& cluster = clusters.At(i);
-        const bool checked = ClusterCheckList->item(i)->checkState() == Qt::Checked;
-        const bool member = system->InCluster(cluster.Name());
-        if (checked && !member) cluster.AddMember(*system);
-        else if (!checked && member) cluster.RemoveMember(*system);
-    }
+    if (system == nullptr || item == nullptr) return;
+    // Only the cluster the user checked or unchecked, found by its name: the other items may
+    // show a membership that changed since, or a cluster list that did.
+    zb::ClusterData* cluster = session_->GetCatalogue().Clusters().Find(S(item->text()));
+    if (cluster == nullptr) return;
+    const bool checked = item->checkState() == Qt::Checked;
+    const bool member = system->InCluster(cluster->Name());
+    if (checked && !member) cluster->AddMember(*system);
+    else if (!checked && member) cluster->RemoveMember(*system);
 }
 
 void TZorbetMainForm::IndepLocationCBChange(bool checked) {
@@ -1122,6 +1130,7 @@ void TZorbetMainForm::PreMainSeqCBChange(bool checked) {
     zb::StarInfo* star = List().Proxy().CurrentStarAsStar();
     if (star == nullptr || star->IsYoung() == checked) return;
     star->SetYoung(checked);
+    youngChoice_->ClearModified();
     StarDataCoreFrame->SaveSpectralType();
 }
 

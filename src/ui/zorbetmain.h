@@ -35,6 +35,7 @@ class QSplitter;
 class QTabBar;
 class QTabWidget;
 class MaskedField;
+class ChoiceModified;
 class DataMenus;
 class FileMenu;
 class FiltersMenu;
@@ -225,7 +226,7 @@ private:
     void BayerPickListChange(int index);
     void ProblemCBClick(bool checked);
     void HasPlanetsCBClick(bool checked);
-    void ClusterCheckListClickCheck();
+    void ClusterCheckListClickCheck(QListWidgetItem* item);
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
@@ -248,6 +249,7 @@ private:
     MaskedField* flamsteedField_;
     MaskedField* fictionalNamesField_;
     MaskedField* vexlorField_;
+    ChoiceModified* youngChoice_;
 
     bool firstActivationPending_ = true;
     bool listFillPending_ = true;

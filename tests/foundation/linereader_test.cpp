@@ -1,4 +1,5 @@
 #include "linereader.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 class LineReaderTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
+    // Each file in the fixture's scratch folder, which goes with everything in it.
     std::string Write(const std::string& content) {
-        static int counter = 0;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("zb_linereader_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt"))
-                    .string();
-        std::ofstream out(path_, std::ios::binary);
+        const std::string path = dir_.File("lines_" + std::to_string(count_++) + ".txt");
+        std::ofstream out(path, std::ios::binary);
         out << content;
-        return path_;
+        return path;
     }
     static std::vector<std::string> Lines(zb::LineReader& reader) {
         std::vector<std::string> lines;
@@ -34,7 +27,8 @@ protected:
         return lines;
     }
 
-    std::string path_;
+    zbtest::TempDir dir_{"zb-linereader"};
+    int count_ = 0;
 };
 
 TEST_F(LineReaderTest, HandsOutLinesWithoutTheirEnds) {
@@ -107,8 +101,7 @@ TEST_F(LineReaderTest, LinesBeyondTheLimitComeBackEmpty) {
 }
 
 TEST_F(LineReaderTest, MissingFileThrows) {
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / ("zb_no_such_file_" + std::to_string(::getpid()))).string();
+    const std::string missing = dir_.File("no_such_file.txt");
     try {
         zb::LineReader reader(missing);
         FAIL() << "no exception";

@@ -207,8 +207,9 @@ TEST_F(Sn35ApplyTest, RowsMatchEverySystemWhateverTheFilterShowsAndCountAsTheyEn
     EXPECT_EQ(hidden.GetStar(1)->GetFluxes()->rc, 105000);
     EXPECT_EQ(viaSimbad.GetStar(1)->GetFluxes()->ic, 92000);
     EXPECT_TRUE(list_.IsModified());
-    EXPECT_EQ(shows_, 3);
-    EXPECT_GE(commits_, 3);
+    // Shown again after every row that reached a listed star, the skipped one too.
+    EXPECT_EQ(shows_, 4);
+    EXPECT_GE(commits_, 4);
 }
 
 TEST_F(Sn35ApplyTest, ABlankNameGoesStraightToThePositionQuery) {

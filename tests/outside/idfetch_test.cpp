@@ -293,6 +293,36 @@ TEST_F(IDFetchTest, SingleSystemJobAddsEveryCleanMatchInOrder) {
     EXPECT_TRUE(list_.IsModified());
 }
 
+// What is found for the current system goes in between the window's commit and its showing the
+// system again; another system changes without either, so the user's typing is left alone.
+TEST_F(IDFetchTest, TheCurrentSystemIsCommittedBeforeAndShownAfterItsChange) {
+    StarSystem& other = Add({{"2MASS J10000000-3000000"}});
+    StarSystem& current = Add({{"2MASS J11000000+3000000"}, 30.0});
+    ASSERT_EQ(list_.Proxy().System(), &current);
+    FakeVizier vizier;
+    vizier.pages["UCAC4"] = Page(kUCAC4, UCAC4Row("tuple-2", "301-123456"));
+    zbtest::InlineMainThreadRunner calls;
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    std::vector<std::string> steps;
+    zb::IDFetchWindowSteps window;
+    window.commitEdits = [&] { steps.push_back(current.GetNames()->HasCatalog("UCAC4") ? "late commit" : "commit"); };
+    window.showCurrent = [&] { steps.push_back(current.GetNames()->HasCatalog("UCAC4") ? "show" : "early show"); };
+    zb::RunListIDFetch(list_, calls, vizier, {}, stop, sink, window);
+    EXPECT_TRUE(other.GetNames()->HasCatalog("UCAC4"));
+    EXPECT_TRUE(current.GetNames()->HasCatalog("UCAC4"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"commit", "show"}));
+
+    // The one-system job on the current system, whatever it finds.
+    steps.clear();
+    StarSystem& bare = Add({{"2MASS J12000000+3000000"}, 30.0});
+    vizier.pages.clear();
+    window.commitEdits = [&] { steps.push_back("commit"); };
+    window.showCurrent = [&] { steps.push_back("show"); };
+    zb::RunSystemIDFetch(list_, bare.Key(), 1, calls, vizier, {}, stop, sink, window);
+    EXPECT_EQ(steps, (std::vector<std::string>{"commit", "show"}));
+}
+
 TEST_F(IDFetchTest, ComponentWithNothingToAskGivesTheNoticeAndAsksNothing) {
     StarSystem& s = Add({{"UCAC4 300-1", "Gaia DR1 5", "DENIS J1-2", "SDSS J1+2"}});
     FakeVizier vizier;

@@ -223,6 +223,42 @@ TEST_F(ImportRunTest, AnUpdatedOrANewSystemMarksASavedListModified) {
     }
 }
 
+// The window commits before a row changes a listed system and shows the current system after
+// it, also when the row is worse and only joins the older parallaxes (two decimals, the source's
+// short name), so that no frame keeps showing the text from before.
+TEST_F(ImportRunTest, EveryRowThatReachesAListedSystemIsCommittedAndShown) {
+    struct Case {
+        const char* listed;  // listed with 50.0 +/- 5.0 mas, no source
+        const char* line;
+        int shows;
+        const char* older;  // the listed system's older parallaxes afterwards
+    };
+    const Case cases[] = {
+        {"LHS 10", "LHS 10|60.0|1.0|30.0|5.0||", 1, ""},  // better: replaces it (no source to keep it by)
+        {"LHS 11", "LHS 11|60.0|10.0|30.0|5.0||", 1, "60.00±10.00 (Test Cat)"},  // worse: recorded only
+        {"LHS 12", "NOWHERE 1|60.0|1.0|31.0|5.0||", 0, ""},                     // no system reached
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        zb::StarSystem& listed = Add(c.listed, 30.0, 5.0);
+        Answer(c.listed, SimbadObject({{"LHS", std::string(c.listed).substr(4)}}));
+        Load({c.line});
+        int commits = 0;
+        int shows = 0;
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+        run_->commitEdits = [&] { ++commits; };
+        run_->showCurrent = [&] {
+            EXPECT_EQ(commits, shows + 1);  // each show follows its own commit
+            ++shows;
+        };
+        run_->Start();
+        Drive();
+        ASSERT_EQ(run_->GetState(), ImportRun::State::Finished);
+        EXPECT_EQ(shows, c.shows);
+        EXPECT_EQ(listed.GetLocation()->OlderParallaxes(), c.older);
+    }
+}
+
 TEST_F(ImportRunTest, EveryListedSystemCountsWhateverTheFilterShows) {
     zb::StarSystem& hidden = Add("LHS 40");
     list_.FilterSpectralType("nothing has this");

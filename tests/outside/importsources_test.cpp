@@ -14,6 +14,7 @@
 #include "extracatalogs.h"
 #include "newimports.h"
 #include "newimports2.h"
+#include "test_support.h"
 #include "zb_errors.h"
 
 namespace {
@@ -23,20 +24,7 @@ using zb::StringList;
 
 const std::string kPM = "\xC2\xB1";  // "±"
 
-// A fixed-column line: text placed at 1-based columns over blanks.
-class FixedLine {
-public:
-    explicit FixedLine(std::size_t length) : text_(length, ' ') {}
-    FixedLine& At(std::size_t column, const std::string& text) {
-        if (text_.size() < column - 1 + text.size()) text_.resize(column - 1 + text.size(), ' ');
-        text_.replace(column - 1, text.size(), text);
-        return *this;
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using zbtest::FixedLine;
 
 std::string Join(const std::vector<std::string>& fields, char delim) {
     std::string line;

@@ -114,6 +114,17 @@ std::size_t TempDir::EntryCount() const {
         std::distance(std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator()));
 }
 
+ScratchUserFolders::ScratchUserFolders() : folder_("zb-user") {
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR"}) {
+        const std::filesystem::path folder = folder_.Path() / variable;
+        std::filesystem::create_directory(folder);
+        // The runtime folder must be the user's alone, or Qt makes one of its own elsewhere.
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        ::setenv(variable, folder.c_str(), 1);
+    }
+}
+
 int ClosedLoopbackPort() {
     // A port the kernel hands out and that is closed again at once.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -55,6 +55,21 @@ std::string BarnardGaiaDR2Line(const std::string& variability);
 extern const std::string kBarnardArchiveRow;
 zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
 
+// A fixed-column line (catalogue tables): text placed at 1-based columns over blanks.
+class FixedLine {
+public:
+    explicit FixedLine(std::size_t length) : text_(length, ' ') {}
+    FixedLine& At(std::size_t column, const std::string& text) {
+        if (text_.size() < column - 1 + text.size()) text_.resize(column - 1 + text.size(), ' ');
+        text_.replace(column - 1, text.size(), text);
+        return *this;
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 // The bytes of a whole file; empty when it cannot be read.
@@ -76,6 +91,18 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Points the user's folders that a test program's libraries write to (home, and the
+// configuration, data, cache and state folders, where Qt's file dialogs record recent places)
+// at a scratch folder of the program's own, removed at the end; made before QApplication.
+class ScratchUserFolders {
+public:
+    ScratchUserFolders();
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+
+private:
+    TempDir folder_;
 };
 
 // A loopback port on which nothing listens (-1 when none could be found).

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -18,7 +19,8 @@
 
 namespace uitest {
 
-// Answers the window's modal boxes in turn, as a user does: a button's text, or one of
+// Answers the window's modal boxes in turn, as a user does (progress and busy boxes are left to
+// end by themselves): a button's text, or one of
 // kEscape, kCloseBox (the title bar's close box) and kReject (a file or input dialog cancelled).
 // Every message box text is kept.
 class BoxAnswers {
@@ -40,6 +42,9 @@ private:
     void AnswerOne() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) return;
+        // A progress box or a look-up's busy box needs no answer: it closes when its run ends.
+        if (qobject_cast<QProgressDialog*>(modal) != nullptr || modal->objectName() == QLatin1String("FetchBusyDialog"))
+            return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) texts_.push_back(box->text().toStdString());
         if (answers_.empty()) {
             ADD_FAILURE() << "a box nobody expected: " << (texts_.empty() ? std::string() : texts_.back());

@@ -117,8 +117,8 @@ TEST_F(LookupMenusTest, TGASItemsSearchByPositionAndByIdentifiersAsCaptioned) {
     ASSERT_EQ(prompter_.Shown().size(), 2u);
     EXPECT_EQ(prompter_.Shown()[1].rfind("Stars Found :\r\n", 0), 0u);
     EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), 41.0);
-    // Shown again after the change, and only then.
-    EXPECT_EQ(hooks_.shown.size(), 1u);
+    // Shown again after each command, whatever it answered.
+    EXPECT_EQ(hooks_.shown.size(), 2u);
 }
 
 TEST_F(LookupMenusTest, GaiaDR2MatchWithoutCollectionIsRefused) {

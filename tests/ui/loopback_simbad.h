@@ -38,23 +38,45 @@ inline std::string SimbadObjectPage(const std::string& mainId, const std::string
     return page + "</table></body></html>\n";
 }
 
-class LoopbackSimbad {
+// An HTTP server on a free 127.0.0.1 port, serving on a thread of its own from Start until it is
+// destroyed. Its owner adds the handlers before Start and declares it last, so that it stops
+// before what the handlers use goes.
+class LoopbackServer {
 public:
-    LoopbackSimbad() {
-        server_.Get("/simbad/sim-id", [this](const httplib::Request& req, httplib::Response& res) {
-            Reply(req.get_param_value("Ident"), idPages_, res);
-        });
-        server_.Get("/simbad/sim-coo", [this](const httplib::Request& req, httplib::Response& res) {
-            Reply(req.get_param_value("Coord"), positionPages_, res);
-        });
+    LoopbackServer() = default;
+    ~LoopbackServer() {
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    httplib::Server& Handlers() { return server_; }
+    void Start(const std::string& what) {
         port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("no loopback port for the SIMBAD stand-in");
+        if (port_ <= 0) throw std::runtime_error("no loopback port for the " + what);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~LoopbackSimbad() {
-        server_.stop();
-        thread_.join();
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+class LoopbackSimbad {
+public:
+    LoopbackSimbad() {
+        server_.Handlers().Get("/simbad/sim-id", [this](const httplib::Request& req, httplib::Response& res) {
+            Reply(req.get_param_value("Ident"), idPages_, res);
+        });
+        server_.Handlers().Get("/simbad/sim-coo", [this](const httplib::Request& req, httplib::Response& res) {
+            Reply(req.get_param_value("Coord"), positionPages_, res);
+        });
+        server_.Start("SIMBAD stand-in");
     }
     LoopbackSimbad(const LoopbackSimbad&) = delete;
     LoopbackSimbad& operator=(const LoopbackSimbad&) = delete;
@@ -71,7 +93,7 @@ public:
     }
     zb::SimbadSettings Settings() const {
         zb::SimbadSettings settings;
-        settings.serviceUrl = "http://127.0.0.1:" + std::to_string(port_);
+        settings.serviceUrl = server_.Url();
         settings.http.totalTimeout = std::chrono::seconds(10);
         return settings;
     }
@@ -92,13 +114,11 @@ private:
                         "text/html");
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = -1;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> idPages_;
     std::map<std::string, std::string> positionPages_;
     std::vector<std::string> asked_;
+    LoopbackServer server_;
 };
 
 }  // namespace uitest

@@ -202,6 +202,42 @@ TEST_F(MainWindowTest, ClusterChecksFollowTheSystemsActualMembership) {
     }
 }
 
+// A command changed the shown system behind the window (a dialog, a job); the commit before the
+// window shows it again writes only what the user changed on the system page.
+TEST_F(MainWindowTest, TheCommitKeepsWhatChangedBehindTheSystemPage) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    zb::StarSystem* triple = List().Proxy().System();
+    ASSERT_EQ(triple->GetID(), 42);
+    zb::StarInfo* first = List().Proxy().CurrentStarAsStar();
+    ASSERT_NE(first, nullptr);
+    const bool young = first->IsYoung();
+    first->SetYoung(!young);
+    triple->SetNotes("noted behind");
+    triple->SetExtraNotes("extra behind");
+    triple->SetPoliticalStatus("status behind");
+    // The memos are entered and left without typing.
+    for (QPlainTextEdit* memo : {form_.SystemNotesMemo, form_.ExtraNotesMemo, form_.PoliticalStatusMemo}) {
+        uitest::FocusTo(memo);
+        uitest::FocusTo(form_.FictionalNamesEdit);
+    }
+    form_.CommitEdits();
+    EXPECT_EQ(first->IsYoung(), !young);
+    EXPECT_EQ(triple->Notes(), "noted behind");
+    EXPECT_EQ(triple->ExtraNotes(), "extra behind");
+    EXPECT_EQ(triple->PoliticalStatus(), "status behind");
+
+    // The cluster editor took the system out of "Ursa Major Group" while both boxes showed
+    // checked; unchecking "Hyades" changes only Hyades.
+    zb::ClusterData* ursaMajor = form_.GetSession().GetCatalogue().Clusters().Find("Ursa Major Group");
+    ASSERT_NE(ursaMajor, nullptr);
+    ASSERT_TRUE(ursaMajor->RemoveMember(*triple));
+    ASSERT_EQ(form_.ClusterCheckList->item(1)->checkState(), Qt::Checked);
+    form_.ClusterCheckList->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(triple->InCluster("Hyades"));
+    EXPECT_FALSE(triple->InCluster("Ursa Major Group"));
+}
+
 TEST_F(MainWindowTest, ComponentTabsShowEachComponentAndSaveTheOneLeft) {
     List().AddNewSystem(false);
     List().Proxy().AddBrownDwarf();
@@ -435,6 +471,8 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
 int main(int argc, char** argv) {
     // The GUI tests never need a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's records for the user (file dialogs' recent places) stay out of the user's home.
+    const zbtest::ScratchUserFolders userFolders;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "frame_test_helpers.h"
 #include "newlocation.h"
 #include "test_doubles.h"
@@ -358,6 +361,43 @@ TEST_F(MainLocatTest, UntouchedFieldsDoNotRoundTheStoredValues) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     EXPECT_TRUE(frame_->SaveAll(false));
     EXPECT_EQ(location_, before);
+}
+
+// A command changes the shown Location behind the frame (an import, a match, an entry) and the
+// main window commits before showing it again: the commit writes only what the user typed, so
+// each change stays, and a field typed meanwhile is saved beside it.
+TEST_F(MainLocatTest, SaveAllKeepsWhatChangedBehindTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(zb::Location&)> change;
+    };
+    const Case cases[] = {
+        {"older parallax", [](zb::Location& at) { at.AddOlderParallax("New Hipparcos", 768.5, 0.2); }},
+        {"source", [](zb::Location& at) { at.SetParallaxSource("Carnegie 2016"); }},
+        {"uncertain", [](zb::Location& at) { at.SetUncertain(true); }},
+        {"position", [](zb::Location& at) { at.SetRADecText(zb::Epoch::J2015_5, "14 29 43.000", "-62 40 47.00"); }},
+        {"parallax", [](zb::Location& at) { at.SetParallax(768.5, 0.2); }},
+        {"motion", [](zb::Location& at) { at.SetProperMotion(3851.0, 281.25); }},
+        {"radial velocity", [](zb::Location& at) { at.SetRadialVelocity(-21.5); }},
+    };
+    for (const Case& c : cases) {
+        location_ = Proxima();
+        ASSERT_TRUE(frame_->SetLocation(&location_));
+        c.change(location_);
+        zb::Location expected = location_;
+        EXPECT_TRUE(frame_->SaveAll(false)) << c.name;
+        EXPECT_EQ(location_, expected) << c.name;
+
+        // The same with a radial velocity typed before the change: the typed field is saved too.
+        location_ = Proxima();
+        ASSERT_TRUE(frame_->SetLocation(&location_));
+        uitest::SelectAndType(frame_->RadialVEdit, QStringLiteral("12.5"));
+        c.change(location_);
+        expected = location_;
+        ASSERT_TRUE(expected.SetRadialVelocity(12.5));
+        EXPECT_TRUE(frame_->SaveAll(false)) << c.name;
+        EXPECT_EQ(location_, expected) << c.name;
+    }
 }
 
 TEST_F(MainLocatTest, PositionInDegrees) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -394,9 +395,11 @@ TEST_F(StarDataFrameTest, SaveAllStoresEveryEditSilently) {
     frame_->VariableTypeCB->setCurrentIndex(5);
     const QSignalBlocker blockVisual(frame_->VisualMagEdit);
     frame_->VisualMagEdit->setText(QStringLiteral("+08.500"));
+    frame_->VisualMagEdit->setModified(true);  // typed
     frame_->SecMagEdit->setText(QStringLiteral("09.0"));  // refused: brighter than 8.5 + 0.753
     frame_->SecMagEdit->setModified(true);
     frame_->SpectralClassEdit->setText(QStringLiteral("K4V"));
+    frame_->SpectralClassEdit->setModified(true);
     frame_->StarNoteEdit->setPlainText(QStringLiteral("seen"));
     frame_->StarNoteEdit->document()->setModified(true);
     frame_->SaveAll();
@@ -407,6 +410,48 @@ TEST_F(StarDataFrameTest, SaveAllStoresEveryEditSilently) {
     EXPECT_EQ(star.GetSpectralType(), "K4V");
     EXPECT_EQ(star.Notes(), "seen");
     EXPECT_FALSE(star.HasFainterMagnitude());
+    EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+// A command changes the shown component behind the frame (an import, a look-up, a match) and the
+// main window commits before showing it again: the commit writes only what the user changed, so
+// the record stays as the command left it, in the star and in the white-dwarf panel.
+TEST_F(StarDataFrameTest, SaveAllKeepsWhatChangedBehindTheFrame) {
+    struct Case {
+        const char* name;
+        const char* type;  // shown with this spectral type: its panel
+        std::function<void(zb::StarSystem&, zb::StarInfo&)> change;
+    };
+    const Case cases[] = {
+        {"letter", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.SetComponent("C"); }},
+        {"type", "K3V", [](zb::StarSystem& system, zb::StarInfo&) { system.SetStarSpectralType(2, "M1V"); }},
+        {"V", "K3V", [](zb::StarSystem& system, zb::StarInfo&) { system.SetStarVisualMagnitudeText(2, "+08.750"); }},
+        {"designation", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.NamesOrCreate().SetDesignation("V1234 Cyg"); }},
+        {"superscript", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.NamesOrCreate().SetSuperscript(2); }},
+        {"binary status", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.SetArityIndex(3); }},
+        {"variable type", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.SetVariableType(2); }},
+        {"notes", "K3V", [](zb::StarSystem&, zb::StarInfo& star) { star.SetNotes("flare seen"); }},
+        {"white dwarf V", "DA2", [](zb::StarSystem& system, zb::StarInfo&) { system.SetStarVisualMagnitudeText(2, "+12.250"); }},
+        {"atmosphere", "DA2", [](zb::StarSystem&, zb::StarInfo& star) { star.SetWDAtmosphere(2); }},
+        {"white dwarf binary status", "DA2", [](zb::StarSystem&, zb::StarInfo& star) { star.SetArityIndex(1); }},
+        {"pulsating", "DA2", [](zb::StarSystem&, zb::StarInfo& star) { star.SetVariableType(5); }},
+    };
+    zb::StarInfo& star = AddStar();
+    for (const Case& c : cases) {
+        system_.SetStarSpectralType(2, c.type);
+        ASSERT_TRUE(star.SetVisualMagnitude(9.0));
+        star.SetComponent("B");
+        star.SetArityIndex(0);
+        star.SetVariableType(0);
+        star.SetWDAtmosphere(0);
+        star.SetNotes("");
+        star.FreeNames();
+        Show(star);
+        c.change(system_, star);
+        const std::string changed = Written();
+        frame_->SaveAll();
+        EXPECT_EQ(Written(), changed) << c.name;
+    }
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
@@ -646,6 +691,7 @@ TEST_F(StarDataFrameTest, EstimatesAreShownAfterEachSaveThatChangesThem) {
     // saving it without the field being left.
     const QSignalBlocker block(frame_->VisualMagEdit);
     frame_->VisualMagEdit->setText(QStringLiteral("+07.500"));
+    frame_->VisualMagEdit->setModified(true);  // typed
     frame_->SaveAll();
     const double after = LabelNumber(frame_->LuminosityDisplay, prefix);
     EXPECT_NEAR(after / before, 10.0, 0.05);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frame_test_helpers.h"
 #include "newlocation.h"
 #include "test_doubles.h"
@@ -55,6 +57,29 @@ protected:
     zb::Location location_ = AlphaCenB();
     int parallaxCalls_ = 0;
 };
+
+// A command changes the component's Location behind the frame; the main window's commit
+// writes only what the user typed, so the change stays.
+TEST_F(StarLocatTest, SaveAllKeepsWhatChangedBehindTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(zb::Location&)> change;
+    };
+    const Case cases[] = {
+        {"position", [](zb::Location& at) { at.SetRADecText(zb::Epoch::J2015_5, "14 39 35.500", "-60 50 14.00"); }},
+        {"epoch", [](zb::Location& at) { at.SetRADecText(zb::Epoch::J2015_5, at.GetRAText(), at.GetDecText()); }},
+        {"parallax", [](zb::Location& at) { at.SetParallax(743.0, 0.3); }},
+    };
+    for (const Case& c : cases) {
+        location_ = AlphaCenB();
+        ASSERT_TRUE(frame_->SetLocation(&location_));
+        c.change(location_);
+        const zb::Location expected = location_;
+        frame_->SaveAll(false);
+        EXPECT_EQ(location_, expected) << c.name;
+    }
+    EXPECT_EQ(parallaxCalls_, 0);
+}
 
 TEST_F(StarLocatTest, ControlsCarryTheirNamesAndCaptions) {
     EXPECT_EQ(frame_->StarLocatGB->title(), QStringLiteral("Star Location"));
