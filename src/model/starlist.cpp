@@ -240,9 +240,7 @@ bool StarList::SetNotes(std::string_view text) {
 
 // ---- Writing ----------------------------------------------------------------------------
 
-void StarList::WriteText(const std::function<void(std::string&)>& flush) const {
-    std::string out;
-    out.reserve(kWriteChunk + (std::size_t{64} << 10));
+void StarList::WriteText(std::string& out, const std::function<void(std::string&)>& flush) const {
     auto header = [&](std::string_view payload) {
         out += kHeaderMark;
         out += payload;
@@ -259,18 +257,20 @@ void StarList::WriteText(const std::function<void(std::string&)>& flush) const {
     header(line6);
     for (const auto& system : systems_) {
         system->WriteToFile(out);
-        if (out.size() >= kWriteChunk) {
+        if (flush && out.size() >= kWriteChunk) {
             flush(out);
             out.clear();
         }
     }
-    if (!out.empty()) flush(out);
+    if (flush && !out.empty()) flush(out);
 }
+
+std::size_t StarList::TextSizeGuess() const { return systems_.size() * 450 + 256; }
 
 std::string StarList::FileText() const {
     std::string text;
-    text.reserve(systems_.size() * 450 + 256);
-    WriteText([&text](std::string& piece) { text += piece; });
+    text.reserve(TextSizeGuess());
+    WriteText(text, nullptr);
     return text;
 }
 
@@ -280,7 +280,9 @@ void StarList::SaveToFile(const std::string& fileName) {
         // The previous content is kept before the new one takes the name.
         FileReplacement file(fileName);
         // Written in pieces: a large list is never held twice over as one text.
-        WriteText([&file](std::string& piece) { file.Write(piece); });
+        std::string piece;
+        piece.reserve(std::min(TextSizeGuess(), kWriteChunk + (std::size_t{64} << 10)));
+        WriteText(piece, [&file](std::string& text) { file.Write(text); });
         file.Commit(true);
     } catch (const FileWriteError& e) {
         throw ListFileError(e.what());
