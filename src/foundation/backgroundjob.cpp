@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "zb_errors.h"
+
 namespace zb {
 
 QueuedMainThreadCalls::QueuedMainThreadCalls() : mainThread_(std::this_thread::get_id()) {}
@@ -68,29 +70,57 @@ BackgroundJob::~BackgroundJob() {
     Join();
 }
 
-bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> body) {
+bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> body, std::function<void()> ended) {
     if (Active()) return false;
     stop_ = false;
     finished_ = false;
-    thread_ = std::thread([this, body = std::move(body)] {
+    {
+        std::lock_guard lock(mutex_);
+        failed_ = false;
+        failure_.clear();
+    }
+    thread_ = std::thread([this, body = std::move(body), ended = std::move(ended)] {
+        // Nothing may escape a thread: what the body throws is the job's failure.
         try {
             body(stop_);
         } catch (...) {
-            // The body reports its own failures; nothing may escape a thread.
+            const std::string text = ErrorText(std::current_exception());
+            std::lock_guard lock(mutex_);
+            failed_ = true;
+            failure_ = text;
         }
         finished_ = true;
+        if (ended) {
+            try {
+                ended();
+            } catch (...) {
+                // A driver that cannot be woken still finds the outcome when it joins.
+            }
+        }
     });
     return true;
 }
 
 void BackgroundJob::Join() {
     if (!thread_.joinable()) return;
-    while (!finished_.load()) {
-        calls_.RunPending();
-        calls_.WaitForCall(std::chrono::milliseconds(20));
+    if (calls_ != nullptr) {
+        while (!finished_.load()) {
+            calls_->RunPending();
+            calls_->WaitForCall(std::chrono::milliseconds(20));
+        }
+        calls_->RunPending();
     }
-    calls_.RunPending();
     thread_.join();
+}
+
+bool BackgroundJob::Failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+std::string BackgroundJob::Failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 }  // namespace zb

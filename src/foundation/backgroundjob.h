@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "boundary.h"
@@ -45,17 +46,24 @@ private:
 };
 
 // One running job at a time. The body gets the stop flag; it should end soon after the flag
-// is set (requests made with the flag end early).
+// is set (requests made with the flag end early). What the body throws is kept, not lost:
+// the job then ends as failed with the reason, which its owner reads (after Join, or from
+// the ended call) and tells the user.
 class BackgroundJob {
 public:
-    explicit BackgroundJob(QueuedMainThreadCalls& calls) : calls_(calls) {}
+    // A job whose worker makes main-thread calls: Join serves them.
+    explicit BackgroundJob(QueuedMainThreadCalls& calls) : calls_(&calls) {}
+    // A job whose worker never asks the main thread for anything.
+    BackgroundJob() = default;
     // Stops and joins: a job never outlives its owner.
     ~BackgroundJob();
     BackgroundJob(const BackgroundJob&) = delete;
     BackgroundJob& operator=(const BackgroundJob&) = delete;
 
-    // False, nothing started, while a job started before has not been joined.
-    bool Start(std::function<void(const std::atomic<bool>& stop)> body);
+    // False, nothing started, while a job started before has not been joined. ended (may be
+    // empty) is called on the worker once the body has ended, whether it returned or threw,
+    // with the outcome already set: a driver wakes its main thread with it.
+    bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::function<void()> ended = {});
     // A job was started and not joined yet (it may have finished its work).
     bool Active() const { return thread_.joinable(); }
     // Its body is still running.
@@ -67,11 +75,19 @@ public:
     // when no job is active.
     void Join();
 
+    // The last job's body has ended by throwing (kept until the next Start).
+    bool Failed() const;
+    // What it threw; empty unless Failed.
+    std::string Failure() const;
+
 private:
-    QueuedMainThreadCalls& calls_;
+    QueuedMainThreadCalls* calls_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
+    mutable std::mutex mutex_;
+    bool failed_ = false;
+    std::string failure_;
 };
 
 }  // namespace zb

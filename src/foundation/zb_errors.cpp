@@ -19,4 +19,15 @@ std::string UnitNameOf(const char* path) {
 
 void FailAssertion(const char* path, int line) { throw AssertionFailure(UnitNameOf(path), line); }
 
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        if (!text.empty()) return text;
+    } catch (...) {
+    }
+    return "An unknown error occurred.";
+}
+
 }  // namespace zb

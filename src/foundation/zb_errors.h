@@ -5,6 +5,7 @@
 //  - ArithmeticError: what a floating-point or integer trap would have been (division by zero,
 //    log of a non-positive value, out-of-range arcsine, fixed-point overflow, non-finite result).
 //  - FormatError: a record reader's refusal, carrying the exact message shown to the user.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
 std::string UnitNameOf(const char* path);
 
 [[noreturn]] void FailAssertion(const char* path, int line);
+
+// The text of a caught error, for the user: the message of a std::exception, else a fixed text.
+std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace zb
 

@@ -102,28 +102,31 @@ std::string WithCSVExtension(const std::string& fileName) {
 
 // ---- The commands ----
 
+// The command's own busy indicator: a message turns it off (SetBusy), work after the message
+// turns it on again, and the end of the command turns off only what is still on.
 class DataCommands::Busy {
 public:
     explicit Busy(DataCommands& owner) : owner_(owner) { Set(true); }
     ~Busy() { Set(false); }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
-    void Set(bool on) {
-        if (on_ == on) return;
-        on_ = on;
-        if (owner_.steps.busy) owner_.steps.busy(on);
-    }
+    void Set(bool on) { owner_.SetBusy(on); }
 
 private:
     DataCommands& owner_;
-    bool on_ = false;
 };
+
+void DataCommands::SetBusy(bool on) {
+    if (busyShown_ == on) return;
+    busyShown_ = on;
+    if (steps.busy) steps.busy(on);
+}
 
 DataCommands::DataCommands(StarList& list, TGASCollection& tgas, Prompter& prompter, SimbadSettings simbad)
     : list_(list), tgas_(tgas), prompter_(prompter), simbad_(std::move(simbad)) {}
 
 void DataCommands::Inform(const std::string& message) {
-    if (steps.busy) steps.busy(false);
+    SetBusy(false);
     prompter_.Inform(message);
 }
 

@@ -85,7 +85,7 @@ public:
         std::function<void()> showCurrentSystem;
         // Chooses the current component's tab and shows that component.
         std::function<void()> showCurrentStar;
-        // Busy indicator on (true) and off (false); always off again before a message.
+        // Busy indicator on (true) and off (false), in pairs; always off again before a message.
         std::function<void(bool)> busy;
         std::function<void(const std::string&)> openInBrowser;
     };
@@ -127,6 +127,7 @@ public:
 
 private:
     class Busy;
+    void SetBusy(bool on);
     void Inform(const std::string& message);
     void Commit();
     void Show();
@@ -138,6 +139,7 @@ private:
     Prompter& prompter_;
     SimbadSettings simbad_;
     std::string lastParallaxEntry_;
+    bool busyShown_ = false;  // the busy indicator is on
 };
 
 }  // namespace zb

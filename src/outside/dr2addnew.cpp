@@ -187,7 +187,7 @@ private:
                 if (stop_.load()) return Stopped();
                 SimbadLookup lookup = services_.fetcher->SimbadPage(MakeSimbadIDURL(id, services_.simbad), stop_);
                 if (stop_.load()) return Stopped();
-                if (lookup.status == SimbadLookupStatus::ServiceFailed) return Fail("SIMBAD", lookup.message);
+                if (lookup.Failed()) return Fail("SIMBAD", lookup.message);
                 if (lookup.status == SimbadLookupStatus::Found) simbad = std::move(lookup.data);
             }
         }

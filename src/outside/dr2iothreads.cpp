@@ -57,13 +57,18 @@ void RunDR2Store(const std::string& fileName, GaiaDR2Collection& collection, Mai
         sink.OpenFailed(error);
         return;
     }
+    // However the run ends (also by an error thrown), no file stays open on the collection:
+    // it can be stored or loaded again, and an unfinished file never replaces the old one.
+    struct CloseOnExit {
+        GaiaDR2Collection& collection;
+        ~CloseOnExit() { collection.CloseIO(); }
+    } closeOnExit{collection};
     const std::int64_t total = collection.TotalCount();
     sink.Opened(total);
     bool finished = false;
     while (!finished) {
         if (stop.load()) {
-            collection.CloseIO();  // the old file stays as it was
-            sink.Failed(std::string(kDR2JobStopped));
+            sink.Failed(std::string(kDR2JobStopped));  // the old file stays as it was
             return;
         }
         if (!collection.StoreNext(kDR2StoreChunk, finished, error)) {

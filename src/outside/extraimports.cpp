@@ -99,7 +99,9 @@ std::string Sn35PhotoList::EndText(Sn35Outcome outcome, const std::string& failu
         case Sn35Outcome::Cancelled:
             return "The Import was cancelled.   " + CountsText();
         case Sn35Outcome::ServiceFailed:
-            return "SIMBAD could not be reached (" + failure + "); the Import stopped.   " + CountsText();
+            return "SIMBAD gave no usable answer (" + failure + "); the Import stopped.   " + CountsText();
+        case Sn35Outcome::Failed:
+            return "The Import failed (" + failure + ").   " + CountsText();
         default:
             return DoneText();
     }
@@ -136,9 +138,9 @@ bool Ask(const Sn35RunContext& context, const std::string& url, const std::atomi
         outcome = Sn35Outcome::Cancelled;
         return false;
     }
-    if (reply.status == SimbadLookupStatus::ServiceFailed) {
+    if (reply.Failed()) {
         outcome = Sn35Outcome::ServiceFailed;
-        failure = reply.message.empty() ? std::string("SIMBAD did not answer.") : reply.message;
+        failure = reply.FailureText();
         return false;
     }
     if (reply.status == SimbadLookupStatus::Found) object = std::move(reply.data);

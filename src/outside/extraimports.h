@@ -25,8 +25,8 @@ class LookupFetcher;
 class NewStarBase;
 class StarList;
 
-// How one row of a run ended.
-enum class Sn35Outcome { Updated, Skipped, NotMatched, ServiceFailed, Cancelled };
+// How one row of a run ended; Failed: the run's work threw (its owner says so).
+enum class Sn35Outcome { Updated, Skipped, NotMatched, ServiceFailed, Cancelled, Failed };
 
 // One row of the table.
 class Sn35Photometry {
@@ -74,7 +74,8 @@ public:
     std::string CountsText() const;
     // "The Import is done.   " followed by the counts.
     std::string DoneText() const { return "The Import is done.   " + CountsText(); }
-    // What the user is told when a run ended: done, cancelled, or SIMBAD failed (and why).
+    // What the user is told when a run ended: done, cancelled, SIMBAD failed, or the run
+    // failed (and why).
     std::string EndText(Sn35Outcome outcome, const std::string& failure) const;
 
 private:

@@ -313,13 +313,8 @@ void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRu
     std::string text;
     bool prepared = false;
     std::string failure;
-    try {
-        if (!FetchComponent(list, key, component, calls, poster, settings, stop, window, added, text, prepared, failure)) {
-            sink.Notice(failure);
-            return;
-        }
-    } catch (const std::exception& e) {
-        sink.Notice(e.what());
+    if (!FetchComponent(list, key, component, calls, poster, settings, stop, window, added, text, prepared, failure)) {
+        sink.Notice(failure);
         return;
     }
     if (!prepared) {
@@ -334,34 +329,29 @@ void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& p
                     const IDFetchWindowSteps& window) {
     sink.Started();
     int added = 0;
-    try {
-        std::vector<SystemKey> keys;
+    std::vector<SystemKey> keys;
+    calls.RunAndWait([&] {
+        for (int i = 1; i < list.SystemCount(); ++i)  // index 0 is the Sun
+            if (const StarSystem* system = list.SystemAt(i)) keys.push_back(system->Key());
+    });
+    const int total = static_cast<int>(keys.size());
+    for (int done = 0; done < total; ++done) {
+        const SystemKey key = keys[static_cast<std::size_t>(done)];
+        sink.Progress(done, total);
+        int count = 0;
         calls.RunAndWait([&] {
-            for (int i = 1; i < list.SystemCount(); ++i)  // index 0 is the Sun
-                if (const StarSystem* system = list.SystemAt(i)) keys.push_back(system->Key());
+            const StarSystem* system = list.SystemFor(key);
+            count = system ? system->StarCount() : 0;
         });
-        const int total = static_cast<int>(keys.size());
-        for (int done = 0; done < total; ++done) {
-            const SystemKey key = keys[static_cast<std::size_t>(done)];
-            sink.Progress(done, total);
-            int count = 0;
-            calls.RunAndWait([&] {
-                const StarSystem* system = list.SystemFor(key);
-                count = system ? system->StarCount() : 0;
-            });
-            for (int k = 1; k <= count; ++k) {
-                std::string text;
-                bool prepared = false;
-                std::string failure;
-                if (!FetchComponent(list, key, k, calls, poster, settings, stop, window, added, text, prepared, failure)) {
-                    sink.Notice(failure + "\r\nIdentifiers Added: " + FormatInt(added));
-                    return;
-                }
+        for (int k = 1; k <= count; ++k) {
+            std::string text;
+            bool prepared = false;
+            std::string failure;
+            if (!FetchComponent(list, key, k, calls, poster, settings, stop, window, added, text, prepared, failure)) {
+                sink.Notice(failure + "\r\nIdentifiers Added: " + FormatInt(added));
+                return;
             }
         }
-    } catch (const std::exception& e) {
-        sink.Notice(std::string(e.what()) + "\r\nIdentifiers Added: " + FormatInt(added));
-        return;
     }
     sink.Result("Identifiers Added: " + FormatInt(added));
 }

@@ -137,7 +137,8 @@ struct IDFetchWindowSteps {
 };
 
 // The bodies of the two jobs. They run on the worker; every touch of the list goes through
-// calls. Exactly one final report (Notice or Result) reaches the sink.
+// calls. Exactly one final report (Notice or Result) reaches the sink, unless the body throws:
+// its runner keeps that, and the owner reports it.
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
                       IDFetchSink& sink, const IDFetchWindowSteps& window = {});

@@ -50,7 +50,6 @@ void ImportRun::Start() {
         pauseWanted_ = false;
         pauseReason_.clear();
     }
-    workDone_ = false;
     job_.Join();
     // Built once, here on the main thread: each row then searches the index, not every system.
     if (!names_) names_ = std::make_unique<SystemNameIndex>(list_);
@@ -97,15 +96,14 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
         ++checked_;
         ++position_;
     }
-    workDone_ = true;
 }
 
 bool ImportRun::Step(std::chrono::milliseconds slice) {
     const auto until = std::chrono::steady_clock::now() + slice;
     for (;;) {
         calls_.RunPending();
-        if (workDone_) {
-            if (IsActive()) Finish();
+        if (!job_.Running()) {
+            if (IsActive()) End();
             return false;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -147,8 +145,23 @@ void ImportRun::Cancel() {
     job_.Join();
 }
 
-void ImportRun::Finish() {
+void ImportRun::End() {
     job_.Join();
+    if (!job_.Failed()) {
+        Finish();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Failed;
+    }
+    endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + job_.Failure() + ").\r\n" +
+                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added and " +
+                  FormatInt(skipped_) + " stars skipped so far; no leftover file was written. Start goes on from " +
+                  "that row.";
+}
+
+void ImportRun::Finish() {
     {
         std::lock_guard lock(mutex_);
         state_ = State::Finished;

@@ -4,8 +4,10 @@
 // file. The rows are handled on a worker, where SIMBAD is asked; every read and write of the
 // list is a main-thread call that the driver runs in Step (the dialog from a timer, tests in a
 // loop). Pause takes effect after the row in hand and still counts as running; a SIMBAD service
-// failure pauses the run with the reason, and Resume tries that row again. Cancel ends the run
-// before it returns; no leftover file is written then. At the end the rows not used are
+// failure (or a page that cannot be read) pauses the run with the reason, and Resume tries that
+// row again. Cancel ends the run before it returns; no leftover file is written then. A row
+// whose handling throws ends the run as failed, with the reason, after the rows before it; no
+// leftover file is written, and Start goes on from that row. At the end the rows not used are
 // written in leftover form beside the imported file.
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,7 @@ namespace zb {
 
 class ImportRun {
 public:
-    enum class State { Ready, Running, Paused, Finished, Cancelled };
+    enum class State { Ready, Running, Paused, Finished, Cancelled, Failed };
 
     // list, rows, fetcher and calls must outlive the run. withoutSimbad matches rows by their
     // names first (the source that is not matched through SIMBAD).
@@ -40,11 +42,12 @@ public:
     std::function<void()> commitEdits;
     std::function<void()> showCurrent;
 
-    // Starts the worker at the loop position. After the end it runs no rows and repeats the end
-    // step. Nothing while running or paused.
+    // Starts the worker at the loop position (after a failure: the row that failed). After the
+    // end it runs no rows and repeats the end step. Nothing while running or paused.
     void Start();
     // Main thread: runs the worker's waiting calls for about the slice (0: what waits now), and
-    // the end step once the worker is done. True while the run is running or paused.
+    // the end step once the worker is done (or the failed end when its work threw). True while
+    // the run is running or paused.
     bool Step(std::chrono::milliseconds slice);
     void Pause();
     void Resume();
@@ -64,10 +67,13 @@ public:
     // Systems added, <u> Systems updated."
     std::string ProgressText() const;
     // After the end: the summary naming the leftover file, or saying it could not be written.
+    // After a failure: what failed, at which row, and the counts so far.
     const std::string& EndMessage() const { return endMessage_; }
 
 private:
     void Work(const std::atomic<bool>& stop);
+    // The worker has ended: the failed end when its work threw, else Finish.
+    void End();
     void Finish();
 
     StarList& list_;
@@ -86,7 +92,6 @@ private:
     State state_ = State::Ready;
     bool pauseWanted_ = false;
     std::string pauseReason_;
-    std::atomic<bool> workDone_{false};
     int total_;
     std::atomic<int> position_{0};
     std::atomic<int> checked_{0};

@@ -133,7 +133,7 @@ SimbadLookup ImportedData::FindInSimbad(Epoch epoch, LookupFetcher& fetcher, con
     for (const std::string& name : names) {
         if (Trim(name).empty()) continue;
         SimbadLookup found = fetcher.SimbadPage(MakeSimbadIDURL(name, settings), cancel);
-        if (found.status == SimbadLookupStatus::Found || found.status == SimbadLookupStatus::ServiceFailed) {
+        if (found.status == SimbadLookupStatus::Found || found.Failed()) {
             return found;
         }
     }

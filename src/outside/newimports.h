@@ -123,8 +123,9 @@ public:
 
     // Looks the row up in SIMBAD: each name in order by identifier (the first object found
     // ends the search), then, when none was found, its position within 1 arcminute in the
-    // frame of its epoch (FK4 B1950 for a B1950 row). A service failure ends the search at once
-    // and is returned as it is, so that the caller can tell it from "not in SIMBAD"; a row
+    // frame of its epoch (FK4 B1950 for a B1950 row). A service failure or a page that cannot
+    // be read ends the search at once and is returned as it is, so that the caller can tell it
+    // from "not in SIMBAD"; a row
     // without position texts gives NotFound after its names.
     SimbadLookup FindInSimbad(Epoch epoch, LookupFetcher& fetcher, const std::atomic<bool>& cancel,
                               const SimbadSettings& settings = SimbadSettings{}) const;

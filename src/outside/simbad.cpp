@@ -780,6 +780,7 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
         auto data = std::make_unique<SimbadData>();
         if (!data->ParsePage(page, settings.dictionaryUrl)) {
             result.status = SimbadLookupStatus::Unreadable;
+            result.message = "SIMBAD sent an object page that could not be read";
             return result;
         }
         data->BuildCatalogMap();
@@ -793,8 +794,13 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
             return result;
         }
     }
-    result.status = FindAsciiNoCase(page, kObjectListMarker) != std::string::npos ? SimbadLookupStatus::SeveralObjects
-                                                                                 : SimbadLookupStatus::Unreadable;
+    if (FindAsciiNoCase(page, kObjectListMarker) != std::string::npos) {
+        result.status = SimbadLookupStatus::SeveralObjects;
+        return result;
+    }
+    // A maintenance or error page, or garbage: not an answer about the object.
+    result.status = SimbadLookupStatus::Unreadable;
+    result.message = "SIMBAD sent a page that is neither an object nor \"not found\"";
     return result;
 }
 

@@ -161,15 +161,22 @@ enum class SimbadLookupStatus {
     NotFound,        // the service answered that no object matches
     SeveralObjects,  // the service answered with a list of objects instead of one page
     ServiceFailed,   // no page: no reply, an HTTP failure or an empty reply
-    Unreadable,      // a page arrived that is none of the above or does not parse
+    Unreadable,      // a page arrived that is none of the above (an error page) or does not parse
 };
 
 struct SimbadLookup {
     SimbadLookupStatus status = SimbadLookupStatus::ServiceFailed;
     std::unique_ptr<SimbadData> data;  // only with Found; belongs to the caller
     long httpStatus = 0;               // the HTTP status when one arrived
-    std::string message;               // why the service failed; empty otherwise
+    std::string message;               // why the service failed or the page was unreadable
     bool NothingDownloaded() const { return status == SimbadLookupStatus::ServiceFailed; }
+    // No answer the program can read: a run stops (or pauses) on it as on a lost connection,
+    // never taking it for "not found".
+    bool Failed() const {
+        return status == SimbadLookupStatus::ServiceFailed || status == SimbadLookupStatus::Unreadable;
+    }
+    // What a run tells the user when it stops on a failed look-up.
+    std::string FailureText() const { return message.empty() ? std::string("SIMBAD did not answer.") : message; }
 };
 
 // Classifies and parses one reply text (the identifier catalogue map included).

@@ -203,9 +203,9 @@ bool LookUp(const ImportedData& row, const HandleImportParams& settings, ImportR
         ended = ImportRowOutcome::Cancelled;
         return false;
     }
-    if (found.status == SimbadLookupStatus::ServiceFailed) {
+    if (found.Failed()) {
         ended = ImportRowOutcome::ServiceFailed;
-        failure = found.message.empty() ? std::string("SIMBAD did not answer.") : found.message;
+        failure = found.FailureText();
         return false;
     }
     return true;
@@ -362,8 +362,8 @@ UnmatchedTGASOutcome AddUnmatchedTGAS(const std::vector<TGASData*>& rows, const 
             if (!id.empty()) {
                 SimbadLookup reply = context.fetcher->SimbadPage(MakeSimbadIDURL(id, context.simbad), stop);
                 if (stop) return UnmatchedTGASOutcome::Cancelled;
-                if (reply.status == SimbadLookupStatus::ServiceFailed) {
-                    failure = reply.message.empty() ? std::string("SIMBAD did not answer.") : reply.message;
+                if (reply.Failed()) {
+                    failure = reply.FailureText();
                     return UnmatchedTGASOutcome::ServiceFailed;
                 }
                 if (reply.status == SimbadLookupStatus::Found) object = std::move(reply.data);
@@ -396,7 +396,9 @@ std::string UnmatchedTGASEndText(UnmatchedTGASOutcome outcome, const UnmatchedTG
         case UnmatchedTGASOutcome::Cancelled:
             return "The import was cancelled. " + tally;
         case UnmatchedTGASOutcome::ServiceFailed:
-            return "SIMBAD could not be reached (" + failure + "); the import stopped. " + tally;
+            return "SIMBAD gave no usable answer (" + failure + "); the import stopped. " + tally;
+        case UnmatchedTGASOutcome::Failed:
+            return "The import failed (" + failure + "). " + tally;
         default:
             return "All Done. " + tally;
     }

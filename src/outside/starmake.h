@@ -108,8 +108,9 @@ ImportRowOutcome HandleImportedStarNoSimbad(ImportedData& row, const HandleImpor
 std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TGASData& entry,
                                               const SimbadData* object);
 
-// How a run of new systems from unmatched TGAS rows ended, and what it did.
-enum class UnmatchedTGASOutcome { Done, ServiceFailed, Cancelled };
+// How a run of new systems from unmatched TGAS rows ended, and what it did; Failed: the run's
+// work threw (its owner says so).
+enum class UnmatchedTGASOutcome { Done, ServiceFailed, Cancelled, Failed };
 struct UnmatchedTGASCounts {
     int added = 0;
     int skipped = 0;
@@ -120,8 +121,9 @@ struct UnmatchedTGASCounts {
 // SIMBAD object is asked for on the worker; in one main-thread call the window's edits are
 // committed, the object is looked for in the whole list through a name index (built at the
 // start unless the context gives one), and a new system joins the list, becomes current and is
-// shown. progress(done, total) after each row. A SIMBAD service failure ends the run
-// (ServiceFailed, failure says why; that row is counted neither way); stop ends it Cancelled.
+// shown. progress(done, total) after each row. A SIMBAD service failure or a page that cannot be
+// read ends the run (ServiceFailed, failure says why; that row is counted neither way); stop
+// ends it Cancelled.
 UnmatchedTGASOutcome AddUnmatchedTGAS(const std::vector<TGASData*>& rows, const ImportRowContext& context,
                                       const std::atomic<bool>& stop,
                                       const std::function<void(int done, int total)>& progress,

@@ -64,9 +64,12 @@ bool MakeTGASOptions(int mode, std::string_view distance, std::string_view error
 }
 
 std::string TGASLoadMessage(const TGASFileLoad& load, bool folder) {
-    if (!load.FailedFile().empty()) {
-        return "Reading stopped at \"" + std::filesystem::path(load.FailedFile()).filename().string() +
-               "\": " + load.Error() + "\nThe rows read before it were kept.";
+    if (!load.Error().empty()) {
+        const std::string where =
+            load.FailedFile().empty()
+                ? std::string()
+                : " at \"" + std::filesystem::path(load.FailedFile()).filename().string() + "\"";
+        return "Reading stopped" + where + ": " + load.Error() + "\nThe rows read before it were kept.";
     }
     if (load.Cancelled()) return "The import was stopped. The rows read before it were kept.";
     if (load.RowsAdded() > 0) return folder ? "Files loaded" : "File loaded";
@@ -96,7 +99,23 @@ TGASFileLoad::TGASFileLoad(TGASCollection& into, std::vector<std::string> files,
         return;
     }
     workers_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        auto worker = std::make_unique<BackgroundJob>();
+        // A worker that fails wakes the merge, which then ends the load with the reason.
+        worker->Start([this](const std::atomic<bool>&) { Work(); },
+                      [this] {
+                          { std::lock_guard lock(mutex_); }
+                          changed_.notify_all();
+                      });
+        workers_.push_back(std::move(worker));
+    }
+}
+
+std::string TGASFileLoad::WorkerFailure() const {
+    for (const auto& worker : workers_) {
+        if (worker->Failed()) return worker->Failure();
+    }
+    return std::string();
 }
 
 TGASFileLoad::~TGASFileLoad() {
@@ -141,9 +160,16 @@ bool TGASFileLoad::Merge(bool wait) {
         {
             std::unique_lock lock(mutex_);
             const auto next = static_cast<std::size_t>(merged_);
-            if (!stop_ && next < files_.size() && !ready_[next]) {
+            if (!stop_ && next < files_.size() && !ready_[next] && WorkerFailure().empty()) {
                 if (!wait) return false;
-                changed_.wait(lock, [this, next] { return stop_ || ready_[next] != nullptr; });
+                changed_.wait(lock, [this, next] {
+                    return stop_ || ready_[next] != nullptr || !WorkerFailure().empty();
+                });
+            }
+            if (!stop_ && next < files_.size() && !ready_[next]) {
+                // A worker failed: the file it was reading never comes.
+                error_ = WorkerFailure();
+                stop_ = true;
             }
             if (stop_) {
                 lock.unlock();
@@ -155,15 +181,7 @@ bool TGASFileLoad::Merge(bool wait) {
         const int added = static_cast<int>(batch->count);
         const int known = batch->known;
         std::string error;
-        if (batch->error) {
-            try {
-                std::rethrow_exception(batch->error);
-            } catch (const std::exception& e) {
-                error = e.what();
-            } catch (...) {
-                error = "Unknown error";
-            }
-        }
+        if (batch->error) error = ErrorText(batch->error);
         into_.Append(*batch);
         rowsAdded_ += added;
         rowsKnown_ += known;
@@ -197,9 +215,7 @@ void TGASFileLoad::Run() {
 void TGASFileLoad::Finish() {
     stop_ = true;
     changed_.notify_all();
-    for (std::thread& t : workers_) {
-        if (t.joinable()) t.join();
-    }
+    for (auto& worker : workers_) worker->Join();
     workers_.clear();
     ready_.clear();
     // The workers have ended: their threads may merge the keys.

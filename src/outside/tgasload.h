@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "backgroundjob.h"
 #include "tgas.h"
 
 namespace zb {
@@ -64,7 +65,8 @@ public:
     int RowsAdded() const { return rowsAdded_; }
     int RowsAlreadyLoaded() const { return rowsKnown_; }
     // The file that could not be read, and why; empty when none failed. The rows of the files
-    // before it, and its rows read before the error, were added.
+    // before it, and its rows read before the error, were added. A reading worker that failed
+    // outside a file's reading gives the error without a file.
     const std::string& FailedFile() const { return failedFile_; }
     const std::string& Error() const { return error_; }
 
@@ -72,6 +74,8 @@ private:
     using Batch = TGASCollection::Batch;
     void Work();
     void Finish();
+    // Why a reading worker ended by an error; empty while none did.
+    std::string WorkerFailure() const;
 
     TGASCollection& into_;
     std::vector<std::string> files_;
@@ -84,7 +88,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<BackgroundJob>> workers_;
     int merged_ = 0;
     int filesWithRows_ = 0;
     int rowsAdded_ = 0;

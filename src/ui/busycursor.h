@@ -17,6 +17,31 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The busy cursors one owner shows and takes away again, counted: it never takes away more
+// than it showed, so a busy cursor that other code set stays.
+class OwnBusyCursors {
+public:
+    OwnBusyCursors() = default;
+    ~OwnBusyCursors() { HideAll(); }
+    OwnBusyCursors(const OwnBusyCursors&) = delete;
+    OwnBusyCursors& operator=(const OwnBusyCursors&) = delete;
+    void Show() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++shown_;
+    }
+    void Hide() {
+        if (shown_ == 0) return;
+        --shown_;
+        QApplication::restoreOverrideCursor();
+    }
+    void HideAll() {
+        while (shown_ > 0) Hide();
+    }
+
+private:
+    int shown_ = 0;
+};
+
 // Shows the normal cursor for its lifetime when a busy cursor is up; nothing otherwise.
 class NormalCursor {
 public:

@@ -8,6 +8,7 @@
 #include "findduplform.h"
 #include "listcheckdialog.h"
 #include "ppmmatchform.h"
+#include "qtprompter.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ DataMenus::DataMenus(QMenuBar* bar, QAction* before, zb::StarList& list, zb::Pro
     PositionMenu = MakeMenu(bar, before, "PosMenu", "Position");
 
     ExportListMI = AddItem(ExportMenu, "ExportListMI", "Export List ...");
-    connect(ExportListMI, &QAction::triggered, this, &DataMenus::ExportListMIClick);
+    ConnectGuarded(prompter_, ExportListMI, &QAction::triggered, this, [this] { ExportListMIClick(); });
     Estimates = new EstimateMenu(ToolsMenu, list, prompter, hooks, this);
     CatDupesScanMI = AddItem(ToolsMenu, "CatDupesScanMI", "Look for Duplicate IDs...");
-    connect(CatDupesScanMI, &QAction::triggered, this, &DataMenus::CatDupesScanMIClick);
+    ConnectGuarded(prompter_, CatDupesScanMI, &QAction::triggered, this, [this] { CatDupesScanMIClick(); });
     MI_PosPMMatch = AddItem(PositionMenu, "MI_PosPMMatch", "Look for CPM Pairs...");
-    connect(MI_PosPMMatch, &QAction::triggered, this, &DataMenus::MI_PosPMMatchClick);
+    ConnectGuarded(prompter_, MI_PosPMMatch, &QAction::triggered, this, [this] { MI_PosPMMatchClick(); });
 }
 
 DataMenus::~DataMenus() {

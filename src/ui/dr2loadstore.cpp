@@ -55,13 +55,13 @@ void TGaiaDR2LoadStoreForm::Begin() {
         zb::MainThreadRunner* calls = &jobs_.Calls();
         started = jobs_.Start([name, collection, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2Store(name, *collection, *calls, stop, *sink);
-        });
+        }, sink);
     } else {
         std::unique_ptr<zb::GaiaDR2Collection>* slot = &session.GaiaDR2();
         zb::MainThreadRunner* calls = &jobs_.Calls();
         started = jobs_.Start([name, slot, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2StoredLoad(name, *slot, *calls, stop, *sink);
-        });
+        }, sink);
     }
     if (!started) {
         close();
@@ -71,6 +71,8 @@ void TGaiaDR2LoadStoreForm::Begin() {
     MainActionLabel->SetFullText(QString::fromUtf8(storeMode_ ? "Storing DR2 Stars to " : "Loading DR2 Stars from ") +
                                  QString::fromStdString(name));
 }
+
+void TGaiaDR2LoadStoreForm::Guarded(const std::function<void()>& action) { jobs_.Guarded(action); }
 
 void TGaiaDR2LoadStoreForm::closeEvent(QCloseEvent* event) {
     // No frozen window while a long job finishes: closing stops it.

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dr2relay.h"
@@ -35,6 +36,8 @@ public:
     void Progress(std::int64_t count, std::int64_t total);
     void Finished(const std::string& note);
     void Failed(const std::string& text);
+    // Runs a handler or report at the GUI boundary.
+    void Guarded(const std::function<void()>& action);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

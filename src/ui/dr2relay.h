@@ -36,9 +36,10 @@ private:
     int tag_ = 0;
 };
 
-// The reports every job sends, relayed to the dialog's handlers of the same names; a report the
-// dialog has no handler for is not relayed. Base is the job's sink; a job with more reports
-// derives from this and relays them with Post or PostOwned.
+// The reports every job sends, relayed to the dialog's handlers of the same names (through the
+// dialog's Guarded, when it has one); a report the dialog has no handler for is not relayed.
+// Base is the job's sink; a job with more reports derives from this and relays them with Post
+// or PostOwned.
 template <class Dialog, class Base = zb::DR2JobSink>
 class DR2Relay : public Base {
 public:
@@ -76,7 +77,12 @@ protected:
         const int tag = tag_;
         // run lives in the dialog, which the post checks first.
         PostToDialog(dialog, [dialog, run, tag, report = std::move(report)] {
-            if (run->Current(tag)) report(*dialog);
+            if (!run->Current(tag)) return;
+            if constexpr (requires(Dialog& d, const std::function<void()>& f) { d.Guarded(f); }) {
+                dialog->Guarded([&] { report(*dialog); });
+            } else {
+                report(*dialog);
+            }
         });
     }
     // Hands an object to the dialog; dropped with a stale report.

@@ -71,12 +71,16 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
     // The unit labels stay beside their narrow edits; the last column takes the spare width.
     grid->setColumnStretch(2, 1);
-    connect(PickSourceBtn, &QPushButton::clicked, this, [this] { PickSourceBtnClick(); });
-    connect(StartImportBtn, &QPushButton::clicked, this, [this] { StartImportBtnClick(); });
+    connect(PickSourceBtn, &QPushButton::clicked, this, [this] { Guarded([this] { PickSourceBtnClick(); }); });
+    connect(StartImportBtn, &QPushButton::clicked, this, [this] { Guarded([this] { StartImportBtnClick(); }); });
     resize(640, 230);
 }
 
 TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() { jobs_.StopJob(run_); }
+
+void TGaiaDR2LSourceForm::Guarded(const std::function<void()>& action) {
+    jobs_.Guarded(action, [this] { SetInputsEnabled(!run_.IsRunning()); });
+}
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
     if (jobs_.StopJob(run_)) {
@@ -119,7 +123,7 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
     zb::MainThreadRunner* calls = &jobs_.Calls();
     if (!jobs_.Start([params, slot, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2SourceLoad(params, *slot, *calls, stop, *sink);
-        })) {
+        }, sink)) {
         return;
     }
     run_.SetRunning();

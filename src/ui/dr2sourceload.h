@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dr2relay.h"
@@ -48,6 +49,9 @@ public:
     void BytesRead(std::int64_t bytes, std::int64_t size);
     void Finished(const std::string& note);
     void Failed(const std::string& text);
+    // Runs a handler or report at the GUI boundary; after an error the inputs are as the run
+    // leaves them.
+    void Guarded(const std::function<void()>& action);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -118,11 +118,7 @@ TExportForm::TExportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
 }
 
 void TExportForm::ShowForm() {
-    try {
-        hooks_.CommitEdits();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    hooks_.CommitEdits();
     show();
     raise();
     activateWindow();

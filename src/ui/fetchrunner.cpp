@@ -64,8 +64,8 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
     return !cancel;
 }
 
-void RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title, const QString& text,
-                          int total, zb::BackgroundJob*& running, const ListRunWork& work) {
+std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
+                                 const QString& text, int total, zb::BackgroundJob*& running, const ListRunWork& work) {
     QProgressDialog box(text, QStringLiteral("Cancel"), 0, total, owner);
     box.setObjectName(objectName);
     box.setWindowTitle(title);
@@ -81,14 +81,17 @@ void RunBehindProgressBox(QWidget* owner, const QString& objectName, const QStri
         box.reject();
     });
     running = &job;
-    job.Start([&](const std::atomic<bool>& stop) {
-        work(calls.Calls(), stop, [&box](int done, int) {
-            QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection);
-    });
+    job.Start(
+        [&](const std::atomic<bool>& stop) {
+            work(calls.Calls(), stop, [&box](int done, int) {
+                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+            });
+        },
+        // Also when the work threw: the box must not wait for ever.
+        [&box] { QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection); });
     box.exec();
     job.Stop();
     job.Join();
     running = nullptr;
+    return job.Failed() ? job.Failure() : std::string();
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <string>
 
 #include "backgroundjob.h"
 #include "lookupcommands.h"
@@ -32,11 +33,12 @@ private:
 // user waits for it). The run reaches the list only through the main-thread calls it is given,
 // which are served while the box waits; progress(done, total) moves the bar. Cancel stops the
 // worker (a waiting request is aborted) and the box returns once the worker has ended. running
-// points to the job while it runs.
+// points to the job while it runs. Returns what the work threw (the box closes then too), empty
+// when it ended without an error.
 using ListRunWork = std::function<void(zb::MainThreadRunner& main, const std::atomic<bool>& stop,
                                        const std::function<void(int done, int total)>& progress)>;
-void RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title, const QString& text,
-                          int total, zb::BackgroundJob*& running, const ListRunWork& work);
+std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
+                                 const QString& text, int total, zb::BackgroundJob*& running, const ListRunWork& work);
 
 class QtFetchRunner final : public zb::FetchRunner {
 public:

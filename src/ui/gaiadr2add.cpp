@@ -138,11 +138,11 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
     objectLayout->addLayout(decisions);
     layout->addWidget(objectGroup, 1);
 
-    connect(StartStopButton, &QPushButton::clicked, this, [this] { StartStopButtonClick(); });
-    connect(AddStarButton, &QPushButton::clicked, this, [this] { AddStarButtonClick(); });
-    connect(SkipButton, &QPushButton::clicked, this, [this] { SkipButtonClick(); });
-    connect(RejectButton, &QPushButton::clicked, this, [this] { RejectButtonClick(); });
-    connect(IgnoreRejectCB, &QCheckBox::toggled, this, [this] { IgnoreRejectCBChange(); });
+    connect(StartStopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StartStopButtonClick(); }); });
+    connect(AddStarButton, &QPushButton::clicked, this, [this] { Guarded([this] { AddStarButtonClick(); }); });
+    connect(SkipButton, &QPushButton::clicked, this, [this] { Guarded([this] { SkipButtonClick(); }); });
+    connect(RejectButton, &QPushButton::clicked, this, [this] { Guarded([this] { RejectButtonClick(); }); });
+    connect(IgnoreRejectCB, &QCheckBox::toggled, this, [this] { Guarded([this] { IgnoreRejectCBChange(); }); });
 
     ignoreRejects_ = IgnoreRejectCB->isChecked();
     autoRejectGroup_->setEnabled(ignoreRejects_);
@@ -206,7 +206,7 @@ void TGaiaDR2AddForm::StartStopButtonClick() {
     wait_.Reset();
     if (!jobs_.Start([=](const std::atomic<bool>& stop) {
             zb::RunDR2Adding(*context, add, autoAdd, autoReject, services, *calls, *wait, stop, *sink);
-        })) {
+        }, sink)) {
         return;
     }
     run_.SetRunning();
@@ -252,6 +252,17 @@ void TGaiaDR2AddForm::Refused(const std::string& text) {
 void TGaiaDR2AddForm::Failed(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
     RunOver();
+    jobs_.GetPrompter().Inform("Gaia DR2 adding failed: " + text);
+}
+
+void TGaiaDR2AddForm::Guarded(const std::function<void()>& action) {
+    jobs_.Guarded(action, [this] { RestoreControls(); });
+}
+
+void TGaiaDR2AddForm::RestoreControls() {
+    SetSettingsEnabled(!run_.IsRunning());
+    SetDecisionsEnabled(pending_ != nullptr);
+    StartStopButton->setEnabled(true);
 }
 
 void TGaiaDR2AddForm::AutoAdded() {

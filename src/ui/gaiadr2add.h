@@ -4,6 +4,7 @@
 // keeps its settings. Stop works at any time; closing the dialog stops a run.
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ public:
     void AutoAdded();
     void Decision(std::unique_ptr<zb::DR2AddBundle> bundle);
     void Finished(const std::string& note);
+    // Runs a handler or report at the GUI boundary; after an error the controls are as the run
+    // and the decision in waiting leave them.
+    void Guarded(const std::function<void()>& action);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +76,7 @@ private:
     void ShowAdded();
     void RunOver();
     void StopRun();
+    void RestoreControls();
 
     GaiaDR2Jobs& jobs_;
     zb::DR2AddParams add_;

@@ -16,6 +16,7 @@
 #include "gaiadr2collection.h"
 #include "gaiadr2match.h"
 #include "mainhooks.h"
+#include "qtprompter.h"
 #include "session.h"
 
 GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
@@ -66,23 +67,24 @@ void GaiaDR2Jobs::AddMenuItems(QMenu* importMenu, QAction* importBefore, QMenu* 
             importMenu->addSeparator();
             importMenu->addActions(items);
         }
-        connect(ImpGaiaDR2MI, &QAction::triggered, this, [this] { ImpGaiaDR2MIClick(); });
-        connect(LoadGaiaDR2CSV, &QAction::triggered, this, [this] { LoadGaiaDR2CSVClick(); });
-        connect(AddUMGaiaDR2MI, &QAction::triggered, this, [this] { AddUMGaiaDR2MIClick(); });
-        connect(importMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+        ConnectGuarded(prompter_, ImpGaiaDR2MI, &QAction::triggered, this, [this] { ImpGaiaDR2MIClick(); });
+        ConnectGuarded(prompter_, LoadGaiaDR2CSV, &QAction::triggered, this, [this] { LoadGaiaDR2CSVClick(); });
+        ConnectGuarded(prompter_, AddUMGaiaDR2MI, &QAction::triggered, this, [this] { AddUMGaiaDR2MIClick(); });
+        ConnectGuarded(prompter_, importMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     }
     if (exportMenu != nullptr) {
         exportMenu->addSeparator();
         ExpGaiaDR2CSV = Item(exportMenu, "ExpGaiaDR2CSV", "Gaia DR2 CSV...");
         exportMenu->addAction(ExpGaiaDR2CSV);
-        connect(ExpGaiaDR2CSV, &QAction::triggered, this, [this] { ExpGaiaDR2CSVClick(); });
-        connect(exportMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+        ConnectGuarded(prompter_, ExpGaiaDR2CSV, &QAction::triggered, this, [this] { ExpGaiaDR2CSVClick(); });
+        ConnectGuarded(prompter_, exportMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     }
     if (positionMenu != nullptr) {
         MI_StartGaiaMatching = Item(positionMenu, "MI_StartGaiaMatching", "Start Gaia Matching...");
         positionMenu->addAction(MI_StartGaiaMatching);
-        connect(MI_StartGaiaMatching, &QAction::triggered, this, [this] { MI_StartGaiaMatchingClick(); });
-        connect(positionMenu, &QMenu::aboutToShow, this, &GaiaDR2Jobs::UpdateItems);
+        ConnectGuarded(prompter_, MI_StartGaiaMatching, &QAction::triggered, this,
+                       [this] { MI_StartGaiaMatchingClick(); });
+        ConnectGuarded(prompter_, positionMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     }
     UpdateItems();
 }
@@ -159,13 +161,20 @@ void GaiaDR2Jobs::AddUMGaiaDR2MIClick() {
     addForm_->activateWindow();
 }
 
-bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body) {
+bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body,
+                        std::shared_ptr<zb::DR2JobSink> sink) {
     if (job_.Active()) {
         prompter_.Inform(kJobRunning);
         return false;
     }
-    job_.Start(std::move(body));
+    job_.Start(std::move(body), [this, sink = std::move(sink)] {
+        if (job_.Failed()) sink->Failed(job_.Failure());
+    });
     return true;
+}
+
+void GaiaDR2Jobs::Guarded(const std::function<void()>& action, const std::function<void()>& restore) {
+    RunGuarded(prompter_, action, restore);
 }
 
 bool GaiaDR2Jobs::EndJob(DR2DialogRun& run) {

@@ -66,8 +66,12 @@ public:
     // ---- The one job ----
     // A job was started and has not been ended (it may wait for a decision).
     bool JobRuns() const { return job_.Active(); }
-    // Starts body on the worker; false (with a message) while another job runs.
-    bool Start(std::function<void(const std::atomic<bool>& stop)> body);
+    // Starts body on the worker; false (with a message) while another job runs. What the body
+    // throws ends the job: sink hears Failed with the reason as the job's final report.
+    bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::shared_ptr<zb::DR2JobSink> sink);
+    // Runs a dialog's handler or report through RunGuarded; restore (may be empty) puts the
+    // dialog's controls back after an error.
+    void Guarded(const std::function<void()>& action, const std::function<void()>& restore = {});
     // Asks the running job to stop; does not wait.
     void Stop() { job_.Stop(); }
     // Main thread, after the job's final report or a stop: the dialog's run is over (reports

@@ -102,12 +102,15 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     right->addLayout(buttons);
     layout->addLayout(right, 1);
 
-    connect(StartMatchBtn, &QPushButton::clicked, this, [this] { StartMatchBtnClick(); });
-    connect(MatchSelectedBtn, &QPushButton::clicked, this, [this] { MatchSelectedBtnClick(); });
-    connect(SkipStarBtn, &QPushButton::clicked, this, [this] { SkipStarBtnClick(); });
-    connect(RejectObjBtn, &QPushButton::clicked, this, [this] { RejectObjBtnClick(); });
-    connect(UseNoPllxBtn, &QPushButton::clicked, this, [this] { UseNoPllxBtnClick(); });
-    connect(AddCompMatchBtn, &QPushButton::clicked, this, [this] { AddCompMatchBtnClick(); });
+    const auto on = [this](QPushButton* button, void (TGaiaDR2Picker::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(StartMatchBtn, &TGaiaDR2Picker::StartMatchBtnClick);
+    on(MatchSelectedBtn, &TGaiaDR2Picker::MatchSelectedBtnClick);
+    on(SkipStarBtn, &TGaiaDR2Picker::SkipStarBtnClick);
+    on(RejectObjBtn, &TGaiaDR2Picker::RejectObjBtnClick);
+    on(UseNoPllxBtn, &TGaiaDR2Picker::UseNoPllxBtnClick);
+    on(AddCompMatchBtn, &TGaiaDR2Picker::AddCompMatchBtnClick);
 
     ShowOptions(params_);
     SetDecisionsEnabled(false);
@@ -205,7 +208,7 @@ void TGaiaDR2Picker::StartMatchBtnClick() {
     wait_.Reset();
     if (!jobs_.Start([context, params, start, calls, wait, sink](const std::atomic<bool>& stop) {
             zb::RunDR2Matching(*context, params, start, *calls, *wait, stop, *sink);
-        })) {
+        }, sink)) {
         return;
     }
     matched_ = 0;
@@ -257,6 +260,22 @@ void TGaiaDR2Picker::AutoMatched() {
 }
 
 void TGaiaDR2Picker::Finished(const std::string&) { RunOver(); }
+
+void TGaiaDR2Picker::Failed(const std::string& text) {
+    RunOver();
+    MatchCountLbl->setText(QString::fromStdString("FAILED: " + text));
+    jobs_.GetPrompter().Inform("Gaia DR2 matching failed: " + text);
+}
+
+void TGaiaDR2Picker::Guarded(const std::function<void()>& action) {
+    jobs_.Guarded(action, [this] { RestoreControls(); });
+}
+
+void TGaiaDR2Picker::RestoreControls() {
+    SetOptionsEnabled(!run_.IsRunning());
+    SetDecisionsEnabled(pending_ != nullptr);
+    StartMatchBtn->setEnabled(true);
+}
 
 void TGaiaDR2Picker::Candidates(std::unique_ptr<zb::DR2MatchData> data) {
     pending_ = std::move(data);

@@ -5,6 +5,7 @@
 // start index. Stop works at any time; closing the dialog stops a run.
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,10 @@ public:
     void AutoMatched();
     void Candidates(std::unique_ptr<zb::DR2MatchData> data);
     void Finished(const std::string& note);
+    void Failed(const std::string& text);
+    // Runs a handler or report at the GUI boundary; after an error the controls are as the run
+    // and the decision in waiting leave them.
+    void Guarded(const std::function<void()>& action);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +83,7 @@ private:
     void ShowCount();
     void RunOver();
     void StopRun();
+    void RestoreControls();
 
     GaiaDR2Jobs& jobs_;
     zb::DR2MatchParams params_;

@@ -11,6 +11,7 @@
 
 #include "boundary.h"
 #include "busycursor.h"
+#include "qtprompter.h"
 #include "starlist.h"
 #include "starsystem.h"
 
@@ -62,16 +63,22 @@ IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* ow
     for (auto& job : jobs_) job = std::make_unique<zb::BackgroundJob>(runner_.Calls());
     // The signals come from workers: queued, so the handlers run on the GUI thread.
     connect(this, &IDFetchJobs::jobNotice, this,
-            [this](int kind, int generation, const QString& text) { Finished(kind, generation, text, false); },
+            [this](int kind, int generation, const QString& text) {
+                RunGuarded(prompter_, [&] { Finished(kind, generation, text, false); });
+            },
             Qt::QueuedConnection);
     connect(this, &IDFetchJobs::jobResult, this,
-            [this](int kind, int generation, const QString& text) { Finished(kind, generation, text, true); },
+            [this](int kind, int generation, const QString& text) {
+                RunGuarded(prompter_, [&] { Finished(kind, generation, text, true); });
+            },
             Qt::QueuedConnection);
     connect(this, &IDFetchJobs::jobProgress, this,
             [this](int kind, int generation, int done, int total) {
                 if (kind != ListJob || generation != generation_[kind] || !jobs_[kind]->Active()) return;
-                ShowStatus(QStringLiteral("Fetching identifiers: %1 of %2 systems")
-                               .arg(GroupedCount(done + 1), GroupedCount(total)));
+                RunGuarded(prompter_, [&] {
+                    ShowStatus(QStringLiteral("Fetching identifiers: %1 of %2 systems")
+                                   .arg(GroupedCount(done + 1), GroupedCount(total)));
+                });
             },
             Qt::QueuedConnection);
 }
@@ -90,16 +97,16 @@ void IDFetchJobs::AddMenuItems(QMenu* importMenu, QMenu* toolsMenu) {
             if (items[i]->objectName() == QStringLiteral("GaiaMagGetMI")) before = items[i + 1];
         }
         importMenu->insertAction(before, GetVizIDMI);
-        connect(GetVizIDMI, &QAction::triggered, this, [this] { GetVizIDMIClick(); });
-        connect(importMenu, &QMenu::aboutToShow, this, [this] { UpdateImportItem(); });
+        ConnectGuarded(prompter_, GetVizIDMI, &QAction::triggered, this, [this] { GetVizIDMIClick(); });
+        ConnectGuarded(prompter_, importMenu, &QMenu::aboutToShow, this, [this] { UpdateImportItem(); });
     }
     if (toolsMenu) {
         MI_AddVizForAll = toolsMenu->addAction(QStringLiteral("Add IDs from VizieR..."));
         MI_AddVizForAll->setObjectName(QStringLiteral("MI_AddVizForAll"));
-        connect(MI_AddVizForAll, &QAction::triggered, this, [this] { MI_AddVizForAllClick(); });
+        ConnectGuarded(prompter_, MI_AddVizForAll, &QAction::triggered, this, [this] { MI_AddVizForAllClick(); });
         StopVizIDMI = toolsMenu->addAction(QStringLiteral("Stop IDs from VizieR"));
         StopVizIDMI->setObjectName(QStringLiteral("StopVizIDMI"));
-        connect(StopVizIDMI, &QAction::triggered, this, [this] { StopVizIDMIClick(); });
+        ConnectGuarded(prompter_, StopVizIDMI, &QAction::triggered, this, [this] { StopVizIDMIClick(); });
     }
     UpdateActions();
 }
@@ -141,7 +148,11 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         QApplication::setOverrideCursor(Qt::BusyCursor);
         busyCursor_[kind] = true;
     }
-    job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); });
+    // What the body throws ends the job with a notice, as its own failures do.
+    job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); },
+              [&job, sink] {
+                  if (job.Failed()) sink->Notice("The identifier fetch failed: " + job.Failure());
+              });
     UpdateActions();
     return true;
 }

@@ -21,6 +21,7 @@
 #include "maskedfield.h"
 #include "newimports.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "starlist.h"
 #include "zb_errors.h"
 
@@ -89,13 +90,15 @@ TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
     layout->addLayout(buttons);
 
     connect(ImportSourcePicker, QOverload<int>::of(&QComboBox::activated), this,
-            &TImportForm::ImportSourcePickerSelect);
-    connect(LoadDataButton, &QPushButton::clicked, this, &TImportForm::LoadDataButtonClick);
-    connect(StartButton, &QPushButton::clicked, this, &TImportForm::StartButtonClick);
-    connect(PauseResumeButton, &QPushButton::clicked, this, &TImportForm::PauseResumeButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TImportForm::CancelButtonClick);
+            [this](int index) { RunGuarded(prompter_, [&] { ImportSourcePickerSelect(index); }); });
+    ConnectGuarded(prompter_, LoadDataButton, &QPushButton::clicked, this, [this] { LoadDataButtonClick(); });
+    ConnectGuarded(prompter_, StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
+    ConnectGuarded(prompter_, PauseResumeButton, &QPushButton::clicked, this, [this] { PauseResumeButtonClick(); });
+    ConnectGuarded(prompter_, CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     stepTimer_.setInterval(0);
-    connect(&stepTimer_, &QTimer::timeout, this, &TImportForm::RunStep);
+    // A step that fails stops the timer, so the user is told once.
+    ConnectGuarded(prompter_, &stepTimer_, &QTimer::timeout, this, [this] { RunStep(); },
+                   [this] { stepTimer_.stop(); });
 }
 
 TImportForm::~TImportForm() {
@@ -231,21 +234,20 @@ void TImportForm::RunStep() {
         return;
     }
     bool active = false;
-    try {
-        active = run_->Step(std::chrono::milliseconds(15));
-    } catch (const std::exception& e) {
-        // A row's handling failed on the main thread: the run is paused for the user to decide.
-        run_->Pause();
-        Tell(e.what());
-        active = run_->IsActive();
-    }
+    // The run keeps what its work throws; only the driving itself can fail here: the run is
+    // paused for the user to decide.
+    RunGuarded(prompter_, [&] { active = run_->Step(std::chrono::milliseconds(15)); },
+               [&] {
+                   run_->Pause();
+                   active = run_->IsActive();
+               });
     ShowProgress();
     const std::string reason = run_->PauseReason();
     if (run_->GetState() == zb::ImportRun::State::Paused) {
         PauseResumeButton->setText(QStringLiteral("Resume"));
         if (!reason.empty() && !pauseTold_) {
             pauseTold_ = true;
-            Tell("SIMBAD could not be reached (" + reason +
+            Tell("SIMBAD gave no usable answer (" + reason +
                  "). The import is paused: Resume tries the row again, Cancel ends the import.");
         }
     }
@@ -255,6 +257,12 @@ void TImportForm::RunStep() {
         PauseResumeButton->setText(QStringLiteral("Pause"));
         if (run_->GetState() == zb::ImportRun::State::Finished) {
             StartButton->setEnabled(true);
+            Tell(run_->EndMessage());
+        } else if (run_->GetState() == zb::ImportRun::State::Failed) {
+            // Start goes on from the row that failed; another file or source may be chosen.
+            StartButton->setEnabled(true);
+            LoadDataButton->setEnabled(true);
+            ImportSourcePicker->setEnabled(true);
             Tell(run_->EndMessage());
         }
     }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "session.h"
 
 namespace {
@@ -33,12 +33,12 @@ ImportMenus::ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& se
     : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {
     QAction* first = importMenu->actions().isEmpty() ? nullptr : importMenu->actions().front();
     PllxImportMI = Item(importMenu, first, "PllxImportMI", "Import Parallaxes...");
-    connect(PllxImportMI, &QAction::triggered, this, [this] { PllxImportMIClick(); });
+    ConnectGuarded(prompter_, PllxImportMI, &QAction::triggered, this, [this] { PllxImportMIClick(); });
     ImportFrSN35MI = Item(importMenu, first, "ImportFrSN35MI", "Import V Rc Ic from SN 35...");
-    connect(ImportFrSN35MI, &QAction::triggered, this, [this] { ImportFrSN35MIClick(); });
+    ConnectGuarded(prompter_, ImportFrSN35MI, &QAction::triggered, this, [this] { ImportFrSN35MIClick(); });
     importMenu->insertSeparator(tgasBefore);
     LoadTGASCSV = Item(importMenu, tgasBefore, "LoadTGASCSV", "Load TGAS CSV...");
-    connect(LoadTGASCSV, &QAction::triggered, this, [this] { LoadTGASCSVClick(); });
+    ConnectGuarded(prompter_, LoadTGASCSV, &QAction::triggered, this, [this] { LoadTGASCSVClick(); });
 }
 
 ImportMenus::~ImportMenus() {
@@ -55,26 +55,18 @@ zb::SimbadSettings ImportMenus::Simbad() const {
 }
 
 void ImportMenus::PllxImportMIClick() {
-    try {
-        if (!importForm_ || !importForm_->IsRunning()) {
-            delete importForm_;
-            importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_);
-        }
-        importForm_->show();
-        importForm_->raise();
-        importForm_->activateWindow();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    if (!importForm_ || !importForm_->IsRunning()) {
+        delete importForm_;
+        importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_);
     }
+    importForm_->show();
+    importForm_->raise();
+    importForm_->activateWindow();
 }
 
 void ImportMenus::ImportFrSN35MIClick() {
     if (sn35Job_ != nullptr) return;
-    try {
-        RunSn35Import();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    RunSn35Import();
 }
 
 void ImportMenus::RunSn35Import() {
@@ -104,24 +96,25 @@ void ImportMenus::RunSn35Import() {
     context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;
-    RunBehindProgressBox(owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
-                         QStringLiteral("Checking the SN 35 rows..."), rows.Count(), sn35Job_,
-                         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
-                             context.main = &main;
-                             outcome = zb::RunSn35Import(rows, context, stop, progress, failure);
-                         });
+    const std::string failed = RunBehindProgressBox(
+        owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
+        QStringLiteral("Checking the SN 35 rows..."), rows.Count(), sn35Job_,
+        [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
+            context.main = &main;
+            outcome = zb::RunSn35Import(rows, context, stop, progress, failure);
+        });
+    if (!failed.empty()) {
+        outcome = zb::Sn35Outcome::Failed;
+        failure = failed;
+    }
     hooks_.ShowCurrentSystem();
     prompter_.Inform(rows.EndText(outcome, failure));
 }
 
 void ImportMenus::LoadTGASCSVClick() {
-    try {
-        hooks_.CommitEdits();
-        if (!tgasForm_) tgasForm_ = new TTGASImportForm(session_.TGAS(), prompter_, owner_);
-        tgasForm_->show();
-        tgasForm_->raise();
-        tgasForm_->activateWindow();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    hooks_.CommitEdits();
+    if (!tgasForm_) tgasForm_ = new TTGASImportForm(session_.TGAS(), prompter_, owner_);
+    tgasForm_->show();
+    tgasForm_->raise();
+    tgasForm_->activateWindow();
 }

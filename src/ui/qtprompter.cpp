@@ -11,6 +11,7 @@
 
 #include "busycursor.h"
 #include "qtext.h"
+#include "zb_errors.h"
 
 namespace {
 
@@ -38,11 +39,21 @@ QString QtFileFilter(std::string_view filter) {
 }
 
 void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action, const std::function<void()>& restore) {
+    std::string message;
     try {
         action();
-    } catch (const std::exception& error) {
+        return;
+    } catch (...) {
+        message = zb::ErrorText(std::current_exception());
+    }
+    // Neither a failing restore nor a failing box may let the error reach Qt.
+    try {
         if (restore) restore();
-        prompter.Inform(error.what());
+    } catch (...) {
+    }
+    try {
+        prompter.Inform(message);
+    } catch (...) {
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The core's questions to the user as Qt message, question and input boxes and file choosers.
 // A busy cursor is lifted while a box is up, so the user never answers under an hourglass.
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 #include "boundary.h"
 
@@ -21,10 +23,21 @@ QString QtFileFilter(std::string_view filter);
 bool ConfirmReplace(zb::Prompter& prompter, const std::string& path);
 
 // Runs a handler at the GUI boundary: an error never reaches Qt. restore (may be empty) puts
-// back what the handler may have left half done (a flag, a shown list), then the error's
-// message is shown through the prompter.
+// back what the handler may have left half done (a flag, a shown list, its controls), then the
+// error's message is shown through the prompter. It puts back nothing else: a busy cursor that
+// the handler did not set belongs to the code that set it.
 void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action,
                 const std::function<void()>& restore = {});
+
+// Connects a signal to a handler that runs through RunGuarded.
+template <class Sender, class Signal>
+QMetaObject::Connection ConnectGuarded(zb::Prompter& prompter, Sender* sender, Signal signal, QObject* context,
+                                       std::function<void()> handler, std::function<void()> restore = {}) {
+    return QObject::connect(sender, signal, context,
+                            [&prompter, handler = std::move(handler), restore = std::move(restore)] {
+                                RunGuarded(prompter, handler, restore);
+                            });
+}
 
 class QtPrompter final : public zb::Prompter {
 public:

@@ -20,6 +20,7 @@
 #include "boundary.h"
 #include "maskedfield.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "tgasload.h"
 
 namespace {
@@ -98,9 +99,9 @@ TTGASImportForm::TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& p
     layout->addWidget(ImportCountLabel);
     layout->addWidget(ImportFileProgress);
 
-    connect(ImportFileBtn, &QPushButton::clicked, this, &TTGASImportForm::ImportFileBtnClick);
-    connect(ImportDirBtn, &QPushButton::clicked, this, &TTGASImportForm::ImportDirBtnClick);
-    connect(ClearButton, &QPushButton::clicked, this, &TTGASImportForm::ClearButtonClick);
+    ConnectGuarded(prompter_, ImportFileBtn, &QPushButton::clicked, this, [this] { ImportFileBtnClick(); });
+    ConnectGuarded(prompter_, ImportDirBtn, &QPushButton::clicked, this, [this] { ImportDirBtnClick(); });
+    ConnectGuarded(prompter_, ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     mergeTimer_.setInterval(10);
     connect(&mergeTimer_, &QTimer::timeout, this, &TTGASImportForm::MergeStep);
     ShowCount();
@@ -205,20 +206,22 @@ void TTGASImportForm::StartLoad(std::vector<std::string> files, bool folder) {
 void TTGASImportForm::MergeStep() {
     if (!load_) return;
     bool ended = false;
-    try {
-        ended = load_->Merge(false);
-    } catch (const std::exception& e) {
-        // Only a failed allocation gets here: stop reading, keep what was merged.
-        load_->Cancel();
-        load_->Merge(false);
-        mergeTimer_.stop();
-        load_.reset();
-        busy_.reset();
-        SetControlsEnabled(true);
-        ShowCount();
-        Tell(e.what());
-        return;
-    }
+    bool failed = true;
+    // Only a failed allocation can throw here: reading stops, what was merged is kept.
+    RunGuarded(prompter_,
+               [&] {
+                   ended = load_->Merge(false);
+                   failed = false;
+               },
+               [this] {
+                   mergeTimer_.stop();
+                   busy_.reset();
+                   load_->Cancel();
+                   load_.reset();
+                   SetControlsEnabled(true);
+                   ShowCount();
+               });
+    if (failed) return;
     ImportFileProgress->setValue(load_->FilesMerged());
     if (ended) EndLoad();
 }

@@ -19,6 +19,7 @@
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "nameindex.h"
+#include "qtprompter.h"
 #include "session.h"
 #include "starlist.h"
 #include "starproxy.h"
@@ -124,11 +125,11 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
     commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
     commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
-    commands_.steps.busy = [](bool on) {
+    commands_.steps.busy = [this](bool on) {
         if (on) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else if (QApplication::overrideCursor() != nullptr) {
-            QApplication::restoreOverrideCursor();
+            busy_.Show();
+        } else {
+            busy_.Hide();
         }
     };
     commands_.steps.openInBrowser = [this, &browser](const std::string& url) {
@@ -175,10 +176,10 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
     connect(ImportTGASLeftMI, &QAction::triggered, this, [this] { Guarded([&] { ImportTGASLeftMIClick(); }); });
     connect(MI_BulkMatchTGAS, &QAction::triggered, this, [this] { Guarded([&] { MI_BulkMatchTGASClick(); }); });
 
-    connect(importMenu, &QMenu::aboutToShow, this, &ToolMenus::Import1Click);
-    connect(exportMenu, &QMenu::aboutToShow, this, &ToolMenus::Export1Click);
-    connect(toolsMenu, &QMenu::aboutToShow, this, &ToolMenus::ools1Click);
-    connect(positionMenu, &QMenu::aboutToShow, this, &ToolMenus::PosMenuClick);
+    connect(importMenu, &QMenu::aboutToShow, this, [this] { Guarded([&] { Import1Click(); }); });
+    connect(exportMenu, &QMenu::aboutToShow, this, [this] { Guarded([&] { Export1Click(); }); });
+    connect(toolsMenu, &QMenu::aboutToShow, this, [this] { Guarded([&] { ools1Click(); }); });
+    connect(positionMenu, &QMenu::aboutToShow, this, [this] { Guarded([&] { PosMenuClick(); }); });
 }
 
 ToolMenus::~ToolMenus() {
@@ -193,12 +194,7 @@ void ToolMenus::Arrange() {
 }
 
 void ToolMenus::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-        prompter_.Inform(e.what());
-    }
+    RunGuarded(prompter_, action, [this] { busy_.HideAll(); });
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
@@ -289,7 +285,14 @@ void ToolMenus::MI_BulkMatchTGASClick() {
     progress->setValue(0);
     bulk_->progress = progress;
     bulk_->timer = new QTimer(this);
-    connect(bulk_->timer, &QTimer::timeout, this, [this] { Guarded([&] { BulkStep(); }); });
+    // A step that fails ends the match, so that its items come back.
+    connect(bulk_->timer, &QTimer::timeout, this, [this] {
+        RunGuarded(prompter_, [&] { BulkStep(); },
+                   [this] {
+                       busy_.HideAll();
+                       DropBulk();
+                   });
+    });
     bulk_->timer->start(0);
 }
 
@@ -335,11 +338,16 @@ void ToolMenus::BulkStep() {
 }
 
 void ToolMenus::EndBulk(const char* message) {
+    DropBulk();
+    prompter_.Inform(message);
+}
+
+void ToolMenus::DropBulk() {
+    if (bulk_ == nullptr) return;
     std::unique_ptr<BulkMatch> ended = std::move(bulk_);
     ended->timer->stop();
     ended->timer->deleteLater();
     if (ended->progress) ended->progress->deleteLater();
-    prompter_.Inform(message);
 }
 
 // ---- New systems from unmatched TGAS rows ----
@@ -362,12 +370,17 @@ void ToolMenus::ImportTGASLeftMIClick() {
     zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
     zb::UnmatchedTGASCounts counts;
     std::string failure;
-    RunBehindProgressBox(owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
-                         QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()),
-                         unmatchedJob_, [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
-                             context.main = &main;
-                             outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);
-                         });
+    const std::string failed = RunBehindProgressBox(
+        owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
+        QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), unmatchedJob_,
+        [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
+            context.main = &main;
+            outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);
+        });
+    if (!failed.empty()) {
+        outcome = zb::UnmatchedTGASOutcome::Failed;
+        failure = failed;
+    }
     hooks_.ShowCurrentSystem();
     prompter_.Inform(zb::UnmatchedTGASEndText(outcome, counts, failure));
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "busycursor.h"
 #include "datacommands.h"
 
 class QAction;
@@ -94,10 +95,13 @@ private:
     // The unmatched TGAS rows above the minimum parallax the user gives, by descending parallax;
     // false (the user told why) when there are none or the answer is refused.
     bool TakeUnmatchedRows(std::vector<zb::TGASData*>& rows);
-    // Runs a handler; an error ends it with its message.
+    // Runs a handler through RunGuarded; an error also takes away the busy cursors the
+    // commands showed.
     void Guarded(const std::function<void()>& action);
     void BulkStep();
     void EndBulk(const char* message);
+    // Ends the bulk match without a word.
+    void DropBulk();
 
     QMenu* import_;
     QMenu* export_;
@@ -113,4 +117,5 @@ private:
     zb::LookupFetcher& fetcher_;
     zb::SimbadSettings simbad_;
     zb::BackgroundJob* unmatchedJob_ = nullptr;  // while new systems from unmatched TGAS rows are added
+    OwnBusyCursors busy_;                          // the commands' busy cursors
 };

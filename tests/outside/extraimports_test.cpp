@@ -238,7 +238,7 @@ TEST_F(Sn35ApplyTest, AServiceFailureEndsTheRunAndIsNotCountedAsNotMatched) {
     EXPECT_EQ(rows.Updated(), 1);
     EXPECT_EQ(rows.NotMatched(), 0);
     EXPECT_EQ(rows.EndText(zb::Sn35Outcome::ServiceFailed, failure),
-              "SIMBAD could not be reached (HTTP status 503); the Import stopped.   1 stars have been updated,\r\n"
+              "SIMBAD gave no usable answer (HTTP status 503); the Import stopped.   1 stars have been updated,\r\n"
               "0entries have not been matched, and 0 stars have been skipped.");
     // A stop before a row ends the run too.
     stop_ = true;

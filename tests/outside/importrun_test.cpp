@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../ui/loopback_simbad.h"
 #include "df_strings.h"
 #include "newimports.h"
 #include "newlocation.h"
@@ -380,6 +382,151 @@ TEST_F(ImportRunTest, AFailedLeftoverWriteIsReported) {
     EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
     EXPECT_EQ(run_->EndMessage().find("(see "), std::string::npos) << run_->EndMessage();
     EXPECT_NE(run_->EndMessage().find("The leftover file was not written"), std::string::npos);
+}
+
+// SIMBAD pages from the script, except that the request of the given number (from 1) throws.
+class ThrowingSimbad final : public zb::LookupFetcher {
+public:
+    ThrowingSimbad(ScriptedSimbad& scripted, int throwAt) : scripted_(scripted), throwAt_(throwAt) {}
+    zb::SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) override {
+        if (++asked_ == throwAt_) throw std::runtime_error("the page reader broke");
+        return scripted_.SimbadPage(url, cancel);
+    }
+    zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string&, zb::Fixed4, const std::atomic<bool>&) override {
+        return {};
+    }
+    zb::VizierFetch<zb::VizieR2MASSData> TwoMASS(const std::string&, const std::atomic<bool>&) override { return {}; }
+    zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string&, const std::atomic<bool>&) override { return {}; }
+
+private:
+    ScriptedSimbad& scripted_;
+    int throwAt_;
+    std::atomic<int> asked_{0};
+};
+
+// Three rows, each a new system when nothing fails; the run's work throws while it handles
+// the first or the third row, on the worker (a SIMBAD request) or in a main-thread call (the
+// window's commit before the change).
+TEST_F(ImportRunTest, AThrowEndsTheRunAsFailedWithTheReasonAndKeepsTheRowsDoneBefore) {
+    struct Case {
+        const char* what;
+        bool withoutSimbad;
+        bool inCommit;  // else in the SIMBAD request
+        int throwAt;    // the row (from 1) whose handling throws
+    };
+    const Case cases[] = {
+        {"SIMBAD matching, request of the first row", false, false, 1},
+        {"SIMBAD matching, request of the third row", false, false, 3},
+        {"SIMBAD matching, commit before the first change", false, true, 1},
+        {"SIMBAD matching, commit before the third change", false, true, 3},
+        {"name matching, commit before the first change", true, true, 1},
+        {"name matching, commit before the third change", true, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir_ / "test_leftover.csv");
+        const int before = list_.SystemCount();
+        // Each case adds systems of its own names.
+        const std::string prefix = "LP " + std::to_string(900 + (&c - cases)) + "-";
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            lines.push_back(name + "|60.0|1.0|" + std::to_string(10 * i) + ".0|10.0||");
+            Answer(name, SimbadObject({{"LP", name.substr(3)}}));
+        }
+        Load(lines);
+        ThrowingSimbad fetcher(simbad_, c.inCommit ? 0 : c.throwAt);
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, c.withoutSimbad, fetcher, zb::SimbadSettings{},
+                                           calls_);
+        int commits = 0;
+        run_->commitEdits = [&] {
+            if (c.inCommit && ++commits == c.throwAt) throw std::runtime_error("the window could not commit");
+        };
+        run_->Start();
+        Drive();
+
+        EXPECT_FALSE(run_->IsActive());
+        EXPECT_EQ(run_->GetState(), ImportRun::State::Failed);
+        const std::string reason = c.inCommit ? "the window could not commit" : "the page reader broke";
+        EXPECT_NE(run_->EndMessage().find(reason), std::string::npos) << run_->EndMessage();
+        // The rows before the one that threw were added; nothing after it was handled.
+        EXPECT_EQ(list_.SystemCount(), before + c.throwAt - 1);
+        int named = 0;
+        for (int i = 0; i < list_.SystemCount(); ++i) {
+            const zb::StarNames* names = list_.SystemAt(i)->GetNames();
+            if (names != nullptr && names->IDsText().find(prefix) != std::string::npos) ++named;
+        }
+        EXPECT_EQ(named, c.throwAt - 1);
+        EXPECT_EQ(run_->Added(), c.throwAt - 1);
+        EXPECT_EQ(run_->Checked(), c.throwAt - 1);
+        // The run did not complete: no leftover file as if it had.
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));
+        EXPECT_FALSE(Row(c.throwAt - 1).check);
+        run_.reset();
+    }
+}
+
+// After a failure Start takes the run up again at the row that failed.
+TEST_F(ImportRunTest, StartAfterAFailureGoesOnFromTheRowThatFailed) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "LP 800-" + std::to_string(i);
+        lines.push_back(name + "|60.0|1.0|" + std::to_string(10 * i) + ".0|10.0||");
+        Answer(name, SimbadObject({{"LP", name.substr(3)}}));
+    }
+    Load(lines);
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+    bool fail = true;
+    int commits = 0;
+    run_->commitEdits = [&] {
+        if (fail && ++commits == 2) throw std::runtime_error("once");
+    };
+    run_->Start();
+    Drive();
+    ASSERT_EQ(run_->GetState(), ImportRun::State::Failed);
+    EXPECT_EQ(run_->Added(), 1);
+    fail = false;
+    run_->Start();
+    Drive();
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run_->Added(), 3);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "test_leftover.csv"));
+}
+
+// The service's maintenance page (the project's error-page fixture, from a loopback SIMBAD)
+// for every identifier asked: with SIMBAD matching the rows must not be skipped as "not found"
+// (and the leftover written as if the run were complete); with name matching the unlisted rows
+// must not become new systems. The run pauses and says why, as for a lost connection.
+TEST_F(ImportRunTest, AnUnreadableSimbadPagePausesTheRunInBothModes) {
+    std::unique_ptr<uitest::LoopbackSimbad> server;
+    try {
+        server = std::make_unique<uitest::LoopbackSimbad>();
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no loopback socket could be opened";
+    }
+    const std::string errorPage = zbtest::ReadWholeFile(zbtest::FixturePath("simbad_error.html"));
+    ASSERT_FALSE(errorPage.empty());
+    for (const char* name : {"LP 700-1", "LP 700-2"}) server->AnswerID(name, errorPage);
+    zb::NetworkLookupFetcher fetcher(server->Settings(), zb::VizierSettings{});
+    for (const bool withoutSimbad : {false, true}) {
+        SCOPED_TRACE(withoutSimbad ? "name matching" : "SIMBAD matching");
+        Load({"LP 700-1|60.0|1.0|10.0|10.0||", "LP 700-2|60.0|1.0|20.0|10.0||"});
+        const int before = list_.SystemCount();
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, withoutSimbad, fetcher, server->Settings(),
+                                           calls_);
+        run_->Start();
+        Drive();
+        EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);
+        EXPECT_TRUE(run_->IsActive());
+        EXPECT_NE(run_->PauseReason().find("SIMBAD"), std::string::npos) << run_->PauseReason();
+        EXPECT_EQ(run_->Checked(), 0);
+        EXPECT_EQ(list_.SystemCount(), before);
+        EXPECT_FALSE(Row(0).check);
+        EXPECT_FALSE(Row(0).used);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));
+        run_->Cancel();
+        run_.reset();
+    }
 }
 
 }  // namespace

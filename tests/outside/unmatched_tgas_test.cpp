@@ -168,7 +168,7 @@ TEST_F(UnmatchedTGASTest, AFailedServiceStopsTheRunAndSaysWhyInsteadOfSkipping) 
     EXPECT_FALSE(list_.IsModified());
     for (const zb::TGASData* row : rows) EXPECT_FALSE(row->IsUsed());
     EXPECT_EQ(zb::UnmatchedTGASEndText(zb::UnmatchedTGASOutcome::ServiceFailed, counts, failure),
-              "SIMBAD could not be reached (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
+              "SIMBAD gave no usable answer (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
 }
 
 TEST_F(UnmatchedTGASTest, AStopEndsTheRunAfterTheRowInHand) {

@@ -1,0 +1,82 @@
+// The job runner: what a body throws is kept as the job's failure (never lost, never past the
+// thread), the owner is woken when the body ends either way, and a new start forgets the last
+// outcome.
+#include "backgroundjob.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct NotAnException {};
+
+TEST(BackgroundJobTest, WhatTheBodyThrowsIsTheFailure) {
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        bool failed;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"returns", [] {}, false, ""},
+        {"throws a runtime error", [] { throw std::runtime_error("disk gone"); }, true, "disk gone"},
+        {"throws a logic error", [] { throw std::logic_error("bad index"); }, true, "bad index"},
+        {"throws an error without text", [] { throw std::runtime_error(""); }, true, "An unknown error occurred."},
+        {"throws something else", [] { throw NotAnException{}; }, true, "An unknown error occurred."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zb::QueuedMainThreadCalls calls;
+        zb::BackgroundJob job(calls);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> failedWhenEnded{false};
+        ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { c.body(); },
+                              [&] {
+                                  // The outcome is set before the owner is woken.
+                                  failedWhenEnded = job.Failed();
+                                  ended = true;
+                              }));
+        job.Join();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(failedWhenEnded.load(), c.failed);
+        EXPECT_FALSE(job.Active());
+        EXPECT_EQ(job.Failed(), c.failed);
+        EXPECT_EQ(job.Failure(), c.failure);
+    }
+}
+
+TEST(BackgroundJobTest, AFailedMainThreadCallFailsTheJobAndANewStartForgetsIt) {
+    zb::QueuedMainThreadCalls calls;
+    zb::BackgroundJob job(calls);
+    ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) {
+        calls.RunAndWait([] { throw std::runtime_error("the list refused"); });
+    }));
+    job.Join();
+    EXPECT_TRUE(job.Failed());
+    EXPECT_EQ(job.Failure(), "the list refused");
+
+    int ran = 0;
+    ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { calls.RunAndWait([&] { ++ran; }); }));
+    job.Join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(job.Failed());
+    EXPECT_EQ(job.Failure(), "");
+}
+
+TEST(BackgroundJobTest, AJobWithoutMainThreadCallsJoinsAndStops) {
+    zb::BackgroundJob job;
+    ASSERT_TRUE(job.Start([](const std::atomic<bool>& stop) {
+        while (!stop.load()) std::this_thread::yield();
+    }));
+    EXPECT_FALSE(job.Start([](const std::atomic<bool>&) {}));  // one at a time
+    EXPECT_TRUE(job.Running());
+    job.Stop();
+    job.Join();
+    EXPECT_FALSE(job.Active());
+    EXPECT_FALSE(job.Failed());
+}
+
+}  // namespace
