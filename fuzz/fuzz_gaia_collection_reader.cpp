@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (ok && !finished) ok = collection.LoadNext(3, finished, error);
     std::remove(in.c_str());
     if (!ok) {
-        Check(error.rfind("Line :", 0) == 0);
+        Check(error.rfind("Line ", 0) == 0);
         const std::string tail = "\r\nCould not be parsed properly.";
         Check(error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0);
     } else {

@@ -33,7 +33,33 @@ void QueuedMainThreadCalls::RunAndWait(const std::function<void()>& call) {
     if (pending.error) std::rethrow_exception(pending.error);
 }
 
+void QueuedMainThreadCalls::Post(std::function<void()> call) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(call));
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
 int QueuedMainThreadCalls::RunPending() {
+    int count = RunWaiting();
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(mutex_);
+            if (posted_.empty()) break;
+            call = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        ++count;
+        call();
+    }
+    return count;
+}
+
+int QueuedMainThreadCalls::RunWaiting() {
     int count = 0;
     for (;;) {
         Pending* pending = nullptr;
@@ -105,10 +131,10 @@ void BackgroundJob::Join() {
     if (!thread_.joinable()) return;
     if (calls_ != nullptr) {
         while (!finished_.load()) {
-            calls_->RunPending();
+            calls_->RunWaiting();
             calls_->WaitForCall(std::chrono::milliseconds(20));
         }
-        calls_->RunPending();
+        calls_->RunWaiting();
     }
     thread_.join();
 }

@@ -22,12 +22,21 @@ namespace zb {
 // Wake, when set, is called from the worker after each call is queued so that the driver can
 // schedule RunPending on its main thread (a queued event in the GUI). A call made on the main
 // thread itself runs at once.
+//
+// Besides the calls a worker waits for, a worker may post a call it does not wait for (a job
+// telling its owner that it has ended). Those run only in RunPending, never while a job is
+// being joined, so that stopping one job never ends another under the caller.
 class QueuedMainThreadCalls final : public MainThreadRunner {
 public:
     QueuedMainThreadCalls();
     void RunAndWait(const std::function<void()>& call) override;
-    // Main thread: runs the calls waiting now; returns how many ran.
+    // Any thread: call runs on the main thread at the next RunPending; nothing waits for it.
+    void Post(std::function<void()> call);
+    // Main thread: runs the calls waiting now, then the posted ones; returns how many ran. What
+    // a posted call throws goes to the caller (the calls after it stay queued).
     int RunPending();
+    // Main thread: runs only the calls that workers wait for.
+    int RunWaiting();
     // Waits at most the given time for a call to arrive (main thread, while joining).
     void WaitForCall(std::chrono::milliseconds limit);
     void SetWake(std::function<void()> wake);
@@ -42,6 +51,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Pending*> queue_;
+    std::deque<std::function<void()>> posted_;
     std::function<void()> wake_;
 };
 

@@ -16,10 +16,29 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kSmallestChunk = 4096;
 
+bool StartsWithByteOrderMark(const char* text, std::size_t size) {
+    return size >= kUtf8ByteOrderMark.size() && std::memcmp(text, kUtf8ByteOrderMark.data(), kUtf8ByteOrderMark.size()) == 0;
+}
+
+std::string SizeText(std::size_t bytes) {
+    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
-LineReader::LineReader(const std::string& fileName, std::size_t maxLineLength)
-    : name_(fileName), maxLineLength_(maxLineLength) {
+LineTooLongError::LineTooLongError(const std::string& fileName, std::size_t line, std::size_t maxLineLength)
+    : std::runtime_error("\"" + fileName + "\", line " + std::to_string(line) + ": the line is longer than " +
+                         SizeText(maxLineLength) + "."),
+      line_(line) {}
+
+TextLines::TextLines(std::string text) : text_(std::move(text)) {
+    if (StartsWithByteOrderMark(text_.data(), text_.size())) pos_ = kUtf8ByteOrderMark.size();
+}
+
+LineReader::LineReader(const std::string& fileName, std::size_t maxLineLength, LongLines longLines)
+    : name_(fileName), maxLineLength_(maxLineLength), longLines_(longLines) {
     file_ = std::fopen(fileName.c_str(), "rb");
     if (file_ == nullptr) Fail("Unable to open");
     // A small file gets a buffer of its own size (it grows for a longer line anyway), so that
@@ -48,6 +67,7 @@ std::string_view LineReader::Hand(std::size_t begin, std::size_t end) {
     skipping_ = false;
     if (end > begin && buffer_[end - 1] == '\r') --end;
     if (tooLong_ || end - begin > maxLineLength_) {
+        if (longLines_ == LongLines::Refuse) throw LineTooLongError(name_, lineNumber_, maxLineLength_);
         tooLong_ = true;
         return std::string_view(buffer_.data(), 0);
     }
@@ -67,7 +87,16 @@ bool TextLines::Next(std::string_view& line) {
 
 bool LineReader::Next(std::string_view& line) {
     for (;;) {
-        if (begin_ < end_) {
+        if (!markChecked_) {
+            // The mark is dropped from the buffer before the first line is looked for.
+            const std::size_t have = std::min(end_ - begin_, kUtf8ByteOrderMark.size());
+            const bool prefix = std::memcmp(buffer_.data() + begin_, kUtf8ByteOrderMark.data(), have) == 0;
+            if (!prefix || have == kUtf8ByteOrderMark.size() || eof_) {
+                markChecked_ = true;
+                if (prefix && have == kUtf8ByteOrderMark.size()) begin_ += have;
+            }
+        }
+        if (markChecked_ && begin_ < end_) {
             const char* base = buffer_.data();
             const auto* nl = static_cast<const char*>(std::memchr(base + begin_, '\n', end_ - begin_));
             if (nl != nullptr) {
@@ -91,10 +120,15 @@ bool LineReader::Next(std::string_view& line) {
             end_ -= begin_;
             begin_ = 0;
         }
-        // A line already beyond the limit (and a CR) is dropped as it is read.
+        // A line already beyond the limit (and a CR) is dropped as it is read, or refused at once.
         if (maxLineLength_ != kNoLimit && end_ > maxLineLength_ + 1) {
+            if (longLines_ == LongLines::Refuse) throw LineTooLongError(name_, lineNumber_ + 1, maxLineLength_);
             skipping_ = true;
             end_ = 0;
+        }
+        if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+            stopped_ = true;
+            return false;
         }
         if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
         const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);

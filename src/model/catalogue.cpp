@@ -203,13 +203,14 @@ StarNames* Catalogue::GaiaDR2Holder(NameSetDirectory& list, std::string_view gai
 }
 
 bool Catalogue::AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
-                             std::string_view secondName, NameHolder* added) {
+                             std::string_view secondName, NameHolder* added, bool* secondNameRefused) {
+    if (secondNameRefused != nullptr) *secondNameRefused = false;
     StarNames* names = GaiaDR2Holder(list, gaiaId);
     if (names == nullptr) return false;
     const NameHolder holder = *gaiaNameMap_.Find(gaiaId);
     // Add refuses a number that is no NLTT identifier and leaves the set as it was.
     const bool held = names->Add("NLTT " + std::string(nlttNumber));
-    if (!secondName.empty()) names->Add(secondName);
+    if (!secondName.empty() && !names->Add(secondName) && secondNameRefused != nullptr) *secondNameRefused = true;
     NoteNameSet(holder, *names);
     if (added != nullptr) *added = holder;
     return held;

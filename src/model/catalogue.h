@@ -143,9 +143,10 @@ public:
     // Adds "NLTT " + nlttNumber and, when not empty, secondName to the name set holding the
     // Gaia DR2 identifier. True only when that set holds the NLTT name afterwards; false when
     // no set holds the Gaia DR2 identifier or the NLTT name does not parse. When a set was
-    // found, added (if given) names it, whatever the result: the second name may have joined.
+    // found, added (if given) names it, whatever the result: the second name may have joined;
+    // secondNameRefused (if given) tells whether the set refused a second name it was given.
     bool AddNLTTNames(NameSetDirectory& list, std::string_view gaiaId, std::string_view nlttNumber,
-                      std::string_view secondName, NameHolder* added = nullptr);
+                      std::string_view secondName, NameHolder* added = nullptr, bool* secondNameRefused = nullptr);
 
     // The cluster list and the maximum link distance.
     ClusterList& Clusters() { return clusters_; }

@@ -6,6 +6,7 @@
 #include "atomicfile.h"
 #include "df_strings.h"
 #include "starlist.h"
+#include "zb_errors.h"
 
 namespace zb {
 
@@ -14,13 +15,36 @@ constexpr std::string_view kBlockEnd = "++++++++++++++++++++++++++++++++++++++++
 static_assert(kBlockEnd.size() == 54 + 2);
 }  // namespace
 
-CheckRunner::CheckRunner(StarList& list, Kind kind, std::string reportName)
-    : list_(list), kind_(kind), reportName_(std::move(reportName)) {
+namespace {
+
+JobTraits CheckTraits(CheckRunner::Kind kind) {
+    JobTraits traits;
+    traits.kind = kind == CheckRunner::Kind::CatalogIDDuplicates ? JobKind::DuplicateCheck : JobKind::PairCheck;
+    // It reads the list by position: New and Open wait; deleting a system does not disturb it.
+    traits.list = true;
+    traits.refusal = CheckRunner::kRunning;
+    traits.closeFreely = true;
+    return traits;
+}
+
+}  // namespace
+
+CheckRunner::CheckRunner(StarList& list, Kind kind, std::string reportName, JobRegistry* jobs)
+    : SteppedJob(jobs, CheckTraits(kind)), list_(list), kind_(kind), reportName_(std::move(reportName)) {
     Prepare();
 }
 
+CheckRunner::~CheckRunner() {
+    try {
+        EndBeforeDestruction();
+    } catch (...) {
+        // Nobody is left to hear that the report of a run ended so could not be written.
+    }
+}
+
 void CheckRunner::Prepare() {
-    state_ = State::Idle;
+    if (Active()) return;
+    Reset();
     systemCount_ = list_.SystemCount();
     checked_ = 0;
     found_ = 0;
@@ -28,16 +52,23 @@ void CheckRunner::Prepare() {
     report_.clear();
 }
 
+void CheckRunner::FailWith(std::exception_ptr error) {
+    End(ErrorText(error));
+    std::rethrow_exception(error);
+}
+
 void CheckRunner::Start() {
+    if (Active()) return;
     Prepare();
-    state_ = State::Running;
-    Write({});
+    Begin();
     try {
+        Write({});
         Refresh();
     } catch (...) {
-        state_ = State::Failed;
-        throw;
+        FailWith(std::current_exception());
     }
+    Move(JobState::Running);
+    SetProgress(checked_, systemCount_);
 }
 
 bool CheckRunner::Remaining() const {
@@ -46,7 +77,7 @@ bool CheckRunner::Remaining() const {
 }
 
 bool CheckRunner::Step() {
-    if (state_ != State::Running) return false;
+    if (GetState() != JobState::Running) return false;
     if (Remaining()) {
         int matches = 0;
         try {
@@ -55,8 +86,7 @@ bool CheckRunner::Step() {
                           : list_.PositionPMMatchesText(nextIndex_, limits_.separation, limits_.angle,
                                                         limits_.percent, limits_.absolute, text_);
         } catch (...) {
-            state_ = State::Failed;
-            throw;
+            FailWith(std::current_exception());
         }
         if (matches >= 1) {
             found_ += matches;
@@ -66,38 +96,51 @@ bool CheckRunner::Step() {
         }
         ++checked_;
         ++nextIndex_;
+        SetProgress(checked_, systemCount_);
     }
     if (Remaining()) return true;
     Finish();
     return false;
 }
 
+bool CheckRunner::Advance(std::chrono::milliseconds slice) {
+    const auto until = std::chrono::steady_clock::now() + slice;
+    bool more = false;
+    do {
+        more = Step();
+    } while (more && std::chrono::steady_clock::now() < until);
+    return more;
+}
+
 void CheckRunner::Finish() {
-    Write(report_);
+    try {
+        Write(report_);
+    } catch (...) {
+        FailWith(std::current_exception());
+    }
     // The last system has no later system to compare with: it counts as checked.
     ++checked_;
-    state_ = State::Done;
+    SetProgress(checked_, systemCount_);
+    End();
 }
 
-void CheckRunner::Pause() {
-    if (state_ == State::Running) state_ = State::Paused;
-}
+void CheckRunner::Pause() { Move(JobState::Paused); }
 
 void CheckRunner::Resume() {
-    if (state_ != State::Paused) return;
-    state_ = State::Running;
+    if (GetState() != JobState::Paused) return;
+    Move(JobState::Running);
     // Systems may have been edited while the run waited.
     try {
         Refresh();
     } catch (...) {
-        state_ = State::Failed;
-        throw;
+        FailWith(std::current_exception());
     }
 }
 
 void CheckRunner::Cancel() {
-    if (!IsRunning()) return;
-    state_ = State::Cancelled;
+    if (!Active()) return;
+    Move(JobState::Stopping);
+    End();
     Write(report_);
 }
 
@@ -111,20 +154,13 @@ void CheckRunner::Refresh() {
     }
 }
 
-void CheckRunner::Write(std::string_view bytes) {
-    try {
-        WriteFileAtomically(reportName_, bytes);
-    } catch (const FileWriteError&) {
-        if (state_ != State::Cancelled) state_ = State::Failed;
-        throw;
-    }
-}
+void CheckRunner::Write(std::string_view bytes) { WriteFileAtomically(reportName_, bytes); }
 
 std::string CheckRunner::ProgressText() const {
     if (systemCount_ <= 1) return "Not enough Systems to check.";
     const std::string found = FormatInt(found_) + (kind_ == Kind::CatalogIDDuplicates ? " duplicates found." : " matches found.");
     // The Sun is never a checking system, so the count stops one short: a finished run says so.
-    if (state_ == State::Done) return "Done: all " + FormatInt(systemCount_) + " Systems checked. " + found;
+    if (IsDone()) return "Done: all " + FormatInt(systemCount_) + " Systems checked. " + found;
     if (checked_ == 0) return "Nothing checked yet.";
     const double percent = static_cast<double>(checked_) * 100.0 / static_cast<double>(systemCount_);
     return FormatInt(checked_) + " of " + FormatInt(systemCount_) + " Systems (" + FormatReal(percent, 1) +

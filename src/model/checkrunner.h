@@ -11,17 +11,25 @@
 //
 // The system count is taken when a run starts; each step also stays within the list as it is
 // now, so systems removed meanwhile are never read past the end.
+//
+// A run is a job (the job runner's life cycle): while it runs or is paused the registry holds
+// it, so New and Open are refused (closing stops it); a cancelled run ends Finished with
+// Stopped() set, a done one Finished, a report that cannot be written Failed.
+#include <exception>
 #include <string>
 #include <string_view>
+
+#include "jobrunner.h"
 
 namespace zb {
 
 class StarList;
 
-class CheckRunner {
+class CheckRunner final : public SteppedJob {
 public:
     enum class Kind { CatalogIDDuplicates, PositionPMMatches };
-    enum class State { Idle, Running, Paused, Done, Cancelled, Failed };
+    using State = JobState;
+    static constexpr const char* kRunning = "A check of the whole list is running. Cancel it first.";
 
     // Separation in arcseconds, position angle of the motion in degrees (below 180), motion
     // size in percent, or in mas/yr. The defaults are the position dialog's.
@@ -33,8 +41,9 @@ public:
     };
 
     // list must outlive the runner. reportName as the file is to be written (a relative name
-    // is taken in the working directory when written).
-    CheckRunner(StarList& list, Kind kind, std::string reportName);
+    // is taken in the working directory when written). jobs (may be null) holds the run.
+    CheckRunner(StarList& list, Kind kind, std::string reportName, JobRegistry* jobs = nullptr);
+    ~CheckRunner() override;
 
     Kind GetKind() const { return kind_; }
     const std::string& ReportName() const { return reportName_; }
@@ -52,20 +61,22 @@ public:
     // Throws FileWriteError when the report cannot be written (state Failed), and whatever a
     // check throws (state Failed too).
     bool Step();
+    // Steps for about the slice (at least one); true while systems remain and the run goes on.
+    bool Advance(std::chrono::milliseconds slice) override;
     // A paused run keeps its place and its collected report; Resume goes on from there.
-    void Pause();
-    void Resume();
+    void Pause() override;
+    void Resume() override;
     // Stops a running or paused run: the report gets what was found so far and nothing more is
     // written by this run. Throws FileWriteError when that write fails (the run is cancelled
     // all the same).
     void Cancel();
+    void Stop() override { Cancel(); }
+    void StopAndWait() override { Cancel(); }
 
-    State GetState() const { return state_; }
     // Running or paused.
-    bool IsRunning() const { return state_ == State::Running || state_ == State::Paused; }
-    bool IsPaused() const { return state_ == State::Paused; }
-    bool IsCancelled() const { return state_ == State::Cancelled; }
-    bool IsDone() const { return state_ == State::Done; }
+    bool IsRunning() const { return Active(); }
+    bool IsCancelled() const { return GetState() == JobState::Finished && Stopped(); }
+    bool IsDone() const { return GetState() == JobState::Finished && !Stopped(); }
 
     int SystemCount() const { return systemCount_; }
     int Checked() const { return checked_; }
@@ -86,6 +97,8 @@ private:
     // one (the last system has no later system to compare with).
     bool Remaining() const;
     void Finish();
+    // What a check or a write threw fails the run, and goes on to the caller.
+    [[noreturn]] void FailWith(std::exception_ptr error);
     // The list's index asked for the Sun, so that it is built anew over the list as it is now.
     void Refresh();
     void Write(std::string_view bytes);
@@ -94,7 +107,6 @@ private:
     Kind kind_;
     std::string reportName_;
     Limits limits_;
-    State state_ = State::Idle;
     int systemCount_ = 0;
     int checked_ = 0;
     int found_ = 0;

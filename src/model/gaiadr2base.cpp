@@ -831,6 +831,10 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
         !ValidLatitude(read.galacticB))
         return false;
+    // An error is a spread: one below 0 is no measurement.
+    for (const double error : {read.raError, read.decError, read.parallaxError, read.pmRAError, read.pmDecError}) {
+        if (!(error >= 0.0)) return false;
+    }
     std::int64_t goodObservations = 0;
     double chiSquare = 0.0;
     if (!ParseWhole(f[12], goodObservations) || goodObservations < 6) return false;
@@ -849,7 +853,10 @@ bool GaiaDR2Astrometry::ReadArchiveRV(GaiaFields list, int start) {
         radialVelocityError = 0.0;
         return true;
     }
-    if (!ReadRealFieldPair(list[s], list[s + 1], radialVelocity, radialVelocityError)) return false;
+    double velocity = 0.0, error = 0.0;
+    if (!ReadRealFieldPair(list[s], list[s + 1], velocity, error) || !(error >= 0.0)) return false;
+    radialVelocity = velocity;
+    radialVelocityError = error;
     hasRadialVelocity = true;
     return true;
 }

@@ -307,8 +307,6 @@ void ReadHeader(CountedLines& lines, std::array<std::string, kHeaderLines>& payl
         if (!lines.Next(line)) {
             throw ListFileError("The file ends before its six header lines! It is not a star list.", lines.Number());
         }
-        // A byte-order mark that an editor put in front of the file is not part of the list.
-        if (n == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         if (line.substr(0, 3) != StarList::kHeaderMark) {
             throw ListFileError("Header line " + FormatInt(n + 1) + " does not start with @@@ ! It is not a star list.",
                                 lines.Number());
@@ -874,9 +872,10 @@ void StarList::NoteNamesChanged(const StarSystem& system) {
     });
 }
 
-bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName) {
+bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName,
+                            bool* secondNameRefused) {
     NameHolder holder;
-    const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder);
+    const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder, secondNameRefused);
     if (holder.system != SystemKey::None) {
         if (StarSystem* system = SystemFor(holder.system); system != nullptr) NoteNamesChanged(*system);
     }

@@ -226,7 +226,8 @@ public:
     // The NLTT names for the name set that holds the Gaia DR2 identifier (see
     // Catalogue::AddNLTTNames): true when it holds the NLTT name afterwards. The system whose
     // set was found counts as changed: the list is modified.
-    bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName);
+    bool AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName,
+                      bool* secondNameRefused = nullptr);
     // A name set of the list changed in place: the catalogue learns its identifiers. Told by the
     // name set itself through the change counter.
     void NoteNameSetChanged(const StarNames& names);

@@ -392,12 +392,13 @@ void DataCommands::NLTTCrossMatch() {
     Busy busy(*this);
     NLTT_CrossMatch match;
     if (match.LoadFromFile(*file) <= 0) {
-        Inform("Import Failed to load any entries!");
+        Inform("Import Failed to load any entries!" + (match.Error().empty() ? std::string() : "\r\n" + match.Error()));
         return;
     }
     match.MatchToList(list_);
     Show();
     Inform(match.SummaryText());
+    if (const std::string refused = match.RefusedNamesText(); !refused.empty()) Inform(refused);
     busy.Set(true);
     try {
         match.WriteUnmatched(true, kNLTTParallaxLimit);

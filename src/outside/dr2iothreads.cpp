@@ -132,6 +132,13 @@ void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Coll
         sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
     }
     const std::int64_t skipped = fresh->SkippedCount();
+    if (fresh->StarCount() == 0) {
+        // Nothing to match against: the loaded sources and their marks are worth more.
+        const std::string note = SkippedSourcesNote(skipped);
+        sink.Failed("No source was read from \"" + params.fileName + "\"" + (note.empty() ? "" : " (" + note + ")") +
+                    ": nothing was replaced.");
+        return;
+    }
     Install(fresh, slot, calls);
     sink.Finished(SkippedSourcesNote(skipped));
 }

@@ -86,7 +86,8 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
                       MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink);
 
 // Reads an archive query's CSV into a new collection the same way; rows of sources without a
-// parallax or proper motion are skipped and counted in the final note.
+// parallax or proper motion are skipped and counted in the final note. A file that brings no
+// source fails, and slot's collection stays.
 void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Collection>& slot,
                       MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink);
 

@@ -52,7 +52,7 @@ std::unique_ptr<ImportedData> ParseURATSouthLine(std::string_view line) {
 // ---- HIPP4 (semicolon-separated) ----
 
 std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
-    std::vector<std::string_view> f;
+    DelimitedFields f;
     if (!SplitImportFields(line, ';', 48, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     const bool gaia = !IsNull(f[34]);
@@ -136,7 +136,7 @@ std::string Kirk20SpectralType(std::string_view number, std::string_view flag) {
 }
 
 std::unique_ptr<ImportedData> ParseKirk20Line(std::string_view line) {
-    std::vector<std::string_view> f;
+    DelimitedFields f;
     if (!SplitImportFields(line, ',', 53, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->spectralType = Kirk20SpectralType(f[4], f[51]);

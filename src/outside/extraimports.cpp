@@ -54,8 +54,13 @@ void Sn35PhotoList::Clear() {
 
 bool Sn35PhotoList::LoadFromFile(const std::string& fileName) {
     Clear();
-    LineReader reader(fileName);
-    return LoadFromLines(reader);
+    LineReader reader(fileName, kMaxCatalogueLineLength, LineReader::LongLines::Refuse);
+    try {
+        return LoadFromLines(reader);
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
 bool Sn35PhotoList::LoadFromLines(LineSource& lines) {

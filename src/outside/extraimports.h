@@ -53,7 +53,8 @@ class Sn35PhotoList {
 public:
     void Clear();
     // Reads the file from its first line; true when a row was kept. A file that cannot be
-    // opened or read throws std::ios_base::failure.
+    // opened or read throws std::ios_base::failure, a line beyond kMaxCatalogueLineLength
+    // LineTooLongError (no row is kept then).
     bool LoadFromFile(const std::string& fileName);
     bool LoadFromLines(LineSource& lines);
 

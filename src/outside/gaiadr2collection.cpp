@@ -25,7 +25,7 @@ constexpr int kStripCount = kLastStripRow - kFirstStripRow + 3;  // with both ca
 constexpr int kSouthCap = 0;
 constexpr int kNorthCap = kStripCount - 1;
 // A stored or archive line longer than this is refused as a whole, never held in memory.
-constexpr std::size_t kMaxLineLength = 1 << 16;
+constexpr std::size_t kMaxLineLength = kMaxCatalogueLineLength;
 // Neighbouring strips and buckets are searched a hair early: an extra bucket costs nothing,
 // a source sitting on an edge that rounding put on the other side would be lost.
 constexpr double kEdgeMargin = 1e-6;  // arcminutes
@@ -76,6 +76,17 @@ constexpr StripLayout kLayout = MakeLayout();
 int RowOf(double dec) {
     const int row = static_cast<int>(std::floor((dec + 90.0) * 4.0));
     return std::clamp(row, 0, 720);
+}
+
+// A line that does not read, for a message: "Line <n>: " and its text, cut after a screenful.
+std::string LineForMessage(std::size_t number, std::string_view line, bool present, bool tooLong) {
+    constexpr std::size_t kShown = 120;
+    std::string text = "Line " + std::to_string(number) + ": ";
+    if (!present) return text + "(the file ends here)";
+    if (tooLong) return text + "(longer than " + std::to_string(kMaxLineLength >> 10) + " KiB)";
+    text += line.substr(0, kShown);
+    if (line.size() > kShown) text += "...";
+    return text;
 }
 
 }  // namespace
@@ -623,7 +634,9 @@ bool GaiaDR2Collection::LoadNext(int count, bool& finished, std::string& error) 
             GaiaDR2Star& star = NewSource();
             if (input_->LastLineTooLong() || !star.FromLine(line)) {
                 DropNewSource();
-                error = "Line :" + std::string(line) + "\r\nCould not be parsed properly.";
+                const std::size_t number = present ? input_->LineNumber() : input_->LineNumber() + 1;
+                error = LineForMessage(number, line, present, input_->LastLineTooLong()) +
+                        "\r\nCould not be parsed properly.";
                 done_ += i;
                 CloseIO();
                 return false;
@@ -694,7 +707,8 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
             }
             bytesRead_ += static_cast<std::int64_t>(line.size()) + 1;
             if (input_->LastLineTooLong()) {
-                error = "Failed to convert line to Star/Brown Dwarf";
+                error = "Failed to convert line to Star/Brown Dwarf\r\n" +
+                        LineForMessage(input_->LineNumber(), line, true, true);
                 CloseIO();
                 return false;
             }
@@ -707,10 +721,8 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                     ++skipped_;
                     continue;
                 }
-                constexpr std::size_t kShown = 120;
-                error = "Failed to convert line to Star/Brown Dwarf\r\nLine " +
-                        std::to_string(input_->LineNumber()) + ": " + std::string(line.substr(0, kShown)) +
-                        (line.size() > kShown ? "..." : "");
+                error = "Failed to convert line to Star/Brown Dwarf\r\n" +
+                        LineForMessage(input_->LineNumber(), line, true, false);
                 CloseIO();
                 return false;
             }

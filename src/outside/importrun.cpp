@@ -7,9 +7,24 @@
 
 namespace zb {
 
+namespace {
+
+JobTraits ImportTraits() {
+    JobTraits traits;
+    traits.kind = JobKind::ImportRun;
+    traits.list = true;
+    traits.systems = true;
+    traits.refusal = ImportRun::kRunning;
+    return traits;
+}
+
+}  // namespace
+
 ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
-                     LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls)
-    : list_(list),
+                     LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
+                     JobRegistry* jobs)
+    : SteppedJob(jobs, ImportTraits()),
+      list_(list),
       rows_(rows),
       settings_(settings),
       withoutSimbad_(withoutSimbad),
@@ -20,13 +35,8 @@ ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportP
       total_(rows.Count()) {}
 
 ImportRun::~ImportRun() {
-    if (IsActive()) Cancel();
+    EndBeforeDestruction();
     job_.Join();
-}
-
-ImportRun::State ImportRun::GetState() const {
-    std::lock_guard lock(mutex_);
-    return state_;
 }
 
 std::string ImportRun::PauseReason() const {
@@ -35,24 +45,24 @@ std::string ImportRun::PauseReason() const {
 }
 
 void ImportRun::Start() {
-    {
-        std::lock_guard lock(mutex_);
-        if (state_ == State::Running || state_ == State::Paused || state_ == State::Cancelled) return;
-    }
+    if (Active() || IsCancelled()) return;
     if (position_ >= total_) {
         // Nothing left: the end step again, with the same counts.
+        Begin();
         Finish();
         return;
     }
+    job_.Join();
     {
         std::lock_guard lock(mutex_);
-        state_ = State::Running;
         pauseWanted_ = false;
         pauseReason_.clear();
     }
-    job_.Join();
     // Built once, here on the main thread: each row then searches the index, not every system.
     if (!names_) names_ = std::make_unique<SystemNameIndex>(list_);
+    Begin();
+    Move(JobState::Running);
+    SetProgress(checked_, total_);
     job_.Start([this](const std::atomic<bool>& stop) { Work(stop); });
 }
 
@@ -82,7 +92,7 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
             // Not "not found": wait for the user, then try the row again.
             std::lock_guard lock(mutex_);
             pauseWanted_ = true;
-            state_ = State::Paused;
+            Move(JobState::Paused);
             pauseReason_ = failure;
             continue;
         }
@@ -95,6 +105,7 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
         }
         ++checked_;
         ++position_;
+        SetProgress(checked_, total_);
     }
 }
 
@@ -103,7 +114,7 @@ bool ImportRun::Step(std::chrono::milliseconds slice) {
     for (;;) {
         calls_.RunPending();
         if (!job_.Running()) {
-            if (IsActive()) End();
+            if (IsActive()) EndRun();
             return false;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -116,19 +127,17 @@ bool ImportRun::Step(std::chrono::milliseconds slice) {
 
 void ImportRun::Pause() {
     std::lock_guard lock(mutex_);
-    if (state_ != State::Running) return;
+    if (!Move(JobState::Paused)) return;
     pauseWanted_ = true;
     pauseReason_.clear();
-    state_ = State::Paused;
 }
 
 void ImportRun::Resume() {
     {
         std::lock_guard lock(mutex_);
-        if (state_ != State::Paused) return;
+        if (!Move(JobState::Running)) return;
         pauseWanted_ = false;
         pauseReason_.clear();
-        state_ = State::Running;
     }
     resumed_.notify_all();
 }
@@ -139,33 +148,27 @@ void ImportRun::Cancel() {
     {
         // The worker is either before its wait (and sees the flag) or in it (and is woken).
         std::lock_guard lock(mutex_);
-        state_ = State::Cancelled;
+        Move(JobState::Stopping);
     }
     resumed_.notify_all();
     job_.Join();
+    End();
 }
 
-void ImportRun::End() {
+void ImportRun::EndRun() {
     job_.Join();
     if (!job_.Failed()) {
         Finish();
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        state_ = State::Failed;
-    }
     endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + job_.Failure() + ").\r\n" +
                   FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added and " +
                   FormatInt(skipped_) + " stars skipped so far; no leftover file was written. Start goes on from " +
                   "that row.";
+    End(job_.Failure());
 }
 
 void ImportRun::Finish() {
-    {
-        std::lock_guard lock(mutex_);
-        state_ = State::Finished;
-    }
     const std::string counts = "All done. " + FormatInt(updated_) + " stars updated, " + FormatInt(added_) +
                                " new systems added,\r\nand " + FormatInt(skipped_) + " stars skipped";
     const std::string& name = settings_.source->leftoverCSVName;
@@ -175,6 +178,7 @@ void ImportRun::Finish() {
     } catch (const std::exception& e) {
         endMessage_ = counts + ".\r\nThe leftover file was not written: " + e.what();
     }
+    End();
 }
 
 std::string ImportRun::ProgressText() const {

@@ -9,6 +9,9 @@
 // whose handling throws ends the run as failed, with the reason, after the rows before it; no
 // leftover file is written, and Start goes on from that row. At the end the rows not used are
 // written in leftover form beside the imported file.
+//
+// The run is a job (the job runner's life cycle): running or paused, the registry holds it and
+// New, Open and closing are refused; a cancelled run ends Finished with Stopped() set.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,21 +22,24 @@
 #include <unordered_set>
 
 #include "backgroundjob.h"
+#include "jobrunner.h"
 #include "nameindex.h"
 #include "starmake.h"
 
 namespace zb {
 
-class ImportRun {
+class ImportRun final : public SteppedJob {
 public:
-    enum class State { Ready, Running, Paused, Finished, Cancelled, Failed };
+    using State = JobState;
+    static constexpr const char* kRunning = "An import is running on the list. Cancel it first.";
 
-    // list, rows, fetcher and calls must outlive the run. withoutSimbad matches rows by their
-    // names first (the source that is not matched through SIMBAD).
+    // list, rows, fetcher, calls and jobs (may be null) must outlive the run. withoutSimbad
+    // matches rows by their names first (the source that is not matched through SIMBAD).
     ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
-              LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls);
+              LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
+              JobRegistry* jobs = nullptr);
     // Cancels a run still going.
-    ~ImportRun();
+    ~ImportRun() override;
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
 
@@ -49,13 +55,17 @@ public:
     // the end step once the worker is done (or the failed end when its work threw). True while
     // the run is running or paused.
     bool Step(std::chrono::milliseconds slice);
-    void Pause();
-    void Resume();
+    bool Advance(std::chrono::milliseconds slice) override { return Step(slice) && !IsPaused(); }
+    void Pause() override;
+    void Resume() override;
     // Stops after the row in hand and waits for the worker (running its calls meanwhile).
     void Cancel();
+    void Stop() override { Cancel(); }
+    void StopAndWait() override { Cancel(); }
 
-    State GetState() const;
-    bool IsActive() const { const State s = GetState(); return s == State::Running || s == State::Paused; }
+    // Running or paused.
+    bool IsActive() const { return Active(); }
+    bool IsCancelled() const { return GetState() == JobState::Finished && Stopped(); }
     int Total() const { return total_; }
     int Checked() const { return checked_; }
     int Added() const { return added_; }
@@ -73,7 +83,7 @@ public:
 private:
     void Work(const std::atomic<bool>& stop);
     // The worker has ended: the failed end when its work threw, else Finish.
-    void End();
+    void EndRun();
     void Finish();
 
     StarList& list_;
@@ -89,7 +99,6 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable resumed_;
-    State state_ = State::Ready;
     bool pauseWanted_ = false;
     std::string pauseReason_;
     int total_;

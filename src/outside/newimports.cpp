@@ -147,13 +147,6 @@ SimbadLookup ImportedData::FindInSimbad(Epoch epoch, LookupFetcher& fetcher, con
 
 // ---- ImportedDataList ------------------------------------------------------------------
 
-namespace {
-
-// Longer lines are handed to the parser empty (no catalogue row is this long).
-constexpr std::size_t kMaxImportLine = 1 << 16;
-
-}  // namespace
-
 ImportedDataList::ImportedDataList(const ImportParameters* parameters) : parameters_(parameters) {
     ZB_ASSERT(parameters != nullptr);
     ZB_ASSERT(parameters->lineParser != nullptr);
@@ -163,7 +156,8 @@ bool ImportedDataList::LoadFromFile(const std::string& fileName) {
     rows_.clear();
     cursor_ = -1;
     loadedFile_.clear();
-    LineReader reader(fileName, kMaxImportLine);
+    // Longer lines are handed to the parser empty: no row is this long.
+    LineReader reader(fileName, kMaxCatalogueLineLength);
     loadedFile_ = fileName;
     return LoadFromLines(reader);
 }
@@ -375,11 +369,18 @@ std::string_view ImportField(std::string_view line, int start, int width) {
     return line.substr(s, static_cast<std::size_t>(width));
 }
 
-bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, std::vector<std::string_view>& fields) {
-    fields.clear();
+bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, DelimitedFields& fields) {
+    fields.views_.clear();
+    fields.copies_.clear();
+    if (line.find('"') != std::string_view::npos) {
+        // Rare: only a quoted field unquotes into text of its own.
+        fields.copies_ = SplitDelimited(line, delim, 0).value_or(StringList{});
+        fields.views_.assign(fields.copies_.begin(), fields.copies_.end());
+        return fields.size() >= minCount;
+    }
     FieldSplitter split(line, delim);
     std::string_view field;
-    while (split.Next(field)) fields.push_back(field);
+    while (split.Next(field)) fields.views_.push_back(field);
     return fields.size() >= minCount;
 }
 
@@ -483,7 +484,7 @@ bool RoundTeff(double value, std::int32_t& teff) {
 // ---- Line parsers of the first five sources --------------------------------------------
 
 std::unique_ptr<ImportedData> ParseCarnegieLine(std::string_view line) {
-    std::vector<std::string_view> f;
+    DelimitedFields f;
     if (!SplitImportFields(line, ';', 16, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->AddName("", f[0]);

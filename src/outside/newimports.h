@@ -199,8 +199,21 @@ std::string NormalizeCatalogName(std::string_view designation);
 std::string_view ImportField(std::string_view line, int start, int width);
 // Without leading and trailing bytes <= 0x20.
 std::string_view TrimmedView(std::string_view text);
-// The fields between delimiters (no quoting, no trimming); false with fewer than minCount.
-bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, std::vector<std::string_view>& fields);
+// The fields of a delimited catalogue line, split as SplitDelimited splits (a field in double
+// quotes may hold the delimiter; nothing is trimmed): views into the line, or into copies of
+// the fields when the line holds a double quote.
+class DelimitedFields {
+public:
+    std::string_view operator[](std::size_t index) const { return views_[index]; }
+    std::size_t size() const { return views_.size(); }
+
+private:
+    friend bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, DelimitedFields& fields);
+    std::vector<std::string_view> views_;
+    StringList copies_;
+};
+// False with fewer than minCount fields.
+bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, DelimitedFields& fields);
 // The identifier cells of a CSV line: cell i takes the first name not yet taken that begins
 // with one of prefixes[i] followed by a blank; an empty prefix list makes an "other" cell,
 // filled last with the first name left. Missing names leave their cells empty.

@@ -293,7 +293,7 @@ StringList CONCHSHELLIDCells(const StringList& names) {
 
 std::unique_ptr<ImportedData> ParseRAVELine(std::string_view line) {
     if (line.size() < 308) return nullptr;
-    std::vector<std::string_view> f;
+    DelimitedFields f;
     if (!SplitImportFields(line, ';', 40, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     if (!row->SetRAText(f[0]) || !row->SetDecText(f[1])) return nullptr;

@@ -15,17 +15,22 @@ namespace zb {
 
 class StarList;
 
-// One NLTT star: its rows (fields in file order), the NLTT number and the second name, both
+// One NLTT star: its rows (each kept as the line read, so that memory follows the file's size
+// whatever its field count), the NLTT number, the second name and the Gaia DR2 id, all three
 // from the first row.
 struct NLTTcm {
-    std::vector<StringList> rows;
+    std::vector<std::string> rows;
     std::string number;
     std::string secondName;
+    std::string gaiaId;
+    // "T" in field 1 of the first row, or matched by this run: the entry was used.
+    bool marked = false;
 
-    // "T" in field 1 of the first row: the entry was used.
-    bool IsMarked() const;
+    bool IsMarked() const { return marked; }
     // Some row's field 21 reads as a number >= limit (a row without that field never does).
     bool HasParallaxAtLeast(double limit) const;
+    // The fields of a row as it is written back: field 1 of the first row is "T" once marked.
+    StringList Fields(std::size_t row) const;
 };
 
 class NLTT_CrossMatch {
@@ -44,20 +49,28 @@ public:
     NLTT_CrossMatch();
 
     // Remembers the file name and reads the table; the number of entries, or 0 when the file
-    // cannot be opened or read (nothing read is kept then).
+    // cannot be opened or read or holds a line beyond kMaxCatalogueLineLength (nothing read is
+    // kept then, and Error() says why).
     int LoadFromFile(const std::string& fileName);
+    // Why the last load read nothing; empty when it read the file.
+    const std::string& Error() const { return error_; }
     // False without entries; otherwise gives each single-row, unmarked entry's NLTT names to
     // the list's name set holding its Gaia DR2 id, marks the entries matched, and counts.
     bool MatchToList(StarList& list);
     // False without entries, writing nothing. Otherwise the remembered file is rewritten: its
     // previous content is kept as "<file>.old" and the new one written through a temporary
     // file. An entry is written when it is marked and keepMatched is on, or when it is not
-    // marked and (the limit is <= 0 or some row has a parallax >= the limit). Throws
+    // marked and (the limit is <= 0 or some row has a parallax >= the limit). Two entries of
+    // one NLTT number written one after the other get a row of empty fields between them,
+    // which a load drops, so that the file reads back as the same entries. Throws
     // FileWriteError (naming the file) when the file or its copy cannot be written: the file
     // is then as it was.
     bool WriteUnmatched(bool keepMatched, double parallaxLimit);
     // "<matched> entries matched, <not matched> entries not matched, ..." as the counters stand.
     std::string SummaryText() const;
+    // The matched entries whose second name the name set refused (one per line, "NLTT
+    // <number>: <name>", after a line that says what they are); empty when there are none.
+    std::string RefusedNamesText() const;
 
     const std::vector<NLTTcm>& Entries() const { return entries_; }
     const std::string& Header() const { return header_; }
@@ -74,6 +87,8 @@ private:
     std::vector<NLTTcm> entries_;
     std::string fileName_;
     std::string header_;
+    std::string error_;
+    std::vector<std::size_t> refusedNames_;  // entries, by index
     int skipped_ = 0;
     int alreadyMatched_ = 0;
     int matched_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the running program holds: the catalogue (Gaia DR2 identifiers and clusters), the
-// star list, the imported TGAS rows and the loaded Gaia DR2 collection. The program makes one
+// star list, the imported TGAS rows, the loaded Gaia DR2 collection and the registry of the
+// background jobs that use them. The program makes one
 // when its main window is created and frees it when the window is destroyed; no part of it is
 // reachable through a global.
 //
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "catalogue.h"
+#include "jobrunner.h"
 #include "starlist.h"
 #include "tgas.h"
 
@@ -36,8 +38,12 @@ public:
     // None until a collection is loaded.
     std::unique_ptr<GaiaDR2Collection>& GaiaDR2() { return gaiaDR2_; }
     const std::unique_ptr<GaiaDR2Collection>& GaiaDR2() const { return gaiaDR2_; }
+    // Every job holds its place here while it runs.
+    JobRegistry& Jobs() { return jobs_; }
+    const JobRegistry& Jobs() const { return jobs_; }
 
 private:
+    JobRegistry jobs_;  // first: it goes last, once no job can use the rest
     Catalogue catalogue_;
     StarList list_;  // after the catalogue, which it keeps in step
     TGASCollection tgas_;

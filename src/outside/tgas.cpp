@@ -125,13 +125,17 @@ struct RowNumbers {
     double v[10];
 };
 
-// Ten consecutive numeric fields from first; ra in 0 .. < 360, dec in -90 .. 90.
+// Ten consecutive numeric fields from first; ra in 0 .. < 360, dec in -90 .. 90, no error
+// below 0 (an error is a spread; a negative one would shrink the search window below nothing).
 bool ReadNumbers(const LineFields& fields, std::size_t first, RowNumbers& n) {
     for (std::size_t i = 0; i < 10; ++i) {
         if (!ReadRealField(fields.item[first + i], n.v[i])) return false;
     }
     const double ra = n.v[0];
     const double dec = n.v[2];
+    for (std::size_t error = 1; error < 10; error += 2) {
+        if (n.v[error] < 0.0) return false;
+    }
     return ra >= 0.0 && ra < 360.0 && dec >= -90.0 && dec <= 90.0;
 }
 
@@ -543,11 +547,14 @@ std::uint32_t FilingOf(const TGASData& r) {
     return static_cast<std::uint32_t>(b) << 5 | bins;
 }
 
-// Rows are unique, so ordering by id and then row is the stable order by id.
-template <typename Key>
-bool ByIDThenRow(const Key& a, const Key& b) {
-    return a.id < b.id || (a.id == b.id && a.row < b.row);
-}
+// Rows are unique, so ordering by id and then row is the stable order by id. An object, not
+// a function, so that the sorts inline it whatever else the file holds.
+struct ByIDThenRow {
+    template <typename Key>
+    bool operator()(const Key& a, const Key& b) const {
+        return a.id < b.id || (a.id == b.id && a.row < b.row);
+    }
+};
 
 // Runs part(p) for every p below parts, part 0 on this thread and the others on threads of
 // their own (on this one too when no thread can be started); returns when all have ended.
@@ -708,6 +715,9 @@ void TGASCollection::Batch::Add(TGASData& row, std::string_view text) {
 void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule, Batch& batch) {
     try {
         LineReader reader(fileName, kMaxLineLength);
+        // Looked at before every read from the file: a stop is seen within a read's bytes,
+        // also inside a line without end, and costs nothing per line.
+        reader.StopWhen(rule.stop);
         // Room for about as many rows as a published file of this size holds, so that the
         // per-row tables seldom grow (growing copies them into fresh memory).
         std::error_code sizeError;
@@ -721,7 +731,6 @@ void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule,
         std::unordered_set<std::string_view> seen[2];
         std::string_view line;
         bool header = true;
-        std::size_t lines = 0;
         TGASData row;
         std::string text;
         while (reader.Next(line)) {
@@ -729,7 +738,6 @@ void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule,
                 header = false;
                 continue;
             }
-            if ((++lines & 0xFFF) == 0 && rule.stop != nullptr && rule.stop->load(std::memory_order_relaxed)) break;
             if (!TGASData::ReadRow(line, rule.params, row, text)) continue;
             // The row's identifiers are the start of its kept text.
             const std::string_view ids[2] = {std::string_view(text).substr(0, row.hipLength_),
@@ -754,6 +762,8 @@ void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule,
     } catch (...) {
         batch.error = std::current_exception();
     }
+    // A stopped load merges nothing: its rows need no filing.
+    if (rule.stop != nullptr && rule.stop->load(std::memory_order_relaxed)) return;
     // Filed and sorted here, on the reading thread, so that the collection's thread only merges.
     Bins& bins = batch.bins;
     bins.start.assign(kBinCount + 1, 0);
@@ -782,8 +792,8 @@ void TGASCollection::ReadFile(const std::string& fileName, const ReadRule& rule,
     }
     Table<std::uint32_t>().swap(batch.filing);
     for (Keys& k : batch.keys) {
-        std::sort(k.numbers.begin(), k.numbers.end(), ByIDThenRow<NumberKey>);
-        std::sort(k.texts.begin(), k.texts.end(), ByIDThenRow<TextKey>);
+        std::sort(k.numbers.begin(), k.numbers.end(), ByIDThenRow{});
+        std::sort(k.texts.begin(), k.texts.end(), ByIDThenRow{});
     }
 }
 

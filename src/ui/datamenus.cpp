@@ -32,8 +32,8 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
 }  // namespace
 
 DataMenus::DataMenus(QMenuBar* bar, QAction* before, zb::StarList& list, zb::Prompter& prompter,
-                     MainWindowHooks& hooks, QWidget* owner)
-    : list_(list), prompter_(prompter), hooks_(hooks), owner_(owner) {
+                     MainWindowHooks& hooks, QWidget* owner, zb::JobRegistry* jobs)
+    : list_(list), prompter_(prompter), hooks_(hooks), owner_(owner), jobs_(jobs) {
     ImportMenu = MakeMenu(bar, before, "Import1", "Import");
     ExportMenu = MakeMenu(bar, before, "Export1", "Export");
     ToolsMenu = MakeMenu(bar, before, "ools1", "Tools");
@@ -74,7 +74,7 @@ void DataMenus::OpenCheck(QPointer<ListCheckDialog>& slot) {
         return;
     }
     delete slot.data();
-    slot = new Dialog(list_, prompter_, owner_);
+    slot = new Dialog(list_, prompter_, owner_, jobs_);
     slot->show();
 }
 

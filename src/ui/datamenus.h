@@ -17,6 +17,7 @@ class QWidget;
 class MainWindowHooks;
 
 namespace zb {
+class JobRegistry;
 class Prompter;
 class StarList;
 }  // namespace zb
@@ -24,10 +25,10 @@ class StarList;
 class DataMenus final : public QObject {
     Q_OBJECT
 public:
-    // Inserts the four menus before `before` (appends them when null). list, prompter and hooks
-    // must outlive this object; owner (the main window) owns the dialogs.
+    // Inserts the four menus before `before` (appends them when null). list, prompter, hooks
+    // and jobs (may be null) must outlive this object; owner (the main window) owns the dialogs.
     DataMenus(QMenuBar* bar, QAction* before, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
-              QWidget* owner);
+              QWidget* owner, zb::JobRegistry* jobs = nullptr);
     ~DataMenus() override;
 
     QMenu* ImportMenu;
@@ -62,6 +63,7 @@ private:
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* owner_;
+    zb::JobRegistry* jobs_;
     QPointer<TExportForm> exportForm_;
     QPointer<ListCheckDialog> duplicateCheck_;
     QPointer<ListCheckDialog> pairCheck_;

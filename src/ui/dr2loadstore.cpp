@@ -7,12 +7,11 @@
 
 #include "boundary.h"
 #include "dr2iothreads.h"
-#include "gaiadr2jobs.h"
+#include "dr2matchthread.h"
 #include "qtext.h"
-#include "session.h"
 
-TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, QWidget* parent)
-    : QDialog(parent), jobs_(jobs), storeMode_(storeMode) {
+TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(DR2JobPort& port, bool storeMode, QWidget* parent)
+    : QDialog(parent), port_(port), storeMode_(storeMode) {
     setObjectName(QStringLiteral("GaiaDR2LoadStoreForm"));
     setWindowTitle(QStringLiteral("GaiaDR2LoadStoreForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,11 +29,11 @@ TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, 
 }
 
 TGaiaDR2LoadStoreForm::~TGaiaDR2LoadStoreForm() {
-    jobs_.StopJob(run_);
+    port_.StopJob(run_);
 }
 
 void TGaiaDR2LoadStoreForm::Begin() {
-    zb::Prompter& prompter = jobs_.GetPrompter();
+    zb::Prompter& prompter = port_.Prompter();
     const char* filter = "Comma Separated Values (*.csv)|*.csv";
     std::optional<std::string> file = storeMode_ ? prompter.ChooseSaveFile("Export to file:", filter, "")
                                                  : prompter.ChooseOpenFile("Load existing file", filter, "");
@@ -42,8 +41,8 @@ void TGaiaDR2LoadStoreForm::Begin() {
         close();
         return;
     }
-    zb::Session& session = jobs_.GetSession();
-    if (storeMode_ && session.GaiaDR2() == nullptr) {
+    std::unique_ptr<zb::GaiaDR2Collection>& slot = port_.Context().collection;
+    if (storeMode_ && slot == nullptr) {
         close();
         return;
     }
@@ -51,16 +50,16 @@ void TGaiaDR2LoadStoreForm::Begin() {
     const std::string name = *file;
     bool started = false;
     if (storeMode_) {
-        zb::GaiaDR2Collection* collection = session.GaiaDR2().get();
-        zb::MainThreadRunner* calls = &jobs_.Calls();
-        started = jobs_.Start([name, collection, calls, sink](const std::atomic<bool>& stop) {
+        zb::GaiaDR2Collection* collection = slot.get();
+        zb::MainThreadRunner* calls = &port_.Calls();
+        started = port_.Start([name, collection, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2Store(name, *collection, *calls, stop, *sink);
         }, sink);
     } else {
-        std::unique_ptr<zb::GaiaDR2Collection>* slot = &session.GaiaDR2();
-        zb::MainThreadRunner* calls = &jobs_.Calls();
-        started = jobs_.Start([name, slot, calls, sink](const std::atomic<bool>& stop) {
-            zb::RunDR2StoredLoad(name, *slot, *calls, stop, *sink);
+        std::unique_ptr<zb::GaiaDR2Collection>* into = &slot;
+        zb::MainThreadRunner* calls = &port_.Calls();
+        started = port_.Start([name, into, calls, sink](const std::atomic<bool>& stop) {
+            zb::RunDR2StoredLoad(name, *into, *calls, stop, *sink);
         }, sink);
     }
     if (!started) {
@@ -72,11 +71,11 @@ void TGaiaDR2LoadStoreForm::Begin() {
                                  QString::fromStdString(name));
 }
 
-void TGaiaDR2LoadStoreForm::Guarded(const std::function<void()>& action) { jobs_.Guarded(action); }
+void TGaiaDR2LoadStoreForm::Guarded(const std::function<void()>& action) { port_.Guarded(action); }
 
 void TGaiaDR2LoadStoreForm::closeEvent(QCloseEvent* event) {
     // No frozen window while a long job finishes: closing stops it.
-    jobs_.StopJob(run_);
+    port_.StopJob(run_);
     event->accept();
 }
 
@@ -90,9 +89,9 @@ void TGaiaDR2LoadStoreForm::Opened(std::int64_t total) {
 }
 
 void TGaiaDR2LoadStoreForm::OpenFailed(const std::string& text) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     ActionStatusLabel->setText(QString::fromStdString("File Opening has failed: " + text));
-    jobs_.GetPrompter().Inform(text + "\r\nThis dialog will close.");
+    port_.Prompter().Inform(text + "\r\nThis dialog will close.");
     close();
 }
 
@@ -103,17 +102,17 @@ void TGaiaDR2LoadStoreForm::Progress(std::int64_t count, std::int64_t total) {
 }
 
 void TGaiaDR2LoadStoreForm::Finished(const std::string&) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     ActionStatusLabel->setText(ActionStatusLabel->text() + QStringLiteral(" DONE."));
     FileOpProgress->setValue(200);
-    jobs_.GetPrompter().Inform(std::string(storeMode_ ? "Export" : "Loading") + " done. This dialog will now close");
+    port_.Prompter().Inform(std::string(storeMode_ ? "Export" : "Loading") + " done. This dialog will now close");
     close();
 }
 
 void TGaiaDR2LoadStoreForm::Failed(const std::string& text) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     const std::string t = std::string(storeMode_ ? "Writing " : "Reading ") + "has failed: " + text;
     ActionStatusLabel->setText(QString::fromStdString(t));
-    jobs_.GetPrompter().Inform(t + "\r\nThis dialog will close.");
+    port_.Prompter().Inform(t + "\r\nThis dialog will close.");
     close();
 }

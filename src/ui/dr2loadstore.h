@@ -13,12 +13,11 @@
 class ElidedLabel;
 class QLabel;
 class QProgressBar;
-class GaiaDR2Jobs;
 
 class TGaiaDR2LoadStoreForm final : public QDialog {
     Q_OBJECT
 public:
-    TGaiaDR2LoadStoreForm(GaiaDR2Jobs& jobs, bool storeMode, QWidget* parent);
+    TGaiaDR2LoadStoreForm(DR2JobPort& port, bool storeMode, QWidget* parent);
     ~TGaiaDR2LoadStoreForm() override;
 
     // After showing: the chooser, then the job; a cancelled chooser closes the dialog.
@@ -44,7 +43,7 @@ protected:
 
 private:
 
-    GaiaDR2Jobs& jobs_;
+    DR2JobPort& port_;
     bool storeMode_;
     DR2DialogRun run_;
     std::int64_t total_ = 0;

@@ -1,9 +1,12 @@
 #pragma once
-// How a Gaia DR2 job's reports reach the dialog that started it: each report is queued to the
-// dialog's (GUI) thread and dropped there when the dialog is gone or the run it belongs to is
-// over (a report still queued from a stopped run must not touch the next one).
+// How a Gaia DR2 dialog reaches its job: the port (the one job that may run at a time and what
+// it works on) and the relay of the job's reports. Each report is queued to the dialog's (GUI)
+// thread and dropped there when the dialog is gone or the run it belongs to is over (a report
+// still queued from a stopped run must not touch the next one). The dialogs know only this; the
+// owner of the jobs implements the port and makes the dialogs.
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +14,13 @@
 #include <utility>
 
 #include "dr2iothreads.h"
+
+namespace zb {
+struct DR2AddServices;
+struct DR2Context;
+class MainThreadRunner;
+class Prompter;
+}  // namespace zb
 
 // Posts fn to run later on target's (the GUI) thread; dropped when target is gone by then.
 void PostToDialog(QObject* target, std::function<void()> fn);
@@ -34,6 +44,37 @@ public:
 private:
     bool running_ = false;
     int tag_ = 0;
+};
+
+// What a Gaia DR2 dialog uses of its job.
+class DR2JobPort {
+public:
+    virtual ~DR2JobPort() = default;
+
+    // Starts body on the worker; false (with a message) while another job runs. What the body
+    // throws ends the job: sink hears Failed with the reason as the job's final report.
+    virtual bool Start(std::function<void(const std::atomic<bool>& stop)> body,
+                       std::shared_ptr<zb::DR2JobSink> sink) = 0;
+    // Asks the running job to stop; does not wait.
+    virtual void Stop() = 0;
+    // Main thread, after the job's final report or a stop: the dialog's run is over (reports
+    // still queued from it are dropped) and the worker is waited for. False when none was on.
+    virtual bool End(DR2DialogRun& run) = 0;
+    // What the jobs work on (the list, the collection's slot, the window's commit and show),
+    // and the main-thread calls a job's body makes.
+    virtual zb::DR2Context& Context() = 0;
+    virtual zb::MainThreadRunner& Calls() = 0;
+    virtual zb::Prompter& Prompter() = 0;
+    // Before a load replaces the collection: no job may run, and unsaved marks need a Yes.
+    virtual bool ReleaseCollection() = 0;
+    // Where the adding run asks SIMBAD and VizieR.
+    virtual zb::DR2AddServices AddServices() const = 0;
+
+    // Stops the dialog's run, if on, and waits for its worker; false when none was on.
+    bool StopJob(DR2DialogRun& run);
+    // Runs a dialog's handler or report through the one guard; restore (may be empty) puts the
+    // dialog's controls back after an error.
+    void Guarded(const std::function<void()>& action, const std::function<void()>& restore = {});
 };
 
 // The reports every job sends, relayed to the dialog's handlers of the same names (through the

@@ -15,10 +15,9 @@
 #include "boundary.h"
 #include "df_strings.h"
 #include "dr2iothreads.h"
-#include "gaiadr2jobs.h"
+#include "dr2matchthread.h"
 #include "maskedfield.h"
 #include "qtext.h"
-#include "session.h"
 
 std::string TGaiaDR2LSourceForm::QueryFileLocation() {
     // Beside the program in its data folder, as the other data files are installed.
@@ -26,7 +25,7 @@ std::string TGaiaDR2LSourceForm::QueryFileLocation() {
     return QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("data/gaia_adql.txt"))).toStdString();
 }
 
-TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent) : QDialog(parent), port_(port) {
     setObjectName(QStringLiteral("GaiaDR2LSourceForm"));
     setWindowTitle(QStringLiteral("Load Gaia DR2 Data from ADQL CSV"));
     auto* grid = new QGridLayout(this);
@@ -76,14 +75,14 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent) : Q
     resize(640, 230);
 }
 
-TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() { jobs_.StopJob(run_); }
+TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() { port_.StopJob(run_); }
 
 void TGaiaDR2LSourceForm::Guarded(const std::function<void()>& action) {
-    jobs_.Guarded(action, [this] { SetInputsEnabled(!run_.IsRunning()); });
+    port_.Guarded(action, [this] { SetInputsEnabled(!run_.IsRunning()); });
 }
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
-    if (jobs_.StopJob(run_)) {
+    if (port_.StopJob(run_)) {
         SetInputsEnabled(true);
         StarsLoadedLabel->setText(QStringLiteral("Loading stopped."));
     }
@@ -92,7 +91,7 @@ void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
 
 void TGaiaDR2LSourceForm::PickSourceBtnClick() {
     std::optional<std::string> file =
-        jobs_.GetPrompter().ChooseOpenFile("Open", "Comma Separated Values (*.csv)|*.csv", "");
+        port_.Prompter().ChooseOpenFile("Open", "Comma Separated Values (*.csv)|*.csv", "");
     if (!file) return;
     params_.fileName = *file;
     FilepathLabel->SetFullText(QString::fromStdString(*file));
@@ -109,19 +108,19 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
     double distance = 0.0, offset = 0.0;
     if (!zb::ParseReal(zb::Trim(MinIDDistEdit->text().toStdString()), distance) ||
         !zb::ParseReal(zb::Trim(PllxOffsetEdit->text().remove(QLatin1Char(' ')).toStdString()), offset)) {
-        jobs_.GetPrompter().Inform("Unable to convert numbers (should be impossible");
+        port_.Prompter().Inform("Unable to convert numbers (should be impossible");
         return;
     }
     // The new collection replaces the loaded one only once complete; its unstored marks are
     // not dropped without a question.
-    if (!jobs_.ReleaseCollection()) return;
+    if (!port_.ReleaseCollection()) return;
     params_.maxIDDistance = static_cast<float>(distance);
     params_.parallaxOffset = offset;
     auto sink = std::make_shared<DR2Relay<TGaiaDR2LSourceForm>>(this, run_, run_.NextTag());
     const zb::DR2SourceParams params = params_;
-    std::unique_ptr<zb::GaiaDR2Collection>* slot = &jobs_.GetSession().GaiaDR2();
-    zb::MainThreadRunner* calls = &jobs_.Calls();
-    if (!jobs_.Start([params, slot, calls, sink](const std::atomic<bool>& stop) {
+    std::unique_ptr<zb::GaiaDR2Collection>* slot = &port_.Context().collection;
+    zb::MainThreadRunner* calls = &port_.Calls();
+    if (!port_.Start([params, slot, calls, sink](const std::atomic<bool>& stop) {
             zb::RunDR2SourceLoad(params, *slot, *calls, stop, *sink);
         }, sink)) {
         return;
@@ -134,11 +133,11 @@ void TGaiaDR2LSourceForm::StartImportBtnClick() {
 void TGaiaDR2LSourceForm::Started() { StarsLoadedLabel->setText(QStringLiteral("File thread has started.")); }
 
 void TGaiaDR2LSourceForm::OpenFailed(const std::string& text) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     const std::string t = "File Opening has failed: " + text;
     StarsLoadedLabel->setText(QString::fromStdString(t));
     SetInputsEnabled(true);
-    jobs_.GetPrompter().Inform(t);
+    port_.Prompter().Inform(t);
 }
 
 void TGaiaDR2LSourceForm::Progress(std::int64_t count, std::int64_t) {
@@ -154,20 +153,19 @@ void TGaiaDR2LSourceForm::BytesRead(std::int64_t bytes, std::int64_t size) {
 }
 
 void TGaiaDR2LSourceForm::Finished(const std::string& note) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     StarsLoadedLabel->setText(StarsLoadedLabel->text() + QStringLiteral(" DONE."));
     LoadProgressBar->setValue(1000);
     PBarOverlayLabel->setText(QStringLiteral("100% DONE"));
     SetInputsEnabled(true);
     std::string message = "Finished. " + std::to_string(loaded_) + " stars/brown dwarfs loaded";
     if (!note.empty()) message += "\r\n" + note;
-    jobs_.GetPrompter().Inform(message);
-    jobs_.UpdateItems();
+    port_.Prompter().Inform(message);
 }
 
 void TGaiaDR2LSourceForm::Failed(const std::string& text) {
-    jobs_.EndJob(run_);
+    port_.End(run_);
     StarsLoadedLabel->setText(QString::fromStdString("Loading has failed: " + text));
     SetInputsEnabled(true);
-    jobs_.GetPrompter().Inform(text + "\r\n");
+    port_.Prompter().Inform(text + "\r\n");
 }

@@ -17,12 +17,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class GaiaDR2Jobs;
 
 class TGaiaDR2LSourceForm final : public QDialog {
     Q_OBJECT
 public:
-    TGaiaDR2LSourceForm(GaiaDR2Jobs& jobs, QWidget* parent);
+    TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent);
     ~TGaiaDR2LSourceForm() override;
     bool IsRunning() const { return run_.IsRunning(); }
 
@@ -59,7 +58,7 @@ protected:
 private:
     void SetInputsEnabled(bool enabled);
 
-    GaiaDR2Jobs& jobs_;
+    DR2JobPort& port_;
     zb::DR2SourceParams params_;
     DR2DialogRun run_;
     std::int64_t loaded_ = 0;

@@ -65,7 +65,8 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
 }
 
 std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
-                                 const QString& text, int total, zb::BackgroundJob*& running, const ListRunWork& work) {
+                                 const QString& text, int total, zb::JobRegistry* jobs, zb::JobTraits traits,
+                                 const ListRunWork& work) {
     QProgressDialog box(text, QStringLiteral("Cancel"), 0, total, owner);
     box.setObjectName(objectName);
     box.setWindowTitle(title);
@@ -75,23 +76,21 @@ std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, cons
     box.setAutoReset(false);
     box.setValue(0);
     QtMainThreadRunner calls;
-    zb::BackgroundJob job(calls.Calls());
+    zb::ThreadJob job(jobs, std::move(traits), calls.Calls());
     QObject::connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
         job.Stop();
         box.reject();
     });
-    running = &job;
-    job.Start(
-        [&](const std::atomic<bool>& stop) {
-            work(calls.Calls(), stop, [&box](int done, int) {
-                QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
-            });
-        },
-        // Also when the work threw: the box must not wait for ever.
-        [&box] { QMetaObject::invokeMethod(&box, [&box] { box.accept(); }, Qt::QueuedConnection); });
-    box.exec();
-    job.Stop();
-    job.Join();
-    running = nullptr;
-    return job.Failed() ? job.Failure() : std::string();
+    // Also when the work threw, or every job was stopped: the box must not wait for ever.
+    job.ended = [&box] { box.accept(); };
+    job.Start([&](const std::atomic<bool>& stop) {
+        work(calls.Calls(), stop, [&job, &box](int done, int total) {
+            job.Report(done, total);
+            QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+        });
+    });
+    if (job.Active()) box.exec();
+    job.ended = nullptr;
+    job.StopAndWait();
+    return job.GetState() == zb::JobState::Failed ? job.Failure() : std::string();
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "backgroundjob.h"
+#include "jobrunner.h"
 #include "lookupcommands.h"
 
 class QLabel;
@@ -32,13 +32,14 @@ private:
 // Runs a run over many rows on a worker behind a modal box with its progress and Cancel (the
 // user waits for it). The run reaches the list only through the main-thread calls it is given,
 // which are served while the box waits; progress(done, total) moves the bar. Cancel stops the
-// worker (a waiting request is aborted) and the box returns once the worker has ended. running
-// points to the job while it runs. Returns what the work threw (the box closes then too), empty
-// when it ended without an error.
+// worker (a waiting request is aborted) and the box returns once the worker has ended. The run
+// is a job of the given traits, held by jobs (may be null) while it runs. Returns what the work
+// threw (the box closes then too), empty when it ended without an error.
 using ListRunWork = std::function<void(zb::MainThreadRunner& main, const std::atomic<bool>& stop,
                                        const std::function<void(int done, int total)>& progress)>;
 std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
-                                 const QString& text, int total, zb::BackgroundJob*& running, const ListRunWork& work);
+                                 const QString& text, int total, zb::JobRegistry* jobs, zb::JobTraits traits,
+                                 const ListRunWork& work);
 
 class QtFetchRunner final : public zb::FetchRunner {
 public:

@@ -7,10 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindCatDuplForm::TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent)
+TFindCatDuplForm::TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent,
+                                   zb::JobRegistry* jobs)
     // The progress is shown every 10 systems: the identifier check of one system is quick.
     : ListCheckDialog(list, prompter, zb::CheckRunner::Kind::CatalogIDDuplicates, "duplicate_report.txt", 10,
-                      parent) {
+                      parent, jobs) {
     setObjectName(QStringLiteral("FindCatDuplForm"));
     setWindowTitle(QStringLiteral("Finding Catalog Duplicates"));
     SystemProgressBar = new QProgressBar(this);

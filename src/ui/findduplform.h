@@ -6,8 +6,8 @@
 class TFindCatDuplForm final : public ListCheckDialog {
     Q_OBJECT
 public:
-    // list and prompter must outlive the dialog. The check starts with "OK".
-    TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent);
+    // list, prompter and jobs (may be null) must outlive the dialog. The check starts with "OK".
+    TFindCatDuplForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent, zb::JobRegistry* jobs = nullptr);
 
     QProgressBar* SystemProgressBar;
 

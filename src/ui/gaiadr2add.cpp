@@ -1,7 +1,6 @@
 #include "gaiadr2add.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +14,6 @@
 
 #include "boundary.h"
 #include "df_strings.h"
-#include "gaiadr2jobs.h"
 #include "qtext.h"
 #include "utilities.h"
 
@@ -62,7 +60,7 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* field, const 
 
 }  // namespace
 
-TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2DecisionDialog(port, parent) {
     setObjectName(QStringLiteral("GaiaDR2AddForm"));
     setWindowTitle(QStringLiteral("Add Stars From Gaia DR2"));
     auto* layout = new QVBoxLayout(this);
@@ -114,6 +112,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
 
     auto* runRow = new QHBoxLayout;
     StartStopButton = Named(new QPushButton(QStringLiteral("Start Adding"), this), "StartStopButton");
+    startStop_ = StartStopButton;
     AddCountLabel = Named(new QLabel(QStringLiteral("Nothing added yet."), this), "AddCountLabel");
     runRow->addWidget(StartStopButton);
     runRow->addWidget(AddCountLabel, 1);
@@ -151,7 +150,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(p
 }
 
 TGaiaDR2AddForm::~TGaiaDR2AddForm() {
-    if (run_.IsRunning()) StopRun();
+    if (IsRunning()) StopRun();
 }
 
 void TGaiaDR2AddForm::IgnoreRejectCBChange() {
@@ -186,56 +185,34 @@ void TGaiaDR2AddForm::SetDecisionsEnabled(bool enabled) {
     for (QPushButton* b : {AddStarButton, SkipButton, RejectButton}) b->setEnabled(enabled);
 }
 
-void TGaiaDR2AddForm::StartStopButtonClick() {
-    if (run_.IsRunning()) {
-        StopRun();
-        return;
-    }
+void TGaiaDR2AddForm::StartStopButtonClick() { StartStopClick(); }
+
+void TGaiaDR2AddForm::BeginRun() {
     added_ = 0;
     ReadSettings();
     auto sink = std::make_shared<Sink>(this, run_, run_.NextTag());
-    zb::DR2Context* context = &jobs_.Context();
-    zb::MainThreadRunner* calls = &jobs_.Calls();
-    zb::DR2DecisionWait* wait = &wait_;
-    zb::DR2AddServices services;
-    services.fetcher = jobs_.fetcher;
-    services.simbad = jobs_.simbadSettings;
+    zb::DR2Context* context = &port_.Context();
+    zb::MainThreadRunner* calls = &port_.Calls();
+    const zb::DR2AddServices services = port_.AddServices();
     const zb::DR2AddParams add = add_;
     const zb::DR2AutoAddParams autoAdd = autoAdd_;
     const zb::DR2AutoRejectParams autoReject = autoReject_;
-    wait_.Reset();
-    if (!jobs_.Start([=](const std::atomic<bool>& stop) {
-            zb::RunDR2Adding(*context, add, autoAdd, autoReject, services, *calls, *wait, stop, *sink);
+    if (!StartRun([=](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
+            zb::RunDR2Adding(*context, add, autoAdd, autoReject, services, *calls, wait, stop, *sink);
         }, sink)) {
         return;
     }
-    run_.SetRunning();
     SetSettingsEnabled(false);
     StartStopButton->setText(QStringLiteral("Stop Adding"));
 }
 
-// Stop works at any time, during a search or a request as well as at a decision.
-void TGaiaDR2AddForm::StopRun() {
-    SetDecisionsEnabled(false);
-    jobs_.Stop();
-    wait_.Continue(true);
-    RunOver();
-}
-
-void TGaiaDR2AddForm::closeEvent(QCloseEvent* event) {
-    if (run_.IsRunning()) StopRun();
-    event->accept();
-}
-
-void TGaiaDR2AddForm::RunOver() {
-    if (!jobs_.EndJob(run_)) return;
+void TGaiaDR2AddForm::ShowRunOver() {
     pending_.reset();
     SetDecisionsEnabled(false);
     SetSettingsEnabled(true);
     AddCountLabel->setText(AddCountLabel->text() + QStringLiteral(" All Done"));
     ObjInfoLabel->setText(QStringLiteral("(Nothing, Done.)"));
     StartStopButton->setText(QStringLiteral("Start Adding"));
-    StartStopButton->setEnabled(true);
 }
 
 void TGaiaDR2AddForm::ShowAdded() {
@@ -252,11 +229,7 @@ void TGaiaDR2AddForm::Refused(const std::string& text) {
 void TGaiaDR2AddForm::Failed(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
     RunOver();
-    jobs_.GetPrompter().Inform("Gaia DR2 adding failed: " + text);
-}
-
-void TGaiaDR2AddForm::Guarded(const std::function<void()>& action) {
-    jobs_.Guarded(action, [this] { RestoreControls(); });
+    port_.Prompter().Inform("Gaia DR2 adding failed: " + text);
 }
 
 void TGaiaDR2AddForm::RestoreControls() {
@@ -281,13 +254,13 @@ void TGaiaDR2AddForm::Decision(std::unique_ptr<zb::DR2AddBundle> bundle) {
 void TGaiaDR2AddForm::Continue(bool stop) {
     pending_.reset();
     ObjInfoLabel->setText(QStringLiteral("(Nothing...)"));
-    wait_.Continue(stop);
+    Decided(stop);
 }
 
 void TGaiaDR2AddForm::AddStarButtonClick() {
     if (!pending_) return;
     SetDecisionsEnabled(false);
-    if (pending_->AddStar(jobs_.Context())) {
+    if (pending_->AddStar(port_.Context())) {
         ++added_;
         ShowAdded();
     }
@@ -297,7 +270,7 @@ void TGaiaDR2AddForm::AddStarButtonClick() {
 void TGaiaDR2AddForm::RejectButtonClick() {
     if (!pending_) return;
     SetDecisionsEnabled(false);
-    pending_->Reject(jobs_.Context());
+    pending_->Reject(port_.Context());
     Continue(false);
 }
 

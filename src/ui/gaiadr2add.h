@@ -2,28 +2,24 @@
 // The dialog of the Gaia DR2 adding run: its three groups of settings, the count line, the
 // source put before the user and the decisions. It lives for the rest of the program's run and
 // keeps its settings. Stop works at any time; closing the dialog stops a run.
-#include <QDialog>
-
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "dr2addnew.h"
-#include "dr2relay.h"
+#include "dr2decisiondialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class GaiaDR2Jobs;
 
-class TGaiaDR2AddForm final : public QDialog {
+class TGaiaDR2AddForm final : public DR2DecisionDialog {
     Q_OBJECT
 public:
-    TGaiaDR2AddForm(GaiaDR2Jobs& jobs, QWidget* parent);
+    // port must outlive the dialog.
+    TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent);
     ~TGaiaDR2AddForm() override;
-    bool IsRunning() const { return run_.IsRunning(); }
     bool DecisionPending() const { return pending_ != nullptr; }
 
     QLabel* AlertDoLbl;
@@ -60,34 +56,25 @@ public:
     void AutoAdded();
     void Decision(std::unique_ptr<zb::DR2AddBundle> bundle);
     void Finished(const std::string& note);
-    // Runs a handler or report at the GUI boundary; after an error the controls are as the run
-    // and the decision in waiting leave them.
-    void Guarded(const std::function<void()>& action);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Sink;
+    void BeginRun() override;
+    void SetDecisionsEnabled(bool enabled) override;
+    void ShowRunOver() override;
+    void RestoreControls() override;
     void ReadSettings();
     void SetSettingsEnabled(bool enabled);
-    void SetDecisionsEnabled(bool enabled);
     void Continue(bool stop);
     void ShowAdded();
-    void RunOver();
-    void StopRun();
-    void RestoreControls();
 
-    GaiaDR2Jobs& jobs_;
     zb::DR2AddParams add_;
     zb::DR2AutoAddParams autoAdd_;
     zb::DR2AutoRejectParams autoReject_;
-    zb::DR2DecisionWait wait_;
     std::unique_ptr<zb::DR2AddBundle> pending_;
     QGroupBox* addGroup_;
     QGroupBox* autoAddGroup_;
     QGroupBox* autoRejectGroup_;
-    DR2DialogRun run_;
     bool ignoreRejects_ = true;
     int added_ = 0;
 };

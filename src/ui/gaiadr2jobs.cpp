@@ -9,8 +9,8 @@
 
 #include "boundary.h"
 #include "busycursor.h"
+#include "dr2addnew.h"
 #include "dr2loadstore.h"
-#include "dr2relay.h"
 #include "dr2sourceload.h"
 #include "gaiadr2add.h"
 #include "gaiadr2collection.h"
@@ -173,21 +173,18 @@ bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body,
     return true;
 }
 
-void GaiaDR2Jobs::Guarded(const std::function<void()>& action, const std::function<void()>& restore) {
-    RunGuarded(prompter_, action, restore);
-}
-
-bool GaiaDR2Jobs::EndJob(DR2DialogRun& run) {
+bool GaiaDR2Jobs::End(DR2DialogRun& run) {
     if (!run.End()) return false;
     job_.Join();
     UpdateItems();
     return true;
 }
 
-bool GaiaDR2Jobs::StopJob(DR2DialogRun& run) {
-    if (!run.IsRunning()) return false;
-    job_.Stop();
-    return EndJob(run);
+zb::DR2AddServices GaiaDR2Jobs::AddServices() const {
+    zb::DR2AddServices services;
+    services.fetcher = fetcher;
+    services.simbad = simbadSettings;
+    return services;
 }
 
 void GaiaDR2Jobs::StopAll() {

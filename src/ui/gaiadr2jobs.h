@@ -12,6 +12,7 @@
 
 #include "backgroundjob.h"
 #include "dr2matchthread.h"
+#include "dr2relay.h"
 #include "idfetchjobs.h"
 #include "lookupcommands.h"
 #include "simbad.h"
@@ -20,7 +21,6 @@ class QAction;
 class QMenu;
 class QWidget;
 class MainWindowHooks;
-class DR2DialogRun;
 class TGaiaDR2LoadStoreForm;
 class TGaiaDR2LSourceForm;
 class TGaiaDR2Picker;
@@ -31,7 +31,7 @@ class Prompter;
 class Session;
 }  // namespace zb
 
-class GaiaDR2Jobs final : public QObject {
+class GaiaDR2Jobs final : public QObject, public DR2JobPort {
     Q_OBJECT
 public:
     static constexpr const char* kJobRunning =
@@ -63,36 +63,26 @@ public:
     void MI_StartGaiaMatchingClick();
     void UpdateItems();
 
-    // ---- The one job ----
+    // ---- The one job (the dialogs' port) ----
     // A job was started and has not been ended (it may wait for a decision).
     bool JobRuns() const { return job_.Active(); }
-    // Starts body on the worker; false (with a message) while another job runs. What the body
-    // throws ends the job: sink hears Failed with the reason as the job's final report.
-    bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::shared_ptr<zb::DR2JobSink> sink);
-    // Runs a dialog's handler or report through RunGuarded; restore (may be empty) puts the
-    // dialog's controls back after an error.
-    void Guarded(const std::function<void()>& action, const std::function<void()>& restore = {});
-    // Asks the running job to stop; does not wait.
-    void Stop() { job_.Stop(); }
-    // Main thread, after the job's final report or a stop: the dialog's run is over (reports
-    // still queued from it are dropped) and the worker is waited for. False when none was on.
-    bool EndJob(DR2DialogRun& run);
-    // Stops the dialog's run, if on, and waits for its worker; false when none was on.
-    bool StopJob(DR2DialogRun& run);
+    bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::shared_ptr<zb::DR2JobSink> sink) override;
+    void Stop() override { job_.Stop(); }
+    bool End(DR2DialogRun& run) override;
+    zb::DR2Context& Context() override { return context_; }
+    zb::MainThreadRunner& Calls() override { return runner_.Calls(); }
+    zb::Prompter& Prompter() override { return prompter_; }
+    bool ReleaseCollection() override;
+    zb::DR2AddServices AddServices() const override;
     // Stops and joins without asking.
     void StopAll();
 
     // Before New, Open, delete or merge: true when no job runs or the user agreed to stop it.
     bool ReleaseList();
-    // Before a load replaces the collection: no job may run, and unsaved marks need a Yes.
-    bool ReleaseCollection();
     // Before the program closes: a running job is stopped on Yes; unsaved marks need a Yes.
     bool ConfirmClose();
 
     zb::Session& GetSession() { return session_; }
-    zb::Prompter& GetPrompter() { return prompter_; }
-    zb::MainThreadRunner& Calls() { return runner_.Calls(); }
-    zb::DR2Context& Context() { return context_; }
     // Where the adding run asks SIMBAD and VizieR (none: it fetches nothing).
     zb::LookupFetcher* fetcher = nullptr;
     zb::SimbadSettings simbadSettings;

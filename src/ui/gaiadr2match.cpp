@@ -1,7 +1,6 @@
 #include "gaiadr2match.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,7 +13,6 @@
 
 #include "boundary.h"
 #include "df_strings.h"
-#include "gaiadr2jobs.h"
 #include "maskedfield.h"
 #include "qtext.h"
 
@@ -39,7 +37,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
 
 }  // namespace
 
-TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+TGaiaDR2Picker::TGaiaDR2Picker(DR2JobPort& port, QWidget* parent) : DR2DecisionDialog(port, parent) {
     setObjectName(QStringLiteral("GaiaDR2Picker"));
     setWindowTitle(QStringLiteral("Match Stars with GAIA DR2"));
     auto* layout = new QHBoxLayout(this);
@@ -63,6 +61,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
     distanceRow->addWidget(new QLabel(QStringLiteral("arcmin"), this));
     options->addLayout(distanceRow);
     StartMatchBtn = Button(this, "StartMatchBtn", "Start Matching");
+    startStop_ = StartMatchBtn;
     options->addWidget(StartMatchBtn);
     MatchCountLbl = Named(new QLabel(this), "MatchCountLbl");
     options->addWidget(MatchCountLbl);
@@ -119,7 +118,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(GaiaDR2Jobs& jobs, QWidget* parent) : QDialog(par
 }
 
 TGaiaDR2Picker::~TGaiaDR2Picker() {
-    if (run_.IsRunning()) StopRun();
+    if (IsRunning()) StopRun();
 }
 
 void TGaiaDR2Picker::ShowForm(int startIndex) {
@@ -156,13 +155,13 @@ bool TGaiaDR2Picker::ReadOptions() {
     params_.keepOldParallax = UseOldCB->isChecked();
     double distance = 0.0;
     if (!zb::ParseReal(zb::Trim(MaxDistEdit->text().toStdString()), distance)) {
-        jobs_.GetPrompter().Inform("Cannot parse maximum distance, using 0.3 instead.");
+        port_.Prompter().Inform("Cannot parse maximum distance, using 0.3 instead.");
         MaxDistEdit->setText(QStringLiteral("0.30"));
         distance = 0.3;
     }
     // The candidate search takes (0, 3.75) only; the edit admits up to 3.99.
     if (!zb::DR2MaxDistanceAccepted(distance)) {
-        jobs_.GetPrompter().Inform(zb::kDR2DistanceRefused);
+        port_.Prompter().Inform(zb::kDR2DistanceRefused);
         return false;
     }
     params_.maxDistance = static_cast<float>(distance);
@@ -192,49 +191,27 @@ void TGaiaDR2Picker::ShowCount() {
     MatchCountLbl->setText(QString::fromStdString(text));
 }
 
-void TGaiaDR2Picker::StartMatchBtnClick() {
-    if (run_.IsRunning()) {
-        StopRun();
-        return;
-    }
+void TGaiaDR2Picker::StartMatchBtnClick() { StartStopClick(); }
+
+void TGaiaDR2Picker::BeginRun() {
     if (!ReadOptions()) return;
     auto sink = std::make_shared<Sink>(this, run_, run_.NextTag());
     const zb::DR2MatchParams params = params_;
     const int start = startIndex_;
-    zb::DR2Context* context = &jobs_.Context();
-    zb::MainThreadRunner* calls = &jobs_.Calls();
-    zb::DR2DecisionWait* wait = &wait_;
-    // A decision left from an earlier run must not answer this one.
-    wait_.Reset();
-    if (!jobs_.Start([context, params, start, calls, wait, sink](const std::atomic<bool>& stop) {
-            zb::RunDR2Matching(*context, params, start, *calls, *wait, stop, *sink);
+    zb::DR2Context* context = &port_.Context();
+    zb::MainThreadRunner* calls = &port_.Calls();
+    if (!StartRun([context, params, start, calls, sink](const std::atomic<bool>& stop, zb::DR2DecisionWait& wait) {
+            zb::RunDR2Matching(*context, params, start, *calls, wait, stop, *sink);
         }, sink)) {
         return;
     }
     matched_ = 0;
-    run_.SetRunning();
     SetOptionsEnabled(false);
     StartMatchBtn->setText(QStringLiteral("Stop Matching"));
     ShowCount();
 }
 
-// Stop works at any time: a pending decision is answered with stop, a search ends at its next
-// component.
-void TGaiaDR2Picker::StopRun() {
-    SetDecisionsEnabled(false);
-    StartMatchBtn->setEnabled(false);
-    jobs_.Stop();
-    wait_.Continue(true);
-    RunOver();
-}
-
-void TGaiaDR2Picker::closeEvent(QCloseEvent* event) {
-    if (run_.IsRunning()) StopRun();
-    event->accept();
-}
-
-void TGaiaDR2Picker::RunOver() {
-    if (!jobs_.EndJob(run_)) return;
+void TGaiaDR2Picker::ShowRunOver() {
     pending_.reset();
     // Nothing waits for a decision now: no component is left on show.
     EmptyGrid();
@@ -243,7 +220,6 @@ void TGaiaDR2Picker::RunOver() {
     SetDecisionsEnabled(false);
     SetOptionsEnabled(true);
     StartMatchBtn->setText(QStringLiteral("Start Matching"));
-    StartMatchBtn->setEnabled(true);
     ShowCount();
 }
 
@@ -264,11 +240,7 @@ void TGaiaDR2Picker::Finished(const std::string&) { RunOver(); }
 void TGaiaDR2Picker::Failed(const std::string& text) {
     RunOver();
     MatchCountLbl->setText(QString::fromStdString("FAILED: " + text));
-    jobs_.GetPrompter().Inform("Gaia DR2 matching failed: " + text);
-}
-
-void TGaiaDR2Picker::Guarded(const std::function<void()>& action) {
-    jobs_.Guarded(action, [this] { RestoreControls(); });
+    port_.Prompter().Inform("Gaia DR2 matching failed: " + text);
 }
 
 void TGaiaDR2Picker::RestoreControls() {
@@ -309,14 +281,14 @@ void TGaiaDR2Picker::Continue(bool stop) {
     EmptyGrid();
     StarInfo1Lbl->clear();
     StarInfo2Lbl->clear();
-    wait_.Continue(stop);
+    Decided(stop);
 }
 
 void TGaiaDR2Picker::MatchSelectedBtnClick() {
     const int row = StarListGrid->currentRow();
     if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
     SetDecisionsEnabled(false);
-    if (pending_->MatchTo(jobs_.Context(), row, params_.keepOldParallax)) ++matched_;
+    if (pending_->MatchTo(port_.Context(), row, params_.keepOldParallax)) ++matched_;
     ShowCount();
     Continue(false);
 }
@@ -325,13 +297,13 @@ void TGaiaDR2Picker::UseNoPllxBtnClick() {
     const int row = StarListGrid->currentRow();
     if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
     SetDecisionsEnabled(false);
-    pending_->UseWithoutParallax(jobs_.Context(), row);
+    pending_->UseWithoutParallax(port_.Context(), row);
     Continue(false);
 }
 
 void TGaiaDR2Picker::RejectObjBtnClick() {
     if (!pending_) return;
-    const int left = pending_->Reject(jobs_.Context(), StarListGrid->currentRow());
+    const int left = pending_->Reject(port_.Context(), StarListGrid->currentRow());
     if (left < 0) return;
     if (left == 0) {
         SkipStarBtnClick();
@@ -347,5 +319,5 @@ void TGaiaDR2Picker::SkipStarBtnClick() {
 }
 
 void TGaiaDR2Picker::AddCompMatchBtnClick() {
-    if (pending_) pending_->AddComponent(jobs_.Context());
+    if (pending_) pending_->AddComponent(port_.Context());
 }

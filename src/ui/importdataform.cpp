@@ -34,8 +34,15 @@ constexpr const char* kHours = "Checking all of the Stars in the source (via Sim
 }  // namespace
 
 TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
-                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* parent)
-    : QDialog(parent), list_(list), prompter_(prompter), hooks_(hooks), fetcher_(fetcher), simbad_(std::move(simbad)) {
+                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* parent,
+                         zb::JobRegistry* jobs)
+    : QDialog(parent),
+      list_(list),
+      prompter_(prompter),
+      hooks_(hooks),
+      fetcher_(fetcher),
+      simbad_(std::move(simbad)),
+      jobs_(jobs) {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Import Parallaxes"));
     setModal(false);
@@ -219,7 +226,7 @@ void TImportForm::StartButtonClick() {
     PercentPCB->setEnabled(false);
     if (!run_) {
         run_ = std::make_unique<zb::ImportRun>(list_, *rows_, settings_, NoSimbadMatching->isChecked(), fetcher_,
-                                               simbad_, calls_);
+                                               simbad_, calls_, jobs_);
         run_->commitEdits = [this] { hooks_.CommitEdits(); };
         run_->showCurrent = [this] { hooks_.ShowCurrentSystem(); };
     }

@@ -23,6 +23,7 @@ class MaskedField;
 
 namespace zb {
 class ImportRun;
+class JobRegistry;
 class LookupFetcher;
 class Prompter;
 class StarList;
@@ -31,9 +32,9 @@ class StarList;
 class TImportForm final : public QDialog {
     Q_OBJECT
 public:
-    // Everything given must outlive the dialog.
+    // Everything given must outlive the dialog; jobs (may be null) holds a run while it goes.
     TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
-                zb::SimbadSettings simbad, QWidget* parent);
+                zb::SimbadSettings simbad, QWidget* parent, zb::JobRegistry* jobs = nullptr);
     // Cancels a run still going, then frees the rows.
     ~TImportForm() override;
 
@@ -84,6 +85,7 @@ private:
     MainWindowHooks& hooks_;
     zb::LookupFetcher& fetcher_;
     zb::SimbadSettings simbad_;
+    zb::JobRegistry* jobs_;
     zb::HandleImportParams settings_;
     int pickerIndex_ = -1;
     int total_ = 0;

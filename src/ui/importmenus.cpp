@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "backgroundjob.h"
 #include "boundary.h"
 #include "busycursor.h"
 #include "extraimports.h"
@@ -24,6 +23,16 @@ QAction* Item(QMenu* menu, QAction* before, const char* name, const char* captio
     action->setObjectName(QString::fromLatin1(name));
     menu->insertAction(before, action);
     return action;
+}
+
+// The user waits for it behind its box; it adds to and changes systems of the list.
+zb::JobTraits Sn35Traits() {
+    zb::JobTraits traits;
+    traits.kind = zb::JobKind::Sn35Import;
+    traits.list = true;
+    traits.systems = true;
+    traits.refusal = ImportMenus::kImportRunning;
+    return traits;
 }
 
 }  // namespace
@@ -57,7 +66,7 @@ zb::SimbadSettings ImportMenus::Simbad() const {
 void ImportMenus::PllxImportMIClick() {
     if (!importForm_ || !importForm_->IsRunning()) {
         delete importForm_;
-        importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_);
+        importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_, &session_.Jobs());
     }
     importForm_->show();
     importForm_->raise();
@@ -65,7 +74,7 @@ void ImportMenus::PllxImportMIClick() {
 }
 
 void ImportMenus::ImportFrSN35MIClick() {
-    if (sn35Job_ != nullptr) return;
+    if (session_.Jobs().Running(zb::JobKind::Sn35Import)) return;
     RunSn35Import();
 }
 
@@ -98,7 +107,7 @@ void ImportMenus::RunSn35Import() {
     std::string failure;
     const std::string failed = RunBehindProgressBox(
         owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
-        QStringLiteral("Checking the SN 35 rows..."), rows.Count(), sn35Job_,
+        QStringLiteral("Checking the SN 35 rows..."), rows.Count(), &session_.Jobs(), Sn35Traits(),
         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
             context.main = &main;
             outcome = zb::RunSn35Import(rows, context, stop, progress, failure);

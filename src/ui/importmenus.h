@@ -16,7 +16,6 @@ class QWidget;
 class MainWindowHooks;
 
 namespace zb {
-class BackgroundJob;
 class LookupFetcher;
 class Prompter;
 class Session;
@@ -43,8 +42,6 @@ public:
     // TGAS rows are being loaded into the session's collection.
     bool TGASLoading() const;
 
-    // An import job is working on the list.
-    bool ImportHoldsList() const { return sn35Job_ != nullptr || (importForm_ && importForm_->IsRunning()); }
 
     void PllxImportMIClick();
     void ImportFrSN35MIClick();
@@ -58,7 +55,6 @@ private:
 
     zb::Session& session_;
     zb::LookupFetcher& fetcher_;
-    zb::BackgroundJob* sn35Job_ = nullptr;
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* owner_;

@@ -1,7 +1,6 @@
 #include "listcheckdialog.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,15 +14,17 @@
 #include "busycursor.h"
 #include "df_strings.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "starlist.h"
 
 ListCheckDialog::ListCheckDialog(zb::StarList& list, zb::Prompter& prompter, zb::CheckRunner::Kind kind,
-                                 std::string reportName, int refreshEvery, QWidget* parent)
+                                 std::string reportName, int refreshEvery, QWidget* parent, zb::JobRegistry* jobs)
     : QDialog(parent),
       prompter_(prompter),
-      runner_(list, kind, std::move(reportName)),
+      runner_(list, kind, std::move(reportName), jobs),
       refreshEvery_(refreshEvery) {
     setModal(false);
+    runner_.ended = [this] { RunGuarded(prompter_, [this] { RunEnded(); }); };
     stepTimer_.setSingleShot(true);
     stepTimer_.setInterval(0);
     connect(&stepTimer_, &QTimer::timeout, this, &ListCheckDialog::RunStep);
@@ -115,11 +116,8 @@ void ListCheckDialog::OKButtonClick() {
     SetSettingsEnabled(false);
     try {
         runner_.Start();
-    } catch (const std::exception& error) {
-        ShowIdle();
-        ShowProgress();
-        Tell(error.what());
-        return;
+    } catch (...) {
+        return;  // the run ended failed, and said so
     }
     // The count is the list's now, which may differ from when the dialog was shown.
     progressBar_->setMaximum(std::max(runner_.SystemCount(), 1));
@@ -130,33 +128,33 @@ void ListCheckDialog::OKButtonClick() {
 }
 
 void ListCheckDialog::RunStep() {
-    if (runner_.IsCancelled() || runner_.IsPaused() || !runner_.IsRunning()) return;
-    bool more = false;
-    bool refresh = false;
+    if (runner_.GetState() != zb::JobState::Running) return;
     // Steps run in slices of a few milliseconds: one step per timer event spends more time in
     // the event loop and in repainting than in checking, and the clicks still arrive between
     // slices.
-    QElapsedTimer slice;
-    slice.start();
+    const int before = runner_.Checked();
+    bool more = false;
     try {
-        do {
-            more = runner_.Step();
-            if (++sinceRefresh_ >= refreshEvery_) refresh = true;
-        } while (more && slice.elapsed() < sliceMilliseconds_);
-    } catch (const std::exception& error) {
-        ShowIdle();
-        ShowProgress();
-        Tell(error.what());
-        return;
+        more = runner_.Advance(std::chrono::milliseconds(sliceMilliseconds_));
+    } catch (...) {
+        return;  // the run ended failed, and said so
     }
-    if (more) {
-        if (refresh) ShowProgress();
-        stepTimer_.start();
-        return;
-    }
+    if (!more) return;  // the end shows itself
+    sinceRefresh_ += runner_.Checked() - before;
+    if (sinceRefresh_ >= refreshEvery_) ShowProgress();
+    stepTimer_.start();
+}
+
+void ListCheckDialog::RunEnded() {
+    stepTimer_.stop();
     ShowProgress();
     ShowIdle();
-    if (runner_.IsDone()) Tell(runner_.DoneMessage());
+    if (runner_.Halted()) return;
+    if (runner_.GetState() == zb::JobState::Failed) {
+        Tell(runner_.Failure());
+    } else if (runner_.IsDone()) {
+        Tell(runner_.DoneMessage());
+    }
 }
 
 void ListCheckDialog::PauseResumeBtnClick() {
@@ -164,11 +162,8 @@ void ListCheckDialog::PauseResumeBtnClick() {
         PauseResumeBtn->setText(QStringLiteral("Pause"));
         try {
             runner_.Resume();
-        } catch (const std::exception& error) {
-            ShowIdle();
-            ShowProgress();
-            Tell(error.what());
-            return;
+        } catch (...) {
+            return;  // the run ended failed, and said so
         }
         // One runner, scheduled once, however often Resume is clicked.
         if (!stepTimer_.isActive()) stepTimer_.start();
@@ -182,15 +177,11 @@ void ListCheckDialog::PauseResumeBtnClick() {
 
 void ListCheckDialog::CancelButtonClick() {
     stepTimer_.stop();
-    const bool wasRunning = runner_.IsRunning();
     try {
         runner_.Cancel();
     } catch (const std::exception& error) {
+        // Cancelled all the same; only the report of what was found could not be written.
         Tell(error.what());
-    }
-    if (wasRunning) {
-        ShowProgress();
-        ShowIdle();
     }
 }
 

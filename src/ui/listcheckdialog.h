@@ -48,10 +48,10 @@ public slots:
     void reject() override;
 
 protected:
-    // list and prompter must outlive the dialog. refreshEvery: systems checked between two
-    // updates of the progress controls.
+    // list, prompter and jobs (may be null: the check runs unseen) must outlive the dialog.
+    // refreshEvery: systems checked between two updates of the progress controls.
     ListCheckDialog(zb::StarList& list, zb::Prompter& prompter, zb::CheckRunner::Kind kind,
-                    std::string reportName, int refreshEvery, QWidget* parent);
+                    std::string reportName, int refreshEvery, QWidget* parent, zb::JobRegistry* jobs);
 
     // The controls every dialog has, made here; the subclass lays them out.
     void MakeCommonControls(QProgressBar* progressBar);
@@ -72,6 +72,9 @@ private slots:
 
 private:
     void Prepare();
+    // The run ended (done, cancelled, failed, or stopped with every job): the idle controls,
+    // and what the user should hear.
+    void RunEnded();
     void ShowProgress();
     // Back to the idle controls: OK on, Pause off and named "Pause", settings unlocked.
     void ShowIdle();

@@ -34,9 +34,10 @@ QLineEdit* LimitEdit(QWidget* parent, const char* name, std::string_view mask, c
 }  // namespace
 
 TPositionProperMotionMatchForm::TPositionProperMotionMatchForm(zb::StarList& list, zb::Prompter& prompter,
-                                                               QWidget* parent)
+                                                               QWidget* parent, zb::JobRegistry* jobs)
     // The pair check of one system is slower: the progress is shown after every system.
-    : ListCheckDialog(list, prompter, zb::CheckRunner::Kind::PositionPMMatches, "ppmmatch_report.txt", 1, parent) {
+    : ListCheckDialog(list, prompter, zb::CheckRunner::Kind::PositionPMMatches, "ppmmatch_report.txt", 1, parent,
+                      jobs) {
     setObjectName(QStringLiteral("PositionProperMotionMatchForm"));
     setWindowTitle(QStringLiteral("Finding Position and Proper Motion Matches"));
 

@@ -11,8 +11,9 @@ class MaskedField;
 class TPositionProperMotionMatchForm final : public ListCheckDialog {
     Q_OBJECT
 public:
-    // list and prompter must outlive the dialog. The check starts with "OK".
-    TPositionProperMotionMatchForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent);
+    // list, prompter and jobs (may be null) must outlive the dialog. The check starts with "OK".
+    TPositionProperMotionMatchForm(zb::StarList& list, zb::Prompter& prompter, QWidget* parent,
+                                   zb::JobRegistry* jobs = nullptr);
 
     QGroupBox* MaxDiffGroupBox;
     QLineEdit* MaxSeparationEdit;

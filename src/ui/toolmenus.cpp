@@ -11,7 +11,6 @@
 #include <map>
 #include <string_view>
 
-#include "backgroundjob.h"
 #include "boundary.h"
 #include "busycursor.h"
 #include "fetchrunner.h"
@@ -198,7 +197,7 @@ void ToolMenus::Guarded(const std::function<void()>& action) {
 }
 
 zb::DataMenuFacts ToolMenus::Facts() const {
-    const bool busy = bulk_ != nullptr || unmatchedJob_ != nullptr;
+    const bool busy = bulk_ != nullptr || TGASImportRunning();
     return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(), busy,
                                tgasLoading && tgasLoading());
 }
@@ -352,9 +351,25 @@ void ToolMenus::DropBulk() {
 
 // ---- New systems from unmatched TGAS rows ----
 
+namespace {
+
+// The user waits for it behind its box; it adds systems and reads the TGAS rows.
+zb::JobTraits UnmatchedTGASTraits() {
+    zb::JobTraits traits;
+    traits.kind = zb::JobKind::UnmatchedTGASImport;
+    traits.list = true;
+    traits.systems = true;
+    traits.tgas = true;
+    return traits;
+}
+
+}  // namespace
+
+bool ToolMenus::TGASImportRunning() const { return session_.Jobs().Running(zb::JobKind::UnmatchedTGASImport); }
+
 void ToolMenus::ImportTGASLeftMIClick() {
     // Loading adds rows while the run walks them.
-    if (unmatchedJob_ != nullptr || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
+    if (TGASImportRunning() || bulk_ != nullptr || (tgasLoading && tgasLoading())) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();
@@ -372,7 +387,8 @@ void ToolMenus::ImportTGASLeftMIClick() {
     std::string failure;
     const std::string failed = RunBehindProgressBox(
         owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
-        QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), unmatchedJob_,
+        QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), &session_.Jobs(),
+        UnmatchedTGASTraits(),
         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
             context.main = &main;
             outcome = zb::AddUnmatchedTGAS(rows, context, stop, progress, counts, failure);

@@ -25,7 +25,6 @@ class MainWindowHooks;
 class BrowserService;
 
 namespace zb {
-class BackgroundJob;
 class LookupCommands;
 class LookupFetcher;
 class Prompter;
@@ -54,7 +53,7 @@ public:
     // The bulk TGAS match is stepping through its rows.
     bool TGASMatchRunning() const { return bulk_ != nullptr; }
     // New systems from unmatched TGAS rows are being added.
-    bool TGASImportRunning() const { return unmatchedJob_ != nullptr; }
+    bool TGASImportRunning() const;
 
     zb::DataCommands& Commands() { return commands_; }
 
@@ -116,6 +115,5 @@ private:
     std::unique_ptr<BulkMatch> bulk_;
     zb::LookupFetcher& fetcher_;
     zb::SimbadSettings simbad_;
-    zb::BackgroundJob* unmatchedJob_ = nullptr;  // while new systems from unmatched TGAS rows are added
     OwnBusyCursors busy_;                          // the commands' busy cursors
 };

@@ -96,7 +96,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     // File, System, Star, Import, Export, Tools, Position, then Filters before Clusters.
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
     dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
-                                             *this, this);
+                                             *this, this, &session_->Jobs());
     InstallLookupMenus();
     InstallIDFetch();
     InstallImportMenus();
@@ -108,8 +108,8 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
-    // A running import, TGAS load, bulk TGAS match or Gaia DR2 job ends first, while the frames
-    // its calls commit and show still exist.
+    // Every job ends first, while the frames its calls commit and show still exist.
+    session_->Jobs().StopAll();
     importMenus_.reset();
     toolMenus_.reset();
     gaiaJobs_.reset();
@@ -170,7 +170,7 @@ void TZorbetMainForm::InstallToolMenus() {
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
 
 bool TZorbetMainForm::JobHoldsList() const {
-    return (idFetch_ && idFetch_->JobHoldsList()) || (importMenus_ && importMenus_->ImportHoldsList()) ||
+    return session_->Jobs().HoldsSystems() || (idFetch_ && idFetch_->JobHoldsList()) ||
            (gaiaJobs_ && gaiaJobs_->JobRuns());
 }
 
@@ -212,16 +212,8 @@ void TZorbetMainForm::EditClusters() {
 }
 
 bool TZorbetMainForm::ReleaseList() {
-    // A paused check still reads the list by position.
-    if (dataMenus_->CheckRunning()) {
-        prompter_->Inform("A check of the whole list is running. Cancel it first.");
-        return false;
-    }
-    if (importMenus_ && importMenus_->ImportHoldsList()) {
-        prompter_->Inform(ImportMenus::kImportRunning);
-        return false;
-    }
-    return idFetch_->ReleaseList() && gaiaJobs_->ReleaseList();
+    return session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Replace) && idFetch_->ReleaseList() &&
+           gaiaJobs_->ReleaseList();
 }
 
 zb::StarSystem* TZorbetMainForm::CurrentSystem() { return List().Proxy().System(); }
@@ -539,12 +531,8 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     // A job still working on the list is stopped first; what it applied stays.
-    if (importMenus_ && importMenus_->ImportHoldsList()) {
-        prompter_->Inform(ImportMenus::kImportRunning);
-        event->ignore();
-        return;
-    }
-    if (!idFetch_->ReleaseList() || !gaiaJobs_->ReleaseList()) {
+    if (!session_->Jobs().ReleaseList(*prompter_, zb::ListRelease::Close) || !idFetch_->ReleaseList() ||
+        !gaiaJobs_->ReleaseList()) {
         event->ignore();
         return;
     }

@@ -1,12 +1,10 @@
 #include "estdiagnostics.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -672,28 +670,6 @@ TEST_F(EstDiagnostics, FailedHeaderWriteIsReportedAndClosesEveryFile) {
     fs::remove(dir_ / kGiantFile);
 }
 
-// Restores the file-size limit and the signal on every path.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
-
 TEST_F(EstDiagnostics, FailedRowWriteIsReportedAndClosesEveryFile) {
     EstimationParser e;
     Load(e, "G2V", 4.83, {.b = 5.47, .ks = 3.27, .feh = 0.0});
@@ -703,7 +679,7 @@ TEST_F(EstDiagnostics, FailedRowWriteIsReportedAndClosesEveryFile) {
     bool threw = false;
     {
         // Room for the header, not for a row after it.
-        FileSizeLimit limit(kMainHeader.size() + 2 + 20);
+        zbtest::FileSizeLimit limit(kMainHeader.size() + 2 + 20);
         if (!limit.Ok()) GTEST_SKIP() << "cannot lower the file-size limit";
         try {
             d.WriteDiagnosticRow(e, "too big");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <ios>
@@ -98,6 +99,90 @@ TEST_F(LineReaderTest, LinesBeyondTheLimitComeBackEmpty) {
     EXPECT_TRUE(reader.LastLineTooLong());
     EXPECT_EQ(reader.LineNumber(), 5u);
     EXPECT_FALSE(reader.Next(line));
+}
+
+TEST_F(LineReaderTest, ALineBeyondTheCapIsRefusedWithFileAndLineWhenAsked) {
+    const std::string within(10, 'w');
+    const struct {
+        const char* what;
+        std::string content;
+        std::size_t refusedLine;
+    } cases[] = {
+        {"one byte over", within + "\n" + within + "x\r\nlast\n", 2},
+        // No line end anywhere: refused as soon as the cap is passed, not at the end.
+        {"a huge last line", within + "\r\n" + std::string(3u << 20, 'h'), 2},
+        {"the first line", std::string(11, 'f'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Write(c.content);
+        zb::LineReader reader(file, 10, zb::LineReader::LongLines::Refuse);
+        std::string_view line;
+        std::size_t handed = 0;
+        try {
+            while (reader.Next(line)) {
+                ++handed;
+                EXPECT_LE(line.size(), 10u);
+            }
+            ADD_FAILURE() << "not refused";
+        } catch (const zb::LineTooLongError& e) {
+            EXPECT_EQ(e.Line(), c.refusedLine);
+            EXPECT_EQ(std::string(e.what()),
+                      "\"" + file + "\", line " + std::to_string(c.refusedLine) + ": the line is longer than 10 bytes.");
+        }
+        EXPECT_EQ(handed, c.refusedLine - 1);
+    }
+    // Within the cap (a CR and a leading byte-order mark not counted) nothing is refused.
+    zb::LineReader fits(Write("\xEF\xBB\xBF" + within + "\r\n" + within), 10, zb::LineReader::LongLines::Refuse);
+    EXPECT_EQ(Lines(fits), (std::vector<std::string>{within, within}));
+}
+
+TEST_F(LineReaderTest, ALeadingByteOrderMarkIsDropped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string content;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {bom + "a;b\r\nc", {"a;b", "c"}},
+        {bom, {}},  // as an empty file
+        {bom + "\r\n", {""}},
+        // Only at the very start: elsewhere the bytes are text.
+        {"a\n" + bom + "b", {"a", bom + "b"}},
+        {" " + bom, {" " + bom}},
+        {bom + bom + "x", {bom + "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        zb::LineReader reader(Write(c.content));
+        EXPECT_EQ(Lines(reader), c.expected);
+        zb::TextLines text(c.content);
+        std::vector<std::string> got;
+        std::string_view line;
+        while (text.Next(line)) got.emplace_back(line);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(LineReaderTest, StopEndsReadingAlsoInsideALongLine) {
+    // The long line would be handed out (empty, too long) if the reader read on to its end.
+    const std::string file = Write("first\n" + std::string(4u << 20, 'x') + "\nlast\n");
+    std::atomic<bool> stop{false};
+    zb::LineReader reader(file, 100);
+    reader.StopWhen(&stop);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "first");
+    stop = true;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_TRUE(reader.Stopped());
+    EXPECT_EQ(reader.LineNumber(), 1u);
+    // Without a stop the same file reads to its end.
+    zb::LineReader whole(file, 100);
+    std::atomic<bool> never{false};
+    whole.StopWhen(&never);
+    EXPECT_EQ(Lines(whole), (std::vector<std::string>{"first", "", "last"}));
+    EXPECT_FALSE(whole.Stopped());
 }
 
 TEST_F(LineReaderTest, MissingFileThrows) {

@@ -198,6 +198,14 @@ TEST(GaiaDR2StarArchive, AstrometryAndQualityColumns) {
          [](const GaiaDR2Star& s) { EXPECT_TRUE(s.SelectionAFailed()); }},
         {"tiny parallax error passes A", {{6, "1e-307"}}, true,
          [](const GaiaDR2Star& s) { EXPECT_FALSE(s.SelectionAFailed()); }},
+        // An error is a spread: below 0 it is no measurement.
+        {"negative RA error", {{2, "-0.033"}}, false, nullptr},
+        {"RA error -1e308", {{2, "-1e308"}}, false, nullptr},
+        {"negative Dec error", {{4, "-0.026"}}, false, nullptr},
+        {"negative parallax error", {{6, "-0.0401"}}, false, nullptr},
+        {"negative pmRA error", {{8, "-0.064"}}, false, nullptr},
+        {"negative pmDec error", {{10, "-0.054"}}, false, nullptr},
+        {"errors of 0", {{2, "0"}, {4, "0"}, {8, "0"}, {10, "-0"}}, true, nullptr},
     });
 }
 
@@ -263,6 +271,9 @@ TEST(GaiaDR2StarArchive, RadialVelocityColumns) {
          [](const GaiaDR2Star& s) { EXPECT_FALSE(s.Astrometry()->hasRadialVelocity); }},
         {"velocity without error refused", {{23, ""}}, false, nullptr},
         {"bad velocity refused", {{22, "fast"}}, false, nullptr},
+        {"negative velocity error refused", {{23, "-0.18"}}, false, nullptr},
+        {"negative velocity kept", {{22, "-110.51"}}, true,
+         [](const GaiaDR2Star& s) { EXPECT_EQ(s.Astrometry()->radialVelocity, -110.51); }},
     });
 }
 

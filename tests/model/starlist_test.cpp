@@ -3,9 +3,7 @@
 #include "starlist.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -493,20 +491,16 @@ TEST_F(StarListTest, WriteFailureLeavesTheOriginalUntouched) {
     WriteFile(file, "the user's only copy");
     for (int i = 0; i < 2000; ++i) Add("Star " + std::to_string(i), i % 360, 0.0, 100.0);
     // A file-size limit makes the write fail part of the way through.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        list_.SaveToFile(file.string());
-    } catch (const zb::ListFileError&) {
-        threw = true;
+    {
+        const zbtest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        try {
+            list_.SaveToFile(file.string());
+        } catch (const zb::ListFileError&) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadFile(file), "the user's only copy");
     EXPECT_FALSE(list_.HasFile());
@@ -520,20 +514,16 @@ TEST_F(StarListTest, WriteFailureLeavesTheOriginalUntouched) {
 TEST_F(StarListTest, AFailedPreviousCopyGivesTheRealReason) {
     const fs::path file = dir_ / "list.zbl2";
     WriteFile(file, std::string(64 * 1024, 'o'));
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
-    try {
-        list_.SaveToFile(file.string());
-    } catch (const zb::ListFileError& e) {
-        message = e.what();
+    {
+        const zbtest::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Ok());
+        try {
+            list_.SaveToFile(file.string());
+        } catch (const zb::ListFileError& e) {
+            message = e.what();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message.rfind("Unable to keep the previous file as ", 0), 0u) << message;
     EXPECT_NE(message.find(": File too large. Nothing was saved."), std::string::npos) << message;
     EXPECT_EQ(ReadFile(file), std::string(64 * 1024, 'o'));

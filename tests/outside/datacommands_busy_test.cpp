@@ -54,7 +54,7 @@ protected:
 TEST_F(DataCommandsBusyTest, TheNLTTRewriteRunsUnderTheBusyIndicator) {
     // Proxima holds Gaia DR2 5853498713160606720 in the fixture.
     const std::string file = scratch_.File("nltt.csv");
-    zbtest::WriteWholeFile(file, "header\r\n37140;;Proxima;x;x;x;x;x;V645 Cen;x;x;x;x;x;x;5853498713160606720;x;x;x;"
+    zbtest::WriteWholeFile(file, "header\r\n37140;;Proxima;x;x;x;x;x;GJ 551;x;x;x;x;x;x;5853498713160606720;x;x;x;"
                                  "x;x;768.0\r\n");
     prompter_.Then(zbtest::ScriptedPrompter::Path{file});
     commands_.NLTTCrossMatch();

@@ -425,10 +425,13 @@ TEST_F(DataCommandsTest, TheNLTTCommandAddsNamesRewritesTheFileAndReportsAFailed
     prompter_.Then(Answer::Path{file});
     commands_.NLTTCrossMatch();
     const auto& shown = prompter_.Shown();
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[shown.size() - 2],
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[shown.size() - 3],
               "1 entries matched, 0 entries not matched, 0 entries already macthed, and 0 entries skipped due to "
               "multiple Gaia IDs.");
+    // A variable-star name is no catalogue identifier: the name set does not take it.
+    EXPECT_EQ(shown[shown.size() - 2],
+              "The second names of 1 matched entries could not be added to their systems:\r\nNLTT 37140: V645 Cen");
     EXPECT_EQ(shown.back(), "Written to file.");
     EXPECT_EQ(list_.Proxy().System()->GetNames()->GetIDText("NLTT"), "NLTT 37140");
     EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show"}));
@@ -449,7 +452,31 @@ TEST_F(DataCommandsTest, TheNLTTCommandAddsNamesRewritesTheFileAndReportsAFailed
 
     prompter_.Then(Answer::Path{(dir_ / "missing.csv").string()});
     commands_.NLTTCrossMatch();
-    EXPECT_EQ(LastShown(), "Import Failed to load any entries!");
+    EXPECT_EQ(LastShown().rfind("Import Failed to load any entries!\r\nUnable to open \"" + (dir_ / "missing.csv").string(), 0),
+              0u)
+        << LastShown();
+}
+
+TEST_F(DataCommandsTest, TheNLTTCommandNamesWhatCouldNotBeReadOrAdded) {
+    // A second name the name set refuses is reported after the summary.
+    const std::string line = "37140;;Proxima;x;x;x;x;x;\"V645;Cen\";x;x;x;x;x;x;5853498713160606720;x;x;x;x;x;768.0";
+    const std::string file = (dir_ / "nltt.csv").string();
+    zbtest::WriteWholeFile(file, "header\r\n" + line + "\r\n");
+    prompter_.Then(Answer::Path{file});
+    commands_.NLTTCrossMatch();
+    const auto& shown = prompter_.Shown();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[shown.size() - 2],
+              "The second names of 1 matched entries could not be added to their systems:\r\nNLTT 37140: V645;Cen");
+    EXPECT_EQ(shown.back(), "Written to file.");
+
+    // A line far beyond any table row stops the load and is named.
+    const std::string longFile = (dir_ / "long.csv").string();
+    zbtest::WriteWholeFile(longFile, "header\r\n" + std::string(1u << 20, 'x'));
+    prompter_.Then(Answer::Path{longFile});
+    commands_.NLTTCrossMatch();
+    EXPECT_EQ(LastShown(), "Import Failed to load any entries!\r\n\"" + longFile +
+                               "\", line 2: the line is longer than 64 KiB.");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
         std::vector<std::string> events;
     } cases[] = {
         {"bad.txt",
-         {"started", "opened 6", "failed Line :1004;F;bad\r\nCould not be parsed properly."}},
+         {"started", "opened 6", "failed Line 7: 1004;F;bad\r\nCould not be parsed properly."}},
         {"abc.txt", {"started", "open failed First line is not a number!"}},
     };
     for (const Case& c : cases) {
@@ -226,6 +226,53 @@ TEST(DR2SourceLoadJob, ReportsBytesAndSourcesAndCountsTheSkippedRows) {
     EXPECT_EQ(sink.events[6], "finished 500 sources without parallax skipped");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->StarCount(), 1000);
+}
+
+// An archive file that brings no source (empty, a header alone, or only sources without a
+// parallax) fails and says so: the loaded collection and its marks stay.
+TEST(DR2SourceLoadJob, ALoadThatBringsNoSourceKeepsTheCollection) {
+    TempDir dir("zb-dr2jobs");
+    auto previous = Collection(dir, 3);
+    previous->At(1).SetMatched(true);
+    const GaiaDR2Collection* before = previous.get();
+    std::unique_ptr<GaiaDR2Collection> slot = std::move(previous);
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string failure;
+    } cases[] = {
+        {"empty.csv", "", "failed No source was read from \"" + dir.File("empty.csv") + "\": nothing was replaced."},
+        {"header.csv", "source_id,ra\r\n",
+         "failed No source was read from \"" + dir.File("header.csv") + "\": nothing was replaced."},
+        {"bare.csv", "source_id,ra\r\n" + kBareRow + "\r\n" + kBareRow + "\r\n",
+         "failed No source was read from \"" + dir.File("bare.csv") +
+             "\" (2 sources without parallax skipped): nothing was replaced."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.File(c.name), c.bytes);
+        RecordingSink sink;
+        zb::DR2SourceParams params;
+        params.fileName = dir.File(c.name);
+        zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back(), c.failure);
+        EXPECT_EQ(slot.get(), before);
+    }
+    {
+        // A folder cannot be read as a file.
+        RecordingSink sink;
+        zb::DR2SourceParams params;
+        params.fileName = dir.Path().string();
+        zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back().rfind("open failed File Error: ", 0), 0u) << sink.events.back();
+        EXPECT_EQ(slot.get(), before);
+    }
+    EXPECT_EQ(slot->StarCount(), 3);
+    EXPECT_TRUE(slot->At(1).Matched());
 }
 
 // The real handshake: the load runs on a worker of a BackgroundJob, the swap is a queued

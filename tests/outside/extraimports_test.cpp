@@ -69,6 +69,38 @@ TEST(Sn35RowTest, LinesAreReadByColumn) {
     EXPECT_TRUE(onlyI.HasRcIc());
 }
 
+TEST(Sn35ListTest, AByteOrderMarkCostsTheFirstRowNothing) {
+    zbtest::TempDir dir("zb-sn35");
+    const std::string line = Line("LHS 288", "13.92", "12.11", "10.03");
+    const std::string file = dir.File("bom.dat");
+    zbtest::WriteWholeFile(file, "\xEF\xBB\xBF" + line + "\r\n" + line + "\r\n");
+    zb::Sn35PhotoList rows;
+    ASSERT_TRUE(rows.LoadFromFile(file));
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Row(0).name, "LHS 288");
+    EXPECT_EQ(rows.Row(0).raText, rows.Row(1).raText);
+    EXPECT_EQ(rows.Row(0).I, rows.Row(1).I);
+}
+
+// A line far beyond any table row (here a file without line ends) is refused at once, naming
+// the file and the line, and never read whole into memory.
+TEST(Sn35ListTest, ALineBeyondTheCapIsRefusedWithFileAndLine) {
+    zbtest::TempDir dir("zb-sn35");
+    const std::string line = Line("LHS 288", "13.92", "12.11", "10.03");
+    const std::string file = dir.File("long.dat");
+    zbtest::WriteWholeFile(file, line + "\r\n" + std::string(8u << 20, ';'));
+    zb::Sn35PhotoList rows;
+    try {
+        rows.LoadFromFile(file);
+        FAIL() << "not refused";
+    } catch (const zb::LineTooLongError& e) {
+        EXPECT_EQ(e.Line(), 2u);
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("\"" + file + "\", line 2: ", 0), 0u) << text;
+    }
+    EXPECT_EQ(rows.Count(), 0);
+}
+
 TEST(Sn35RowTest, MagnitudeReplacementRules) {
     // Stored values in ten-thousandths of a magnitude.
     struct Case {

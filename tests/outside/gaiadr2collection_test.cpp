@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -559,13 +560,18 @@ TEST(GaiaDR2File, DamagedFilesGiveTheirErrorTexts) {
         {"not a number", "abc\r\n" + headerOnly, false, "First line is not a number!", 0},
         {"empty file", "", false, "First line is not a number!", 0},
         {"negative", "-3\r\n" + headerOnly, false, "First line is negative!", 0},
-        {"ends early", "3\r\n" + headerOnly + body, true, "Line :\r\nCould not be parsed properly.", 2},
+        // The line that does not read is named by its number in the file (the count and the
+        // header are lines 1 and 2) and its text, cut after 120 characters.
+        {"ends early", "3\r\n" + headerOnly + body, true,
+         "Line 5: (the file ends here)\r\nCould not be parsed properly.", 2},
         {"damaged line", "2\r\n" + headerOnly + "garbage;x\r\n" + firstLine + "\r\n", true,
-         "Line :garbage;x\r\nCould not be parsed properly.", 0},
+         "Line 3: garbage;x\r\nCould not be parsed properly.", 0},
         {"cut inside a line", "2\r\n" + headerOnly + firstLine + "\r\n" + firstLine.substr(0, 100), true,
-         "Line :" + firstLine.substr(0, 100) + "\r\nCould not be parsed properly.", 1},
+         "Line 4: " + firstLine.substr(0, 100) + "\r\nCould not be parsed properly.", 1},
+        {"a long damaged line", "1\r\n" + headerOnly + "x" + firstLine.substr(1) + "\r\n", true,
+         "Line 3: x" + firstLine.substr(1, 119) + "...\r\nCould not be parsed properly.", 0},
         {"too long a line", "1\r\n" + headerOnly + std::string(200000, '7') + "\r\n", true,
-         "Line :\r\nCould not be parsed properly.", 0},
+         "Line 3: (longer than 64 KiB)\r\nCould not be parsed properly.", 0},
     };
     for (const auto& c : cases) {
         WriteBytes(dir.File("bad.txt"), c.bytes);
@@ -582,6 +588,43 @@ TEST(GaiaDR2File, DamagedFilesGiveTheirErrorTexts) {
         EXPECT_EQ(collection.StarCount(), c.sources) << c.what;
         EXPECT_EQ(collection.State(), GaiaDR2Collection::IOState::idle) << c.what;
     }
+}
+
+TEST(GaiaDR2File, AByteOrderMarkBeforeTheCountIsNoPartOfIt) {
+    TempDir dir("zb-gaiadr2");
+    WriteBytes(dir.File("bom.txt"), "\xEF\xBB\xBF" + kGoldenFile);
+    GaiaDR2Collection collection;
+    std::string error;
+    ASSERT_TRUE(collection.StartLoad(dir.File("bom.txt"), error)) << error;
+    bool finished = false;
+    ASSERT_TRUE(collection.LoadNext(1000, finished, error)) << error;
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(collection.StarCount(), 2);
+}
+
+// A store that fails part of the way (here at a file-size limit) names the file and the
+// system's reason, and nothing else.
+TEST(GaiaDR2File, AFailedStoreSaysWhatFailed) {
+    TempDir dir("zb-gaiadr2");
+    GaiaDR2Collection collection;
+    for (int k = 0; k < 200; ++k) collection.AddStar(Source(100 + k, 1.0 * k, -20.0));
+    const std::string file = dir.File("c.txt");
+    WriteBytes(file, "old");
+    std::string error;
+    bool started = false;
+    bool finished = false;
+    {
+        const zbtest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        started = collection.StartStore(file, error);
+        while (started && !finished && collection.StoreNext(100, finished, error)) {
+        }
+    }
+    ASSERT_TRUE(started) << error;
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(error, "File Error: Unable to write " + file + ": File too large");
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(collection.State(), GaiaDR2Collection::IOState::idle);
 }
 
 TEST(GaiaDR2File, InputAndOutputErrorsAreFileErrors) {

@@ -369,7 +369,7 @@ TEST_F(ImportRunTest, PauseResumeAndCancel) {
     EXPECT_EQ(run_->Checked(), 10);  // the row in hand was finished, no more
     EXPECT_EQ(run_->ProgressText(), "10 of 40 Stars (25.0%) done. 10 Systems added, 0 Systems updated.");
     run_->Cancel();
-    EXPECT_EQ(run_->GetState(), ImportRun::State::Cancelled);
+    EXPECT_TRUE(run_->IsCancelled());
     EXPECT_FALSE(run_->IsActive());
     EXPECT_EQ(run_->Checked(), 10);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));  // no leftover file after a cancel

@@ -6,6 +6,7 @@
 // catalogue would print them; catalogue numbers the test cannot know are marked placeholders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -737,6 +738,79 @@ TEST(Kirk20Test, Row) {
     std::vector<std::string> cut = Kirk20Fields("G");
     cut.pop_back();
     EXPECT_EQ(zb::ParseKirk20Line(Join(cut, ',')), nullptr);
+}
+
+// ---- Quoted fields of the delimited sources ----
+
+// A field in double quotes may hold the delimiter (and "" for a quote): it stays one field, so
+// no later field moves. Each case quotes a name field of a row built above and checks that the
+// name comes out whole and a field after it (the parallax) still reads.
+TEST(DelimitedSourcesTest, AQuotedFieldHoldsTheDelimiterAndShiftsNothing) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> fields;
+        char delim;
+        std::size_t quoted;    // the field given in quotes
+        std::string text;      // its text, holding the delimiter
+        std::string written;   // as the file writes it
+        zb::ImportLineParser parse;
+        std::string name;      // the row's name made from it
+        double parallax;
+    };
+    std::vector<std::string> rave = RAVEFields();
+    rave[30] = std::string(8, ' ');  // no 2MASS name, so the DENIS name is the third
+    const std::vector<Case> cases = {
+        {"Carnegie", CarnegieFields(), ';', 0, "Proxima; Cen", "\"Proxima; Cen\"", zb::ParseCarnegieLine,
+         "Proxima; Cen", 771.64},
+        {"RAVE", rave, ';', 38, "J0144; 04", "\"J0144; 04\"", zb::ParseRAVELine, "DENIS J0144; 04", 273.96},
+        {"HIPP4", HIPP4Fields(), ';', 0, "WISE \"J1049\";A", "\"WISE \"\"J1049\"\";A\"", zb::ParseHIPP4Line,
+         "WISE \"J1049\";A", 500.539},
+        {"20-pc census", Kirk20Fields("G"), ',', 52, "Luhman 16A, B", "\"Luhman 16A, B\"", zb::ParseKirk20Line,
+         "Luhman 16A, B", 501.586},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::string> fields = c.fields;
+        fields[c.quoted] = c.written;
+        const std::string line = Join(fields, c.delim);
+        ASSERT_NE(c.text.find(c.delim), std::string::npos);
+        const auto row = c.parse(line);
+        ASSERT_NE(row, nullptr);
+        EXPECT_NE(std::find(row->names.begin(), row->names.end(), c.name), row->names.end())
+            << zb::JoinDelimited(row->names, '|');
+        EXPECT_NEAR(row->parallax, c.parallax, 1e-9);
+    }
+}
+
+// ---- A byte-order mark in front of a file ----
+
+// An editor may put a UTF-8 byte-order mark in front of a file. For a source without header
+// lines it stands before the first row: that row must read as the same row does further down
+// (not dropped, no mark in its name).
+TEST(ImportFilesTest, AByteOrderMarkCostsTheFirstRowNothing) {
+    zb::InitImportSources();
+    const std::vector<std::pair<int, std::string>> cases = {
+        {1, SN38Line(true)},           {2, MEarthLine().Text()},        {3, MEarthLine().Text()},
+        {5, URATLine().Text()},        {6, SN35Line().Text()},          {7, NewHipparcosLine().Text()},
+        {8, WhiteDwarfLine().Text()},  {9, SN35Table2Line("trg").Text()}, {11, UCAC4Line().Text()},
+        {12, SN39Line()},              {13, GALEXLine("20", "10").Text()}, {14, CONCHLine().Text()},
+        {15, Join(RAVEFields(), ';')},
+    };
+    zbtest::TempDir dir("zb-import-bom");
+    for (const auto& [position, line] : cases) {
+        SCOPED_TRACE(position);
+        const zb::ImportParameters& source = zb::ImportSourceAt(position);
+        ASSERT_EQ(source.headerLines, 0);
+        ASSERT_NE(source.lineParser(line), nullptr) << "the case's line is a row";
+        const std::string file = dir.File("source" + std::to_string(position) + ".txt");
+        zbtest::WriteWholeFile(file, "\xEF\xBB\xBF" + line + "\r\n" + line + "\r\n");
+        zb::ImportedDataList list(&source);
+        ASSERT_TRUE(list.LoadFromFile(file));
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Row(0).names, list.Row(1).names);
+        EXPECT_EQ(list.Row(0).raText, list.Row(1).raText);
+        EXPECT_EQ(list.Row(0).parallax, list.Row(1).parallax);
+    }
 }
 
 // ---- Identifier cells of the other builders ----

@@ -101,8 +101,8 @@ TEST_F(NLTTMatchTest, RowsAreGroupedIntoEntries) {
     EXPECT_EQ(entries[0].rows.size(), 2u);
     EXPECT_EQ(entries[1].number, "200");
     ASSERT_EQ(entries[1].rows.size(), 2u);
-    EXPECT_EQ(entries[1].rows[1][15], "2234567891");
-    EXPECT_EQ(entries[2].rows[0][2], "a;b");
+    EXPECT_EQ(entries[1].Fields(1)[15], "2234567891");
+    EXPECT_EQ(entries[2].Fields(0)[2], "a;b");
     EXPECT_EQ(entries[2].secondName, "NLTT 400 B");
 }
 
@@ -116,6 +116,95 @@ TEST_F(NLTTMatchTest, AFileThatCannotBeReadLoadsNothing) {
     EXPECT_EQ(match.LoadFromFile(Table("header-only.csv", {kHeader})), 0);
     EXPECT_FALSE(match.WriteUnmatched(true, 25.0));
     EXPECT_EQ(ReadAll(dir_ / "header-only.csv"), kHeader + "\r\n") << "nothing is written without entries";
+}
+
+TEST_F(NLTTMatchTest, ALineBeyondTheCapIsRefusedWithFileAndLine) {
+    // A file without line ends after its first row: refused at once, nothing kept.
+    const std::string file = Table("long.csv", {kHeader, Row("100", "", "s", "", "1234567890")});
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << std::string(8u << 20, ';');
+    }
+    NLTT_CrossMatch match;
+    EXPECT_EQ(match.LoadFromFile(file), 0);
+    EXPECT_TRUE(match.Entries().empty());
+    EXPECT_EQ(match.Error(), "\"" + file + "\", line 3: the line is longer than 64 KiB.");
+    EXPECT_FALSE(match.WriteUnmatched(true, 25.0));
+    // A file that reads leaves no error behind.
+    EXPECT_EQ(match.LoadFromFile(Table("t.csv", {kHeader, Row("100", "", "s", "", "1234567890")})), 1);
+    EXPECT_EQ(match.Error(), "");
+    // One that cannot be read says why.
+    EXPECT_EQ(match.LoadFromFile((dir_ / "missing.csv").string()), 0);
+    EXPECT_NE(match.Error().find("missing.csv"), std::string::npos) << match.Error();
+}
+
+TEST_F(NLTTMatchTest, AByteOrderMarkStaysOutOfTheHeader) {
+    const std::string file = Table("bom.csv", {"\xEF\xBB\xBF" + kHeader, Row("7", "", "6000000007", "30")});
+    NLTT_CrossMatch match;
+    ASSERT_EQ(match.LoadFromFile(file), 1);
+    EXPECT_EQ(match.Header(), kHeader);
+}
+
+// The rewrite must read back as the entries it wrote: two entries of one NLTT number that
+// were apart in the table (a dropped row, or an entry not written back, between them) must
+// not run together into one entry of two rows, "skipped due to multiple Gaia IDs" for good.
+TEST_F(NLTTMatchTest, TheRewriteKeepsEntriesOfOneNumberApart) {
+    Holding("6000000009");
+    Saved();
+    const struct {
+        const char* what;
+        std::vector<std::string> rows;
+        std::vector<std::size_t> writtenRows;  // rows of each entry written, in order
+    } cases[] = {
+        {"a dropped row between",
+         {Row("100", "", "6000000001", "30"), Row("100", "", "s", "", "600000000"),
+          Row("100", "", "6000000002", "30")},
+         {1, 1}},
+        {"an entry matched now between",
+         {Row("100", "", "6000000001", "30"), Row("200", "", "6000000009", "30"), Row("100", "", "6000000002", "30")},
+         {1, 1}},
+        {"an entry below the limit between",
+         {Row("100", "", "6000000001", "30"), Row("200", "", "6000000003", "1"), Row("100", "", "6000000002", "30")},
+         {1, 1}},
+        {"rows of one entry stay one entry",
+         {Row("100", "", "6000000001", "30"), Row("100", "", "6000000002", "30"), Row("300", "", "6000000004", "30")},
+         {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = {kHeader};
+        lines.insert(lines.end(), c.rows.begin(), c.rows.end());
+        const std::string file = Table("apart.csv", lines);
+        NLTT_CrossMatch match;
+        ASSERT_GT(match.LoadFromFile(file), 0);
+        ASSERT_TRUE(match.MatchToList(list_));
+        ASSERT_TRUE(match.WriteUnmatched(false, 25.0));
+        NLTT_CrossMatch again;
+        ASSERT_EQ(again.LoadFromFile(file), static_cast<int>(c.writtenRows.size())) << ReadAll(file);
+        for (std::size_t e = 0; e < c.writtenRows.size(); ++e) {
+            EXPECT_EQ(again.Entries()[e].rows.size(), c.writtenRows[e]) << e;
+        }
+        ASSERT_TRUE(again.MatchToList(list_));
+        EXPECT_EQ(again.Skipped(), c.writtenRows[0] == 2 ? 1 : 0);
+    }
+}
+
+// A second name the name set cannot hold (here one holding ";", which the list file cannot
+// keep in a name) is named in a report; the entry still counts as matched by its NLTT name.
+TEST_F(NLTTMatchTest, ASecondNameTheNameSetRefusesIsReported) {
+    zb::StarSystem& found = Holding("5000000001");
+    Holding("5000000002");
+    Saved();
+    const std::string file = Table("t.csv", {kHeader, "11;;s;x;x;x;x;x;\"LHS 11;12\";x;x;x;x;x;x;5000000001",
+                                             Row("12", "", "s", "LHS 12", "5000000002")});
+    NLTT_CrossMatch match;
+    ASSERT_EQ(match.LoadFromFile(file), 2);
+    EXPECT_EQ(match.RefusedNamesText(), "");
+    ASSERT_TRUE(match.MatchToList(list_));
+    EXPECT_EQ(match.Matched(), 2);
+    EXPECT_EQ(found.GetNames()->GetIDText("NLTT"), "NLTT 11");
+    EXPECT_EQ(match.RefusedNamesText(),
+              "The second names of 1 matched entries could not be added to their systems:\r\nNLTT 11: LHS 11;12");
 }
 
 TEST_F(NLTTMatchTest, EntriesAreMatchedMarkedAndCounted) {
@@ -142,7 +231,7 @@ TEST_F(NLTTMatchTest, EntriesAreMatchedMarkedAndCounted) {
               "multiple Gaia IDs.");
     EXPECT_EQ(found.GetNames()->GetIDText("NLTT"), "NLTT 11");
     EXPECT_EQ(found.GetNames()->GetIDText("LHS"), "LHS 11");
-    EXPECT_EQ(match.Entries()[0].rows[0][1], "T");
+    EXPECT_EQ(match.Entries()[0].Fields(0)[1], "T");
     EXPECT_TRUE(list_.IsModified()) << "the names are the list's: they must be saved";
 }
 
@@ -156,7 +245,7 @@ TEST_F(NLTTMatchTest, ANumberThatMakesNoIdentifierIsNoMatch) {
     ASSERT_TRUE(match.MatchToList(list_));
     EXPECT_EQ(match.Matched(), 0);
     EXPECT_EQ(match.NotMatched(), 1);
-    EXPECT_EQ(match.Entries()[0].rows[0][1], "");
+    EXPECT_EQ(match.Entries()[0].Fields(0)[1], "");
 }
 
 TEST_F(NLTTMatchTest, TheRewriteKeepsMarkedAndNearEntriesAndTheOriginalAsOld) {

@@ -17,7 +17,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 #include "star_names.h"
 #include "test_support.h"
@@ -178,6 +186,17 @@ TEST(TGASLoaderTest, PublishedRowsAreKeptOrDroppedByFieldsRangesAndLimits) {
         {"empty pmra", with([](RowFields& r) { r.pmra = ""; }), 59, false},
         {"NaN pmdec error", with([](RowFields& r) { r.pmdecError = "NaN"; }), 59, false},
         {"infinite ra error", with([](RowFields& r) { r.raError = "inf"; }), 59, false},
+        // An error is a spread: below 0 it is no measurement (and -1e308 would widen the
+        // search window beyond any number of bins).
+        {"negative ra error", with([](RowFields& r) { r.raError = "-0.25"; }), 59, false},
+        {"ra error -1e308", with([](RowFields& r) { r.raError = "-1e308"; }), 59, false},
+        {"negative dec error", with([](RowFields& r) { r.decError = "-0.2"; }), 59, false},
+        {"negative parallax error", with([](RowFields& r) { r.parallaxError = "-0.3"; }), 59, false},
+        {"negative pmra error", with([](RowFields& r) { r.pmraError = "-1"; }), 59, false},
+        {"negative pmdec error", with([](RowFields& r) { r.pmdecError = "-0.8"; }), 59, false},
+        {"errors of 0", with([](RowFields& r) { r.raError = r.decError = r.parallaxError = r.pmraError = r.pmdecError = "0"; }),
+         59, true},
+        {"error of -0", with([](RowFields& r) { r.raError = "-0"; }), 59, true},
         {"decimal comma shifts the columns", with([](RowFields& r) { r.dec = "20,25"; }), 59, false},
         {"parallax error at the limit", with([](RowFields& r) { r.parallaxError = "5.0"; }), 59, true},
         {"parallax error over the limit", with([](RowFields& r) { r.parallaxError = "5.0001"; }), 59, false},
@@ -538,6 +557,11 @@ TEST(TGASReducedTest, ReducedRowsAreReadWithoutLimitsOrCorrection) {
         {"parallax 0", base + "0.000000,0.3,100.0,1.0,-50.0,0.8,False", false, false},
         {"ra 360", "1,,360,0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
         {"bad number", base + "50.000000,0.3,x,1.0,-50.0,0.8,False", false, false},
+        {"negative ra error", "1,,10.5,-0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"negative dec error", "1,,10.5,0.25,20.25,-0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"negative parallax error", base + "50.000000,-0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"negative pmra error", base + "50.000000,0.3,100.0,-1.0,-50.0,0.8,False", false, false},
+        {"negative pmdec error", base + "50.000000,0.3,100.0,1.0,-50.0,-1e308,False", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1373,6 +1397,57 @@ TEST(TGASFileLoadTest, CancelEndsTheLoadAndEmptyListsEndAtOnce) {
     zb::TGASFileLoad none(tgas, {}, WideParams(), 4);
     EXPECT_TRUE(none.Ended());
     EXPECT_EQ(none.FilesMerged(), 0);
+}
+
+// Stop is seen while a file is being read, also inside a line that never ends: here a pipe
+// whose writer would go on for 256 MiB. The load stops reading, so the writer is left with
+// most of its bytes unwritten (the pipe's reader is gone).
+TEST(TGASFileLoadTest, CancelStopsReadingInsideALongLine) {
+    TempDir dir;
+    const std::string pipe = dir.File("endless.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto* oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t kTotal = std::size_t{256} << 20;
+    constexpr std::size_t kBeforeCancel = std::size_t{4} << 20;
+    std::atomic<std::size_t> written{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelled = false;
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string header = std::string(kPublishedHeader) + "\n";
+        const std::string chunk(64 * 1024, '7');
+        bool ok = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+        while (ok && written < kTotal) {
+            if (written == kBeforeCancel) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return cancelled; });
+            }
+            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+            ok = n > 0;
+            if (ok) written += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    TGASCollection tgas;
+    {
+        zb::TGASFileLoad load(tgas, {pipe}, WideParams(), 1);
+        // The reader is inside the long line before the load is cancelled.
+        while (written < kBeforeCancel) std::this_thread::yield();
+        load.Cancel();
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        changed.notify_all();
+        EXPECT_TRUE(load.Merge(true));
+        EXPECT_TRUE(load.Cancelled());
+        EXPECT_LT(written.load(), kTotal);
+    }
+    writer.join();
+    std::signal(SIGPIPE, oldHandler);
+    EXPECT_EQ(tgas.Count(), 0);
 }
 
 TEST(TGASImportTextsTest, CountTexts) {

@@ -108,4 +108,20 @@ private:
 // A loopback port on which nothing listens (-1 when none could be found).
 int ClosedLoopbackPort();
 
+// A lower file-size limit for one scope (writes beyond it fail with "File too large" instead
+// of a signal); the old limit and signal handler come back on every path.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    unsigned long long oldSoft_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
 }  // namespace zbtest

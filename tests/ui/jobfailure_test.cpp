@@ -148,7 +148,7 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
         menus.ImportFrSN35MI->trigger();
         EXPECT_TRUE(Contains(LastShown(), "failed")) << LastShown();
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
-        EXPECT_FALSE(menus.ImportHoldsList());
+        EXPECT_FALSE(session_.Jobs().HoldsList());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         for (int row = 1; row <= 3; ++row) EXPECT_DOUBLE_EQ(V(row + 1), row < c.failingRow ? 11.0 : 15.0) << row;
     }
