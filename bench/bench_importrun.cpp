@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
     zb::Catalogue catalogue;
     zb::NoListView view;
     zb::StarList list(catalogue, view);
-    auto systems = bench::MakeSampleSystems(bench::kSampleSystems, bench::kSampleSeed);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+    bench::AddSampleSystems(list);
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zorbet-bench-import-" + std::to_string(::getpid()));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "newlocation.h"
 #include "star_names.h"
@@ -164,6 +165,11 @@ std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsign
         list.push_back(std::move(sys));
     }
     return list;
+}
+
+void AddSampleSystems(zb::StarList& list) {
+    auto systems = MakeSampleSystems(kSampleSystems, kSampleSeed);
+    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
 }
 
 }  // namespace bench

@@ -11,12 +11,17 @@
 #include <memory>
 #include <vector>
 
+#include "starlist.h"
 #include "starsystem.h"
 
 namespace bench {
 
 // Element 0 is the Sun (id 1); the others have ids 2..count. Needs the start-up tables.
 std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsigned seed);
+
+// Appends the sample systems (the Sun aside) of the size and seed below to a list that holds
+// only the Sun.
+void AddSampleSystems(zb::StarList& list);
 
 // The size and seed of the list every list benchmark uses, and how often each timing is taken.
 inline constexpr int kSampleSystems = 20'000;

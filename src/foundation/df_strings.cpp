@@ -590,8 +590,14 @@ bool SameTextUtf8(std::string_view a, std::string_view b) { return FoldedUtf8(a)
 std::u32string FoldedTextUtf8(std::string_view text) { return FoldedUtf8(text); }
 
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle) {
-    if (needle.empty()) return false;
-    return FoldedUtf8(haystack).find(FoldedUtf8(needle)) != std::u32string::npos;
+    return ContainsFoldedUtf8(haystack, FoldedUtf8(needle));
+}
+
+bool ContainsFoldedUtf8(std::string_view haystack, const std::u32string& foldedNeedle) {
+    if (foldedNeedle.empty()) return false;
+    // Folding keeps one code point per character, and a character takes a byte at least.
+    if (foldedNeedle.size() > haystack.size()) return false;
+    return FoldedUtf8(haystack).find(foldedNeedle) != std::u32string::npos;
 }
 
 int CompareTextUtf8(std::string_view a, std::string_view b) {

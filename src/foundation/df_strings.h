@@ -109,6 +109,8 @@ bool SameTextUtf8(std::string_view a, std::string_view b);
 std::u32string FoldedTextUtf8(std::string_view text);
 // False for an empty needle.
 bool ContainsTextUtf8(std::string_view haystack, std::string_view needle);
+// The same with the needle folded once (FoldedTextUtf8) for many haystacks.
+bool ContainsFoldedUtf8(std::string_view haystack, const std::u32string& foldedNeedle);
 // Negative, zero or positive, ordering by folded code points.
 int CompareTextUtf8(std::string_view a, std::string_view b);
 // Upper case of the same letters; every other character and any invalid byte is kept as it is.

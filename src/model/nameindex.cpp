@@ -111,7 +111,8 @@ SystemKey SystemNameIndex::FindKeyByName(std::string_view text, int& component) 
     component = -1;
     if (text.empty()) return SystemKey::None;
     Sync();
-    const std::u32string folded = FoldedTextUtf8(text);
+    const NameQuery query(text);
+    const std::u32string& folded = query.Folded();
     // A text that folds to nothing is inside every text: no index narrows that.
     if (folded.empty()) return list_.FindKeyByName(text, component);
     std::vector<std::uint32_t> candidates;
@@ -123,9 +124,7 @@ SystemKey SystemNameIndex::FindKeyByName(std::string_view text, int& component) 
         take(it == exact_.end() ? nullptr : &it->second);
     };
     exact(std::string(text));
-    CatalogID wanted;
-    std::string catalog;
-    if (CatalogID::Parse(text, wanted, catalog)) exact(IDKey(catalog, wanted.IDPart()));
+    if (const CatalogID* wanted = query.ID()) exact(IDKey(query.Catalog(), wanted->IDPart()));
     // A text inside a longer one holds each of its runs: the rarest run bounds the candidates.
     {
         const std::size_t length = std::min<std::size_t>(3, folded.size());
@@ -146,7 +145,7 @@ SystemKey SystemNameIndex::FindKeyByName(std::string_view text, int& component) 
     for (const std::uint32_t order : candidates) {
         const StarSystem* system = list_.SystemFor(byOrder_[order]);
         int found = -1;
-        if (system != nullptr && system->MatchesName(text, found)) {
+        if (system != nullptr && system->MatchesName(query, found)) {
             component = found;
             return system->Key();
         }

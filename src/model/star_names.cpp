@@ -427,24 +427,31 @@ std::string StarNames::PriorityIDsText(int maxLength) const {
     return text;
 }
 
+NameQuery::NameQuery(std::string_view text) : text_(text), folded_(FoldedTextUtf8(text)) {
+    parsed_ = CatalogID::Parse(text, id_, catalog_);
+}
+
 bool StarNames::MatchesName(std::string_view text, int constellation) const {
+    return MatchesName(NameQuery(text), constellation);
+}
+
+bool StarNames::MatchesName(const NameQuery& query, int constellation) const {
     if (IsEmpty()) return false;
-    if (ContainsTextUtf8(properName_, text)) return true;
+    if (ContainsFoldedUtf8(properName_, query.Folded())) return true;
     if (!designation_.empty()) {
         std::string full = designation_;
         const std::string_view genitive = ConstellationGenitive(constellation);
         if (!genitive.empty()) full += " " + std::string(genitive);
-        if (ContainsTextUtf8(full, text)) return true;
+        if (ContainsFoldedUtf8(full, query.Folded())) return true;
     }
     if (ids_.empty()) return false;
-    CatalogID wanted;
-    std::string catalog;
-    if (!CatalogID::Parse(text, wanted, catalog)) return false;
-    const std::ptrdiff_t i = IndexOf(catalog);
+    const CatalogID* wanted = query.ID();
+    if (wanted == nullptr) return false;
+    const std::ptrdiff_t i = IndexOf(query.Catalog());
     if (i < 0) return false;
     const CatalogID& held = ids_[static_cast<std::size_t>(i)];
-    if (held.IDPart() != wanted.IDPart()) return false;
-    return ComponentsCompatible(catalog, held.Component(), wanted.Component());
+    if (held.IDPart() != wanted->IDPart()) return false;
+    return ComponentsCompatible(query.Catalog(), held.Component(), wanted->Component());
 }
 
 bool StarNames::SharesIDWith(const StarNames* other) const {

@@ -87,6 +87,26 @@ bool ComponentsCompatible(std::string_view catalog, std::string_view a, std::str
 // returned unchanged.
 std::string ShortenLongCatalogName(std::string_view text);
 
+// A search text of the name searches, prepared once for a search over many name sets: its
+// case-folded form and its reading as an identifier. A long text would otherwise be folded
+// and parsed again for every name set.
+class NameQuery {
+public:
+    explicit NameQuery(std::string_view text);
+    std::string_view Text() const { return text_; }
+    const std::u32string& Folded() const { return folded_; }
+    // The text read as an identifier; null when it does not read as one.
+    const CatalogID* ID() const { return parsed_ ? &id_ : nullptr; }
+    const std::string& Catalog() const { return catalog_; }
+
+private:
+    std::string_view text_;
+    std::u32string folded_;
+    CatalogID id_;
+    std::string catalog_;
+    bool parsed_ = false;
+};
+
 // Seeds the generator behind StarNames::RandomIDText; called once from start-up.
 void SeedRandomIDGenerator(std::uint32_t seed);
 
@@ -139,6 +159,7 @@ public:
     std::string PriorityIDsText(int maxLength) const;
     // The list's name search; constellation is the system's number 1..88.
     bool MatchesName(std::string_view text, int constellation) const;
+    bool MatchesName(const NameQuery& query, int constellation) const;
     bool SharesIDWith(const StarNames* other) const;
 
     // ---- Changes ----

@@ -9,6 +9,7 @@
 // its error and log g 0.01), so every accepted value reads back unchanged.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "changecounter.h"
@@ -96,6 +97,12 @@ public:
 
     std::int32_t Teff() const { return teff; }
     void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff, kelvin); }
+    // A temperature taken from a source, with that source's note (empty: none), so that no
+    // other source's note stays on it.
+    void SetTeffFromSource(std::int32_t kelvin, std::string note) {
+        AssignTracked(*this, teff, kelvin);
+        AssignTracked(*this, teffNote, std::move(note));
+    }
     bool HasTeff() const { return teff > 0; }
     std::string TeffText() const;  // decimal integer, "0" when none
     const std::string& TeffNote() const { return teffNote; }

@@ -590,9 +590,10 @@ bool StarList::DeleteCurrentSystem() {
 
 int StarList::FindByName(std::string_view text, int& component) const {
     component = -1;
+    const NameQuery query(text);
     for (int i = 0; i < ShownCount(); ++i) {
         int found = -1;
-        if (ShownSystem(i)->MatchesName(text, found)) {
+        if (ShownSystem(i)->MatchesName(query, found)) {
             component = found;
             return i;
         }
@@ -619,9 +620,10 @@ int StarList::FindByNameList(const StringList* names, int& component) const {
 
 SystemKey StarList::FindKeyByName(std::string_view text, int& component) const {
     component = -1;
+    const NameQuery query(text);
     for (const auto& system : systems_) {
         int found = -1;
-        if (system->MatchesName(text, found)) {
+        if (system->MatchesName(query, found)) {
             component = found;
             return system->Key();
         }

@@ -187,6 +187,7 @@ public:
     // None of these changes the system. An empty search text finds nothing.
     // component: 0 for the system, n (1-based) for a component's own name set, -1 when false.
     bool MatchesName(std::string_view text, int& component) const;
+    bool MatchesName(const NameQuery& query, int& component) const;
     // Some component's spectral type holds the text (case-sensitive).
     bool HasSpectralType(std::string_view text) const;
     // The system's notes or some component's hold the text, without regard to case

@@ -24,22 +24,28 @@ bool Shares(const StarNames* a, const StarNames* b) { return a != nullptr && a->
 // ---- Searches --------------------------------------------------------------------------
 
 bool StarSystem::MatchesName(std::string_view text, int& component) const {
+    return MatchesName(NameQuery(text), component);
+}
+
+bool StarSystem::MatchesName(const NameQuery& query, int& component) const {
     component = -1;
+    const std::string_view text = query.Text();
     // The Sun is never found by name; an empty text would equal every empty name.
     if (IsSun() || text.empty()) return false;
-    if (const StarNames* names = GetNames(); names && names->MatchesName(text, constellation_)) {
+    if (const StarNames* names = GetNames(); names && names->MatchesName(query, constellation_)) {
         component = 0;
         return true;
     }
     for (int n = 1; n <= StarCount(); ++n) {
         const StarNames* own = stars_[n - 1]->GetNames();
-        if (own && own->MatchesName(text, constellation_)) {
+        if (own && own->MatchesName(query, constellation_)) {
             component = n;
             return true;
         }
     }
-    if (mainName_ == text || ContainsTextUtf8(additionalNames_, text) || VariableStarName() == text ||
-        ContainsTextUtf8(BayerName(), text) || ContainsTextUtf8(FlamsteedName(), text)) {
+    const std::u32string& folded = query.Folded();
+    if (mainName_ == text || ContainsFoldedUtf8(additionalNames_, folded) || VariableStarName() == text ||
+        ContainsFoldedUtf8(BayerName(), folded) || ContainsFoldedUtf8(FlamsteedName(), folded)) {
         component = 0;
         return true;
     }

@@ -242,7 +242,8 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         } else if (!variability.empty() && ordinary.GetVariableType() == 0) {
             ordinary.SetVariableType(1);
         }
-        if (extra->teff >= 1) ordinary.FluxesOrCreate().SetTeff(extra->teff);
+        // Gaia's temperature comes without a note of its own.
+        if (extra->teff >= 1) ordinary.FluxesOrCreate().SetTeffFromSource(extra->teff, std::string());
     }
     UpdateAverager();
     return true;

@@ -15,6 +15,7 @@
 #include "starmake.h"
 #include "starsystem.h"
 #include "systemoutside.h"
+#include "utilities.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -30,7 +31,14 @@ bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const
     if (std::fabs(a->galacticB) > reject.maxGalacticLatitude) {
         return e >= reject.minParallaxError && (e >= 2.0 * reject.minParallaxError || pm <= reject.maxProperMotion);
     }
-    const double t = std::max(add.maxParallaxError, (add.maxParallaxError + reject.minParallaxError) / 2.0);
+    // The threshold is the larger of the auto-add error and the mean of the two errors. The
+    // settings are typed to 0.01 mas, so in ten-thousandths they are exact and their sum is
+    // the mean in twenty-thousandths; one division then gives the double nearest the exact
+    // threshold, the one an error read from the same decimal text has (a mean taken in double
+    // lands beside it: 0.30 and 1.60 give 0.9500000000000001).
+    const Fixed4 addError = RealToFixed(add.maxParallaxError);
+    const Fixed4 minError = RealToFixed(reject.minParallaxError);
+    const double t = static_cast<double>(std::max(2 * addError, addError + minError)) / 20000.0;
     return e >= t && (e >= reject.minParallaxError || pm <= reject.maxProperMotion);
 }
 

@@ -33,7 +33,7 @@ void DR2DecisionWait::Reset() {
 
 std::string SkippedSourcesNote(std::int64_t skipped) {
     if (skipped <= 0) return std::string();
-    return std::to_string(skipped) + " sources without parallax skipped";
+    return std::to_string(skipped) + (skipped == 1 ? " source" : " sources") + " without parallax skipped";
 }
 
 namespace {
@@ -86,6 +86,8 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
     auto fresh = std::make_unique<GaiaDR2Collection>();
     std::string error;
     if (!fresh->StartLoad(fileName, error)) {
+        // The file opened but its first line is no count: the other kind of file, most likely.
+        if (error.rfind("File Error: ", 0) != 0) error += std::string("\r\n") + kDR2StoredFileExpected;
         sink.OpenFailed(error);
         return;
     }

@@ -72,7 +72,7 @@ private:
     bool stop_ = false;
 };
 
-// "<n> sources without parallax skipped", empty for none.
+// "<n> sources without parallax skipped" ("1 source ..."), empty for none.
 std::string SkippedSourcesNote(std::int64_t skipped);
 
 // Writes the collection to the stored file, kDR2StoreChunk sources a step. The collection must

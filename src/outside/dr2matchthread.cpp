@@ -30,6 +30,19 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
     return changed;
 }
 
+namespace {
+
+// Main thread: the system's estimates again, between the window's hooks. Upkeep only: the list
+// is not marked modified by it (a decision that changed the system has marked it).
+void RecomputeDR2System(DR2Context& context, SystemKey key) {
+    if (context.list.SystemFor(key) == nullptr) return;
+    if (context.beforeChange) context.beforeChange();
+    if (StarSystem* system = context.list.SystemFor(key)) system->RecomputeEstimates();
+    if (context.afterChange) context.afterChange();
+}
+
+}  // namespace
+
 void SetDefaultMatchParams(DR2MatchParams& params) { params = DR2MatchParams{}; }
 
 bool DR2MaxDistanceAccepted(double arcminutes) { return arcminutes > 0.0 && arcminutes < 3.75; }
@@ -179,7 +192,7 @@ private:
             }
         }
         if (hadCandidates) {
-            calls_.RunAndWait([&] { ChangeDR2System(context_, key, [](StarSystem&) { return true; }); });
+            calls_.RunAndWait([&] { RecomputeDR2System(context_, key); });
         }
     }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -506,6 +507,22 @@ void GaiaDR2Collection::SearchBucket(int strip, int bucket, double ra, double de
 
 // ---- Files ----
 
+namespace {
+
+// The columns of an archive row, quoted ones counted as one.
+std::size_t ArchiveColumns(std::string_view line) {
+    if (std::optional<StringList> items = SplitDelimited(line, ',', 0)) return items->size();
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+}  // namespace
+
+std::string DR2ArchiveColumnsNote(std::size_t columns) {
+    return "A Gaia archive query result has " + std::to_string(GaiaDR2Star::kArchiveColumnCount) +
+           " columns; this line has " + std::to_string(columns) +
+           ". A stored Gaia DR2 collection is read by Import, \"Load GaiaDR2 CSV...\".";
+}
+
 void GaiaDR2Collection::CloseIO() {
     output_.reset();  // an uncommitted file is removed, the old one stays
     input_.reset();
@@ -723,6 +740,10 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                 }
                 error = "Failed to convert line to Star/Brown Dwarf\r\n" +
                         LineForMessage(input_->LineNumber(), line, true, false);
+                // Too few columns: most likely a file of another kind.
+                if (const std::size_t columns = ArchiveColumns(line); columns < GaiaDR2Star::kArchiveColumnCount) {
+                    error += "\r\n" + DR2ArchiveColumnsNote(columns);
+                }
                 CloseIO();
                 return false;
             }

@@ -38,6 +38,14 @@ struct DR2SourceParams {
     double parallaxOffset = 0.0; // mas, added to every source's parallax
 };
 
+// Said after a stored collection's load fails on the file's form: which file it reads.
+inline constexpr const char* kDR2StoredFileExpected =
+    "This is not a stored Gaia DR2 collection (the file that Export, \"Gaia DR2 CSV...\" writes). A Gaia archive "
+    "query result is read by Import, \"Import Gaia DR2...\".";
+// Said after an archive row with too few columns: the width it needs and the file kind that
+// the other load reads.
+std::string DR2ArchiveColumnsNote(std::size_t columns);
+
 // Sources by reference; the collection owns them.
 using GaiaStarList = std::vector<GaiaDR2Star*>;
 
@@ -121,7 +129,8 @@ public:
     bool LoadNext(int count, bool& finished, std::string& error);
     // An archive query's CSV: its header line skipped, then one source a row. Rows of sources
     // without a parallax or proper motion are skipped (SkippedCount); any other row that does
-    // not read ends the load, its line number and start named in the error.
+    // not read ends the load, its line number and start named in the error (and, for a row
+    // too narrow, DR2ArchiveColumnsNote).
     bool StartSourceLoad(const DR2SourceParams& params, std::string& error);
     bool SourceLoadNext(int count, bool& finished, std::string& error);
     // Source load progress: the file's size in bytes when sizeWanted, else the bytes read.

@@ -13,15 +13,14 @@
 TGaiaDR2LoadStoreForm::TGaiaDR2LoadStoreForm(DR2JobPort& port, bool storeMode, QWidget* parent)
     : QDialog(parent), port_(port), storeMode_(storeMode) {
     setObjectName(QStringLiteral("GaiaDR2LoadStoreForm"));
-    setWindowTitle(QStringLiteral("GaiaDR2LoadStoreForm"));
+    setWindowTitle(storeMode ? QStringLiteral("Store Gaia DR2 Stars") : QStringLiteral("Load Gaia DR2 Stars"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     MainActionLabel = Named(new ElidedLabel(QString(), this), "MainActionLabel");
     FileOpProgress = Named(new QProgressBar(this), "FileOpProgress");
     FileOpProgress->setRange(0, 200);
     FileOpProgress->setValue(0);
-    ActionStatusLabel = Named(new QLabel(QStringLiteral("Not Started"), this), "ActionStatusLabel");
-    ActionStatusLabel->setWordWrap(true);  // failure texts can be long
+    ActionStatusLabel = Named(new ElidedLabel(QStringLiteral("Not Started"), this, Qt::ElideRight), "ActionStatusLabel");
     layout->addWidget(MainActionLabel);
     layout->addWidget(FileOpProgress);
     layout->addWidget(ActionStatusLabel);

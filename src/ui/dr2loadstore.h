@@ -9,9 +9,8 @@
 #include <string>
 
 #include "dr2relay.h"
+#include "qtext.h"
 
-class ElidedLabel;
-class QLabel;
 class QProgressBar;
 
 class TGaiaDR2LoadStoreForm final : public QDialog {
@@ -26,7 +25,7 @@ public:
 
     ElidedLabel* MainActionLabel;  // names the file: a long path is elided, never widening the dialog
     QProgressBar* FileOpProgress;  // 0 .. 200
-    QLabel* ActionStatusLabel;
+    ElidedLabel* ActionStatusLabel;  // failure texts too: on one line, whole in the tool tip
 
     // The job's reports (main thread).
     void Started();

@@ -65,7 +65,7 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent) : QD
     grid->addWidget(PBarOverlayLabel, 4, 0, 1, 3);
     StartImportBtn = Named(new QPushButton(QStringLiteral("Start Import"), this), "StartImportBtn");
     StartImportBtn->setEnabled(false);
-    StarsLoadedLabel = Named(new QLabel(QStringLiteral("No Stars Loaded"), this), "StarsLoadedLabel");
+    StarsLoadedLabel = Named(new ElidedLabel(QStringLiteral("No Stars Loaded"), this, Qt::ElideRight), "StarsLoadedLabel");
     grid->addWidget(StartImportBtn, 5, 0);
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
     // The unit labels stay beside their narrow edits; the last column takes the spare width.

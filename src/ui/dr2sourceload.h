@@ -10,9 +10,9 @@
 #include <string>
 
 #include "dr2relay.h"
+#include "qtext.h"
 #include "gaiadr2collection.h"
 
-class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,7 +36,7 @@ public:
     QProgressBar* LoadProgressBar;  // 0 .. 1000
     QLabel* PBarOverlayLabel;
     QPushButton* StartImportBtn;
-    QLabel* StarsLoadedLabel;
+    ElidedLabel* StarsLoadedLabel;  // status and failure lines: never widening the dialog
 
     void PickSourceBtnClick();
     void StartImportBtnClick();

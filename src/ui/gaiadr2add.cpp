@@ -113,7 +113,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
     auto* runRow = new QHBoxLayout;
     StartStopButton = Named(new QPushButton(QStringLiteral("Start Adding"), this), "StartStopButton");
     startStop_ = StartStopButton;
-    AddCountLabel = Named(new QLabel(QStringLiteral("Nothing added yet."), this), "AddCountLabel");
+    AddCountLabel = Named(new ElidedLabel(QStringLiteral("Nothing added yet."), this, Qt::ElideRight), "AddCountLabel");
     runRow->addWidget(StartStopButton);
     runRow->addWidget(AddCountLabel, 1);
     layout->addLayout(runRow);
@@ -189,6 +189,7 @@ void TGaiaDR2AddForm::StartStopButtonClick() { StartStopClick(); }
 
 void TGaiaDR2AddForm::BeginRun() {
     added_ = 0;
+    runFailed_ = false;
     ReadSettings();
     auto sink = std::make_shared<Sink>(this, run_, run_.NextTag());
     zb::DR2Context* context = &port_.Context();
@@ -210,7 +211,9 @@ void TGaiaDR2AddForm::ShowRunOver() {
     pending_.reset();
     SetDecisionsEnabled(false);
     SetSettingsEnabled(true);
-    AddCountLabel->setText(AddCountLabel->text() + QStringLiteral(" All Done"));
+    // A failed run keeps its failure on the count line.
+    if (!runFailed_) AddCountLabel->setText(AddCountLabel->text() + QStringLiteral(" All Done"));
+    runFailed_ = false;
     ObjInfoLabel->setText(QStringLiteral("(Nothing, Done.)"));
     StartStopButton->setText(QStringLiteral("Start Adding"));
 }
@@ -223,11 +226,12 @@ void TGaiaDR2AddForm::Started() { AddCountLabel->setText(QStringLiteral("Thread 
 
 void TGaiaDR2AddForm::Refused(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
-    RunOver();
+    RunOver(true);
 }
 
 void TGaiaDR2AddForm::Failed(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
+    runFailed_ = true;
     RunOver();
     port_.Prompter().Inform("Gaia DR2 adding failed: " + text);
 }

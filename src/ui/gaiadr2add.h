@@ -7,6 +7,7 @@
 
 #include "dr2addnew.h"
 #include "dr2decisiondialog.h"
+#include "qtext.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -37,7 +38,7 @@ public:
     QLineEdit* ARMaxGLat;
     QCheckBox* CB2MassNRej;
     QPushButton* StartStopButton;
-    QLabel* AddCountLabel;
+    ElidedLabel* AddCountLabel;  // with a failure's text: never widening the dialog
     QLabel* ObjInfoLabel;
     QPushButton* AddStarButton;
     QPushButton* SkipButton;
@@ -68,6 +69,7 @@ private:
     void Continue(bool stop);
     void ShowAdded();
 
+    bool runFailed_ = false;
     zb::DR2AddParams add_;
     zb::DR2AutoAddParams autoAdd_;
     zb::DR2AutoRejectParams autoReject_;

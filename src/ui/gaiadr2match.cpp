@@ -63,7 +63,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(DR2JobPort& port, QWidget* parent) : DR2DecisionD
     StartMatchBtn = Button(this, "StartMatchBtn", "Start Matching");
     startStop_ = StartMatchBtn;
     options->addWidget(StartMatchBtn);
-    MatchCountLbl = Named(new QLabel(this), "MatchCountLbl");
+    MatchCountLbl = Named(new ElidedLabel(QString(), this, Qt::ElideRight), "MatchCountLbl");
     options->addWidget(MatchCountLbl);
     options->addStretch();
     layout->addLayout(options);
@@ -73,7 +73,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(DR2JobPort& port, QWidget* parent) : DR2DecisionD
     QFont bold = Star2MatchLbl->font();
     bold.setBold(true);
     Star2MatchLbl->setFont(bold);
-    StarInfo1Lbl = Named(new QLabel(this), "StarInfo1Lbl");
+    StarInfo1Lbl = Named(new ElidedLabel(QString(), this, Qt::ElideRight), "StarInfo1Lbl");
     StarInfo2Lbl = Named(new QLabel(this), "StarInfo2Lbl");
     StarInfo2Lbl->setWordWrap(true);
     StarListGrid = Named(new QTableWidget(0, 1, this), "StarListGrid");
@@ -284,9 +284,15 @@ void TGaiaDR2Picker::Continue(bool stop) {
     Decided(stop);
 }
 
-void TGaiaDR2Picker::MatchSelectedBtnClick() {
+int TGaiaDR2Picker::SelectedRow() const {
+    // The grid keeps a current row after its selection is cleared: only a selected one counts.
     const int row = StarListGrid->currentRow();
-    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    return row >= 0 && !StarListGrid->selectedItems().isEmpty() ? row : -1;
+}
+
+void TGaiaDR2Picker::MatchSelectedBtnClick() {
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
     SetDecisionsEnabled(false);
     if (pending_->MatchTo(port_.Context(), row, params_.keepOldParallax)) ++matched_;
     ShowCount();
@@ -294,16 +300,17 @@ void TGaiaDR2Picker::MatchSelectedBtnClick() {
 }
 
 void TGaiaDR2Picker::UseNoPllxBtnClick() {
-    const int row = StarListGrid->currentRow();
-    if (!pending_ || row < 0 || StarListGrid->selectedItems().isEmpty()) return;
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
     SetDecisionsEnabled(false);
     pending_->UseWithoutParallax(port_.Context(), row);
     Continue(false);
 }
 
 void TGaiaDR2Picker::RejectObjBtnClick() {
-    if (!pending_) return;
-    const int left = pending_->Reject(port_.Context(), StarListGrid->currentRow());
+    const int row = SelectedRow();
+    if (!pending_ || row < 0) return;
+    const int left = pending_->Reject(port_.Context(), row);
     if (left < 0) return;
     if (left == 0) {
         SkipStarBtnClick();

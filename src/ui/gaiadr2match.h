@@ -8,6 +8,7 @@
 
 #include "dr2decisiondialog.h"
 #include "dr2matchthread.h"
+#include "qtext.h"
 
 class QCheckBox;
 class QLabel;
@@ -34,9 +35,9 @@ public:
     QCheckBox* UseOldCB;
     QLineEdit* MaxDistEdit;
     QPushButton* StartMatchBtn;
-    QLabel* MatchCountLbl;
+    ElidedLabel* MatchCountLbl;  // with a refusal's text: never widening the dialog
     QLabel* Star2MatchLbl;
-    QLabel* StarInfo1Lbl;
+    ElidedLabel* StarInfo1Lbl;
     QLabel* StarInfo2Lbl;
     QTableWidget* StarListGrid;
     QPushButton* MatchSelectedBtn;
@@ -69,6 +70,8 @@ private:
     void ShowOptions(const zb::DR2MatchParams& params);
     bool ReadOptions();
     void SetOptionsEnabled(bool enabled);
+    // The selected candidate row, -1 for none.
+    int SelectedRow() const;
     void FillGrid();
     void EmptyGrid();
     // The pending decision is done: the run goes on (or stops).

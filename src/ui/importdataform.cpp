@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kNoSimbadSource = 7;
 constexpr const char* kMinutes = "Checking all of the Stars in the source (via Simbad) could take several minutes.";
+// Why the limit fields are off once a file is loaded.
+constexpr const char* kLimitsTaken =
+    "The limits were taken when the file was loaded; pick the source again to change them.";
 constexpr const char* kHours = "Checking all of the Stars in the source (via Simbad) could take several hours.";
 
 }  // namespace
@@ -163,8 +166,10 @@ void TImportForm::ImportSourcePickerSelect(int index) {
     settings_.source = &zb::ImportSourceAt(index);
     NoSimbadMatching->setChecked(index == kNoSimbadSource);
     StartButton->setEnabled(false);
-    CutoffDistEdit->setEnabled(true);
-    MaxPEEdit->setEnabled(true);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(true);
+        limit->setToolTip(QString());
+    }
     LoadDataButton->setEnabled(true);
 }
 
@@ -210,8 +215,10 @@ void TImportForm::LoadDataButtonClick() {
         }
     }
     ReadLimits();
-    CutoffDistEdit->setEnabled(false);
-    MaxPEEdit->setEnabled(false);
+    for (QLineEdit* limit : {CutoffDistEdit, MaxPEEdit}) {
+        limit->setEnabled(false);
+        limit->setToolTip(QString::fromLatin1(kLimitsTaken));
+    }
     ShowProgress();
 }
 
@@ -286,7 +293,9 @@ void TImportForm::ShowProgress() {
         ProgressLabel->setText(Q(run_->ProgressText()));
     } else {
         ImportProgressBar->setValue(0);
-        ProgressLabel->setText(total_ < 2 ? QStringLiteral("Not enough Stars to check.")
+        // Loaded rows can be checked however few they are; before a load the total counts the
+        // list's systems.
+        ProgressLabel->setText(!rows_ && total_ < 2 ? QStringLiteral("Not enough Stars to check.")
                                           : QStringLiteral("Nothing checked yet."));
     }
 }

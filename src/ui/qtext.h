@@ -26,20 +26,31 @@ inline QLineEdit* DigitsEdit(QWidget* parent, const char* name, int digits) {
     return edit;
 }
 
-// A label for a text that holds a file path: it never widens its window; a text that does not
-// fit loses its middle to "...", and the whole text is the tool tip.
+// A one-line label for a text that may be long (a file path, a status or failure line): it
+// never widens its window; a text that does not fit is shortened with "..." (in its middle by
+// default, which keeps a path's file name; at its end for a status line, whose start says
+// what happened), line breaks show as " - ", and the whole text is the tool tip. Text set or
+// read through this class is the whole text; ShownText is what the label shows.
 class ElidedLabel final : public QLabel {
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle)
+        : QLabel(parent), mode_(mode) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         SetFullText(text);
     }
     void SetFullText(const QString& text) {
         full_ = text;
-        setToolTip(text);
+        QString tip = text;
+        tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        setToolTip(tip);
         Fit();
     }
+    // These hide QLabel's, so that no caller sets or reads a shortened text by mistake.
+    void setText(const QString& text) { SetFullText(text); }
+    void clear() { SetFullText(QString()); }
+    QString text() const { return full_; }
     const QString& FullText() const { return full_; }
+    QString ShownText() const { return QLabel::text(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -48,6 +59,13 @@ protected:
     }
 
 private:
-    void Fit() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, qMax(contentsRect().width(), 40))); }
+    void Fit() {
+        QString line = full_;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" - "));
+        line.replace(QLatin1Char('\n'), QStringLiteral(" - "));
+        line.replace(QLatin1Char('\r'), QStringLiteral(" - "));
+        QLabel::setText(fontMetrics().elidedText(line, mode_, qMax(contentsRect().width(), 40)));
+    }
+    Qt::TextElideMode mode_;
     QString full_;
 };

@@ -175,6 +175,8 @@ void TTGASImportForm::ImportDirBtnClick() {
 void TTGASImportForm::ClearButtonClick() {
     if (IsLoading()) return;
     collection_.Clear();
+    // The bar told of the last import's files; with the rows gone it starts empty again.
+    ImportFileProgress->setValue(ImportFileProgress->minimum());
     ShowCount();
 }
 

@@ -945,7 +945,12 @@ void TZorbetMainForm::RefreshSystemName() {
 
 void TZorbetMainForm::UpdatePreferredChoices() {
     zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr || system->IsSun()) return;
+    if (system == nullptr) return;
+    // The Sun's names are fixed ("Sol" whatever is chosen): it offers no choice.
+    if (system->IsSun()) {
+        for (QAbstractButton* button : PreferredButtons->buttons()) button->setEnabled(false);
+        return;
+    }
     const zb::StarNames* names = system->GetNames();
     PreferredButtons->button(0)->setEnabled(true);
     PreferredButtons->button(1)->setEnabled(names != nullptr && !names->ProperName().empty());

@@ -897,6 +897,44 @@ TEST_F(StarListTest, SearchesLookAtTheViewOnly) {
     EXPECT_EQ(list_.FindByName("HIP 1234", component), -1);
 }
 
+// The search text is prepared once for the whole list; the rules stay those of each system:
+// the first shown system that holds the text wins, with the component that holds it, also for
+// the longest text an input box takes and for texts of non-ASCII letters.
+TEST_F(StarListTest, FindByNameGivesTheFirstHolderForEveryKindOfText) {
+    const std::string longText(32'767, 'x');
+    StarSystem& a = Add("Alpha", 10, 10, 100);
+    ASSERT_TRUE(a.GetNames()->Add("Gl 570 A"));
+    StarSystem& b = Add("Beta", 20, 10, 100);
+    ASSERT_TRUE(b.SetAdditionalNames("Prefix " + longText + " Suffix"));
+    StarSystem& c = Add("Gamma", 30, 10, 100);
+    ASSERT_TRUE(c.GetNames()->SetProperName("\xC3\x89toile Polaire"));  // Étoile Polaire
+    zb::StarInfo& second = c.AddStar();
+    ASSERT_TRUE(second.NamesOrCreate().Add("LHS 99"));
+    StarSystem& d = Add("Delta", 40, 10, 100);
+    ASSERT_TRUE(d.SetAdditionalNames(longText));
+    struct Case {
+        std::string text;
+        int shown;
+        int component;
+    } cases[] = {
+        {longText, 2, 0},               // inside Beta's additional names, before Delta's
+        {"X" + longText, -1, -1},       // longer than every name
+        {"GJ 570", 1, 0},               // read as an identifier
+        {"Gl 570 B", -1, -1},           // the components differ
+        {"\xC3\xA9TOILE", 3, 0},         // any case, non-ASCII letters included
+        {"LHS 99", 3, 2},
+        {"beta", -1, -1},               // the main name compares exactly
+        {"Beta", 2, 0},
+    };
+    for (const Case& k : cases) {
+        int component = 99;
+        EXPECT_EQ(list_.FindByName(k.text, component), k.shown) << k.text.substr(0, 20);
+        EXPECT_EQ(component, k.component) << k.text.substr(0, 20);
+        const zb::SystemKey key = list_.FindKeyByName(k.text, component);
+        EXPECT_EQ(key, k.shown < 0 ? zb::SystemKey::None : list_.ShownSystem(k.shown)->Key()) << k.text.substr(0, 20);
+    }
+}
+
 TEST_F(StarListTest, ClusterLinksAreMadeAnew) {
     StarSystem& a = Add("A", 10, 10, 100);
     Add("Near A", 10.01, 10, 100);

@@ -42,14 +42,15 @@ struct SourceSpec {
     std::string g = "+09.0000";
     std::string bp = "+10.0000";
     std::string rp = "+08.0000";
+    std::string extra = ";;;;;";  // Teff;A_G;E(BP-RP);luminosity;radius;variability
 };
 
 inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
-    char numbers[512];
+    char numbers[640];
     std::snprintf(numbers, sizeof numbers,
-                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;;;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;;;;;;",
+                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;;;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;%s",
                   s.ra, s.dec, s.parallax, s.parallaxError, s.pmRA, s.pmDec, s.galacticB, s.g.c_str(), s.bp.c_str(),
-                  s.rp.c_str());
+                  s.rp.c_str(), s.extra.c_str());
     auto flag = [](bool b) { return b ? "T;" : "F;"; };
     const std::string line = std::to_string(s.id) + ";" + flag(s.matched) + flag(s.rejected) + flag(s.selA) +
                              flag(s.selB) + flag(s.selC) + s.twoMass + ";" + s.hip + ";" + s.tycho2 + ";;;;;;;;;" +

@@ -134,17 +134,54 @@ TEST_F(DR2Adding, AutomaticRejectionTable) {
         {"plane, 1.7 fast", "+19.5000", 1.7, 5.0, 80.0, true},
         {"plane, below t", "+19.5000", 0.94, 5.0, 10.0, false},
         {"latitude at the limit", "+19.5000", 1.2, -8.0, 30.0, true},
+        // Each bound exactly and a step either side (errors are stored to 0.0001 mas, proper
+        // motions to 0.001 mas/yr, latitudes to 1e-7 degree).
+        {"plane, error at t, slow", "+19.5000", 0.95, 5.0, 30.0, true},
+        {"plane, error just below t, slow", "+19.5000", 0.9499, 5.0, 30.0, false},
+        {"plane, error just above t, slow", "+19.5000", 0.9501, 5.0, 30.0, true},
+        {"plane, error at t, pm at 50", "+19.5000", 0.95, 5.0, 50.0, true},
+        {"plane, error at t, pm just above 50", "+19.5000", 0.95, 5.0, 50.001, false},
+        {"plane, error at 1.6, fast", "+19.5000", 1.6, 5.0, 80.0, true},
+        {"plane, error just below 1.6, fast", "+19.5000", 1.5999, 5.0, 80.0, false},
+        {"high latitude, error at 1.6, slow", "+19.5000", 1.6, 20.0, 30.0, true},
+        {"high latitude, error just below 1.6, slow", "+19.5000", 1.5999, 20.0, 30.0, false},
+        {"high latitude, error at 1.6, pm at 50", "+19.5000", 1.6, 20.0, 50.0, true},
+        {"high latitude, error at 1.6, pm just above 50", "+19.5000", 1.6, 20.0, 50.001, false},
+        {"high latitude, error just below 3.2, fast", "+19.5000", 3.1999, 20.0, 80.0, false},
+        {"latitude just above the limit", "+19.5000", 1.2, 8.0000001, 30.0, false},
+        {"latitude just inside the limit", "+19.5000", 1.2, -7.9999999, 30.0, true},
         // Brighter than 19.0 is never rejected; 19.0 itself is not brighter.
         {"bright", "+18.9999", 5.0, 20.0, 0.0, false},
         {"at the bound", "+19.0000", 5.0, 20.0, 0.0, true},
     };
-    for (const Case& c : cases) {
+    auto source = [](const char* g, double error, double b, double pmRA) {
         SourceSpec s = Spec(1);
-        s.g = c.g;
-        s.parallaxError = c.error;
-        s.galacticB = c.b;
-        s.pmRA = c.pmRA;
-        EXPECT_EQ(zb::DR2AutoReject(zbtest::MakeSource(s), autoAdd, autoReject), c.rejected) << c.what;
+        s.g = g;
+        s.parallaxError = error;
+        s.galacticB = b;
+        s.pmRA = pmRA;
+        return zbtest::MakeSource(s);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zb::DR2AutoReject(source(c.g, c.error, c.b, c.pmRA), autoAdd, autoReject), c.rejected) << c.what;
+    }
+    // Other settings, worked by hand: t is the mean when that is larger ((0.50 + 1.60) / 2 =
+    // 1.05, (0.30 + 1.61) / 2 = 0.955), else the auto-add error itself (1.00 against a mean of
+    // 0.75); each at its bound and just below it.
+    struct Threshold {
+        double addError, minError, error;
+        bool rejected;
+    } thresholds[] = {
+        {0.50, 1.60, 1.05, true}, {0.50, 1.60, 1.0499, false}, {0.30, 1.61, 0.955, true},
+        {0.30, 1.61, 0.9549, false}, {1.00, 0.50, 1.00, true}, {1.00, 0.50, 0.9999, false},
+    };
+    for (const Threshold& t : thresholds) {
+        zb::DR2AutoAddParams add = autoAdd;
+        zb::DR2AutoRejectParams reject = autoReject;
+        add.maxParallaxError = t.addError;
+        reject.minParallaxError = t.minError;
+        EXPECT_EQ(zb::DR2AutoReject(source("+19.5000", t.error, 5.0, 30.0), add, reject), t.rejected)
+            << t.addError << " " << t.minError << " " << t.error;
     }
     // Keeping 2MASS matches keeps one with a 2MASS identifier.
     SourceSpec s = Spec(1);

@@ -165,7 +165,7 @@ TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
     } cases[] = {
         {"bad.txt",
          {"started", "opened 6", "failed Line 7: 1004;F;bad\r\nCould not be parsed properly."}},
-        {"abc.txt", {"started", "open failed First line is not a number!"}},
+        {"abc.txt", {"started", std::string("open failed First line is not a number!\r\n") + zb::kDR2StoredFileExpected}},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
@@ -179,7 +179,8 @@ TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
         params.fileName = dir.File("abc.txt");  // a header, then a row of one column
         zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
         ASSERT_FALSE(sink.events.empty());
-        EXPECT_EQ(sink.events.back(), "failed Failed to convert line to Star/Brown Dwarf\r\nLine 2: header");
+        EXPECT_EQ(sink.events.back(), "failed Failed to convert line to Star/Brown Dwarf\r\nLine 2: header\r\n" +
+                                          zb::DR2ArchiveColumnsNote(1));
         EXPECT_EQ(slot.get(), before);
     }
     {
@@ -193,6 +194,62 @@ TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
     EXPECT_EQ(slot->StarCount(), 3);
     EXPECT_TRUE(slot->At(1).Matched());
     EXPECT_TRUE(slot->MarksUnsaved());
+}
+
+// A file of the other kind is refused with a word on the kind each load reads; a file that
+// cannot be read at all, or a row of the right width with a bad value, gets none.
+TEST(DR2LoadJob, EachLoadSaysWhichFileKindItReads) {
+    TempDir dir("zb-dr2jobs");
+    const std::string nine = "source_id,ra,dec,parallax,parallax_error,pmra,pmdec,phot_g_mean_mag,x\r\n"
+                             "4472832130942575872,269.45,4.69,546.97,0.04,-801.5,10362.3,8.19,1\r\n";
+    WriteBytes(dir.File("nine.csv"), nine);
+    WriteBytes(dir.File("negative.txt"), "-3\r\n" + zb::GaiaDR2StoredHeader() + "\r\n");
+    WriteBytes(dir.File("stored.txt"), StoredFile(2, 2));
+    std::string wide = zbtest::kBarnardArchiveRow;
+    wide.replace(0, wide.find(','), "abc");  // 54 columns, a source id that is no number
+    WriteBytes(dir.File("wide.csv"), "source_id\r\n" + wide + "\r\n");
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<GaiaDR2Collection> slot;
+    const std::string stored = zb::kDR2StoredFileExpected;
+    const std::string storedLoad[][2] = {
+        {"nine.csv", "open failed First line is not a number!\r\n" + stored},
+        {"negative.txt", "open failed First line is negative!\r\n" + stored},
+        {"missing.txt", "open failed File Error: Unable to open \"" + dir.File("missing.txt") + "\""},
+    };
+    for (const auto& c : storedLoad) {
+        RecordingSink sink;
+        zb::RunDR2StoredLoad(dir.File(c[0]), slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back().rfind(c[1], 0), 0u) << sink.events.back();
+        EXPECT_EQ(sink.events.back().find(stored) != std::string::npos, c[0] != "missing.txt") << c[0];
+    }
+    // The note names the width of the failing row: 9 columns, or 1 for the stored file's
+    // header line (it has no comma).
+    struct Archive {
+        const char* file;
+        std::string note;
+    } archive[] = {{"nine.csv", zb::DR2ArchiveColumnsNote(9)},
+                   {"stored.txt", zb::DR2ArchiveColumnsNote(1)},
+                   {"wide.csv", ""}};
+    for (const Archive& c : archive) {
+        RecordingSink sink;
+        zb::DR2SourceParams params;
+        params.fileName = dir.File(c.file);
+        zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        const std::string& last = sink.events.back();
+        EXPECT_EQ(last.rfind("failed Failed to convert line to Star/Brown Dwarf\r\nLine 2: ", 0), 0u) << last;
+        if (c.note.empty()) {
+            EXPECT_EQ(last.find("columns"), std::string::npos) << last;
+        } else {
+            EXPECT_EQ(last.substr(last.size() - c.note.size() - 2), "\r\n" + c.note) << last;
+        }
+    }
+    EXPECT_EQ(zb::DR2ArchiveColumnsNote(9),
+              "A Gaia archive query result has 54 columns; this line has 9. A stored Gaia DR2 collection is "
+              "read by Import, \"Load GaiaDR2 CSV...\".");
+    EXPECT_EQ(slot, nullptr);
 }
 
 // An archive row of Barnard's star (every column present) and the same source without its
@@ -275,8 +332,15 @@ TEST(DR2SourceLoadJob, ALoadThatBringsNoSourceKeepsTheCollection) {
     EXPECT_TRUE(slot->At(1).Matched());
 }
 
+TEST(DR2SourceLoadJob, TheSkippedNoteCountsInTheRightNumber) {
+    EXPECT_EQ(zb::SkippedSourcesNote(0), "");
+    EXPECT_EQ(zb::SkippedSourcesNote(1), "1 source without parallax skipped");
+    EXPECT_EQ(zb::SkippedSourcesNote(2), "2 sources without parallax skipped");
+}
+
 // The real handshake: the load runs on a worker of a BackgroundJob, the swap is a queued
 // main-thread call that Join serves.
+
 TEST(DR2LoadJob, RunsOnAWorkerAndSwapsInThroughAQueuedCall) {
     TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(1500, 1500));

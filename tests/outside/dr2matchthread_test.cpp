@@ -10,6 +10,7 @@
 #include "newstar.h"
 #include "star_names.h"
 #include "starsystem.h"
+#include "starfluxplus.h"
 #include "df_strings.h"
 #include "utilities.h"
 
@@ -270,6 +271,61 @@ TEST_F(DR2Matching, SkipStarsWithADR2ParallaxOfTheirOwn) {
     params.skipStarsWithDR2 = false;
     params.skipMatched = false;
     EXPECT_EQ(Run(params)[1], "auto");
+}
+
+// Skipping every candidate changes nothing: the list stays unmodified and saves the same bytes.
+// A multi-star system is searched with its estimates recomputed afterwards; that upkeep is no
+// change of its own.
+TEST_F(DR2Matching, SkippingEveryCandidateLeavesTheListUnmodified) {
+    zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+    zb::StarSystem& pair = zbtest::AddCheckedSystem(list, "Pair", 20.0, {"Hip 5151"});
+    pair.AddStarAtSystemLocation();
+    for (int k = 0; k < 2; ++k) {
+        SourceSpec spec;
+        spec.id = 300 + k;
+        spec.hip = k == 0 ? "4242" : "5151";
+        spec.parallaxError = 0.5;  // never accepted without a question
+        Add(spec);
+    }
+    list.LoadFromText(list.FileText(), "skip.zbl2");
+    ASSERT_FALSE(list.IsModified());
+    const std::string before = list.FileText();
+    for (int k = 0; k < 3; ++k) decisions.script.push_back([](zb::DR2MatchData&) { return true; });  // Skip Star
+    const auto events = Run();
+    ASSERT_EQ(events.size(), 5u);  // started, three decisions, finished
+    EXPECT_EQ(decisions.asked, 3);
+    EXPECT_FALSE(list.IsModified());
+    EXPECT_EQ(list.FileText(), before);
+    EXPECT_FALSE(collection->MarksUnsaved());
+}
+
+// A match writes the source's temperature without another source's note: a literature
+// temperature's note does not stay on the Gaia value.
+TEST_F(DR2Matching, AMatchedTemperatureDropsTheOldNote) {
+    zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Sirius", 379.0, {"Hip 32349"});
+    zb::StarFluxPlus& fluxes = s.GetStar(1)->FluxesOrCreate();
+    ASSERT_TRUE(fluxes.SetTeffText("9940"));
+    fluxes.teffNote = "Adelman 2004";
+    SourceSpec spec;
+    spec.hip = "32349";
+    spec.extra = "8500;;;;;";  // Teff 8500 K, nothing else
+    Add(spec);
+    ASSERT_NE(collection->At(0).Extra(), nullptr);
+    ASSERT_EQ(collection->At(0).Extra()->teff, 8500);
+    decisions.script.push_back([this](zb::DR2MatchData& d) { return d.MatchTo(context, 0, false); });
+    zb::DR2MatchParams params;
+    params.autoMatch = false;
+    Run(params);
+    const zb::StarFluxPlus* after = s.GetStar(1)->GetFluxes();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Teff(), 8500);
+    EXPECT_EQ(after->TeffNote(), "");
+    // Read back from the file, the same.
+    list.LoadFromText(list.FileText(), "teff.zbl2");
+    const zb::StarFluxPlus* read = list.SystemAt(1)->GetStar(1)->GetFluxes();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Teff(), 8500);
+    EXPECT_EQ(read->TeffNote(), "");
 }
 
 }  // namespace

@@ -643,6 +643,26 @@ TEST(GaiaDR2File, InputAndOutputErrorsAreFileErrors) {
     EXPECT_EQ(collection.State(), GaiaDR2Collection::IOState::idle);
 }
 
+// A write failure names the whole file, however long its path: the name is at its end.
+TEST(GaiaDR2File, AWriteFailureNamesTheWholePath) {
+    TempDir dir("zb-gaiadr2");
+    const std::string folder = dir.File(std::string(120, 'f'));
+    GaiaDR2Collection collection;
+    std::string error;
+    // The folder is missing: the store cannot start.
+    const std::string missing = folder + "/stored_collection.csv";
+    EXPECT_FALSE(collection.StartStore(missing, error));
+    EXPECT_NE(error.find(missing + ": "), std::string::npos) << error;
+    // The target is a folder: the finished file cannot take its place.
+    std::filesystem::create_directories(folder + "/taken.csv/inside");
+    const std::string taken = folder + "/taken.csv";
+    ASSERT_TRUE(collection.StartStore(taken, error)) << error;
+    bool finished = false;
+    EXPECT_FALSE(collection.StoreNext(10, finished, error));
+    EXPECT_NE(error.find(taken + ": "), std::string::npos) << error;
+    EXPECT_EQ(collection.State(), GaiaDR2Collection::IOState::idle);
+}
+
 const std::string& kArchiveRow = zbtest::kBarnardArchiveRow;
 
 TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
@@ -675,8 +695,8 @@ TEST(GaiaDR2File, ArchiveSourceLoadAddsTheParallaxOffsetAndStopsAtABadRow) {
     params.fileName = dir.File("bad.csv");
     ASSERT_TRUE(partial.StartSourceLoad(params, error));
     EXPECT_FALSE(partial.SourceLoadNext(1000, finished, error));
-    // The row that does not read is named by its line number and text.
-    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf\r\nLine 3: not,a,row");
+    // The row that does not read is named by its line number and text, and its width.
+    EXPECT_EQ(error, "Failed to convert line to Star/Brown Dwarf\r\nLine 3: not,a,row\r\n" + zb::DR2ArchiveColumnsNote(3));
     EXPECT_EQ(partial.StarCount(), 1);
     EXPECT_EQ(partial.State(), GaiaDR2Collection::IOState::idle);
     EXPECT_FALSE(partial.SourceLoadNext(1, finished, error));

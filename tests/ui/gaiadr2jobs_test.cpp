@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "check_fixtures.h"
 #include "dr2loadstore.h"
@@ -64,6 +65,19 @@ protected:
         ASSERT_TRUE(WaitForEnd());
     }
 
+    // Loads the stored lines, adds "Alpha" (Hip 11) and starts a matching run: the picker once
+    // its first decision waits, null when none came.
+    TGaiaDR2Picker* MatchingAtADecision(const std::vector<std::string>& lines) {
+        WriteBytes(dir.File("in.csv"), StoredFile(lines));
+        Load(dir.File("in.csv"));
+        zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+        jobs->MI_StartGaiaMatchingClick();
+        TGaiaDR2Picker* picker = jobs->Picker();
+        if (picker == nullptr) return nullptr;
+        picker->StartMatchBtnClick();
+        return QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000) ? picker : nullptr;
+    }
+
     using Path = zbtest::ScriptedPrompter::Path;
     using YesNo = zbtest::ScriptedPrompter::YesNo;
     TempDir dir{"zb-dr2ui"};
@@ -94,7 +108,8 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     const zb::GaiaDR2Collection* loaded = session.GaiaDR2().get();
     Load(dir.File("bad.csv"));
     EXPECT_EQ(session.GaiaDR2().get(), loaded);
-    EXPECT_EQ(prompter.Shown().back(), "First line is not a number!\r\nThis dialog will close.");
+    EXPECT_EQ(prompter.Shown().back(), std::string("First line is not a number!\r\n") + zb::kDR2StoredFileExpected +
+                                           "\r\nThis dialog will close.");
 
     // Unstored marks: another load asks first; No keeps everything.
     session.GaiaDR2()->At(0).SetMatched(true);
@@ -139,7 +154,7 @@ TEST_F(GaiaDR2JobsTest, ArchiveImportCountsTheSkippedSources) {
     ASSERT_TRUE(form->StartImportBtn->isEnabled());
     form->StartImportBtnClick();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 sources without parallax skipped");
+    EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 source without parallax skipped");
     ASSERT_NE(session.GaiaDR2(), nullptr);
     // The default offset +0.029 mas is added.
     EXPECT_DOUBLE_EQ(session.GaiaDR2()->At(0).Astrometry()->parallax, 546.9759 + 0.029);
@@ -175,6 +190,29 @@ TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
     picker->StartMatchBtnClick();
     EXPECT_FALSE(jobs->JobRuns());
     EXPECT_EQ(prompter.Shown().back(), zb::kDR2DistanceRefused);
+}
+
+// Reject Object, like Match to Selected, acts on the selected row only: with no row selected
+// it does nothing.
+TEST_F(GaiaDR2JobsTest, RejectObjectNeedsASelectedRow) {
+    TGaiaDR2Picker* picker = MatchingAtADecision({StoredLine(1, 11, "0.5000"), StoredLine(2, 11, "0.5000")});
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->StarListGrid->rowCount(), 2);
+    picker->StarListGrid->clearSelection();
+    ASSERT_EQ(picker->StarListGrid->currentRow(), 0);  // the current row stays without a selection
+    picker->RejectObjBtnClick();
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 2);
+    EXPECT_FALSE(session.GaiaDR2()->At(0).PermaReject());
+    EXPECT_FALSE(session.GaiaDR2()->At(1).PermaReject());
+    EXPECT_TRUE(picker->DecisionPending());
+    // With the second row selected, that one goes.
+    picker->StarListGrid->selectRow(1);
+    picker->RejectObjBtnClick();
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 1);
+    EXPECT_FALSE(session.GaiaDR2()->At(0).PermaReject());
+    EXPECT_TRUE(session.GaiaDR2()->At(1).PermaReject());
+    picker->StartMatchBtnClick();  // Stop
+    ASSERT_TRUE(WaitForEnd());
 }
 
 // Closing the program while a run waits for a decision: the close question stops it, the
@@ -219,14 +257,8 @@ TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
 // Stopping while a component waits for a decision: nothing of it stays on show, the decisions
 // are off, and the dialog is ready for another run.
 TEST_F(GaiaDR2JobsTest, StopDuringADecisionLeavesNothingOnShow) {
-    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
-    Load(dir.File("in.csv"));
-    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
-    jobs->MI_StartGaiaMatchingClick();
-    TGaiaDR2Picker* picker = jobs->Picker();
+    TGaiaDR2Picker* picker = MatchingAtADecision({StoredLine(1, 11, "0.5000")});
     ASSERT_NE(picker, nullptr);
-    picker->StartMatchBtnClick();
-    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
     EXPECT_FALSE(picker->StarInfo1Lbl->text().isEmpty());
     EXPECT_EQ(picker->StartMatchBtn->text(), QStringLiteral("Stop Matching"));
 
@@ -290,11 +322,86 @@ TEST_F(GaiaDR2JobsTest, ALongSourcePathKeepsTheDialogsWidth) {
     EXPECT_LT(form->minimumSizeHint().width(), 800);
     EXPECT_EQ(form->FilepathLabel->FullText(), QString::fromStdString(path));
     EXPECT_EQ(form->FilepathLabel->toolTip(), QString::fromStdString(path));
-    const QString shown = form->FilepathLabel->text();
+    const QString shown = form->FilepathLabel->ShownText();
     EXPECT_LT(shown.size(), static_cast<qsizetype>(path.size()));
     EXPECT_TRUE(shown.startsWith(QLatin1Char('/')));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("result.csv")));
     EXPECT_TRUE(form->StartImportBtn->isEnabled());
+}
+
+// A long failure line neither widens its dialog nor is lost: the label shows it on one line
+// within the dialog's width, and its tool tip holds the whole text.
+TEST_F(GaiaDR2JobsTest, LongStatusLinesKeepEachDialogsWidth) {
+    const std::string line = std::string(200, '7') + "," + std::string(200, '9');
+    const std::string text = "Failed to convert line to Star/Brown Dwarf\r\nLine 2: " + line;
+    const QString whole = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    jobs->ImpGaiaDR2MIClick();
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2LSourceForm* source = jobs->SourceForm();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    TGaiaDR2Picker picker(*jobs, &parent);
+    picker.ShowForm(1);
+    TGaiaDR2LoadStoreForm loadStore(*jobs, false, &parent);
+    loadStore.show();
+    struct Case {
+        QDialog* dialog;
+        std::function<void()> report;
+        ElidedLabel* label;
+        std::string shown;  // the whole text the label holds
+    } cases[] = {
+        {source, [&] { source->Failed(text); }, source->StarsLoadedLabel, "Loading has failed: " + text},
+        {&picker, [&] { picker.Refused(text); }, picker.MatchCountLbl, "FAILED: " + text},
+        {add, [&] { add->Failed(text); }, add->AddCountLabel, "FAILED: " + text},
+        {&loadStore, [&] { loadStore.ActionStatusLabel->SetFullText(QString::fromStdString(text)); },
+         loadStore.ActionStatusLabel, text},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.dialog, nullptr);
+        QCoreApplication::processEvents();
+        const int width = c.dialog->width();
+        c.report();
+        QCoreApplication::processEvents();
+        const std::string name = c.dialog->objectName().toStdString();
+        EXPECT_EQ(c.dialog->width(), width) << name;
+        EXPECT_LE(c.dialog->minimumSizeHint().width(), width) << name;
+        EXPECT_EQ(c.label->FullText().toStdString(), c.shown) << name;
+        EXPECT_EQ(c.label->toolTip(), QString::fromStdString(c.shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << name;
+        // One line, shortened at its end: the start says what failed.
+        const QString shown = c.label->ShownText();
+        EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r'))) << name;
+        EXPECT_LT(shown.size(), whole.size()) << name;
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(c.shown.substr(0, 8)))) << name;
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("999"))) << name;
+    }
+}
+
+// A failed add ends with its failure, not with "All Done"; a finished one says "All Done".
+TEST_F(GaiaDR2JobsTest, AFailedAddEndsWithItsFailure) {
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    ASSERT_NE(add, nullptr);
+    add->StartStopButtonClick();  // no collection: refused
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    EXPECT_EQ(add->AddCountLabel->FullText(), QStringLiteral("FAILED: Gaia DR2 Data is empty!"));
+    EXPECT_TRUE(add->StartStopButton->isEnabled());
+
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
+    Load(dir.File("in.csv"));
+    session.GaiaDR2()->At(0).SetMatched(true);  // nothing left to add
+    add->StartStopButtonClick();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    EXPECT_EQ(add->AddCountLabel->FullText(), QStringLiteral("Thread started. All Done"));
+}
+
+// The load and store dialog is titled by what it does, not by its class.
+TEST_F(GaiaDR2JobsTest, TheLoadStoreDialogIsTitledByItsJob) {
+    TGaiaDR2LoadStoreForm load(*jobs, false, &parent);
+    TGaiaDR2LoadStoreForm store(*jobs, true, &parent);
+    EXPECT_EQ(load.windowTitle(), QStringLiteral("Load Gaia DR2 Stars"));
+    EXPECT_EQ(store.windowTitle(), QStringLiteral("Store Gaia DR2 Stars"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +107,38 @@ TEST_F(ImportFormWindowTest, AnImportThroughTheWindowIsSavedAndReadBack) {
     const std::string text((std::istreambuf_iterator<char>(leftover)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("NOWHERE 1,"), std::string::npos) << text;
     EXPECT_EQ(text.find("LP 944-20,"), std::string::npos);
+}
+
+// A file of a single row can be checked: the dialog offers the run and does not call it too
+// few. The limit fields, taken at the load, are off with a tool tip that says why; picking
+// the source again turns them on.
+TEST_F(ImportFormWindowTest, ALoadedFileOfOneRowCanRunAndTheLimitsSayWhyTheyAreOff) {
+    TZorbetMainForm window;
+    zb::StarList& list = window.GetSession().List();
+    TImportForm form(list, prompter_, window, simbad_, zb::SimbadSettings{}, &window);
+    form.show();
+    QApplication::processEvents();
+    // Before a load the total is the list's systems: the Sun alone is not enough.
+    EXPECT_EQ(form.ProgressLabel->text(), QStringLiteral("Not enough Stars to check."));
+    EXPECT_TRUE(form.CutoffDistEdit->toolTip().isEmpty());
+    const std::filesystem::path file = dir_ / "one.txt";
+    zbtest::WriteWholeFile(file.string(), "Name;RA;Dec;SpT;J;H;K;W1;W2;W3;pmRA;e;pmDec;e;Plx;e\r\n"
+                                          "LHS 288;10 44 21.2;-61 12 35;M5.5;;;;;;;-1600;0.1;400;0.1;209.0;2.0\r\n");
+    prompter_.Then(ScriptedPrompter::Path{file.string()});
+    form.LoadDataButtonClick();
+    EXPECT_EQ(form.SystemCountLabel->text(), QStringLiteral("1 stars to check."));
+    EXPECT_EQ(form.ProgressLabel->text(), QStringLiteral("Nothing checked yet."));
+    EXPECT_TRUE(form.StartButton->isEnabled());
+    for (QLineEdit* limit : {form.CutoffDistEdit, form.MaxPEEdit}) {
+        EXPECT_FALSE(limit->isEnabled());
+        EXPECT_TRUE(limit->toolTip().contains(QStringLiteral("pick the source again"))) << limit->toolTip().toStdString();
+    }
+    form.ImportSourcePickerSelect(0);
+    for (QLineEdit* limit : {form.CutoffDistEdit, form.MaxPEEdit}) {
+        EXPECT_TRUE(limit->isEnabled());
+        EXPECT_TRUE(limit->toolTip().isEmpty());
+    }
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
 }  // namespace

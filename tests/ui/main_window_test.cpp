@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "catalogedit.h"
 #include "frame_test_helpers.h"
@@ -351,6 +352,28 @@ TEST_F(MainWindowTest, BlankBayerSuperscriptAndFlamsteedNumberClearThem) {
     EXPECT_EQ(triple->FlamsteedNumber(), 0);
     // With no number the Flamsteed choice cannot be preferred.
     EXPECT_FALSE(form_.PreferredButtons->button(3)->isEnabled());
+}
+
+// The Sun's names are fixed: none of the preferred-name choices can be taken for it, whatever
+// the system shown before allowed; the next system gets its own states again.
+TEST_F(MainWindowTest, TheSunOffersNoPreferredNameChoice) {
+    auto enabled = [this] {
+        std::vector<bool> states;
+        for (int i = 0; i < 5; ++i) states.push_back(form_.PreferredButtons->button(i)->isEnabled());
+        return states;
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(5, false));  // the Sun is shown at the start
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    // The triple has a Flamsteed number: Custom and Flamsteed can be chosen.
+    ASSERT_TRUE(form_.PreferredButtons->button(0)->isEnabled());
+    ASSERT_TRUE(form_.PreferredButtons->button(3)->isEnabled());
+    const std::vector<bool> triple = enabled();
+    ClickRow(0);
+    ASSERT_TRUE(List().Proxy().System()->IsSun());
+    EXPECT_EQ(enabled(), std::vector<bool>(5, false));
+    ClickRow(RowOfID(42));
+    EXPECT_EQ(enabled(), triple);
 }
 
 TEST_F(MainWindowTest, CatalogIdentifierMovesFromTheStarToTheSystem) {

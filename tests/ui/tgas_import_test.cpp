@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -80,9 +81,12 @@ TEST_F(TGASImportFormTest, AFileThenItsFolderThenClear) {
     EXPECT_EQ(prompter_.Shown().back(), "The rows of this file are already loaded: nothing was added.");
     EXPECT_EQ(tgas_.Count(), 5);
 
+    // The last import was of one file, so the bar is full; Clear empties it with the rows.
+    EXPECT_EQ(form_.ImportFileProgress->value(), form_.ImportFileProgress->maximum());
     form_.ClearButtonClick();
     EXPECT_EQ(tgas_.Count(), 0);
     EXPECT_EQ(form_.ImportCountLabel->text(), QStringLiteral("No stars"));
+    EXPECT_EQ(form_.ImportFileProgress->value(), form_.ImportFileProgress->minimum());
     EXPECT_TRUE(tgas_.FindByIDs(zb::StringList{"Tyc 1-1-1"}).empty());
 
     // After Clear the same file loads again.
