@@ -107,7 +107,8 @@ int main() {
         s.GetLocation()->SetParallax(12.0, 1.0);
         if (k % 2 == 0) s.GetNames()->Add("Hip " + std::to_string(k + 1));
     }
-    zb::DR2Context context{list, slot, nullptr, nullptr};
+    zb::NoEditCycle noWindow;
+    zb::DR2Context context{list, slot, noWindow};
     zb::DR2MatchParams params;
     SkipAll decisions;
     CountingSink matchSink;

@@ -1,8 +1,8 @@
 #pragma once
 // What the core asks of whoever drives it: questions to the user, progress reports, calls
-// that must run on the main thread, and a list view kept in step with a list. The Qt program
-// implements these in src/ui; tests implement them with scripted answers and recordings.
-// The core never includes a GUI header.
+// that must run on the main thread, the window's commit and show around a change, and a list
+// view kept in step with a list. The Qt program implements these in src/ui; tests implement
+// them with scripted answers and recordings. The core never includes a GUI header.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +58,42 @@ class MainThreadRunner {
 public:
     virtual ~MainThreadRunner() = default;
     virtual void RunAndWait(const std::function<void()>& call) = 0;
+};
+
+// The driver's part around a change the core makes to the list on the main thread: what the
+// user typed into the controls goes into the model before the change, and the current system
+// is shown again from the model after it, so that no control writes stale text back.
+class EditCycle {
+public:
+    virtual ~EditCycle() = default;
+    // Writes what the controls hold into the model (silently): only what the user changed.
+    virtual void CommitEdits() = 0;
+    // Shows the current system (and its line in the list) again from the model.
+    virtual void ShowCurrentSystem() = 0;
+};
+
+// The frames that edit parts of the current system, around a command that replaces, moves or
+// frees such a part (a component, the system's location).
+class EditFrames : public EditCycle {
+public:
+    // Writes the component frames into the model (silently).
+    virtual void SaveStarFrames() = 0;
+    // Lets every frame that shows the current component go of it.
+    virtual void DetachStarFrames() = 0;
+    // Writes the system location frame back and lets it go of the system's location.
+    virtual void DetachSystemLocation() = 0;
+    // Shows the current system's location again.
+    virtual void ShowSystemLocation() = 0;
+    // Rebuilds the component tabs from the current system, chooses the current component's
+    // tab and shows that component.
+    virtual void ShowComponentTabs() = 0;
+};
+
+// No controls to commit or show: for work without a window (benchmarks, batch runs).
+class NoEditCycle final : public EditCycle {
+public:
+    void CommitEdits() override {}
+    void ShowCurrentSystem() override {}
 };
 
 // Colour and weight of one row of a list view.

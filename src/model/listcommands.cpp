@@ -17,12 +17,12 @@ class ListCommands::Busy {
 public:
     explicit Busy(ListCommands& commands) : commands_(commands) {
         commands_.busy_ = true;
-        if (commands_.steps.busy) commands_.steps.busy(true);
+        if (commands_.busy) commands_.busy(true);
     }
     ~Busy() {
         if (!commands_.busy_) return;
         commands_.busy_ = false;
-        if (commands_.steps.busy) commands_.steps.busy(false);
+        if (commands_.busy) commands_.busy(false);
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -31,7 +31,8 @@ private:
     ListCommands& commands_;
 };
 
-ListCommands::ListCommands(StarList& list, Prompter& prompter) : list_(list), prompter_(prompter) {}
+ListCommands::ListCommands(StarList& list, Prompter& prompter, EditFrames& frames)
+    : list_(list), prompter_(prompter), frames_(frames) {}
 
 bool ListCommands::Selectable() const {
     const StarSystem* system = list_.Proxy().System();
@@ -49,7 +50,7 @@ bool ListCommands::ListIsFree() {
 void ListCommands::Inform(const std::string& message) {
     if (busy_) {
         busy_ = false;
-        if (steps.busy) steps.busy(false);
+        if (busy) busy(false);
     }
     prompter_.Inform(message);
 }
@@ -58,9 +59,9 @@ void ListCommands::Inform(const std::string& message) {
 // The System menu
 
 void ListCommands::NewSystem() {
-    Run(steps.commitEdits);
+    frames_.CommitEdits();
     list_.AddNewSystem(false);
-    Run(steps.showSystem);
+    frames_.ShowCurrentSystem();
 }
 
 void ListCommands::DeleteSystem() {
@@ -75,7 +76,7 @@ void ListCommands::DeleteSystem() {
     row = row > 0 ? row - 1 : 0;
     if (list_.ShownCount() > 0) {
         list_.SetCurrent(row);
-        Run(steps.showSystem);
+        frames_.ShowCurrentSystem();
     }
 }
 
@@ -159,8 +160,8 @@ void ListCommands::ShowJ2000() {
 void ListCommands::SetBookmark(int slot) { list_.SetBookmark(slot); }
 
 void ListCommands::GotoBookmark(int slot) {
-    Run(steps.commitEdits);
-    if (list_.GotoBookmark(slot)) Run(steps.showSystem);
+    frames_.CommitEdits();
+    if (list_.GotoBookmark(slot)) frames_.ShowCurrentSystem();
 }
 
 void ListCommands::SetMergeSource() {
@@ -188,10 +189,10 @@ void ListCommands::MergeIntoCurrent() {
     const int s = list_.MergeSource();
     const int g = list_.FindByID(s);
     Busy busy(*this);
-    Run(steps.commitEdits);
+    frames_.CommitEdits();
     // The page leaves both systems before they change.
     list_.SetCurrent(0);
-    Run(steps.showSystem);
+    frames_.ShowCurrentSystem();
     const bool merged = list_.MergeSystems(d, s);
     ZB_ASSERT(merged);
     list_.RefreshListFrom(g);
@@ -199,7 +200,7 @@ void ListCommands::MergeIntoCurrent() {
     const int l = list_.FindByID(d);
     if (list_.ShownCount() > 0 && l >= 0) {
         list_.SetCurrent(l);
-        Run(steps.showSystem);
+        frames_.ShowCurrentSystem();
     }
 }
 
@@ -240,13 +241,13 @@ std::vector<std::string> ListCommands::ComponentLabels() const {
 }
 
 void ListCommands::LeaveSystem() {
-    Run(steps.detachStarFrames);
-    Run(steps.detachSystemLocation);
+    frames_.DetachStarFrames();
+    frames_.DetachSystemLocation();
 }
 
 void ListCommands::LeaveComponent() {
-    Run(steps.saveStarFrames);
-    Run(steps.detachStarFrames);
+    frames_.SaveStarFrames();
+    frames_.DetachStarFrames();
 }
 
 void ListCommands::AddStar(bool brownDwarf) {
@@ -255,14 +256,14 @@ void ListCommands::AddStar(bool brownDwarf) {
     StarProxy& proxy = list_.Proxy();
     if (brownDwarf) proxy.AddBrownDwarf();
     else proxy.AddStar();
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
 }
 
 void ListCommands::InsertStar() {
     if (!Selectable()) return;
     LeaveComponent();
     list_.Proxy().InsertStar();
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
 }
 
 void ListCommands::SwapWithNext() {
@@ -271,17 +272,17 @@ void ListCommands::SwapWithNext() {
     const bool first = proxy.StarIndex() == 1;
     LeaveComponent();
     // Swapping the first component may give the system the next one's location.
-    if (first) Run(steps.detachSystemLocation);
+    if (first) frames_.DetachSystemLocation();
     proxy.SwapStarWithNext();
-    if (first) Run(steps.showSystemLocation);
-    Run(steps.showComponents);
+    if (first) frames_.ShowSystemLocation();
+    frames_.ShowComponentTabs();
 }
 
 void ListCommands::ChangeToBrownDwarf() {
     if (!Selectable()) return;
     LeaveComponent();
     list_.Proxy().ChangeStarToBrownDwarf();
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
 }
 
 void ListCommands::RemoveComponent(int tab) {
@@ -294,26 +295,26 @@ void ListCommands::RemoveComponent(int tab) {
     LeaveComponent();
     proxy.RemoveStar(n);
     list_.NoteNamesChanged(*proxy.System());
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
 }
 
 void ListCommands::MoveStarToNewSystem() {
     if (!ListIsFree()) return;
-    Run(steps.commitEdits);
+    frames_.CommitEdits();
     StarProxy& proxy = list_.Proxy();
     StarSystem* system = proxy.System();
     const int k = proxy.StarIndex();
     if (system == nullptr || k < 2) return;
     // The page leaves the component before it moves.
-    Run(steps.detachStarFrames);
+    frames_.DetachStarFrames();
     proxy.SelectStar(1);
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
     std::unique_ptr<StarSystem> split = system->SplitOffStar(k, list_.NextSystemID());
     ZB_ASSERT(split != nullptr);
     list_.NoteNamesChanged(*system);
-    Run(steps.showComponents);
+    frames_.ShowComponentTabs();
     list_.AddSystem(std::move(split));
-    Run(steps.showSystem);
+    frames_.ShowCurrentSystem();
 }
 
 void ListCommands::AddCatalogNames(const std::function<void(const std::string&)>& add) {
@@ -344,7 +345,7 @@ void ListCommands::DeleteShownSystem(int row) {
     // removed one, the one before it becomes current.
     if (current >= row && list_.ShownCount() > 0) {
         list_.SetCurrent(current - 1);
-        Run(steps.showSystem);
+        frames_.ShowCurrentSystem();
     }
 }
 

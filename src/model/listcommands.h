@@ -24,32 +24,12 @@ public:
     static constexpr const char* kCannotMerge = "Cannot merge (Invalid source or target.";
     static constexpr const char* kNotForSun = "Not applicable for the Sun.";
 
-    // What the commands ask of the window around them. Each may be left empty.
-    struct WindowSteps {
-        // The component frames, then the system controls, written into the model.
-        std::function<void()> commitEdits;
-        // The component frames written into the model.
-        std::function<void()> saveStarFrames;
-        // No frame refers to the current component any more (it may be freed or replaced).
-        std::function<void()> detachStarFrames;
-        // The system location frame written back and let go (the system's location may be
-        // replaced by a component's).
-        std::function<void()> detachSystemLocation;
-        // The current system shown from the model: the whole page and its component tabs.
-        std::function<void()> showSystem;
-        // The component tabs rebuilt from the current system, the current component's tab
-        // chosen and its frames shown.
-        std::function<void()> showComponents;
-        // The system location frame shows the current system's location again.
-        std::function<void()> showSystemLocation;
-        // Busy indicator on (true) and off (false); always off again before a message.
-        std::function<void(bool)> busy;
-    };
+    // list, prompter and frames must outlive the commands. frames is the window's part around
+    // each change: commit and show, and the component frames let go and shown again.
+    ListCommands(StarList& list, Prompter& prompter, EditFrames& frames);
 
-    // list and prompter must outlive the commands.
-    ListCommands(StarList& list, Prompter& prompter);
-
-    WindowSteps steps;
+    // Busy indicator on (true) and off (false); always off again before a message. May be empty.
+    std::function<void(bool)> busy;
     // True while a background job holds keys into the list: deleting, merging and splitting
     // are refused then.
     std::function<bool()> jobHoldsList = [] { return false; };
@@ -125,9 +105,6 @@ public:
 
 private:
     class Busy;
-    static void Run(const std::function<void()>& step) {
-        if (step) step();
-    }
     // False, with the message, while a job holds the list.
     bool ListIsFree();
     void Inform(const std::string& message);
@@ -139,6 +116,7 @@ private:
 
     StarList& list_;
     Prompter& prompter_;
+    EditFrames& frames_;
     bool busy_ = false;
 };
 

@@ -122,39 +122,32 @@ void DataCommands::SetBusy(bool on) {
     if (steps.busy) steps.busy(on);
 }
 
-DataCommands::DataCommands(StarList& list, TGASCollection& tgas, Prompter& prompter, SimbadSettings simbad)
-    : list_(list), tgas_(tgas), prompter_(prompter), simbad_(std::move(simbad)) {}
+DataCommands::DataCommands(StarList& list, TGASCollection& tgas, Prompter& prompter, SimbadSettings simbad,
+                           EditFrames& frames)
+    : list_(list), tgas_(tgas), prompter_(prompter), simbad_(std::move(simbad)), frames_(frames) {}
 
 void DataCommands::Inform(const std::string& message) {
     SetBusy(false);
     prompter_.Inform(message);
 }
 
-void DataCommands::Commit() {
-    if (steps.commitEdits) steps.commitEdits();
-}
-
-void DataCommands::Show() {
-    if (steps.showCurrentSystem) steps.showCurrentSystem();
-}
-
 void DataCommands::RenumberIDs() {
     // The shown system's id changes with the others: it is shown again, so what the controls
     // hold goes into the model first.
-    Commit();
+    frames_.CommitEdits();
     list_.RenumberIDs();
     list_.RefreshListFrom(0);
-    Show();
+    frames_.ShowCurrentSystem();
 }
 
 void DataCommands::SortByDistance() {
-    Commit();
+    frames_.CommitEdits();
     list_.SortByDistance();
-    Show();
+    frames_.ShowCurrentSystem();
 }
 
 void DataCommands::FindByName() {
-    Commit();
+    frames_.CommitEdits();
     const std::string name = Trim(prompter_.InputBox("Search Box", "Enter a name to look for:", ""));
     if (name.empty()) return;
     int component = 0;
@@ -164,15 +157,15 @@ void DataCommands::FindByName() {
         return;
     }
     list_.SetCurrent(found);
-    Show();
+    frames_.ShowCurrentSystem();
     if (component >= 2 && list_.Proxy().System() != nullptr && component <= list_.Proxy().System()->StarCount()) {
         list_.Proxy().SelectStar(component);
-        if (steps.showCurrentStar) steps.showCurrentStar();
+        frames_.ShowComponentTabs();
     }
 }
 
 void DataCommands::FindByID() {
-    Commit();
+    frames_.CommitEdits();
     const std::string text = Trim(prompter_.InputBox("Search Box", "Enter a system id to look for:", ""));
     if (text.empty()) return;
     std::int32_t id = 0;
@@ -188,7 +181,7 @@ void DataCommands::FindByID() {
     }
     list_.SetCurrent(found);
     busy.Set(false);
-    Show();
+    frames_.ShowCurrentSystem();
 }
 
 void DataCommands::RenameCatalogs() {
@@ -197,7 +190,7 @@ void DataCommands::RenameCatalogs() {
         "");
     if (!text) return;
     // The identifiers are shown again afterwards: what the frames hold goes in first.
-    Commit();
+    frames_.CommitEdits();
     const int count = list_.RenameCatalogs(*text);
     if (count == -1) {
         Inform("The input was not properly formatted!");
@@ -208,7 +201,7 @@ void DataCommands::RenameCatalogs() {
         return;
     }
     Inform(Trim(FormatInt(count)) + " catalog entries were renamed.");
-    Show();
+    frames_.ShowCurrentSystem();
 }
 
 std::string DataCommands::PreferredID() const {
@@ -240,7 +233,7 @@ void DataCommands::SimbadLocationLookup() {
 void DataCommands::FindConstellation() {
     StarSystem* system = list_.Proxy().System();
     if (system == nullptr || system->IsSun()) return;
-    Commit();
+    frames_.CommitEdits();
     const int c = list_.Proxy().FindConstellation();
     if (c < 1 || c > kConstellationCount) {
         Inform("Error: cannot find constellation!");
@@ -251,7 +244,7 @@ void DataCommands::FindConstellation() {
                                  "Do we change the constellation to this?";
     if (!prompter_.AskYesNo(question)) return;
     if (system->Constellation() != c && system->SetConstellation(c)) list_.MarkModified();
-    Show();
+    frames_.ShowCurrentSystem();
 }
 
 void DataCommands::EnterParallax() {
@@ -262,13 +255,13 @@ void DataCommands::EnterParallax() {
         "Parallax Entry", "Enter the Parallax Source, Parallax, and Parallax error, below:", lastParallaxEntry_));
     if (answer.empty()) return;
     // A parallax typed into the location frame must not overwrite this one later.
-    Commit();
+    frames_.CommitEdits();
     lastParallaxEntry_.clear();
     std::string source;
     const bool set = location->ReplaceParallaxFromText(answer, source);
     lastParallaxEntry_ = source;
     if (!set) {
-        Show();
+        frames_.ShowCurrentSystem();
         Inform("Cannot set parallax with this input!");
         return;
     }
@@ -277,7 +270,7 @@ void DataCommands::EnterParallax() {
     system->UpdateAverager();
     system->RecomputeEstimates();
     list_.MarkModified();
-    Show();
+    frames_.ShowCurrentSystem();
     Inform("Parallax set!");
 }
 
@@ -292,10 +285,10 @@ void DataCommands::EnterProperMotion() {
     double dec = 0.0;
     bool set = SplitOffFirstWord(answer, first) && ParseRealPair(first, answer, ra, dec);
     if (set) {
-        Commit();
+        frames_.CommitEdits();
         const PolarMotion polar = ProperMotionToPolar(dec, ra);
         set = location->SetProperMotion(polar.total, polar.positionAngle);
-        if (!set) Show();
+        if (!set) frames_.ShowCurrentSystem();
     }
     if (!set) {
         Inform("Proper Motion not set!");
@@ -303,7 +296,7 @@ void DataCommands::EnterProperMotion() {
     }
     system->UpdateAverager();
     list_.MarkModified();
-    Show();
+    frames_.ShowCurrentSystem();
     Inform("Proper Motion set.");
 }
 
@@ -328,7 +321,7 @@ bool DataCommands::AskMinimumParallax(double& value) {
 }
 
 void DataCommands::LoadSimplifiedTGAS() {
-    Commit();
+    frames_.CommitEdits();
     const std::optional<std::string> file = prompter_.ChooseOpenFile("Load Simplified TGAS CSV", kCSVFilter, "");
     if (!file) return;
     Busy busy(*this);
@@ -388,7 +381,7 @@ void DataCommands::NLTTCrossMatch() {
     const std::optional<std::string> file = prompter_.ChooseOpenFile("NLTT Cross-Match", kCSVFilter, "");
     if (!file) return;
     // The names go into the list and the current system is shown again with them.
-    Commit();
+    frames_.CommitEdits();
     Busy busy(*this);
     NLTT_CrossMatch match;
     if (match.LoadFromFile(*file) <= 0) {
@@ -396,7 +389,7 @@ void DataCommands::NLTTCrossMatch() {
         return;
     }
     match.MatchToList(list_);
-    Show();
+    frames_.ShowCurrentSystem();
     Inform(match.SummaryText());
     if (const std::string refused = match.RefusedNamesText(); !refused.empty()) Inform(refused);
     busy.Set(true);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "boundary.h"
 #include "simbad.h"
 
 namespace zb {
@@ -78,20 +79,17 @@ std::string WithCSVExtension(const std::string& fileName);
 
 class DataCommands {
 public:
+    // What the commands ask of the window besides its frames. Each may be left empty.
     struct WindowSteps {
-        // Writes what the controls hold into the model (silently).
-        std::function<void()> commitEdits;
-        // Shows the current system (and its line in the list) again from the model.
-        std::function<void()> showCurrentSystem;
-        // Chooses the current component's tab and shows that component.
-        std::function<void()> showCurrentStar;
         // Busy indicator on (true) and off (false), in pairs; always off again before a message.
         std::function<void(bool)> busy;
         std::function<void(const std::string&)> openInBrowser;
     };
 
-    // Everything given must outlive the commands.
-    DataCommands(StarList& list, TGASCollection& tgas, Prompter& prompter, SimbadSettings simbad);
+    // Everything given must outlive the commands. frames commits the window's edits before a
+    // command shows the current system again, and shows the chosen component.
+    DataCommands(StarList& list, TGASCollection& tgas, Prompter& prompter, SimbadSettings simbad,
+                 EditFrames& frames);
 
     WindowSteps steps;
 
@@ -129,8 +127,6 @@ private:
     class Busy;
     void SetBusy(bool on);
     void Inform(const std::string& message);
-    void Commit();
-    void Show();
     // The component's preferred identifier, else the system's.
     std::string PreferredID() const;
 
@@ -138,6 +134,7 @@ private:
     TGASCollection& tgas_;
     Prompter& prompter_;
     SimbadSettings simbad_;
+    EditFrames& frames_;
     std::string lastParallaxEntry_;
     bool busyShown_ = false;  // the busy indicator is on
 };

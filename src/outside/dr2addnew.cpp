@@ -85,14 +85,14 @@ bool InCatalogue(StarList& list, const GaiaDR2Star& source) {
     return list.GetCatalogue().GaiaDR2Holder(list, std::to_string(source.SourceID())) != nullptr;
 }
 
-// Main thread: the source becomes a new system between the window's hooks.
+// Main thread: the source becomes a new system between the window's commit and show.
 void AddSource(DR2Context& context, GaiaDR2Star& source, const SimbadData* simbad, const VizieR2MASSData* twoMass) {
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     NewSystemFromSource(context.list, source, simbad, twoMass);
     source.SetMatched(true);
     source.SetPermaReject(false);
     context.collection->NoteMarksChanged();
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
 }
 
 }  // namespace

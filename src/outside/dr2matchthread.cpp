@@ -17,7 +17,7 @@ namespace zb {
 bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<bool(StarSystem&)>& change) {
     StarSystem* system = context.list.SystemFor(key);
     if (system == nullptr) return false;
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     // The commit may have changed the list: find the system again.
     system = context.list.SystemFor(key);
     bool changed = system != nullptr && change(*system);
@@ -26,19 +26,19 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
         context.list.NoteNamesChanged(*system);
         context.list.MarkModified();
     }
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
     return changed;
 }
 
 namespace {
 
-// Main thread: the system's estimates again, between the window's hooks. Upkeep only: the list
+// Main thread: the system's estimates again, between the window's commit and show. Upkeep only: the list
 // is not marked modified by it (a decision that changed the system has marked it).
 void RecomputeDR2System(DR2Context& context, SystemKey key) {
     if (context.list.SystemFor(key) == nullptr) return;
-    if (context.beforeChange) context.beforeChange();
+    context.window.CommitEdits();
     if (StarSystem* system = context.list.SystemFor(key)) system->RecomputeEstimates();
-    if (context.afterChange) context.afterChange();
+    context.window.ShowCurrentSystem();
 }
 
 }  // namespace

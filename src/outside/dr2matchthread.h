@@ -22,17 +22,16 @@ class StarList;
 class StarSystem;
 
 // What the Gaia DR2 runs work on, and the window's part around each change they make: commit
-// the user's pending edits before, show the current system after (either may be empty).
+// the user's pending edits before, show the current system after.
 struct DR2Context {
     StarList& list;
     std::unique_ptr<GaiaDR2Collection>& collection;
-    std::function<void()> beforeChange;
-    std::function<void()> afterChange;
+    EditCycle& window;
 };
 
 // Main thread: runs change on the system of the key (nothing when it is gone) between the
-// window's hooks, then keeps the list's derived state current. False when the system is gone
-// or change answered false.
+// window's commit and show, then keeps the list's derived state current. False when the
+// system is gone or change answered false.
 bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<bool(StarSystem&)>& change);
 
 struct DR2MatchParams {

@@ -184,7 +184,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
         NewStarBase* star = system != nullptr ? system->GetStar(component < 1 ? 1 : component) : nullptr;
         if (star == nullptr) return;
         if (context.names != nullptr) context.names->Sync();
-        if (context.commitEdits) context.commitEdits();
+        if (context.window != nullptr) context.window->CommitEdits();
         if (ApplySn35ToStar(row, *star)) {
             system->PhotometryChanged(component < 1 ? 1 : component);
             // The index takes the change as its own, instead of building itself again.
@@ -194,7 +194,7 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
             outcome = Sn35Outcome::Skipped;
         }
         // Also a row that changed no magnitude: it may have given the star a photometry record.
-        if (context.showCurrent) context.showCurrent();
+        if (context.window != nullptr) context.window->ShowCurrentSystem();
     });
     return outcome;
 }

@@ -261,7 +261,7 @@ namespace {
 // One component of the system with this key: prepare, ask, apply. False when the job must
 // end (stopped or service failure, told through failure).
 bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& calls, VizierFormPoster& poster,
-                    const VizierSettings& settings, const std::atomic<bool>& stop, const IDFetchWindowSteps& window,
+                    const VizierSettings& settings, const std::atomic<bool>& stop, EditCycle* window,
                     int& added, std::string& text, bool& prepared, std::string& failure) {
     std::optional<FetchIDWrapper> wrapper;
     calls.RunAndWait([&] {
@@ -278,8 +278,8 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
             // The window shows only the current system: another one changes without disturbing
             // what the user is typing.
             const bool shown = list.Proxy().System() == system;
-            if (shown && window.commitEdits) {
-                window.commitEdits();
+            if (shown && window != nullptr) {
+                window->CommitEdits();
                 system = list.SystemFor(key);  // the commit may have changed the list
                 if (system == nullptr) return;
             }
@@ -289,7 +289,7 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
                 list.NoteNamesChanged(*system);
                 list.MarkModified();
             }
-            if (shown && window.showCurrent) window.showCurrent();
+            if (shown && window != nullptr) window->ShowCurrentSystem();
         });
     }
     if (found.stopped) {
@@ -307,7 +307,7 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
 
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
-                      IDFetchSink& sink, const IDFetchWindowSteps& window) {
+                      IDFetchSink& sink, EditCycle* window) {
     sink.Started();
     int added = 0;
     std::string text;
@@ -326,7 +326,7 @@ void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRu
 
 void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& poster,
                     const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink,
-                    const IDFetchWindowSteps& window) {
+                    EditCycle* window) {
     sink.Started();
     int added = 0;
     std::vector<SystemKey> keys;

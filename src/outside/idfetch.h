@@ -129,21 +129,16 @@ inline constexpr std::string_view kIDFetchNothingToAsk =
     "Cannot lookup ids: missing prerequisites, or we already have them.";
 inline constexpr std::string_view kIDFetchStoppedNotice = "The identifier fetch was stopped.";
 
-// What the window does around each change a job makes (in the same main-thread call): commit
-// its pending edits before, show the current system again after.
-struct IDFetchWindowSteps {
-    std::function<void()> commitEdits;
-    std::function<void()> showCurrent;
-};
-
 // The bodies of the two jobs. They run on the worker; every touch of the list goes through
 // calls. Exactly one final report (Notice or Result) reaches the sink, unless the body throws:
-// its runner keeps that, and the owner reports it.
+// its runner keeps that, and the owner reports it. Around each change to the current system (in
+// the same main-thread call) the window, when there is one, commits its pending edits before and
+// shows the current system again after.
 void RunSystemIDFetch(StarList& list, SystemKey key, int component, MainThreadRunner& calls,
                       VizierFormPoster& poster, const VizierSettings& settings, const std::atomic<bool>& stop,
-                      IDFetchSink& sink, const IDFetchWindowSteps& window = {});
+                      IDFetchSink& sink, EditCycle* window = nullptr);
 void RunListIDFetch(StarList& list, MainThreadRunner& calls, VizierFormPoster& poster,
                     const VizierSettings& settings, const std::atomic<bool>& stop, IDFetchSink& sink,
-                    const IDFetchWindowSteps& window = {});
+                    EditCycle* window = nullptr);
 
 }  // namespace zb

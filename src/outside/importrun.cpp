@@ -22,7 +22,7 @@ JobTraits ImportTraits() {
 
 ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
                      LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
-                     JobRegistry* jobs)
+                     EditCycle& window, JobRegistry* jobs)
     : SteppedJob(jobs, ImportTraits()),
       list_(list),
       rows_(rows),
@@ -31,6 +31,7 @@ ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportP
       fetcher_(fetcher),
       simbad_(simbad),
       calls_(calls),
+      window_(window),
       job_(calls),
       total_(rows.Count()) {}
 
@@ -72,8 +73,7 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
     context.main = &calls_;
     context.fetcher = &fetcher_;
     context.simbad = simbad_;
-    context.commitEdits = commitEdits;
-    context.showCurrent = showCurrent;
+    context.window = &window_;
     context.changed = &changed_;
     context.names = names_.get();
     while (position_ < total_) {

@@ -33,20 +33,17 @@ public:
     using State = JobState;
     static constexpr const char* kRunning = "An import is running on the list. Cancel it first.";
 
-    // list, rows, fetcher, calls and jobs (may be null) must outlive the run. withoutSimbad
-    // matches rows by their names first (the source that is not matched through SIMBAD).
+    // list, rows, fetcher, calls, window and jobs (may be null) must outlive the run.
+    // withoutSimbad matches rows by their names first (the source that is not matched through
+    // SIMBAD). In the main-thread calls around each change the window commits its pending edits
+    // before and shows the current system after.
     ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
               LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
-              JobRegistry* jobs = nullptr);
+              EditCycle& window, JobRegistry* jobs = nullptr);
     // Cancels a run still going.
     ~ImportRun() override;
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
-
-    // Called in the main-thread calls around each change (may be empty): commit the window's
-    // pending edits before, show the current system after.
-    std::function<void()> commitEdits;
-    std::function<void()> showCurrent;
 
     // Starts the worker at the loop position (after a failure: the row that failed). After the
     // end it runs no rows and repeats the end step. Nothing while running or paused.
@@ -93,6 +90,7 @@ private:
     LookupFetcher& fetcher_;
     SimbadSettings simbad_;
     QueuedMainThreadCalls& calls_;
+    EditCycle& window_;
     BackgroundJob job_;
     std::unordered_set<SystemKey> changed_;  // main thread only
     std::unique_ptr<SystemNameIndex> names_;  // made at the first start; main thread only

@@ -75,13 +75,15 @@ bool InlineFetchRunner::RunFetch(std::string_view, std::function<void(const std:
 
 LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
                                const std::unique_ptr<GaiaDR2Collection>& gaiaDR2, Prompter& prompter,
-                               LookupFetcher& fetcher, FetchRunner& runner, LookupHooks hooks)
+                               LookupFetcher& fetcher, FetchRunner& runner, SimbadSettings simbad,
+                               LookupHooks hooks)
     : proxy_(proxy),
       tgas_(tgas),
       gaiaDR2_(gaiaDR2),
       prompter_(prompter),
       fetcher_(fetcher),
       runner_(runner),
+      simbad_(std::move(simbad)),
       hooks_(std::move(hooks)) {}
 
 LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
@@ -98,6 +100,10 @@ LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
 }
 
 bool LookupCommands::HasGaiaDR2Sources() const { return gaiaDR2_ != nullptr && gaiaDR2_->StarCount() > 0; }
+
+std::string LookupCommands::SimbadAddressOf(std::string_view identifier) const {
+    return MakeSimbadIDURL(identifier, simbad_);
+}
 
 // ---- TGAS ----
 
@@ -180,7 +186,6 @@ bool LookupCommands::MatchToTGAS(TGASSearch search) {
         return false;
     }
     proxy_.System()->ParallaxChanged(0);
-    Call(hooks_.systemParallaxChanged);
     return true;
 }
 
@@ -204,7 +209,6 @@ bool LookupCommands::MatchSecondaryToTGAS() {
     ZB_ASSERT(astrometry.has_value() && proxy_.StarLocation()->ApplyTGAS(&*astrometry));
     found[0]->SetUsed(true);
     proxy_.System()->ParallaxChanged(proxy_.StarIndex());
-    Call(hooks_.starParallaxChanged);
     return true;
 }
 
@@ -280,7 +284,6 @@ bool LookupCommands::ApplySimbadData(const std::string& address, bool fluxesOnly
         prompter_.Inform("Unable to add Simbad Data.");
         return false;
     }
-    if (hooks_.namesChanged) hooks_.namesChanged(*proxy_.System());
     return true;
 }
 
@@ -344,7 +347,7 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     }
     const Fixed4 j = star->HasFluxes() ? star->GetFluxes()->j : kFixedNone;
     std::string simbadAddress;
-    if (withSimbad) simbadAddress = MakeSimbadIDURL(id);
+    if (withSimbad) simbadAddress = SimbadAddressOf(id);
     VizierFetch<APASSVizieRData> apass;
     SimbadLookup simbad;
     const bool done = runner_.RunFetch("APASS", [&](const std::atomic<bool>& cancel) {
@@ -477,7 +480,6 @@ bool LookupCommands::FetchGaiaDR2Data() {
             target->ClearCopiedFlag();
             if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);
             proxy_.System()->ParallaxChanged(own != nullptr ? proxy_.StarIndex() : 0);
-            Call(own != nullptr ? hooks_.starParallaxChanged : hooks_.systemParallaxChanged);
         }
     }
     return true;
@@ -532,7 +534,6 @@ bool LookupCommands::SwapParallax() {
         return false;
     }
     proxy_.System()->ParallaxChanged(0);
-    Call(hooks_.systemParallaxChanged);
     return true;
 }
 

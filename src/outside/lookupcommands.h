@@ -72,25 +72,21 @@ public:
     bool RunFetch(std::string_view what, std::function<void(const std::atomic<bool>& cancel)> work) override;
 };
 
-// What the commands ask of the main window. Every member may be empty.
+// What the commands ask of the main window. Every member may be empty. The commands do the
+// model's upkeep themselves; the caller commits the window's edits before a command and shows
+// the current system after it.
 struct LookupHooks {
-    // A look-up replaced the parallax of the system's (the component's own) location; the
-    // system has already done its upkeep (estimates, linked components, the averager): the
-    // window shows the result.
-    std::function<void()> systemParallaxChanged;
-    std::function<void()> starParallaxChanged;
-    // A SIMBAD page added identifiers to the system's or a component's name set (the
-    // catalogue has already learnt them).
-    std::function<void(StarSystem&)> namesChanged;
     // True while a Gaia DR2 matching or adding job uses the collection.
     std::function<bool()> gaiaDR2JobRunning;
 };
 
 class LookupCommands {
 public:
-    // gaiaDR2 is the session's slot: empty until a collection is loaded.
+    // gaiaDR2 is the session's slot: empty until a collection is loaded. simbad is the service
+    // whose object pages the commands ask for by identifier.
     LookupCommands(StarProxy& proxy, TGASCollection& tgas, const std::unique_ptr<GaiaDR2Collection>& gaiaDR2,
-                   Prompter& prompter, LookupFetcher& fetcher, FetchRunner& runner, LookupHooks hooks = {});
+                   Prompter& prompter, LookupFetcher& fetcher, FetchRunner& runner, SimbadSettings simbad,
+                   LookupHooks hooks = {});
 
     enum class TGASSearch { ByIDs, ByPosition };
 
@@ -109,6 +105,8 @@ public:
 
     // A Gaia DR2 collection is loaded and holds at least one source.
     bool HasGaiaDR2Sources() const;
+    // The address of the SIMBAD object page of an identifier, on the commands' service.
+    std::string SimbadAddressOf(std::string_view identifier) const;
 
     // Which look-up items of the Import and Position menus may be used now: the SIMBAD items
     // with a system; the separation with a component after the first; the parallax swap with
@@ -134,9 +132,6 @@ private:
     std::unique_ptr<SimbadData> FetchPage(const std::string& address);
     // The identifier part of the system's names (single star) or the component's.
     std::string IDPart(std::string_view catalog) const;
-    void Call(const std::function<void()>& hook) {
-        if (hook) hook();
-    }
 
     StarProxy& proxy_;
     TGASCollection& tgas_;
@@ -144,6 +139,7 @@ private:
     Prompter& prompter_;
     LookupFetcher& fetcher_;
     FetchRunner& runner_;
+    SimbadSettings simbad_;
     LookupHooks hooks_;
 };
 

@@ -230,14 +230,14 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
             return;
         }
         if (c.names != nullptr) c.names->Sync();
-        if (c.commitEdits) c.commitEdits();
+        if (c.window != nullptr) c.window->CommitEdits();
         if (UpdateSystemFromRow(*system, row, source)) {
             if (c.names != nullptr) c.names->Refresh(key);
             if (c.changed != nullptr) c.changed->insert(key);
             outcome = ImportRowOutcome::Updated;
         }
         // Also a row that did not update: it may have recorded an older parallax.
-        if (c.showCurrent) c.showCurrent();
+        if (c.window != nullptr) c.window->ShowCurrentSystem();
     });
     return outcome;
 }
@@ -248,7 +248,7 @@ ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData
     ImportRowOutcome outcome = ImportRowOutcome::Skipped;
     c.main->RunAndWait([&] {
         if (c.names != nullptr) c.names->Sync();
-        if (c.commitEdits) c.commitEdits();
+        if (c.window != nullptr) c.window->CommitEdits();
         std::unique_ptr<StarSystem> system = NewSystemFromRow(c.list->NextSystemID(), row, object, settings);
         if (!system) return;
         StarSystem& added = *system;
@@ -256,7 +256,7 @@ ImportRowOutcome AddNew(ImportRowContext& c, ImportedData& row, const SimbadData
         if (c.names != nullptr) c.names->Refresh(added.Key());
         if (c.changed != nullptr) c.changed->insert(added.Key());
         outcome = ImportRowOutcome::Added;
-        if (c.showCurrent) c.showCurrent();
+        if (c.window != nullptr) c.window->ShowCurrentSystem();
     });
     return outcome;
 }
@@ -372,14 +372,14 @@ UnmatchedTGASOutcome AddUnmatchedTGAS(const std::vector<TGASData*>& rows, const 
             context.main->RunAndWait([&] {
                 if (row->IsUsed()) return;
                 // The search sees what the user typed into the current system.
-                if (context.commitEdits) context.commitEdits();
+                if (context.window != nullptr) context.window->CommitEdits();
                 std::unique_ptr<StarSystem> system = NewSystemFromTGAS(*names, list.NextSystemID(), *row, object.get());
                 if (!system) return;
                 StarSystem& joined = *system;
                 list.AddSystem(std::move(system));
                 names->Refresh(joined.Key());
                 added = true;
-                if (context.showCurrent) context.showCurrent();
+                if (context.window != nullptr) context.window->ShowCurrentSystem();
             });
             ++(added ? counts.added : counts.skipped);
         }

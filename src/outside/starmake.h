@@ -76,10 +76,9 @@ struct ImportRowContext {
     MainThreadRunner* main = nullptr;
     LookupFetcher* fetcher = nullptr;
     SimbadSettings simbad;
-    // Around each change of the list, in the same main-thread call: commit the window's pending
-    // edits before, show the current system after.
-    std::function<void()> commitEdits;
-    std::function<void()> showCurrent;
+    // Around each change of the list, in the same main-thread call: the window's pending edits
+    // committed before, the current system shown after. None without a window.
+    EditCycle* window = nullptr;
     // Systems the run updated or added so far (main thread only): a later row never updates
     // one of them again (two rows of a file may share a name); it gets Check instead.
     std::unordered_set<SystemKey>* changed = nullptr;

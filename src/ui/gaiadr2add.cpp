@@ -226,7 +226,8 @@ void TGaiaDR2AddForm::Started() { AddCountLabel->setText(QStringLiteral("Thread 
 
 void TGaiaDR2AddForm::Refused(const std::string& text) {
     AddCountLabel->setText(QString::fromStdString("FAILED: " + text));
-    RunOver(true);
+    runFailed_ = true;
+    RunOver();
 }
 
 void TGaiaDR2AddForm::Failed(const std::string& text) {

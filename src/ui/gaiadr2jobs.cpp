@@ -27,8 +27,7 @@ GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindo
       window_(window),
       runner_(this),
       job_(runner_.Calls()),
-      context_{session.List(), session.GaiaDR2(), [&hooks] { hooks.CommitEdits(); },
-               [&hooks] { hooks.ShowCurrentSystem(); }} {}
+      context_{session.List(), session.GaiaDR2(), hooks} {}
 
 GaiaDR2Jobs::~GaiaDR2Jobs() {
     StopAll();

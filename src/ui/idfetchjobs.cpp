@@ -58,8 +58,8 @@ private:
     int generation_;
 };
 
-IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner)
-    : QObject(owner), list_(list), prompter_(prompter), runner_(this) {
+IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, zb::EditCycle& window, QObject* owner)
+    : QObject(owner), list_(list), prompter_(prompter), window_(window), runner_(this) {
     for (auto& job : jobs_) job = std::make_unique<zb::BackgroundJob>(runner_.Calls());
     // The signals come from workers: queued, so the handlers run on the GUI thread.
     connect(this, &IDFetchJobs::jobNotice, this,
@@ -165,8 +165,9 @@ bool IDFetchJobs::StartForComponent(zb::SystemKey key, int component) {
     const zb::VizierSettings settings = this->settings;
     zb::StarList& list = list_;
     zb::MainThreadRunner& calls = runner_.Calls();
-    return Start(SystemJob, [settings, &list, &calls, key, component, window = window](const std::atomic<bool>& stop,
-                                                                                        zb::IDFetchSink& sink) {
+    zb::EditCycle* window = &window_;
+    return Start(SystemJob, [settings, &list, &calls, key, component, window](const std::atomic<bool>& stop,
+                                                                              zb::IDFetchSink& sink) {
         zb::ServiceFormPoster poster(settings, &stop);
         zb::RunSystemIDFetch(list, key, component, calls, poster, settings, stop, sink, window);
     });
@@ -176,8 +177,8 @@ bool IDFetchJobs::StartForList() {
     const zb::VizierSettings settings = this->settings;
     zb::StarList& list = list_;
     zb::MainThreadRunner& calls = runner_.Calls();
-    return Start(ListJob, [settings, &list, &calls, window = window](const std::atomic<bool>& stop,
-                                                                    zb::IDFetchSink& sink) {
+    zb::EditCycle* window = &window_;
+    return Start(ListJob, [settings, &list, &calls, window](const std::atomic<bool>& stop, zb::IDFetchSink& sink) {
         zb::ServiceFormPoster poster(settings, &stop);
         zb::RunListIDFetch(list, calls, poster, settings, stop, sink, window);
     });
@@ -214,7 +215,8 @@ void IDFetchJobs::Finished(int kind, int generation, const QString& text, bool i
     if (kind < 0 || kind > 1 || generation != generation_[kind]) return;  // ended already
     EndJob(kind);
     // Whatever was applied before the job ended is shown, whether it ended well or not.
-    if (reloadFrames) reloadFrames();
+    window_.CommitEdits();
+    window_.ShowCurrentSystem();
     if (kind == ListJob) ShowStatus(isResult ? QStringLiteral("Identifier fetch done: ") + text : FirstLine(text));
     if (!isResult) {
         prompter_.Inform(text.toStdString());
@@ -224,13 +226,11 @@ void IDFetchJobs::Finished(int kind, int generation, const QString& text, bool i
 }
 
 void IDFetchJobs::GetVizIDMIClick() {
-    zb::SystemKey key = zb::SystemKey::None;
-    int component = 0;
-    if (currentComponent) currentComponent(key, component);
-    if (key == zb::SystemKey::None) return;  // nothing selectable
-    const zb::StarSystem* system = list_.SystemFor(key);
+    // The job reads the component's identifiers: what the user typed goes in first.
+    window_.CommitEdits();
+    const zb::StarSystem* system = list_.Proxy().System();
     if (system == nullptr || system->IsSun()) return;  // the Sun has no identifiers to fetch
-    StartForComponent(key, component);
+    StartForComponent(system->Key(), list_.Proxy().StarIndex());
 }
 
 void IDFetchJobs::MI_AddVizForAllClick() { StartForList(); }

@@ -47,8 +47,10 @@ public:
         "The VizieR identifier fetch is still running. Stop it first, or wait until it ends.";
     static constexpr const char* kNoSystem = "No star system is selected.";
 
-    // list and prompter must outlive this object; owner parents it.
-    IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, QObject* owner);
+    // list, prompter and window must outlive this object; owner parents it. The window commits
+    // what its controls hold before a job starts and before each change a job makes to the
+    // current system, and shows the current system again after each and when a job ends.
+    IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, zb::EditCycle& window, QObject* owner);
     // Stops and joins any running job without asking.
     ~IDFetchJobs() override;
 
@@ -60,13 +62,6 @@ public:
     QAction* MI_AddVizForAll = nullptr;
     QAction* StopVizIDMI = nullptr;
 
-    // What the current component is, for "Get IDs from VizieR": the system's key and the
-    // 1-based component; key None when no system is current.
-    std::function<void(zb::SystemKey& key, int& component)> currentComponent;
-    // After a job ended: show what it applied.
-    std::function<void()> reloadFrames;
-    // Around each change a job makes to the current system: the window's commit and show.
-    zb::IDFetchWindowSteps window;
     // Where the whole-list job shows how far it is and how it ended (the status bar).
     std::function<void(const QString&)> showStatus;
     // Where the requests go (tests point it at a loopback server).
@@ -106,6 +101,7 @@ private:
 
     zb::StarList& list_;
     zb::Prompter& prompter_;
+    zb::EditCycle& window_;
     QtMainThreadRunner runner_;
     std::array<std::unique_ptr<zb::BackgroundJob>, 2> jobs_;
     std::array<std::unique_ptr<Sink>, 2> sinks_;

@@ -233,9 +233,7 @@ void TImportForm::StartButtonClick() {
     PercentPCB->setEnabled(false);
     if (!run_) {
         run_ = std::make_unique<zb::ImportRun>(list_, *rows_, settings_, NoSimbadMatching->isChecked(), fetcher_,
-                                               simbad_, calls_, jobs_);
-        run_->commitEdits = [this] { hooks_.CommitEdits(); };
-        run_->showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+                                               simbad_, calls_, hooks_, jobs_);
     }
     run_->Start();
     stepTimer_.start();

@@ -101,8 +101,7 @@ void ImportMenus::RunSn35Import() {
     context.list = &session_.List();
     context.fetcher = &fetcher_;
     context.simbad = Simbad();
-    context.commitEdits = [this] { hooks_.CommitEdits(); };
-    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    context.window = &hooks_;
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;
     const std::string failed = RunBehindProgressBox(

@@ -30,11 +30,11 @@ QAction* Item(QMenu* menu, const char* name, const char* caption) {
 
 LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& session, zb::Prompter& prompter,
                          MainWindowHooks& hooks, zb::LookupFetcher& fetcher, zb::FetchRunner& runner,
-                         zb::LookupHooks lookupHooks)
+                         const zb::SimbadSettings& simbad, zb::LookupHooks lookupHooks)
     : QObject(importMenu), session_(session), prompter_(prompter), hooks_(hooks) {
     zb::StarList& list = session.List();
     commands_ = std::make_unique<zb::LookupCommands>(list.Proxy(), session.TGAS(), session.GaiaDR2(), prompter,
-                                                     fetcher, runner, std::move(lookupHooks));
+                                                     fetcher, runner, simbad, std::move(lookupHooks));
 
     importMenu->addSeparator();
     TestVizDMI = Item(importMenu, "TestVizDMI", "Vizier APASS Fluxes...");
@@ -182,7 +182,7 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
             prompter_.Inform("Star does not have the right catalog IDs!");
             return;
         }
-        const std::string address = zb::MakeSimbadIDURL(id);
+        const std::string address = commands_->SimbadAddressOf(id);
         if (mode == SimbadMode::logG) commands_->ApplySimbadLogG(address);
         else commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
     });

@@ -23,11 +23,11 @@ class Session;
 class LookupMenus final : public QObject {
     Q_OBJECT
 public:
-    // Adds the items to the two menus. Everything given must outlive this object. The SIMBAD
-    // name-set note is installed here; the parallax and Gaia DR2 job hooks come from the window.
+    // Adds the items to the two menus. Everything given must outlive this object. simbad is the
+    // window's SIMBAD service; the Gaia DR2 job hook comes from the window.
     LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& session, zb::Prompter& prompter,
                 MainWindowHooks& hooks, zb::LookupFetcher& fetcher, zb::FetchRunner& runner,
-                zb::LookupHooks lookupHooks);
+                const zb::SimbadSettings& simbad, zb::LookupHooks lookupHooks);
     ~LookupMenus() override;
 
     // Import menu.

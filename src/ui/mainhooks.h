@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
-class MainWindowHooks {
+#include "boundary.h"
+
+// The commit and show of the edit cycle and the component frames' steps are the core's
+// EditFrames, which the commands and jobs of the core are given.
+class MainWindowHooks : public zb::EditFrames {
 public:
-    virtual ~MainWindowHooks() = default;
-    // Writes what the frames and the system controls hold into the model (silently).
-    virtual void CommitEdits() = 0;
-    // Shows the current system and its components again from the model.
-    virtual void ShowCurrentSystem() = 0;
     // The caption names the file: "Zorbet - (" + file name + ")"; without one (empty) "Zorbet".
     virtual void SetCaptionFile(const std::string& fileName) = 0;
 
@@ -20,17 +19,6 @@ public:
     // A command is changing the list: rows the view loses or gains meanwhile are not the
     // user's choice of system. Calls nest.
     virtual void ListChanging(bool /*changing*/) {}
-    // Writes the component frames into the model (silently).
-    virtual void SaveStarFrames() {}
-    // Lets every frame that shows the current component go of it.
-    virtual void DetachStarFrames() {}
-    // Writes the system location frame back and lets it go of the system's location.
-    virtual void DetachSystemLocation() {}
-    // Shows the current system's location again.
-    virtual void ShowSystemLocation() {}
-    // Rebuilds the component tabs from the current system, chooses the current component's
-    // tab and shows that component.
-    virtual void ShowComponentTabs() {}
     // 0-based index of the chosen component tab; -1 without one.
     virtual int SelectedComponentTab() const { return -1; }
     // Adds comma-separated long designations to the identifiers of the system (toSystem) or

@@ -13,7 +13,7 @@
 
 SystemMenus::SystemMenus(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
                          QWidget* owner)
-    : Commands(list, prompter), list_(list), prompter_(prompter), hooks_(hooks) {
+    : Commands(list, prompter, hooks), list_(list), prompter_(prompter), hooks_(hooks) {
     zb::ListCommands& c = Commands;
     SystemMenu = bar->addMenu(QStringLiteral("System"));
     SystemMenu->setObjectName(QStringLiteral("System1"));
@@ -87,16 +87,8 @@ QAction* SystemMenus::Add(QMenu* menu, const char* name, const char* caption, st
 }
 
 void SystemMenus::ConnectSteps() {
-    zb::ListCommands::WindowSteps& steps = Commands.steps;
     Commands.jobHoldsList = [this] { return hooks_.JobHoldsList(); };
-    steps.commitEdits = [this] { hooks_.CommitEdits(); };
-    steps.saveStarFrames = [this] { hooks_.SaveStarFrames(); };
-    steps.detachStarFrames = [this] { hooks_.DetachStarFrames(); };
-    steps.detachSystemLocation = [this] { hooks_.DetachSystemLocation(); };
-    steps.showSystem = [this] { hooks_.ShowCurrentSystem(); };
-    steps.showComponents = [this] { hooks_.ShowComponentTabs(); };
-    steps.showSystemLocation = [this] { hooks_.ShowSystemLocation(); };
-    steps.busy = [this](bool on) {
+    Commands.busy = [this](bool on) {
         if (on == busyShown_) return;
         busyShown_ = on;
         if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -110,7 +102,7 @@ void SystemMenus::Run(const std::function<void()>& command) {
         command();
     } catch (const std::exception& e) {
         // The controller has put the cursor back while the error left it.
-        Commands.steps.busy(false);
+        Commands.busy(false);
         prompter_.Inform(e.what());
     }
     hooks_.ListChanging(false);

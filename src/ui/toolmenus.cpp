@@ -118,12 +118,9 @@ ToolMenus::ToolMenus(QMenu* importMenu, QMenu* exportMenu, QMenu* toolsMenu, QMe
       hooks_(hooks),
       lookups_(lookups),
       owner_(owner),
-      commands_(session.List(), session.TGAS(), prompter, simbad),
+      commands_(session.List(), session.TGAS(), prompter, simbad, hooks),
       fetcher_(fetcher),
       simbad_(simbad) {
-    commands_.steps.commitEdits = [this] { hooks_.CommitEdits(); };
-    commands_.steps.showCurrentSystem = [this] { hooks_.ShowCurrentSystem(); };
-    commands_.steps.showCurrentStar = [this] { hooks_.ShowComponentTabs(); };
     commands_.steps.busy = [this](bool on) {
         if (on) {
             busy_.Show();
@@ -380,8 +377,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
     context.list = &session_.List();
     context.fetcher = &fetcher_;
     context.simbad = simbad_;
-    context.commitEdits = [this] { hooks_.CommitEdits(); };
-    context.showCurrent = [this] { hooks_.ShowCurrentSystem(); };
+    context.window = &hooks_;
     zb::UnmatchedTGASOutcome outcome = zb::UnmatchedTGASOutcome::Cancelled;
     zb::UnmatchedTGASCounts counts;
     std::string failure;

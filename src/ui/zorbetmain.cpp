@@ -135,12 +135,10 @@ void TZorbetMainForm::InstallLookupMenus() {
     lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>(services_.simbad, services_.vizier);
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
     zb::LookupHooks hooks;
-    hooks.systemParallaxChanged = [this] { SystemParallaxChanged(); };
-    hooks.starParallaxChanged = [this] { StarParallaxChanged(); };
     // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
     hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
-    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this, *lookupFetcher_,
-                                   *fetchRunner_, std::move(hooks));
+    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this,
+                                   *lookupFetcher_, *fetchRunner_, services_.simbad, std::move(hooks));
 }
 
 void TZorbetMainForm::InstallImportMenus() {
@@ -188,22 +186,10 @@ void TZorbetMainForm::InstallGaiaDR2Jobs() {
 }
 
 void TZorbetMainForm::InstallIDFetch() {
-    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, nullptr);
+    idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, *this, nullptr);
     idFetch_->settings = services_.vizier;
     idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
-    idFetch_->currentComponent = [this](zb::SystemKey& key, int& component) {
-        CommitEdits();
-        zb::StarSystem* system = CurrentSystem();
-        key = system ? system->Key() : zb::SystemKey::None;
-        component = List().Proxy().StarIndex();
-    };
     idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
-    // What the user typed meanwhile goes in before the system is shown again.
-    idFetch_->window = {[this] { CommitEdits(); }, [this] { ShowCurrentSystem(); }};
-    idFetch_->reloadFrames = [this] {
-        CommitEdits();
-        ShowCurrentSystem();
-    };
 }
 
 void TZorbetMainForm::EditClusters() {

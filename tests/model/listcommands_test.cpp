@@ -40,18 +40,16 @@ protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
 
     ListCommandsTest() {
-        auto note = [this](const char* step) { return [this, step] { steps.push_back(step); }; };
-        commands_.steps.commitEdits = note("commit");
-        commands_.steps.saveStarFrames = note("save");
-        commands_.steps.detachStarFrames = note("detach");
-        commands_.steps.detachSystemLocation = note("detach location");
-        commands_.steps.showSystem = [this] {
+        // The show records which system the window would show.
+        frames_.onStep = [this](std::string_view step) {
+            if (step != "show") {
+                steps.emplace_back(step);
+                return;
+            }
             const StarSystem* s = list_.Proxy().System();
             steps.push_back("show " + std::to_string(s != nullptr ? s->GetID() : -1));
         };
-        commands_.steps.showComponents = note("components");
-        commands_.steps.showSystemLocation = note("show location");
-        commands_.steps.busy = [this](bool on) {
+        commands_.busy = [this](bool on) {
             ASSERT_NE(on, busy_) << "busy indicator switched twice the same way";
             busy_ = on;
         };
@@ -83,7 +81,8 @@ protected:
     zb::StarList list_{catalogue_, sink_};
     bool busy_ = false;
     BusyAwarePrompter prompter_{busy_};
-    ListCommands commands_{list_, prompter_};
+    zbtest::ScriptedEditFrames frames_;
+    ListCommands commands_{list_, prompter_, frames_};
     std::vector<std::string> steps;
 };
 

@@ -45,7 +45,8 @@ protected:
     zb::StarList list_{catalogue_, sink_};
     zb::TGASCollection tgas_;
     LoggingPrompter prompter_{log_};
-    zb::DataCommands commands_{list_, tgas_, prompter_, zb::SimbadSettings{}};
+    zbtest::ScriptedEditFrames frames_;
+    zb::DataCommands commands_{list_, tgas_, prompter_, zb::SimbadSettings{}, frames_};
     zbtest::TempDir scratch_{"zb-datacmd-busy"};
 };
 

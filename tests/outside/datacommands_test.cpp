@@ -140,9 +140,6 @@ protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
     void SetUp() override {
         list_.LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
-        commands_.steps.commitEdits = [this] { steps_.push_back("commit"); };
-        commands_.steps.showCurrentSystem = [this] { steps_.push_back("show"); };
-        commands_.steps.showCurrentStar = [this] { steps_.push_back("star"); };
         commands_.steps.openInBrowser = [this](const std::string& url) { opened_.push_back(url); };
     }
 
@@ -160,8 +157,8 @@ protected:
     zb::StarList list_{catalogue_, sink_};
     zb::TGASCollection tgas_;
     zbtest::ScriptedPrompter prompter_;
-    zb::DataCommands commands_{list_, tgas_, prompter_, zb::SimbadSettings{}};
-    std::vector<std::string> steps_;
+    zbtest::ScriptedEditFrames frames_;
+    zb::DataCommands commands_{list_, tgas_, prompter_, zb::SimbadSettings{}, frames_};
     std::vector<std::string> opened_;
     zbtest::TempDir scratch_{"zb-datacmd"};
     fs::path dir_ = scratch_.Path();
@@ -196,7 +193,7 @@ TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView
     prompter_.Then(Answer::Text{"57"});
     commands_.FindByID();
     EXPECT_EQ(LastShown(), "Nothing found!");
-    EXPECT_EQ(steps_.front(), "commit");
+    EXPECT_EQ(frames_.steps.front(), "commit");
 }
 
 TEST_F(DataCommandsTest, FindByNameOfASecondComponentSelectsItsTab) {
@@ -209,12 +206,12 @@ TEST_F(DataCommandsTest, FindByNameOfASecondComponentSelectsItsTab) {
     EXPECT_EQ(list_.Proxy().System()->GetID(), 42);
     EXPECT_EQ(list_.Proxy().StarIndex(), 1);
     Select(1);
-    steps_.clear();
+    frames_.steps.clear();
     prompter_.Then(Answer::Text{"LHS 77"});
     commands_.FindByName();
     EXPECT_EQ(list_.Proxy().System()->GetID(), 42);
     EXPECT_EQ(list_.Proxy().StarIndex(), 2);
-    EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show", "star"}));
+    EXPECT_EQ(frames_.steps, (std::vector<std::string>{"commit", "show", "components"}));
     prompter_.Then(Answer::Text{"Gl 551"});
     commands_.FindByName();
     EXPECT_EQ(list_.Proxy().System()->GetID(), 57);
@@ -225,7 +222,7 @@ TEST_F(DataCommandsTest, FindByNameOfASecondComponentSelectsItsTab) {
 
 TEST_F(DataCommandsTest, EnterParallaxTakesTheTypedParallaxPathAndOffersTheSourceAgain) {
     zb::StarSystem& proxima = Select(57);
-    steps_.clear();
+    frames_.steps.clear();
     prompter_.Then(Answer::Text{"New Survey 770.25 0.5"});
     commands_.EnterParallax();
     EXPECT_EQ(LastShown(), "Parallax set!");
@@ -237,7 +234,7 @@ TEST_F(DataCommandsTest, EnterParallaxTakesTheTypedParallaxPathAndOffersTheSourc
     EXPECT_EQ(commands_.LastParallaxEntry(), "New Survey ");
     EXPECT_TRUE(list_.IsModified());
     // Committed before the change, shown after it.
-    EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show"}));
+    EXPECT_EQ(frames_.steps, (std::vector<std::string>{"commit", "show"}));
 
     prompter_.Then(Answer::Text{"New Survey 77x 0.5"});
     commands_.EnterParallax();
@@ -299,14 +296,14 @@ TEST_F(DataCommandsTest, FindConstellationAsksBeforeChanging) {
 
 TEST_F(DataCommandsTest, SortingAndRenumberingCommitFirstAndShowAfter) {
     Select(57);
-    steps_.clear();
+    frames_.steps.clear();
     commands_.SortByDistance();
-    EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show"}));
+    EXPECT_EQ(frames_.steps, (std::vector<std::string>{"commit", "show"}));
     // Proxima (768.5 mas) is nearer than the triple (286 mas).
     EXPECT_EQ(list_.SystemAt(1)->GetID(), 57);
-    steps_.clear();
+    frames_.steps.clear();
     commands_.RenumberIDs();
-    EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show"}));
+    EXPECT_EQ(frames_.steps, (std::vector<std::string>{"commit", "show"}));
     EXPECT_EQ(list_.SystemAt(1)->GetID(), 2);
     EXPECT_EQ(list_.SystemAt(2)->GetID(), 3);
 }
@@ -421,7 +418,7 @@ TEST_F(DataCommandsTest, TheNLTTCommandAddsNamesRewritesTheFileAndReportsAFailed
         out << "header\r\n" << line << "\r\n";
     }
     Select(57);
-    steps_.clear();
+    frames_.steps.clear();
     prompter_.Then(Answer::Path{file});
     commands_.NLTTCrossMatch();
     const auto& shown = prompter_.Shown();
@@ -434,7 +431,7 @@ TEST_F(DataCommandsTest, TheNLTTCommandAddsNamesRewritesTheFileAndReportsAFailed
               "The second names of 1 matched entries could not be added to their systems:\r\nNLTT 37140: V645 Cen");
     EXPECT_EQ(shown.back(), "Written to file.");
     EXPECT_EQ(list_.Proxy().System()->GetNames()->GetIDText("NLTT"), "NLTT 37140");
-    EXPECT_EQ(steps_, (std::vector<std::string>{"commit", "show"}));
+    EXPECT_EQ(frames_.steps, (std::vector<std::string>{"commit", "show"}));
     EXPECT_TRUE(fs::exists(file + ".old"));
 
     // The copy of the original cannot be made (a folder stands where it goes): reported, not

@@ -60,10 +60,10 @@ inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
     return star;
 }
 
-// A list, a collection slot and the context the runs work in; counts the window's hooks.
+// A list, a collection slot and the context the runs work in; records the window's steps.
 class DR2RunFixture : public ::testing::Test {
 protected:
-    DR2RunFixture() : list(catalogue, view), context{list, collection, [this] { ++commits; }, [this] { ++shows; }} {
+    DR2RunFixture() : list(catalogue, view), context{list, collection, window} {
         collection = std::make_unique<zb::GaiaDR2Collection>();
     }
     static void SetUpTestSuite() { InstallComponentTables(); }
@@ -73,11 +73,10 @@ protected:
     RecordingListViewSink view;
     zb::StarList list;
     std::unique_ptr<zb::GaiaDR2Collection> collection;
+    ScriptedEditFrames window;
     zb::DR2Context context;
     InlineMainThreadRunner calls;
     std::atomic<bool> stop{false};
-    int commits = 0;
-    int shows = 0;
 };
 
 // The dialog's part: each decision is a scripted step run on the pending item; it answers

@@ -281,7 +281,7 @@ TEST_F(DR2Adding, ARunLeavesOutAddsAndOffers) {
     EXPECT_EQ(Run(), (std::vector<std::string>{"started", "offer 15", "finished"}));
     EXPECT_EQ(list.SystemCount(), systemsBefore + 2);
     EXPECT_TRUE(collection->At(4).Matched());
-    EXPECT_EQ(commits, shows);
+    EXPECT_EQ(window.Count("commit"), window.Count("show"));
 }
 
 // The user matches the offered source to a system while it waits: adding it then adds nothing.

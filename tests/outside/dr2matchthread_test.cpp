@@ -202,8 +202,8 @@ TEST_F(DR2Matching, RejectMatchAddComponentAndStop) {
     EXPECT_TRUE(list.IsModified());
     EXPECT_TRUE(collection->MarksUnsaved());
     // Each change went between the window's commit and show.
-    EXPECT_EQ(commits, shows);
-    EXPECT_GE(commits, 2);
+    EXPECT_EQ(window.Count("commit"), window.Count("show"));
+    EXPECT_GE(window.Count("commit"), 2);
 }
 
 TEST_F(DR2Matching, UseWithoutParallaxKeepsTheParallaxAndRejectsTheSource) {

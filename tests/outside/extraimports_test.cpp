@@ -143,8 +143,7 @@ protected:
         c.list = &list_;
         c.main = &main_;
         c.fetcher = &simbad_;
-        c.commitEdits = [this] { ++commits_; };
-        c.showCurrent = [this] { ++shows_; };
+        c.window = &window_;
         return c;
     }
     static zb::StarInfo& Primary(zb::StarSystem& s) { return static_cast<zb::StarInfo&>(*s.GetStar(1)); }
@@ -155,8 +154,7 @@ protected:
     zbtest::InlineMainThreadRunner main_;
     zbtest::ScriptedSimbad simbad_;
     std::atomic<bool> stop_{false};
-    int commits_ = 0;
-    int shows_ = 0;
+    zbtest::ScriptedEditFrames window_;
 };
 
 TEST_F(Sn35ApplyTest, StarValuesTakeTheRowWhereTheyDifferEnough) {
@@ -240,8 +238,8 @@ TEST_F(Sn35ApplyTest, RowsMatchEverySystemWhateverTheFilterShowsAndCountAsTheyEn
     EXPECT_EQ(viaSimbad.GetStar(1)->GetFluxes()->ic, 92000);
     EXPECT_TRUE(list_.IsModified());
     // Shown again after every row that reached a listed star, the skipped one too.
-    EXPECT_EQ(shows_, 4);
-    EXPECT_GE(commits_, 4);
+    EXPECT_EQ(window_.Count("show"), 4);
+    EXPECT_GE(window_.Count("commit"), 4);
 }
 
 TEST_F(Sn35ApplyTest, ABlankNameGoesStraightToThePositionQuery) {

@@ -305,22 +305,24 @@ TEST_F(IDFetchTest, TheCurrentSystemIsCommittedBeforeAndShownAfterItsChange) {
     RecordingSink sink;
     std::atomic<bool> stop{false};
     std::vector<std::string> steps;
-    zb::IDFetchWindowSteps window;
-    window.commitEdits = [&] { steps.push_back(current.GetNames()->HasCatalog("UCAC4") ? "late commit" : "commit"); };
-    window.showCurrent = [&] { steps.push_back(current.GetNames()->HasCatalog("UCAC4") ? "show" : "early show"); };
-    zb::RunListIDFetch(list_, calls, vizier, {}, stop, sink, window);
+    zbtest::ScriptedEditFrames window;
+    window.onStep = [&](std::string_view step) {
+        const bool found = current.GetNames()->HasCatalog("UCAC4");
+        if (step == "commit") steps.push_back(found ? "late commit" : "commit");
+        else steps.push_back(found ? "show" : "early show");
+    };
+    zb::RunListIDFetch(list_, calls, vizier, {}, stop, sink, &window);
     EXPECT_TRUE(other.GetNames()->HasCatalog("UCAC4"));
     EXPECT_TRUE(current.GetNames()->HasCatalog("UCAC4"));
     EXPECT_EQ(steps, (std::vector<std::string>{"commit", "show"}));
 
     // The one-system job on the current system, whatever it finds.
-    steps.clear();
     StarSystem& bare = Add({{"2MASS J12000000+3000000"}, 30.0});
     vizier.pages.clear();
-    window.commitEdits = [&] { steps.push_back("commit"); };
-    window.showCurrent = [&] { steps.push_back("show"); };
-    zb::RunSystemIDFetch(list_, bare.Key(), 1, calls, vizier, {}, stop, sink, window);
-    EXPECT_EQ(steps, (std::vector<std::string>{"commit", "show"}));
+    window.onStep = nullptr;
+    window.steps.clear();
+    zb::RunSystemIDFetch(list_, bare.Key(), 1, calls, vizier, {}, stop, sink, &window);
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"commit", "show"}));
 }
 
 TEST_F(IDFetchTest, ComponentWithNothingToAskGivesTheNoticeAndAsksNothing) {

@@ -91,7 +91,7 @@ protected:
     // Runs to the end (or a pause) on the worker, serving its calls here.
     ImportRun& RunAll(bool withoutSimbad = false) {
         run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, withoutSimbad, simbad_, zb::SimbadSettings{},
-                                           calls_);
+                                           calls_, window_);
         run_->Start();
         Drive();
         return *run_;
@@ -114,6 +114,7 @@ protected:
     zb::StarList list_{catalogue_, sink_};
     ScriptedSimbad simbad_;
     zb::QueuedMainThreadCalls calls_;
+    zbtest::ScriptedEditFrames window_;
     std::unique_ptr<zb::ImportedDataList> rows_;
     std::unique_ptr<ImportRun> run_;
 };
@@ -245,18 +246,19 @@ TEST_F(ImportRunTest, EveryRowThatReachesAListedSystemIsCommittedAndShown) {
         zb::StarSystem& listed = Add(c.listed, 30.0, 5.0);
         Answer(c.listed, SimbadObject({{"LHS", std::string(c.listed).substr(4)}}));
         Load({c.line});
-        int commits = 0;
-        int shows = 0;
-        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
-        run_->commitEdits = [&] { ++commits; };
-        run_->showCurrent = [&] {
-            EXPECT_EQ(commits, shows + 1);  // each show follows its own commit
-            ++shows;
+        window_.steps.clear();
+        run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                           window_);
+        window_.onStep = [this](std::string_view step) {
+            // Each show follows its own commit.
+            if (step == "show") {
+                EXPECT_EQ(window_.Count("commit"), window_.Count("show"));
+            }
         };
         run_->Start();
         Drive();
         ASSERT_EQ(run_->GetState(), ImportRun::State::Finished);
-        EXPECT_EQ(shows, c.shows);
+        EXPECT_EQ(window_.Count("show"), c.shows);
         EXPECT_EQ(listed.GetLocation()->OlderParallaxes(), c.older);
     }
 }
@@ -348,12 +350,12 @@ TEST_F(ImportRunTest, PauseResumeAndCancel) {
         Answer(name, SimbadObject({{"LP", std::to_string(i) + "-1"}}));
     }
     Load(lines);
-    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                       window_);
     EXPECT_EQ(run_->ProgressText(), "Nothing checked yet.");
-    int adds = 0;
     // The window's commit runs on the main thread before each new system: the tenth pauses.
-    run_->commitEdits = [&] {
-        if (++adds == 10) run_->Pause();
+    window_.onStep = [this](std::string_view step) {
+        if (step == "commit" && window_.Count("commit") == 10) run_->Pause();
     };
     run_->Start();
     run_->Pause();
@@ -437,10 +439,12 @@ TEST_F(ImportRunTest, AThrowEndsTheRunAsFailedWithTheReasonAndKeepsTheRowsDoneBe
         Load(lines);
         ThrowingSimbad fetcher(simbad_, c.inCommit ? 0 : c.throwAt);
         run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, c.withoutSimbad, fetcher, zb::SimbadSettings{},
-                                           calls_);
-        int commits = 0;
-        run_->commitEdits = [&] {
-            if (c.inCommit && ++commits == c.throwAt) throw std::runtime_error("the window could not commit");
+                                           calls_, window_);
+        window_.steps.clear();
+        window_.onStep = [&](std::string_view step) {
+            if (c.inCommit && step == "commit" && window_.Count("commit") == c.throwAt) {
+                throw std::runtime_error("the window could not commit");
+            }
         };
         run_->Start();
         Drive();
@@ -475,11 +479,11 @@ TEST_F(ImportRunTest, StartAfterAFailureGoesOnFromTheRowThatFailed) {
         Answer(name, SimbadObject({{"LP", name.substr(3)}}));
     }
     Load(lines);
-    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_);
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                       window_);
     bool fail = true;
-    int commits = 0;
-    run_->commitEdits = [&] {
-        if (fail && ++commits == 2) throw std::runtime_error("once");
+    window_.onStep = [&](std::string_view step) {
+        if (fail && step == "commit" && window_.Count("commit") == 2) throw std::runtime_error("once");
     };
     run_->Start();
     Drive();
@@ -513,7 +517,7 @@ TEST_F(ImportRunTest, AnUnreadableSimbadPagePausesTheRunInBothModes) {
         Load({"LP 700-1|60.0|1.0|10.0|10.0||", "LP 700-2|60.0|1.0|20.0|10.0||"});
         const int before = list_.SystemCount();
         run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, withoutSimbad, fetcher, server->Settings(),
-                                           calls_);
+                                           calls_, window_);
         run_->Start();
         Drive();
         EXPECT_EQ(run_->GetState(), ImportRun::State::Paused);

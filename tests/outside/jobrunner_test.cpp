@@ -84,11 +84,17 @@ protected:
         c.list = &list;
         c.main = &main;
         c.fetcher = &simbad;
-        c.commitEdits = [&fault] { fault.Step(); };
+        c.window = &FaultyCommits(fault);
         return c;
     }
     // The matching and adding runs: the window's commit before each change is the step.
-    zb::DR2Context DR2Context(StepFault& fault) { return zb::DR2Context{list, collection, [&fault] { fault.Step(); }, {}}; }
+    zb::DR2Context DR2Context(StepFault& fault) { return zb::DR2Context{list, collection, FaultyCommits(fault)}; }
+    zbtest::ScriptedEditFrames& FaultyCommits(StepFault& fault) {
+        window.onStep = [&fault](std::string_view step) {
+            if (step == "commit") fault.Step();
+        };
+        return window;
+    }
 
     zbtest::ScriptedSimbad simbad;
     zbtest::TempDir dir{"zb-jobrunner"};

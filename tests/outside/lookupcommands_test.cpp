@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "df_strings.h"
+#include "estimatormaker.h"
 #include "gaiadr2collection.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "star_names.h"
 #include "starfluxplus.h"
+#include "starestimator.h"
 #include "starproxy.h"
 #include "starsystem.h"
 #include "test_doubles.h"
@@ -127,13 +129,11 @@ protected:
         system_ = std::make_unique<StarSystem>(2, false);
         ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 10.0, 20.0));
         proxy_.SetSystem(*system_);
-        hooks_.systemParallaxChanged = [this] { ++systemParallaxCalls_; };
-        hooks_.starParallaxChanged = [this] { ++starParallaxCalls_; };
         hooks_.gaiaDR2JobRunning = [this] { return jobRunning_; };
     }
 
     LookupCommands Commands(zb::FetchRunner& runner) {
-        return LookupCommands(proxy_, *tgas_, gaia_, prompter_, fetcher_, runner, hooks_);
+        return LookupCommands(proxy_, *tgas_, gaia_, prompter_, fetcher_, runner, simbad_, hooks_);
     }
     LookupCommands Commands() { return Commands(inline_); }
 
@@ -147,6 +147,18 @@ protected:
         }
         proxy_.SelectStar(2);
         return star;
+    }
+
+    // Component n an M4V star of V 10, so that its absolute V follows its parallax:
+    // M = 10 + 5 + 5 log10(parallax in arcseconds).
+    void TypeAsM4V(int n) {
+        ASSERT_TRUE(system_->SetStarSpectralType(n, "M4V"));
+        system_->SetStarVisualMagnitudeText(n, "10.000");
+    }
+    // The absolute V of component n's estimates; NaN without estimates.
+    double AbsoluteV(int n) {
+        const zb::EstimationParser* estimator = zb::EstimatorOf(static_cast<StarInfo&>(*system_->GetStar(n)), false);
+        return estimator != nullptr ? estimator->AbsoluteV() : std::nan("");
     }
 
     // Reduced TGAS rows, all at J2000 (10, 20) degrees within a few arcseconds, without motion.
@@ -171,9 +183,8 @@ protected:
     ScriptedPrompter prompter_;
     FakeFetcher fetcher_;
     zb::InlineFetchRunner inline_;
+    zb::SimbadSettings simbad_;
     zb::LookupHooks hooks_;
-    int systemParallaxCalls_ = 0;
-    int starParallaxCalls_ = 0;
     bool jobRunning_ = false;
 };
 
@@ -190,7 +201,8 @@ TEST_F(LookupCommandsTest, TGASCandidateCountsDecideWhatIsAsked) {
         SCOPED_TRACE(c.rows);
         SetUp();
         prompter_ = ScriptedPrompter();
-        systemParallaxCalls_ = 0;
+        ASSERT_TRUE(system_->GetLocation()->SetParallax(100.0, 1.0));
+        TypeAsM4V(1);
         if (c.rows > 0) LoadTGAS(c.rows);
         if (c.asked) prompter_.Then(ScriptedPrompter::YesNo{true});
         const double before = system_->GetLocation()->GetParallax();
@@ -213,10 +225,11 @@ TEST_F(LookupCommandsTest, TGASCandidateCountsDecideWhatIsAsked) {
             EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), 41.0);
             EXPECT_EQ(system_->GetLocation()->ParallaxSource(), "TGAS");
             EXPECT_TRUE(tgas_->At(0).IsUsed());
-            EXPECT_EQ(systemParallaxCalls_, 1);
+            // The estimates follow: 15 + 5 log10(0.041) = 8.063919.
+            EXPECT_NEAR(AbsoluteV(1), 8.063919, 1e-6);
         } else {
             EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), before);
-            EXPECT_EQ(systemParallaxCalls_, 0);
+            EXPECT_NEAR(AbsoluteV(1), 10.0, 1e-9);  // at 100 mas, as before
         }
     }
 }
@@ -281,13 +294,17 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
         SCOPED_TRACE(c.name + " button " + std::to_string(c.button));
         SetUp();
         prompter_ = ScriptedPrompter();
-        systemParallaxCalls_ = starParallaxCalls_ = 0;
         fetcher_.gaiaPage = GaiaPage("12.000", "0.050");
+        ASSERT_TRUE(system_->GetLocation()->SetParallax(100.0, 1.0));
         if (c.component == 2) {
             StarInfo& second = AddSecond(c.ownLocation);
             second.NamesOrCreate().Add("Gaia DR2 4472832130942575872");
         } else {
             ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+        }
+        TypeAsM4V(c.component);
+        if (c.component == 2 && c.ownLocation) {
+            ASSERT_TRUE(system_->SetLocationParallax(2, 100.0, 1.0));
         }
         const Location systemBefore = *system_->GetLocation();
         prompter_.Then(ScriptedPrompter::Button{c.button});
@@ -313,7 +330,7 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
         }
         if (c.button == 1) {
             if (c.component == 2 && !c.ownLocation) EXPECT_TRUE(changed->IsCopiedFromSystem());
-            EXPECT_EQ(systemParallaxCalls_ + starParallaxCalls_, 0);
+            EXPECT_NEAR(changed->GetParallax(), 100.0, 1e-9);  // the parallax is not taken
             continue;
         }
         // The page's 12.000 mas with the reader's published zero-point correction of
@@ -322,9 +339,9 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
         EXPECT_EQ(changed->ParallaxSource(), "Gaia DR2");
         EXPECT_FALSE(changed->IsCopiedFromSystem());
         EXPECT_NE(changed->OlderParallaxes(), "");
-        // The same path as a typed parallax, for the location that was changed.
-        EXPECT_EQ(systemParallaxCalls_, c.component == 1 ? 1 : 0);
-        EXPECT_EQ(starParallaxCalls_, c.component == 1 ? 0 : 1);
+        // The same upkeep as a typed parallax, for the location that was changed: the component's
+        // estimates at 12.029 mas, 15 + 5 log10(0.012029) = 5.401148.
+        EXPECT_NEAR(AbsoluteV(c.component), 5.401148, 1e-6);
     }
 }
 
@@ -377,11 +394,12 @@ TEST_F(LookupCommandsTest, SwapParallaxWithOneOlderValueAsksYesNo) {
     ASSERT_TRUE(location.SetParallax(10.0, 1.0));
     location.SetParallaxSource("A");
     ASSERT_TRUE(location.ReplaceParallax(20.0, 2.0));
+    TypeAsM4V(1);
     prompter_.Then(ScriptedPrompter::YesNo{true});
     ASSERT_TRUE(Commands().SwapParallax());
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Do you want to swap the current parallax with the old one?"});
     EXPECT_DOUBLE_EQ(location.GetParallax(), 10.0);
-    EXPECT_EQ(systemParallaxCalls_, 1);
+    EXPECT_NEAR(AbsoluteV(1), 5.0, 1e-9);  // the estimates follow: 15 + 5 log10(0.010)
 }
 
 TEST_F(LookupCommandsTest, SwapParallaxWithSeveralOlderValuesOffersFirstAndLast) {
@@ -389,12 +407,12 @@ TEST_F(LookupCommandsTest, SwapParallaxWithSeveralOlderValuesOffersFirstAndLast)
         int button;  // First, Last, Cancel
         bool done;
         double parallax;
+        double absoluteV;
     };
-    for (const Case& c : std::vector<Case>{{0, true, 10.0}, {1, true, 20.0}, {2, false, 30.0}}) {
+    for (const Case& c : std::vector<Case>{{0, true, 10.0, 5.0}, {1, true, 20.0, 6.505150}, {2, false, 30.0, 7.385606}}) {
         SCOPED_TRACE(c.button);
         SetUp();
         prompter_ = ScriptedPrompter();
-        systemParallaxCalls_ = 0;
         // Current 30, older 10 (first) and 20 (last).
         Location& location = *system_->GetLocation();
         ASSERT_TRUE(location.SetParallax(10.0, 1.0));
@@ -402,12 +420,14 @@ TEST_F(LookupCommandsTest, SwapParallaxWithSeveralOlderValuesOffersFirstAndLast)
         ASSERT_TRUE(location.ReplaceParallax(20.0, 1.0));
         location.SetParallaxSource("B");
         ASSERT_TRUE(location.ReplaceParallax(30.0, 1.0));
+        TypeAsM4V(1);
         ASSERT_EQ(proxy_.OldParallaxCount(), 2);
         prompter_.Then(ScriptedPrompter::Button{c.button});
         EXPECT_EQ(Commands().SwapParallax(), c.done);
         EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Which old parallax do you want to swap with the old one?"});
         EXPECT_DOUBLE_EQ(location.GetParallax(), c.parallax);
-        EXPECT_EQ(systemParallaxCalls_, c.done ? 1 : 0);
+        // The estimates at the parallax in force, 15 + 5 log10(parallax / 1000).
+        EXPECT_NEAR(AbsoluteV(1), c.absoluteV, 1e-6);
     }
 }
 
@@ -466,12 +486,14 @@ TEST_F(LookupCommandsTest, APASSWithoutValidBandKeepsAnExistingRecordAndDropsANe
 }
 
 TEST_F(LookupCommandsTest, APASSWithSimbadAsksBothServices) {
+    // The SIMBAD page is asked of the service the commands were given, not the public one.
+    simbad_.serviceUrl = "http://127.0.0.1:9";
     ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
     fetcher_.apassPage = Page(kAPASSTitle, APASSRow("9.511", "11.240"));
     prompter_.Then(ScriptedPrompter::YesNo{false});
     EXPECT_FALSE(Commands().FetchAPASSMagnitudes(true));
     ASSERT_EQ(fetcher_.asked.size(), 2u);
-    EXPECT_EQ(fetcher_.asked[0].rfind("simbad ", 0), 0u);
+    EXPECT_EQ(fetcher_.asked[0].rfind("simbad http://127.0.0.1:9/simbad/sim-id?", 0), 0u) << fetcher_.asked[0];
     EXPECT_FALSE(system_->GetStar(1)->HasFluxes());
 }
 
@@ -509,7 +531,7 @@ TEST_F(LookupCommandsTest, UnreachableServicesAreReportedWithTheReason) {
     ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
     ASSERT_TRUE(system_->GetNames()->Add("2MASS J17574849+0441405"));
     ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
-    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, hooks_);
+    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, simbad, hooks_);
     EXPECT_FALSE(commands.FetchAPASSMagnitudes(false));
     EXPECT_FALSE(commands.Fetch2MASSMagnitudes());
     EXPECT_FALSE(commands.FetchGaiaDR2Data());

@@ -54,8 +54,10 @@ protected:
         c.list = &list_;
         c.main = &main_;
         c.fetcher = &simbad_;
-        c.commitEdits = [this] { ++commits_; };
-        c.showCurrent = [this] { shown_.push_back(list_.Proxy().System()->GetID()); };
+        c.window = &window_;
+        window_.onStep = [this](std::string_view step) {
+            if (step == "show") shown_.push_back(list_.Proxy().System()->GetID());
+        };
         return c;
     }
 
@@ -74,7 +76,7 @@ protected:
     zbtest::InlineMainThreadRunner main_;
     zbtest::ScriptedSimbad simbad_;
     std::atomic<bool> stop_{false};
-    int commits_ = 0;
+    zbtest::ScriptedEditFrames window_;
     std::vector<int> shown_;
 };
 
@@ -130,7 +132,7 @@ TEST_F(UnmatchedTGASTest, RowsBecomeSystemsUnlessTheListHoldsTheirObjectWhatever
     EXPECT_EQ(list_.Proxy().System(), system);
     EXPECT_DOUBLE_EQ(system->GetLocation()->GetParallax(), 80.0);
     EXPECT_EQ(shown_, std::vector<int>{firstID});
-    EXPECT_GE(commits_, 1);
+    EXPECT_GE(window_.Count("commit"), 1);
     EXPECT_TRUE(list_.IsModified());
     EXPECT_EQ(list_.NextSystemID(), firstID + 1);  // LHS 7 and the second GJ 9001 made none
     EXPECT_NE(list_.SystemFor(lhs7), nullptr);

@@ -1,5 +1,6 @@
 #include "test_doubles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -121,6 +122,15 @@ void QueuedMainThreadRunner::PumpUntil(const std::function<bool()>& done) {
         changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !queue_.empty(); });
     }
     Pump();
+}
+
+int ScriptedEditFrames::Count(std::string_view step) const {
+    return static_cast<int>(std::count(steps.begin(), steps.end(), step));
+}
+
+void ScriptedEditFrames::Step(std::string_view step) {
+    steps.emplace_back(step);
+    if (onStep) onStep(step);
 }
 
 }  // namespace zbtest

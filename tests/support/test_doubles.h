@@ -1,13 +1,14 @@
 #pragma once
 // Test doubles of the core's boundary interfaces (boundary.h): a prompter answering from a
-// script, a progress sink, main-thread runners and a list-view sink that record what they
-// were told.
+// script, a progress sink, main-thread runners, the window's edit frames and a list-view sink
+// that record what they were told.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -94,6 +95,28 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Pending*> queue_;
+};
+
+// The window's part around a change: each step is recorded by name ("commit", "show", "save",
+// "detach", "detach location", "show location", "components"), then what the test scripted for
+// it runs (standing for what the window does there: typed edits, a look at the list).
+class ScriptedEditFrames : public zb::EditFrames {
+public:
+    std::vector<std::string> steps;
+    std::function<void(std::string_view step)> onStep;
+    // How many times the step was recorded.
+    int Count(std::string_view step) const;
+
+    void CommitEdits() override { Step("commit"); }
+    void ShowCurrentSystem() override { Step("show"); }
+    void SaveStarFrames() override { Step("save"); }
+    void DetachStarFrames() override { Step("detach"); }
+    void DetachSystemLocation() override { Step("detach location"); }
+    void ShowSystemLocation() override { Step("show location"); }
+    void ShowComponentTabs() override { Step("components"); }
+
+private:
+    void Step(std::string_view step);
 };
 
 // "reset", "inserted <first> <count>", "removed ...", "changed ...", "current <row>".

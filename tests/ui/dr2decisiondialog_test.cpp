@@ -56,7 +56,8 @@ public:
 
     zb::NoListView view;
     zb::Session session{view};
-    zb::DR2Context context{session.List(), session.GaiaDR2(), {}, {}};
+    zb::NoEditCycle window;
+    zb::DR2Context context{session.List(), session.GaiaDR2(), window};
     zb::QueuedMainThreadCalls calls;
     zbtest::ScriptedPrompter prompter;
 };

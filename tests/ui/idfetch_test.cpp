@@ -168,19 +168,19 @@ protected:
     zb::NoListView view_;
     zb::StarList list_{catalogue_, view_};
     zbtest::ScriptedPrompter prompter_;
-    IDFetchJobs jobs_{list_, prompter_, nullptr};
+    zbtest::ScriptedEditFrames window_;
+    IDFetchJobs jobs_{list_, prompter_, window_, nullptr};
 };
 
 TEST_F(IDFetchJobsTest, ResultOfTheServiceIsAppliedAndShown) {
     zb::StarSystem& s = AddAskingSystem(list_);
     server_.Serve(LoopbackSocket::Http(200, UCAC4Page("301-123456")));
-    int reloads = 0;
-    jobs_.reloadFrames = [&reloads] { ++reloads; };
     ASSERT_TRUE(jobs_.StartForComponent(s.Key(), 1));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"IDs added: UCAC4 301-123456"}));
     EXPECT_EQ(s.GetNames()->GetIDText("UCAC4"), "UCAC4 301-123456");
-    EXPECT_EQ(reloads, 1);
+    // The shown system committed and shown around the change, and again when the job ended.
+    EXPECT_EQ(window_.steps, (std::vector<std::string>{"commit", "show", "commit", "show"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone
 
     // The whole list: "IDs added: " followed by the job's own count text.
@@ -238,8 +238,6 @@ TEST_F(IDFetchJobsTest, StopFromTheMenuWritesNothingMoreAndReportsTheStop) {
     server_.Serve(LoopbackSocket::Http(200, UCAC4Page("301-123456")), 1);
     QMenu tools;
     jobs_.AddMenuItems(nullptr, &tools);
-    int reloads = 0;
-    jobs_.reloadFrames = [&reloads] { ++reloads; };
     std::vector<QString> status;
     jobs_.showStatus = [&status](const QString& text) { status.push_back(text); };
     ASSERT_TRUE(jobs_.StartForList());
@@ -249,7 +247,7 @@ TEST_F(IDFetchJobsTest, StopFromTheMenuWritesNothingMoreAndReportsTheStop) {
     EXPECT_EQ(prompter_.Shown(),
               (std::vector<std::string>{"The identifier fetch was stopped.\r\nIdentifiers Added: 0"}));
     EXPECT_FALSE(s.GetNames()->HasCatalog("UCAC4"));
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(window_.steps, (std::vector<std::string>{"commit", "show"}));  // when the job ended
     ASSERT_FALSE(status.empty());
     EXPECT_EQ(status.back(), QStringLiteral("The identifier fetch was stopped."));
     EXPECT_FALSE(jobs_.JobHoldsList());

@@ -158,7 +158,8 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
 // Two unmatched TGAS rows that SIMBAD knows as stars the list lacks; the commit before the
 // first or the second new system throws.
 TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAddedBefore) {
-    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::LookupHooks{});
+    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::SimbadSettings{},
+                        zb::LookupHooks{});
     ToolMenus menus(import_, export_, tools_, position_, session_, prompter_, hooks_, lookups.Commands(), simbad_,
                     zb::SimbadSettings{}, browser_, nullptr);
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 1"), zbtest::SimbadObject({{"GJ", "9001"}}));
@@ -193,7 +194,8 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
 // The bulk TGAS match: the commit before a listed system is shown throws. The match ends, its
 // box goes and its items come back.
 TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
-    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::LookupHooks{});
+    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::SimbadSettings{},
+                        zb::LookupHooks{});
     ToolMenus menus(import_, export_, tools_, position_, session_, prompter_, hooks_, lookups.Commands(), simbad_,
                     zb::SimbadSettings{}, browser_, nullptr);
     ASSERT_TRUE(list_.Proxy().System()->GetNames()->Add("Hip 1"));

@@ -89,7 +89,8 @@ protected:
     QMenuBar bar_;
     QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
     QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
-    LookupMenus menus_{import_, position_, session_, prompter_, hooks_, services_, runner_, zb::LookupHooks{}};
+    LookupMenus menus_{import_, position_, session_, prompter_, hooks_, services_, runner_, zb::SimbadSettings{},
+                      zb::LookupHooks{}};
 };
 
 TEST_F(LookupMenusTest, ItemsInOrder) {

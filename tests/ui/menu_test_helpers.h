@@ -23,6 +23,12 @@ public:
         const zb::StarSystem* current = list_.Proxy().System();
         shown.push_back(current != nullptr ? current->GetID() : -1);
     }
+    // The frames stand for nothing here.
+    void SaveStarFrames() override {}
+    void DetachStarFrames() override {}
+    void DetachSystemLocation() override {}
+    void ShowSystemLocation() override {}
+    void ShowComponentTabs() override {}
     void SetCaptionFile(const std::string& fileName) override { captions.push_back(fileName); }
     void EditClusters() override { ++editorsOpened; }
     bool ReleaseList() override { return releaseList; }

@@ -124,15 +124,15 @@ TEST_F(SlotGuardTest, IdentifierFetchItemsShowTheirFailure) {
     QMenu* import = bar_.addMenu(QStringLiteral("Import"));
     QMenu* tools = bar_.addMenu(QStringLiteral("Tools"));
     Select(57);  // "Get IDs from VizieR" is off for the Sun
-    IDFetchJobs jobs(list_, prompter_, nullptr);
+    IDFetchJobs jobs(list_, prompter_, hooks_, nullptr);
     jobs.AddMenuItems(import, tools);
     jobs.settings.serviceUrl = "http://127.0.0.1:9";  // never reached: the status line fails first
     jobs.showStatus = [](const QString&) { throw std::runtime_error("no status bar"); };
     jobs.MI_AddVizForAll->trigger();
     EXPECT_EQ(LastShown(), "no status bar");
-    jobs.currentComponent = [](zb::SystemKey&, int&) { throw std::runtime_error("no current component"); };
+    FailCommits();  // the commit before the component's identifiers are read
     jobs.GetVizIDMI->trigger();
-    EXPECT_EQ(LastShown(), "no current component");
+    EXPECT_EQ(LastShown(), kReason);
     jobs.StopAll();
 }
 
@@ -168,7 +168,8 @@ TEST_F(SlotGuardTest, ToolsCommandsLeaveAnotherJobsBusyCursor) {
     zbtest::ScriptedSimbad simbad;
     zb::InlineFetchRunner runner;
     NoBrowser browser;
-    LookupMenus lookups(import, position, session_, prompter_, hooks_, simbad, runner, zb::LookupHooks{});
+    LookupMenus lookups(import, position, session_, prompter_, hooks_, simbad, runner, zb::SimbadSettings{},
+                        zb::LookupHooks{});
     ToolMenus menus(import, exportMenu, tools, position, session_, prompter_, hooks_, lookups.Commands(), simbad,
                     zb::SimbadSettings{}, browser, nullptr);
     BusyCursor other;

@@ -115,7 +115,8 @@ protected:
     QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
     QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
     // The look-up items whose enabled states the openers set too.
-    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::LookupHooks{}};
+    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::SimbadSettings{},
+                         zb::LookupHooks{}};
     ToolMenus menus_{import_,
                      export_,
                      tools_,
