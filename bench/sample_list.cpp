@@ -160,8 +160,7 @@ std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsign
             AddComponentPhotometry(m, star, brown);
         }
         if (m.Chance(0.02)) sys->AddCluster(kClusters[m.Pick(4)]);
-        sys->UpdateAverager();
-        sys->RecomputeEstimates();
+        sys->ParallaxChanged(0);
         list.push_back(std::move(sys));
     }
     return list;

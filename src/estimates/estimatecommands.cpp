@@ -62,12 +62,12 @@ struct Outcome {
 
 Fixed4 JOf(const NewStarBase& star) {
     const StarFluxPlus* fluxes = star.GetFluxes();
-    return fluxes ? fluxes->j : kFixedNone;
+    return fluxes ? fluxes->J() : kFixedNone;
 }
 
 Fixed4 G1Of(const NewStarBase& star) {
     const StarFluxPlus* fluxes = star.GetFluxes();
-    return fluxes ? fluxes->g1 : kFixedNone;
+    return fluxes ? fluxes->G1() : kFixedNone;
 }
 
 bool HasGBelow90(const NewStarBase& star) {
@@ -272,17 +272,17 @@ bool EnterAPASSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view
                                  Three(b) + "\u00b1" + Three(bError) + "\r\nRc estimate : " + Three(rc) +
                                  "\r\nIc estimate : " + Three(ic) + "\r\nDo you want to use these magnitudes?";
     if (!prompter.AskYesNo(question)) return false;
-    StarFluxPlus& fluxes = star.FluxesOrCreate();
-    // A band the conversion left without a value keeps what the record held.
-    if (KnownBelow90(b)) {
-        fluxes.b = b;
-        fluxes.bError = bError;
-    }
-    star.SetVisualMagnitude(v);
-    if (KnownBelow90(rc)) fluxes.rc = rc;
-    if (KnownBelow90(ic)) fluxes.ic = ic;
-    // The estimates read Rc and Ic, so they are worked out once those are in place.
-    proxy.System()->PhotometryChanged(proxy.StarIndex());
+    proxy.EditPhotometry([&](NewStarBase&) {
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        // A band the conversion left without a value keeps what the record held.
+        if (KnownBelow90(b)) {
+            fluxes.SetB(b);
+            fluxes.SetBError(bError);
+        }
+        star.SetVisualMagnitude(v);
+        if (KnownBelow90(rc)) fluxes.SetRc(rc);
+        if (KnownBelow90(ic)) fluxes.SetIc(ic);
+    });
     if (!star.NotesContain("BVRI converted/used from APASS.")) star.AddToNotes(" BVRI converted/used from APASS.", false);
     return true;
 }
@@ -299,15 +299,16 @@ bool EnterSDSSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view 
                                  "\r\nRc estimate : " + Three(rc) + "\r\nIc estimate : " + Three(ic) +
                                  "\r\nDo you want to use these magnitudes?";
     if (!prompter.AskYesNo(question)) return false;
-    StarFluxPlus& fluxes = star.FluxesOrCreate();
-    fluxes.b = b;
-    fluxes.bError = 0;
-    star.SetVisualMagnitude(v);
-    fluxes.rc = rc;
-    fluxes.ic = ic;
+    proxy.EditPhotometry([&](NewStarBase&) {
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        fluxes.SetB(b);
+        fluxes.SetBError(0);
+        star.SetVisualMagnitude(v);
+        fluxes.SetRc(rc);
+        fluxes.SetIc(ic);
+    });
     if (!star.NotesContain("BVRI converted from SDSS magnitudes."))
         star.AddToNotes(" BVRI converted from SDSS magnitudes.", false);
-    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -322,12 +323,13 @@ bool EnterTycho2Magnitudes(StarProxy& proxy, Prompter& prompter, std::string_vie
     const std::string question = "The values are :\r\nV estimate : " + Three(v) + "\r\nB estimate : " + Three(b) +
                                  "\r\nDo you want to use these magnitudes?";
     if (!prompter.AskYesNo(question)) return false;
-    StarFluxPlus& fluxes = star.FluxesOrCreate();
-    fluxes.b = b;
-    fluxes.bError = 0;
-    star.SetVisualMagnitude(v);
+    proxy.EditPhotometry([&](NewStarBase&) {
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        fluxes.SetB(b);
+        fluxes.SetBError(0);
+        star.SetVisualMagnitude(v);
+    });
     if (!star.NotesContain("BV converted from Tycho-2.")) star.AddToNotes(" BV converted from Tycho-2.", false);
-    proxy.System()->PhotometryChanged(proxy.StarIndex());
     return true;
 }
 
@@ -349,8 +351,7 @@ bool GuessVFromGaiaG(StarProxy& proxy, Prompter& prompter) {
     }
     const double v = FixedToReal(g) + vMinusG;
     if (!prompter.AskYesNo("V guess is: " + Trim(Three(v)) + "\r\nDo you want to use this value?")) return false;
-    star->SetVisualMagnitude(v);
-    proxy.System()->PhotometryChanged(proxy.StarIndex());
+    proxy.EditPhotometry([&](NewStarBase&) { star->SetVisualMagnitude(v); });
     return true;
 }
 
@@ -388,8 +389,7 @@ bool EstimateWhiteDwarfTEff(StarProxy& proxy, Prompter& prompter, int kind) {
     }
     if (!prompter.AskYesNo("TEff guess is: " + std::to_string(teff) + "K\r\nDo you want to use this value?"))
         return false;
-    star->FluxesOrCreate().teff = teff;
-    proxy.System()->PhotometryChanged(proxy.StarIndex());
+    proxy.EditPhotometry([&](NewStarBase& edited) { edited.FluxesOrCreate().SetTeff(teff); });
     return true;
 }
 

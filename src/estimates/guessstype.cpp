@@ -88,15 +88,15 @@ bool SpecTypeGuesser::Setup(double parallaxMas, double apparentV, const StarFlux
     if (vKnown && flux != nullptr) {
         const Fixed4 v = RealToFixed(apparentV);
         if (flux->HasB()) {
-            in.bv = CheckedSub(flux->b, v);
+            in.bv = CheckedSub(flux->B(), v);
             (void)flux->BMinusVRange(apparentV, in.bvLow, in.bvHigh);
         }
         (void)flux->VMinusRc(apparentV, in.vrc);
         (void)flux->VMinusIc(apparentV, in.vic);
-        if (flux->HasJ()) in.vj = apparentV - FixedToReal(flux->j);
+        if (flux->HasJ()) in.vj = apparentV - FixedToReal(flux->J());
         if (flux->HasKs()) {
-            in.apparentKs = FixedToReal(flux->ks);
-            in.vks = CheckedSub(v, flux->ks);
+            in.apparentKs = FixedToReal(flux->Ks());
+            in.vks = CheckedSub(v, flux->Ks());
             (void)flux->VMinusKsRange(apparentV, in.vksLow, in.vksHigh);
         }
     }

@@ -19,9 +19,9 @@ constexpr double kGPerV = 0.8;
 
 // The field stays as it is when the value lies outside what the fluxes line can hold, so
 // that the record still writes and reads back the same.
-void StoreIfHeld(double value, Fixed4& field) {
+void StoreIfHeld(double value, StarFluxPlus& fluxes, void (StarFluxPlus::*set)(Fixed4)) {
     Fixed4 held = kFixedNone;
-    if (StarFluxPlus::CheckedMagnitude(RealToFixedHundredth(value), held)) field = held;
+    if (StarFluxPlus::CheckedMagnitude(RealToFixedHundredth(value), held)) (fluxes.*set)(held);
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ bool MagSplitter::Split() {
     const StarFluxPlus* fluxes = primary_->GetFluxes();
     if (fluxes == nullptr) return false;
     const std::array<double, kBandCount> combined{
-        FixedToReal(fluxes->b),  primary_->GetVisualMagnitude(), FixedToReal(fluxes->rc),
-        FixedToReal(fluxes->ic), FixedToReal(fluxes->j),         FixedToReal(fluxes->h),
-        FixedToReal(fluxes->ks)};
+        FixedToReal(fluxes->B()),  primary_->GetVisualMagnitude(), FixedToReal(fluxes->Rc()),
+        FixedToReal(fluxes->Ic()), FixedToReal(fluxes->J()),       FixedToReal(fluxes->H()),
+        FixedToReal(fluxes->Ks())};
     bool others = false;
     for (int band = 0; band < kBandCount; ++band) {
         const bool split = SplitBand(band, combined[band]);
@@ -82,12 +82,12 @@ bool MagSplitter::Split() {
 }
 
 void MagSplitter::WriteBands(StarFluxPlus& fluxes, const std::array<double, kBandCount>& results) const {
-    if (bandSplit_[kB]) StoreIfHeld(results[kB], fluxes.b);
-    if (bandSplit_[kRc]) StoreIfHeld(results[kRc], fluxes.rc);
-    if (bandSplit_[kIc]) StoreIfHeld(results[kIc], fluxes.ic);
-    if (bandSplit_[kJ]) StoreIfHeld(results[kJ], fluxes.j);
-    if (bandSplit_[kH]) StoreIfHeld(results[kH], fluxes.h);
-    if (bandSplit_[kKs]) StoreIfHeld(results[kKs], fluxes.ks);
+    if (bandSplit_[kB]) StoreIfHeld(results[kB], fluxes, &StarFluxPlus::SetB);
+    if (bandSplit_[kRc]) StoreIfHeld(results[kRc], fluxes, &StarFluxPlus::SetRc);
+    if (bandSplit_[kIc]) StoreIfHeld(results[kIc], fluxes, &StarFluxPlus::SetIc);
+    if (bandSplit_[kJ]) StoreIfHeld(results[kJ], fluxes, &StarFluxPlus::SetJ);
+    if (bandSplit_[kH]) StoreIfHeld(results[kH], fluxes, &StarFluxPlus::SetH);
+    if (bandSplit_[kKs]) StoreIfHeld(results[kKs], fluxes, &StarFluxPlus::SetKs);
 }
 
 bool MagSplitter::Apply() {

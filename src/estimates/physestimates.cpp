@@ -300,18 +300,18 @@ bool EstimationParser::SetMagnitudes(double v, double parallaxMas, const StarFlu
     const StarFluxPlus& p = *photometry;
     const double dm = AbsMagFromParallax(0.0, parallaxMas);
     if (KnownBelow90(v)) StoreAbsoluteV(v + dm);
-    if (p.HasB()) absB_ = FixedToReal(p.b) + dm;
-    if (p.HasIc()) absIc_ = FixedToReal(p.ic) + dm;
-    if (p.HasJ()) absJ_ = FixedToReal(p.j) + dm;
-    if (p.HasH()) absH_ = FixedToReal(p.h) + dm;
-    if (p.HasKs()) absKs_ = FixedToReal(p.ks) + dm;
-    ksUnreliable_ = p.ksError > RealToFixed(0.1);
+    if (p.HasB()) absB_ = FixedToReal(p.B()) + dm;
+    if (p.HasIc()) absIc_ = FixedToReal(p.Ic()) + dm;
+    if (p.HasJ()) absJ_ = FixedToReal(p.J()) + dm;
+    if (p.HasH()) absH_ = FixedToReal(p.H()) + dm;
+    if (p.HasKs()) absKs_ = FixedToReal(p.Ks()) + dm;
+    ksUnreliable_ = p.KsError() > RealToFixed(0.1);
     if (p.HasTeff()) {
-        teffA_ = p.teff;
+        teffA_ = p.Teff();
         sigmaTA4_ = SigmaT4(teffA_);
     }
-    feH_ = p.feh;
-    logG_ = p.logG;
+    feH_ = p.FeH();
+    logG_ = p.LogG();
     ComputeColourTemperature();
     if (!parsed_) return false;
     return Estimate();

@@ -14,7 +14,7 @@ bool HasGaiaVDisagreement(const StarSystem& system, double difference) {
         const auto& star = static_cast<const StarInfo&>(*component);
         const double v = star.GetVisualMagnitude();
         if (!KnownUpTo90(v)) continue;
-        const Fixed4 j = star.HasFluxes() ? star.GetFluxes()->j : kFixedNone;
+        const Fixed4 j = star.HasFluxes() ? star.GetFluxes()->J() : kFixedNone;
         double gaiaV = 0.0;
         if (!GaiaToV(star.GetGaiaMags(), j, gaiaV)) continue;
         if (std::fabs(gaiaV - v) > difference) return true;

@@ -261,11 +261,16 @@ StringList ClusterList::ClusterNameList() const {
 bool ClusterList::ClusterNameExists(std::string_view name) const { return byName_.count(FoldedTextUtf8(name)) != 0; }
 
 int ClusterList::AddCluster(std::string_view name) {
-    if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos) return Count();
-    auto cluster = std::make_unique<ClusterData>(std::string(name));
-    if (!byName_.emplace(FoldedTextUtf8(name), cluster.get()).second) return Count();
-    clusters_.push_back(std::move(cluster));
+    if (Append(name)) NoteChange();
     return Count();
+}
+
+bool ClusterList::Append(std::string_view name) {
+    if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos) return false;
+    auto cluster = std::make_unique<ClusterData>(std::string(name));
+    if (!byName_.emplace(FoldedTextUtf8(name), cluster.get()).second) return false;
+    clusters_.push_back(std::move(cluster));
+    return true;
 }
 
 int ClusterList::AddSystemToNamedClusters(StarSystem& system) {
@@ -296,6 +301,7 @@ void ClusterList::DeleteCluster(int index, SystemDirectory& systems) {
     At(index).Release(systems);
     byName_.erase(FoldedTextUtf8(At(index).Name()));
     clusters_.erase(clusters_.begin() + index);
+    NoteChange();
 }
 
 std::string ClusterList::ReportText(int index, SystemDirectory& systems) {
@@ -306,7 +312,7 @@ void ClusterList::Replace(const StringList& names) {
     clusters_.clear();
     byName_.clear();
     byName_.reserve(names.size());
-    for (const std::string& name : names) AddCluster(name);
+    for (const std::string& name : names) Append(name);
 }
 
 void ClusterList::ForgetSystems() {
@@ -315,7 +321,7 @@ void ClusterList::ForgetSystems() {
 
 bool ClusterList::SetMaxLinkDistance(double distance) {
     if (!std::isfinite(distance) || distance < 0.0) return false;
-    maxLinkDistance_ = distance;
+    AssignTracked(*this, maxLinkDistance_, distance);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "changecounter.h"
 #include "systemdirectory.h"
 #include "zb_types.h"
 
@@ -82,8 +83,14 @@ private:
 };
 
 // The cluster list in creation order and the maximum link distance; the catalogue owns it.
-class ClusterList {
+// Both are saved with the star list, so adding or deleting a cluster and a new distance count
+// as changes of the list, which attaches its counter; membership is counted by the systems.
+class ClusterList : public ChangeTracked {
 public:
+    ClusterList() = default;
+    ClusterList(const ClusterList&) = delete;
+    ClusterList& operator=(const ClusterList&) = delete;
+
     int Count() const { return static_cast<int>(clusters_.size()); }
     ClusterData& At(int index);
     const ClusterData& At(int index) const;
@@ -118,6 +125,9 @@ public:
     bool SetMaxLinkDistance(double distance);
 
 private:
+    // Adds the cluster without counting a change; false when the name is refused.
+    bool Append(std::string_view name);
+
     // Held by pointer, so a cluster reference stays good while others are added or deleted.
     std::vector<std::unique_ptr<ClusterData>> clusters_;
     // The clusters by folded name: a look-up folds one name, never the whole list.

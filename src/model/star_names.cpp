@@ -486,6 +486,8 @@ void StarNames::AppendEntry(CatalogID id) {
 
 void StarNames::Put(CatalogID id) {
     const std::ptrdiff_t old = IndexOf(id.Catalog());
+    // The same identifier again keeps its place, so that the set does not count a change.
+    if (old >= 0 && ids_[static_cast<std::size_t>(old)] == id) return;
     if (old >= 0) EraseAt(static_cast<std::size_t>(old));
     AppendEntry(std::move(id));
 }

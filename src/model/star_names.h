@@ -204,7 +204,7 @@ private:
     static constexpr std::size_t kIndexFrom = 8;
 
     std::ptrdiff_t IndexOf(std::string_view catalog) const;
-    // Appends id under its catalogue, replacing any identifier of that catalogue.
+    // Appends id under its catalogue, replacing any other identifier of that catalogue.
     void Put(CatalogID id);
     void EraseAt(std::size_t index);
     void AppendEntry(CatalogID id);

@@ -137,12 +137,12 @@ std::string StarFluxPlus::MagnitudeText(Fixed4 value) {
     return FormatSignedFixedPoint(rounded, false);
 }
 
-std::string StarFluxPlus::BErrText() const { return FixedText(bError, 3); }
-std::string StarFluxPlus::KsErrText() const { return FixedText(ksError, 3); }
-std::string StarFluxPlus::TeffText() const { return FormatInt(teff); }
-std::string StarFluxPlus::FeHText() const { return SignedText(feh, 2); }
-std::string StarFluxPlus::FeHErrText() const { return FixedText(fehError, 2); }
-std::string StarFluxPlus::LogGText() const { return SignedText(logG, 2); }
+std::string StarFluxPlus::BErrText() const { return FixedText(bError_, 3); }
+std::string StarFluxPlus::KsErrText() const { return FixedText(ksError_, 3); }
+std::string StarFluxPlus::TeffText() const { return FormatInt(teff_); }
+std::string StarFluxPlus::FeHText() const { return SignedText(feh_, 2); }
+std::string StarFluxPlus::FeHErrText() const { return FixedText(fehError_, 2); }
+std::string StarFluxPlus::LogGText() const { return SignedText(logG_, 2); }
 
 // ---- Setters ---------------------------------------------------------------------------
 
@@ -181,37 +181,37 @@ bool SetMagnitudeWithError(std::string_view magText, std::string_view errText, F
 
 bool StarFluxPlus::SetUText(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, u);
+    return SetMagnitude(text, u_);
 }
 bool StarFluxPlus::SetG1Text(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, g1);
+    return SetMagnitude(text, g1_);
 }
 bool StarFluxPlus::SetRcText(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, rc);
+    return SetMagnitude(text, rc_);
 }
 bool StarFluxPlus::SetIcText(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, ic);
+    return SetMagnitude(text, ic_);
 }
 bool StarFluxPlus::SetJText(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, j);
+    return SetMagnitude(text, j_);
 }
 bool StarFluxPlus::SetHText(std::string_view text) {
     ChangeGuard guard(*this);
-    return SetMagnitude(text, h);
+    return SetMagnitude(text, h_);
 }
 
 bool StarFluxPlus::SetBText(std::string_view magnitudeText, std::string_view errorText) {
     ChangeGuard guard(*this);
-    return SetMagnitudeWithError(magnitudeText, errorText, b, bError);
+    return SetMagnitudeWithError(magnitudeText, errorText, b_, bError_);
 }
 
 bool StarFluxPlus::SetKsText(std::string_view magnitudeText, std::string_view errorText) {
     ChangeGuard guard(*this);
-    return SetMagnitudeWithError(magnitudeText, errorText, ks, ksError);
+    return SetMagnitudeWithError(magnitudeText, errorText, ks_, ksError_);
 }
 
 bool StarFluxPlus::SetTeffText(std::string_view text) {
@@ -226,7 +226,7 @@ bool StarFluxPlus::SetTeffText(std::string_view text) {
     std::int64_t v = 0;
     const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (res.ec != std::errc() || v > kTeffMax) return false;
-    teff = static_cast<std::int32_t>(v);
+    teff_ = static_cast<std::int32_t>(v);
     return true;
 }
 
@@ -238,8 +238,8 @@ bool StarFluxPlus::SetFeHText(std::string_view fehText, std::string_view errorTe
     Fixed4 fr = 0;
     Fixed4 er = 0;
     if (!CheckedFeH(f, fr) || !CheckedFeHError(e, er)) return false;
-    feh = fr;
-    fehError = er;
+    feh_ = fr;
+    fehError_ = er;
     return true;
 }
 
@@ -247,7 +247,7 @@ bool StarFluxPlus::SetLogGText(std::string_view text) {
     ChangeGuard guard(*this);
     Fixed4 v = 0;
     if (IsBlank(text) || !ParseInt64(text, v)) return false;
-    return RoundToUnit(v, kUnit2, logG);
+    return RoundToUnit(v, kUnit2, logG_);
 }
 
 // ---- Derived values --------------------------------------------------------------------
@@ -255,12 +255,12 @@ bool StarFluxPlus::SetLogGText(std::string_view text) {
 bool StarFluxPlus::BMinusVRange(double v, Fixed4& low, Fixed4& high) const {
     if (v > 99 || !HasB()) return false;
     const Fixed4 fv = RealToFixed(v);
-    if (bError == 0) {
-        low = CheckedSub(b, fv);
+    if (bError_ == 0) {
+        low = CheckedSub(b_, fv);
         high = kColourNone;
     } else {
-        const Fixed4 l = CheckedSub(CheckedSub(b, bError), fv);
-        high = CheckedSub(CheckedAdd(b, bError), fv);
+        const Fixed4 l = CheckedSub(CheckedSub(b_, bError_), fv);
+        high = CheckedSub(CheckedAdd(b_, bError_), fv);
         low = l;
     }
     return true;
@@ -269,12 +269,12 @@ bool StarFluxPlus::BMinusVRange(double v, Fixed4& low, Fixed4& high) const {
 bool StarFluxPlus::VMinusKsRange(double v, Fixed4& low, Fixed4& high) const {
     if (v > 99 || !HasKs()) return false;
     const Fixed4 fv = RealToFixed(v);
-    if (ksError == 0) {
-        low = CheckedSub(fv, ks);
+    if (ksError_ == 0) {
+        low = CheckedSub(fv, ks_);
         high = kColourNone;
     } else {
-        const Fixed4 l = CheckedSub(fv, CheckedAdd(ks, ksError));
-        high = CheckedSub(fv, CheckedSub(ks, ksError));
+        const Fixed4 l = CheckedSub(fv, CheckedAdd(ks_, ksError_));
+        high = CheckedSub(fv, CheckedSub(ks_, ksError_));
         low = l;
     }
     return true;
@@ -282,28 +282,28 @@ bool StarFluxPlus::VMinusKsRange(double v, Fixed4& low, Fixed4& high) const {
 
 bool StarFluxPlus::VMinusRc(double v, Fixed4& out) const {
     if (v > 99 || !HasRc()) return false;
-    out = CheckedSub(RealToFixed(v), rc);
+    out = CheckedSub(RealToFixed(v), rc_);
     return true;
 }
 
 bool StarFluxPlus::VMinusIc(double v, Fixed4& out) const {
     if (v > 99 || !HasIc()) return false;
-    out = CheckedSub(RealToFixed(v), ic);
+    out = CheckedSub(RealToFixed(v), ic_);
     return true;
 }
 
 bool StarFluxPlus::JMinusKs(Fixed4& out) const {
-    if (!KnownUpTo90(j) || !KnownUpTo90(ks)) return false;
-    out = CheckedSub(j, ks);
+    if (!KnownUpTo90(j_) || !KnownUpTo90(ks_)) return false;
+    out = CheckedSub(j_, ks_);
     return true;
 }
 
 bool StarFluxPlus::AbsoluteKsRange(double parallax, Fixed4& low, Fixed4& high) const {
     if (!(parallax > 0) || !HasKs()) return false;
-    const Fixed4 l = RealToFixed(AbsoluteMagnitude(FixedToReal(CheckedSub(ks, ksError)), parallax));
-    const Fixed4 h2 = ksError == 0
+    const Fixed4 l = RealToFixed(AbsoluteMagnitude(FixedToReal(CheckedSub(ks_, ksError_)), parallax));
+    const Fixed4 h2 = ksError_ == 0
                           ? kAbsoluteNone
-                          : RealToFixed(AbsoluteMagnitude(FixedToReal(CheckedAdd(ks, ksError)), parallax));
+                          : RealToFixed(AbsoluteMagnitude(FixedToReal(CheckedAdd(ks_, ksError_)), parallax));
     low = l;
     high = h2;
     return true;
@@ -313,9 +313,9 @@ bool StarFluxPlus::AbsoluteKsRange(double parallax, Fixed4& low, Fixed4& high) c
 
 std::string StarFluxPlus::UMinusBText() const {
     if (!HasU() || !HasB()) return {};
-    if (bError == 0) return "U\u2212B: " + FixedText(CheckedSub(u, b), 3);
-    return "U\u2212B: " + FixedText(CheckedSub(u, CheckedAdd(b, bError)), 3) + " to " +
-           FixedText(CheckedSub(u, CheckedSub(b, bError)), 3);
+    if (bError_ == 0) return "U\u2212B: " + FixedText(CheckedSub(u_, b_), 3);
+    return "U\u2212B: " + FixedText(CheckedSub(u_, CheckedAdd(b_, bError_)), 3) + " to " +
+           FixedText(CheckedSub(u_, CheckedSub(b_, bError_)), 3);
 }
 
 std::string StarFluxPlus::BMinusVText(double v) const {
@@ -340,17 +340,17 @@ std::string StarFluxPlus::VMinusIText(double v) const {
 
 std::string StarFluxPlus::IMinusKText() const {
     if (!HasIc() || !HasKs()) return {};
-    return "I\u2212K: " + FixedText(CheckedSub(ic, ks), 3);
+    return "I\u2212K: " + FixedText(CheckedSub(ic_, ks_), 3);
 }
 
 std::string StarFluxPlus::JMinusHText() const {
     if (!HasJ() || !HasH()) return {};
-    return "J\u2212H: " + FixedText(CheckedSub(j, h), 3);
+    return "J\u2212H: " + FixedText(CheckedSub(j_, h_), 3);
 }
 
 std::string StarFluxPlus::HMinusKText() const {
     if (!HasH() || !HasKs()) return {};
-    return "H\u2212K: " + FixedText(CheckedSub(h, ks), 3);
+    return "H\u2212K: " + FixedText(CheckedSub(h_, ks_), 3);
 }
 
 std::string StarFluxPlus::JMinusKText() const {
@@ -391,23 +391,23 @@ int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
     };
 
     if (!skipUBTeff) {
-        take(page.u, u);
-        if (take(page.b, b)) takeError(page.bError, bError);
+        take(page.u, u_);
+        if (take(page.b, b_)) takeError(page.bError, bError_);
     }
-    take(page.g, g1);
-    take(page.r, rc);
-    take(page.i, ic);
-    take(page.j, j);
-    take(page.h, h);
-    if (take(page.k, ks)) takeError(page.kError, ksError);
+    take(page.g, g1_);
+    take(page.r, rc_);
+    take(page.i, ic_);
+    take(page.j, j_);
+    take(page.h, h_);
+    if (take(page.k, ks_)) takeError(page.kError, ksError_);
 
     if (!skipUBTeff && page.teffCount > 0 && std::isfinite(page.teffMean)) {
         const double rounded = std::round(page.teffMean);
         if (rounded >= 1 && rounded <= kTeffMax) {
-            teff = static_cast<std::int32_t>(rounded);
+            teff_ = static_cast<std::int32_t>(rounded);
             std::string note = CleanNote(page.teffText);
-            if (page.teffCount >= 3) note += " (" + FormatInt(teff) + ") [" + FormatInt(page.teffCount) + "]";
-            teffNote = std::move(note);
+            if (page.teffCount >= 3) note += " (" + FormatInt(teff_) + ") [" + FormatInt(page.teffCount) + "]";
+            teffNote_ = std::move(note);
             ++n;
         }
     }
@@ -416,38 +416,38 @@ int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
         Fixed4 f = 0;
         Fixed4 e = 0;
         if (CheckedFeH(page.feh, f) && CheckedFeHError(page.fehError, e)) {
-            feh = f;
-            fehError = e;
-            fehNote = CleanNote(page.fehText);
+            feh_ = f;
+            fehError_ = e;
+            fehNote_ = CleanNote(page.fehText);
         }
     }
 
     if (page.logG != kLogGNone) {
         Fixed4 g = 0;
-        if (RoundToUnit(page.logG, kUnit2, g)) logG = g;
+        if (RoundToUnit(page.logG, kUnit2, g)) logG_ = g;
     }
     return n;
 }
 
 std::string StarFluxPlus::ToLine() const {
     std::string line;
-    line.reserve(160 + teffNote.size() + fehNote.size());
+    line.reserve(160 + teffNote_.size() + fehNote_.size());
     AppendLine(line);
     return line;
 }
 
 void StarFluxPlus::AppendLine(std::string& out) const {
     std::string bText, bErrText, ksText, ksErrText;
-    LineMagnitudeWithError(b, bError, bText, bErrText);
-    LineMagnitudeWithError(ks, ksError, ksText, ksErrText);
+    LineMagnitudeWithError(b_, bError_, bText, bErrText);
+    LineMagnitudeWithError(ks_, ksError_, ksText, ksErrText);
 
     Fixed4 fehOut = kFeHNone;
-    if (!CheckedFeH(feh, fehOut)) fehOut = kFeHNone;
+    if (!CheckedFeH(feh_, fehOut)) fehOut = kFeHNone;
     Fixed4 fehErrOut = 0;
-    if (!CheckedFeHError(fehError, fehErrOut)) fehErrOut = 0;
+    if (!CheckedFeHError(fehError_, fehErrOut)) fehErrOut = 0;
     Fixed4 logGOut = kLogGNone;
-    if (!RoundToUnit(logG, kUnit2, logGOut)) logGOut = kLogGNone;
-    const std::int32_t teffOut = (teff >= 0 && teff <= kTeffMax) ? teff : 0;
+    if (!RoundToUnit(logG_, kUnit2, logGOut)) logGOut = kLogGNone;
+    const std::int32_t teffOut = (teff_ >= 0 && teff_ <= kTeffMax) ? teff_ : 0;
 
     bool first = true;
     auto add = [&](std::string_view field) {
@@ -455,22 +455,22 @@ void StarFluxPlus::AppendLine(std::string& out) const {
         first = false;
         out.append(field);
     };
-    add(LineMagnitude(u));
+    add(LineMagnitude(u_));
     add(bText);
     add(bErrText);
-    add(LineMagnitude(rc));
-    add(LineMagnitude(ic));
-    add(LineMagnitude(j));
-    add(LineMagnitude(h));
+    add(LineMagnitude(rc_));
+    add(LineMagnitude(ic_));
+    add(LineMagnitude(j_));
+    add(LineMagnitude(h_));
     add(ksText);
     add(FormatInt(teffOut));
-    add(CleanNote(teffNote));
+    add(CleanNote(teffNote_));
     add(SignedText(fehOut, 2));
     add(FixedText(fehErrOut, 2));
-    add(CleanNote(fehNote));
+    add(CleanNote(fehNote_));
     add(ksErrText);
     add(SignedText(logGOut, 2));
-    add(LineMagnitude(g1));
+    add(LineMagnitude(g1_));
 }
 
 bool StarFluxPlus::FromLine(std::string_view line) {
@@ -489,9 +489,9 @@ bool StarFluxPlus::FromLine(std::string_view line) {
     if (!SetHText(items[6])) return false;
     if (!SetKsText(items[7], ksErrText)) return false;
     if (!SetTeffText(items[8])) return false;
-    teffNote = items[9];
+    teffNote_ = items[9];
     if (!SetFeHText(items[10], items[11])) return false;
-    fehNote = items[12];
+    fehNote_ = items[12];
     SetLogGText(logGText);  // a bad log g keeps the old value
     return true;
 }

@@ -9,8 +9,8 @@
 // its error and log g 0.01), so every accepted value reads back unchanged.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "changecounter.h"
 #include "zb_types.h"
@@ -51,23 +51,38 @@ class StarFluxPlus : public ChangeTracked {
 public:
     bool operator==(const StarFluxPlus&) const = default;
 
-    // Fields (read and written directly by the estimators and the magnitude splitter).
-    std::int32_t teff = 0;  // K, 0 = none
-    std::string teffNote;
-    Fixed4 feh = kFeHNone;  // dex
-    Fixed4 fehError = 0;
-    std::string fehNote;
-    Fixed4 u = kFixedNone;
-    Fixed4 b = kFixedNone;
-    Fixed4 bError = 0;
-    Fixed4 rc = kFixedNone;
-    Fixed4 g1 = kFixedNone;  // Gaia G
-    Fixed4 ic = kFixedNone;
-    Fixed4 j = kFixedNone;
-    Fixed4 h = kFixedNone;
-    Fixed4 ks = kFixedNone;
-    Fixed4 ksError = 0;
-    Fixed4 logG = kLogGNone;  // dex (cgs)
+    // ---- Values as held ----------------------------------------------------------------
+    // Each setter counts a change when the value differs. The values are taken as given (the
+    // fluxes line writes what its reader cannot take back as none); the text setters below
+    // check them.
+
+    Fixed4 U() const { return u_; }
+    Fixed4 B() const { return b_; }
+    Fixed4 BError() const { return bError_; }
+    Fixed4 Rc() const { return rc_; }
+    Fixed4 G1() const { return g1_; }  // Gaia G
+    Fixed4 Ic() const { return ic_; }
+    Fixed4 J() const { return j_; }
+    Fixed4 H() const { return h_; }
+    Fixed4 Ks() const { return ks_; }
+    Fixed4 KsError() const { return ksError_; }
+    Fixed4 FeHError() const { return fehError_; }
+    Fixed4 LogG() const { return logG_; }  // dex (cgs)
+    void SetU(Fixed4 value) { AssignTracked(*this, u_, value); }
+    void SetB(Fixed4 value) { AssignTracked(*this, b_, value); }
+    void SetBError(Fixed4 value) { AssignTracked(*this, bError_, value); }
+    void SetRc(Fixed4 value) { AssignTracked(*this, rc_, value); }
+    void SetG1(Fixed4 value) { AssignTracked(*this, g1_, value); }
+    void SetIc(Fixed4 value) { AssignTracked(*this, ic_, value); }
+    void SetJ(Fixed4 value) { AssignTracked(*this, j_, value); }
+    void SetH(Fixed4 value) { AssignTracked(*this, h_, value); }
+    void SetKs(Fixed4 value) { AssignTracked(*this, ks_, value); }
+    void SetKsError(Fixed4 value) { AssignTracked(*this, ksError_, value); }
+    void SetFeH(Fixed4 value) { AssignTracked(*this, feh_, value); }
+    void SetFeHError(Fixed4 value) { AssignTracked(*this, fehError_, value); }
+    void SetFeHNote(std::string_view note) { AssignTracked(*this, fehNote_, note); }
+    void SetTeffNote(std::string_view note) { AssignTracked(*this, teffNote_, note); }
+    void SetLogG(Fixed4 value) { AssignTracked(*this, logG_, value); }
 
     // ---- Queries and texts -------------------------------------------------------------
 
@@ -76,41 +91,41 @@ public:
     // "+99.999" from 990001 on; otherwise sign, two integer digits and three decimals.
     static std::string MagnitudeText(Fixed4 value);
 
-    std::string UText() const { return MagnitudeText(u); }
-    std::string BText() const { return MagnitudeText(b); }
-    std::string RcText() const { return MagnitudeText(rc); }
-    std::string G1Text() const { return MagnitudeText(g1); }
-    std::string IcText() const { return MagnitudeText(ic); }
-    std::string JText() const { return MagnitudeText(j); }
-    std::string HText() const { return MagnitudeText(h); }
-    std::string KsText() const { return MagnitudeText(ks); }
-    bool HasU() const { return IsKnownMagnitude(u); }
-    bool HasB() const { return IsKnownMagnitude(b); }
-    bool HasRc() const { return IsKnownMagnitude(rc); }
-    bool HasG1() const { return IsKnownMagnitude(g1); }
-    bool HasIc() const { return IsKnownMagnitude(ic); }
-    bool HasJ() const { return IsKnownMagnitude(j); }
-    bool HasH() const { return IsKnownMagnitude(h); }
-    bool HasKs() const { return IsKnownMagnitude(ks); }
+    std::string UText() const { return MagnitudeText(u_); }
+    std::string BText() const { return MagnitudeText(b_); }
+    std::string RcText() const { return MagnitudeText(rc_); }
+    std::string G1Text() const { return MagnitudeText(g1_); }
+    std::string IcText() const { return MagnitudeText(ic_); }
+    std::string JText() const { return MagnitudeText(j_); }
+    std::string HText() const { return MagnitudeText(h_); }
+    std::string KsText() const { return MagnitudeText(ks_); }
+    bool HasU() const { return IsKnownMagnitude(u_); }
+    bool HasB() const { return IsKnownMagnitude(b_); }
+    bool HasRc() const { return IsKnownMagnitude(rc_); }
+    bool HasG1() const { return IsKnownMagnitude(g1_); }
+    bool HasIc() const { return IsKnownMagnitude(ic_); }
+    bool HasJ() const { return IsKnownMagnitude(j_); }
+    bool HasH() const { return IsKnownMagnitude(h_); }
+    bool HasKs() const { return IsKnownMagnitude(ks_); }
     std::string BErrText() const;   // 3 decimals
     std::string KsErrText() const;  // 3 decimals
 
-    std::int32_t Teff() const { return teff; }
-    void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff, kelvin); }
+    std::int32_t Teff() const { return teff_; }
+    void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff_, kelvin); }
     // A temperature taken from a source, with that source's note (empty: none), so that no
     // other source's note stays on it.
     void SetTeffFromSource(std::int32_t kelvin, std::string note) {
-        AssignTracked(*this, teff, kelvin);
-        AssignTracked(*this, teffNote, std::move(note));
+        AssignTracked(*this, teff_, kelvin);
+        AssignTracked(*this, teffNote_, std::move(note));
     }
-    bool HasTeff() const { return teff > 0; }
+    bool HasTeff() const { return teff_ > 0; }
     std::string TeffText() const;  // decimal integer, "0" when none
-    const std::string& TeffNote() const { return teffNote; }
+    const std::string& TeffNote() const { return teffNote_; }
 
-    Fixed4 FeH() const { return feh; }
+    Fixed4 FeH() const { return feh_; }
     std::string FeHText() const;     // 2 decimals, "+" when 0 or more (none: "+9.99")
     std::string FeHErrText() const;  // 2 decimals
-    const std::string& FeHNote() const { return fehNote; }
+    const std::string& FeHNote() const { return fehNote_; }
     std::string LogGText() const;  // 2 decimals, "+" when 0 or more (none: "-9.99")
 
     // ---- Setters from edit texts -------------------------------------------------------
@@ -169,7 +184,7 @@ public:
     static bool CheckedMagnitude(Fixed4 value, Fixed4& field);
 
     // The fluxes line: 16 fields separated by ";". A field held outside what the reader takes
-    // (written directly) goes out as its none value, and an error goes only with a known
+    // (through the value setters) goes out as its none value, and an error goes only with a known
     // magnitude, so the line always loads. In the notes ";" is written as "," and line breaks
     // as spaces.
     std::string ToLine() const;
@@ -178,6 +193,24 @@ public:
     // Reads a fluxes line of 13 to 16 (or more) fields into this record; false on a bad field
     // (fields read before it keep their new values). Never throws.
     bool FromLine(std::string_view line);
+
+private:
+    std::int32_t teff_ = 0;  // K, 0 = none
+    std::string teffNote_;
+    Fixed4 feh_ = kFeHNone;  // dex
+    Fixed4 fehError_ = 0;
+    std::string fehNote_;
+    Fixed4 u_ = kFixedNone;
+    Fixed4 b_ = kFixedNone;
+    Fixed4 bError_ = 0;
+    Fixed4 rc_ = kFixedNone;
+    Fixed4 g1_ = kFixedNone;
+    Fixed4 ic_ = kFixedNone;
+    Fixed4 j_ = kFixedNone;
+    Fixed4 h_ = kFixedNone;
+    Fixed4 ks_ = kFixedNone;
+    Fixed4 ksError_ = 0;
+    Fixed4 logG_ = kLogGNone;
 };
 
 }  // namespace zb

@@ -140,12 +140,15 @@ struct StarList::Loaded {
 StarList::StarList(Catalogue& catalogue, ListViewSink& view)
     : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
     changes_.SetNamesListener([this](const StarNames& names) { NoteNameSetChanged(names); });
+    // The cluster names and the link distance are saved with the list.
+    catalogue_.Clusters().AttachCounter(&changes_);
     Reset();
 }
 
 StarList::~StarList() {
     proxy_->Clear();
     catalogue_.Clusters().ForgetSystems();
+    catalogue_.Clusters().AttachCounter(nullptr);
 }
 
 void StarList::Reset() {

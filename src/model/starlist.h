@@ -87,9 +87,8 @@ public:
     // Something changed since the list was made, read or last saved. Every change counts
     // itself: list operations, the header setters and the setters and operations of the
     // systems the list holds (their components, locations, name sets and photometry included)
-    // bump the change counter. MarkModified counts a change the list cannot see itself.
+    // bump the change counter, and so do the catalogue's cluster list and link distance.
     bool IsModified() const { return changes_.Count() != savedCount_; }
-    void MarkModified() { changes_.Bump(); }
     // Grows with every change; never goes back, not even when the list is saved.
     std::uint64_t ChangeCount() const { return changes_.Count(); }
     // Called after every change and after the list was saved, read or emptied (the modified
@@ -220,9 +219,6 @@ public:
     // member now. Returns how many were linked.
     int SetClusterLinks(ClusterData& cluster);
 
-    // After a system's name sets may have changed (an identifier added, a component moved):
-    // the catalogue's Gaia DR2 identifiers are brought up to date.
-    void NoteNamesChanged(const StarSystem& system);
     // The NLTT names for the name set that holds the Gaia DR2 identifier (see
     // Catalogue::AddNLTTNames): true when it holds the NLTT name afterwards. The system whose
     // set was found counts as changed: the list is modified.
@@ -248,6 +244,12 @@ public:
     void ForEachNameSet(const std::function<void(const NameHolder&, const StarNames&)>& visit) const override;
 
 private:
+    // The component commands move and remove name sets, which only the list can tell the catalogue.
+    friend class ListCommands;
+
+    // After a system's name sets may have changed (an identifier added, a component moved):
+    // the catalogue's Gaia DR2 identifiers are brought up to date.
+    void NoteNamesChanged(const StarSystem& system);
     struct Loaded;
     // What the writer holds before it hands a piece of the file text on.
     static constexpr std::size_t kWriteChunk = std::size_t{1} << 20;

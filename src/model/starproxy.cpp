@@ -172,6 +172,11 @@ bool StarProxy::ChangeStarToBrownDwarf() {
     return system_->ConvertToBrownDwarf(starIndex_ - 1);
 }
 
+bool StarProxy::EditPhotometry(const std::function<void(NewStarBase& star)>& write) {
+    if (!CurrentStar()) return false;
+    return system_->EditPhotometry(starIndex_, write);
+}
+
 // ---- Read-outs -------------------------------------------------------------------------
 
 double StarProxy::CurrentParallax() const {
@@ -216,29 +221,30 @@ bool StarProxy::ConfirmBVRIEstimates(Prompter& prompter, double v, Fixed4 b, Fix
     std::string letters;
     if (!ConfirmBands(prompter, bands, letters)) return false;
 
-    if (hasV || hasB) {
-        if (star->IsBrownDwarf()) {
-            // A brown dwarf's record has no V, and its B is kept beside the estimate in words.
-            // The leading blank parts the note from earlier text; on empty notes it is trimmed.
-            std::string note = " ";
-            if (hasV) note += "V~" + vText;
-            if (hasB) {
-                if (hasV) note += ", ";
-                note += "B~" + ThreeDecimals(storedB);
+    EditPhotometry([&](NewStarBase&) {
+        if (hasV || hasB) {
+            if (star->IsBrownDwarf()) {
+                // A brown dwarf's record has no V, and its B is kept beside the estimate in words.
+                // The leading blank parts the note from earlier text; on empty notes it is trimmed.
+                std::string note = " ";
+                if (hasV) note += "V~" + vText;
+                if (hasB) {
+                    if (hasV) note += ", ";
+                    note += "B~" + ThreeDecimals(storedB);
+                }
+                star->AddToNotes(note, false);
+            } else {
+                if (hasV) static_cast<StarInfo*>(star)->SetVisualMagnitude(v);
+                if (hasB) star->FluxesOrCreate().SetB(storedB);
             }
-            star->AddToNotes(note, false);
-        } else {
-            if (hasV) static_cast<StarInfo*>(star)->SetVisualMagnitude(v);
-            if (hasB) star->FluxesOrCreate().b = storedB;
         }
-    }
-    if (hasRc || hasIc) {
-        StarFluxPlus& fluxes = star->FluxesOrCreate();
-        if (hasRc) fluxes.rc = storedRc;
-        if (hasIc) fluxes.ic = storedIc;
-    }
-    NoteSource(*star, letters, source);
-    system_->PhotometryChanged(starIndex_);
+        if (hasRc || hasIc) {
+            StarFluxPlus& fluxes = star->FluxesOrCreate();
+            if (hasRc) fluxes.SetRc(storedRc);
+            if (hasIc) fluxes.SetIc(storedIc);
+        }
+        NoteSource(*star, letters, source);
+    });
     return true;
 }
 
@@ -260,12 +266,13 @@ bool StarProxy::ConfirmJHKEstimates(Prompter& prompter, Fixed4 j, Fixed4 h, Fixe
     std::string letters;
     if (!ConfirmBands(prompter, bands, letters)) return false;
 
-    StarFluxPlus& fluxes = star->FluxesOrCreate();
-    if (hasJ) fluxes.j = storedJ;
-    if (hasH) fluxes.h = storedH;
-    if (hasKs) fluxes.ks = storedKs;
-    NoteSource(*star, letters, source);
-    system_->PhotometryChanged(starIndex_);
+    EditPhotometry([&](NewStarBase&) {
+        StarFluxPlus& fluxes = star->FluxesOrCreate();
+        if (hasJ) fluxes.SetJ(storedJ);
+        if (hasH) fluxes.SetH(storedH);
+        if (hasKs) fluxes.SetKs(storedKs);
+        NoteSource(*star, letters, source);
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 // sets, the component itself) is looked up from them on each call, so that nothing handed out
 // can outlive a location or name set that a command replaced or moved. The selection owns
 // nothing; whoever frees the system first clears or re-points the selection.
+#include <functional>
 #include <string_view>
 
 #include "boundary.h"
@@ -49,6 +50,9 @@ public:
     void RemoveStar(int n);
     // The current ordinary star becomes a brown dwarf, which stays selected. False otherwise.
     bool ChangeStarToBrownDwarf();
+    // The current component's photometry written by write, then its system's estimates anew
+    // (StarSystem::EditPhotometry). False, write not called, without a current component.
+    bool EditPhotometry(const std::function<void(NewStarBase& star)>& write);
 
     // ---- Read-outs ----
     // Of the component's own location when it has one, else of the system's; 0 without either.

@@ -499,9 +499,23 @@ void StarSystem::Reestimate(int n, bool newParse) {
     RecomputeEstimates();
 }
 
-void StarSystem::PhotometryChanged(int n) {
-    if (NewStarBase* component = GetStar(n)) component->NoteChange();
-    RecomputeEstimates();
+void StarSystem::PhotometryChanged(int) { RecomputeEstimates(); }
+
+bool StarSystem::EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write) {
+    NewStarBase* star = GetStar(n);
+    if (star == nullptr) return false;
+    try {
+        write(*star);
+    } catch (...) {
+        // What was written stays, so the estimates follow it before the failure is reported.
+        try {
+            PhotometryChanged(n);
+        } catch (...) {
+        }
+        throw;
+    }
+    PhotometryChanged(n);
+    return true;
 }
 
 bool StarSystem::ParallaxChanged(int n) {
@@ -511,10 +525,23 @@ bool StarSystem::ParallaxChanged(int n) {
     return copied;
 }
 
+Location* StarSystem::OwnLocation(int n) {
+    if (n == 0) return GetLocation();
+    NewStarBase* star = GetStar(n);
+    return star != nullptr ? star->GetLocation() : nullptr;
+}
+
 bool StarSystem::SetLocationParallax(int n, double parallax, double error) {
-    Location* location = n == 0 ? GetLocation() : (GetStar(n) != nullptr ? GetStar(n)->GetLocation() : nullptr);
+    Location* location = OwnLocation(n);
     if (location == nullptr || !location->SetParallax(parallax, error)) return false;
     ParallaxChanged(n);
+    return true;
+}
+
+bool StarSystem::SetLocationProperMotion(int n, double motion, double angle) {
+    Location* location = OwnLocation(n);
+    if (location == nullptr || !location->SetProperMotion(motion, angle)) return false;
+    UpdateAverager();
     return true;
 }
 

@@ -147,9 +147,14 @@ public:
     // After a change of component n's young flag or white-dwarf atmosphere (newParse), of its
     // magnitudes or of a parallax: every estimate anew. n out of range: no new parse.
     void Reestimate(int n, bool newParse);
-    // Component n's magnitudes were written field by field (the estimate commands): counts one
-    // change and recomputes every estimate.
+    // After component n's magnitudes were written field by field: every estimate anew (the
+    // setters that wrote them have counted the change).
     void PhotometryChanged(int n);
+    // A scoped edit of component n's photometry: write gets the component and sets its V, its
+    // extra photometry or its Gaia magnitudes (and whatever else of it goes with them); when
+    // it ends, also by an exception, PhotometryChanged(n) follows. An edit that changes nothing
+    // leaves the list unmodified. False, write not called, without component n.
+    bool EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write);
     // After the parallax of the system's location (n = 0) or of component n's own location was
     // typed: components linked to the system take its parallax (n = 0), the averages are
     // worked out anew, then every estimate. True when a linked component took the parallax.
@@ -159,12 +164,13 @@ public:
     // for a parallax the location refuses. A component's location linked to the system's
     // becomes its own by this.
     bool SetLocationParallax(int n, double parallax, double error);
+    // Sets the proper motion (mas/yr, angle in degrees) of the system's location (n = 0) or of
+    // component n's own location; the averaged motion follows. False (nothing changed) without
+    // that location or for a motion the location refuses.
+    bool SetLocationProperMotion(int n, double motion, double angle);
 
     // ---- Upkeep ----
-    bool CopyParallaxToLinkedStars();
     double StarMassForAverage(int i) const;
-    bool UpdateAverager();
-    void RecomputeEstimates();
     // Calls writeRow for every ordinary star with an estimator; counts the calls that
     // answered true.
     int EstimatorDataRows(const std::function<bool(const StarEstimates&, std::string_view idText)>& writeRow) const;
@@ -255,8 +261,18 @@ private:
     explicit StarSystem(RecordTag) : id_(0) {}
     void AppendSystemLine(std::string& out) const;
     void AppendExtraLine(std::string& out) const;
+    // The upkeep behind the operations above; no caller outside the system needs it.
+    // Components marked copied from the system take its parallax; true when one did.
+    bool CopyParallaxToLinkedStars();
+    // The averaged position anew (none when every component shares the system's); true when
+    // there is one.
+    bool UpdateAverager();
+    // Every ordinary star's estimates with its parallax and the averaged one (no new parse).
+    void RecomputeEstimates();
     // Drops or sets up the stars' averaged estimates after the averager changed.
     void SetupStarEstimates(bool setUp);
+    // The system's location (n = 0) or component n's own; null when there is none.
+    Location* OwnLocation(int n);
 
     int id_;
     SystemKey key_ = SystemKey::None;

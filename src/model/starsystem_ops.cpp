@@ -246,6 +246,7 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         if (extra->teff >= 1) ordinary.FluxesOrCreate().SetTeffFromSource(extra->teff, std::string());
     }
     UpdateAverager();
+    RecomputeEstimates();
     return true;
 }
 
@@ -256,6 +257,7 @@ bool StarSystem::ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source) {
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);
     Location* location = n == 1 ? GetLocation() : star.GetLocation();
     if (location) location->AddGaiaDR2AsOlder(source.Astrometry());
+    RecomputeEstimates();
     return true;
 }
 

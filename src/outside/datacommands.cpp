@@ -31,7 +31,7 @@ constexpr double kNLTTParallaxLimit = 25.0;
 // ---- Enabled states ----
 
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
-                              bool jobRunning, bool tgasLoading) {
+                              const DataMenuJobs& jobs) {
     DataMenuFacts facts;
     const StarSystem* system = proxy.System();
     facts.hasSystem = system != nullptr;
@@ -47,8 +47,10 @@ DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas
     facts.hasTGAS = tgas.Count() > 0;
     facts.gaiaDR2Exists = gaiaDR2 != nullptr;
     facts.hasGaiaDR2 = gaiaDR2 != nullptr && gaiaDR2->StarCount() > 0;
-    facts.jobRunning = jobRunning || tgasLoading;
-    facts.tgasLoading = tgasLoading;
+    facts.jobRunning = jobs.tgasJob || jobs.tgasLoading;
+    facts.tgasLoading = jobs.tgasLoading;
+    facts.systemIDFetch = jobs.systemIDFetch;
+    facts.listIDFetch = jobs.listIDFetch;
     return facts;
 }
 
@@ -60,6 +62,8 @@ ImportMenuState ImportMenuOf(const DataMenuFacts& f) {
     s.loadSimplifiedTGAS = !f.jobRunning;
     s.importUnmatchableTGAS = f.hasTGAS && !f.jobRunning;
     s.nlttCrossMatch = true;
+    // One fetch of each kind at a time; the Sun has no identifiers to fetch.
+    s.getIDsFromVizieR = f.selectable && !f.systemIDFetch;
     return s;
 }
 
@@ -79,6 +83,8 @@ ToolsMenuState ToolsMenuOf(const DataMenuFacts& f) {
     s.apassAndTycho2Entry = estimates.apass && estimates.tycho2;
     s.miscEstimates = estimates.fluxEstimates;
     s.gaiaEstimates = estimates.uFromGaia;
+    s.addIDsFromVizieR = !f.listIDFetch;
+    s.stopIDsFromVizieR = f.systemIDFetch || f.listIDFetch;
     return s;
 }
 
@@ -243,7 +249,7 @@ void DataCommands::FindConstellation() {
                                  std::string(ConstellationNames[static_cast<std::size_t>(c - 1)].name) + ".\r\n" +
                                  "Do we change the constellation to this?";
     if (!prompter_.AskYesNo(question)) return;
-    if (system->Constellation() != c && system->SetConstellation(c)) list_.MarkModified();
+    system->SetConstellation(c);
     frames_.ShowCurrentSystem();
 }
 
@@ -266,18 +272,14 @@ void DataCommands::EnterParallax() {
         return;
     }
     // As a typed parallax: linked components follow, the averager and the estimates with them.
-    system->CopyParallaxToLinkedStars();
-    system->UpdateAverager();
-    system->RecomputeEstimates();
-    list_.MarkModified();
+    system->ParallaxChanged(0);
     frames_.ShowCurrentSystem();
     Inform("Parallax set!");
 }
 
 void DataCommands::EnterProperMotion() {
     StarSystem* system = list_.Proxy().System();
-    Location* location = list_.Proxy().SystemLocation();
-    if (system == nullptr || location == nullptr) return;
+    if (system == nullptr || list_.Proxy().SystemLocation() == nullptr) return;
     std::string answer = Trim(prompter_.InputBox(
         "PM Entry", "Enter RA and Dec Proper Motions components (in\r\nmilli-arcsec, separated by a space) below:", ""));
     std::string first;
@@ -287,15 +289,13 @@ void DataCommands::EnterProperMotion() {
     if (set) {
         frames_.CommitEdits();
         const PolarMotion polar = ProperMotionToPolar(dec, ra);
-        set = location->SetProperMotion(polar.total, polar.positionAngle);
+        set = system->SetLocationProperMotion(0, polar.total, polar.positionAngle);
         if (!set) frames_.ShowCurrentSystem();
     }
     if (!set) {
         Inform("Proper Motion not set!");
         return;
     }
-    system->UpdateAverager();
-    list_.MarkModified();
     frames_.ShowCurrentSystem();
     Inform("Proper Motion set.");
 }

@@ -20,7 +20,7 @@ class StarList;
 class StarProxy;
 class TGASCollection;
 
-// What the four menus' enabled states depend on.
+// What the four menus' enabled states depend on, the running jobs included.
 struct DataMenuFacts {
     bool hasSystem = false;      // a current system, the Sun included
     bool selectable = false;     // a current system that is not the Sun
@@ -33,9 +33,18 @@ struct DataMenuFacts {
     bool hasGaiaDR2 = false;     // ... and holds a source
     bool jobRunning = false;     // a TGAS job holds rows of the collection
     bool tgasLoading = false;    // ... and that job is loading rows
+    bool systemIDFetch = false;  // the identifier fetch of one component runs
+    bool listIDFetch = false;    // the identifier fetch over the whole list runs
+};
+// What the running jobs tell the menus.
+struct DataMenuJobs {
+    bool tgasJob = false;        // the bulk TGAS match, or new systems from unmatched TGAS rows
+    bool tgasLoading = false;    // TGAS rows are being loaded
+    bool systemIDFetch = false;
+    bool listIDFetch = false;
 };
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
-                              bool jobRunning, bool tgasLoading = false);
+                              const DataMenuJobs& jobs = {});
 
 struct ImportMenuState {
     bool addUnmatchedGaiaDR2 = false;
@@ -43,6 +52,7 @@ struct ImportMenuState {
     bool loadSimplifiedTGAS = true;
     bool importUnmatchableTGAS = false;
     bool nlttCrossMatch = true;
+    bool getIDsFromVizieR = false;
     bool operator==(const ImportMenuState&) const = default;
 };
 struct ExportMenuState {
@@ -57,6 +67,8 @@ struct ToolsMenuState {
     bool apassAndTycho2Entry = false;
     bool miscEstimates = false;  // the "Estimate Magnitudes Misc..." submenu
     bool gaiaEstimates = false;  // the "Estimate Mags using Gaia DR2" submenu
+    bool addIDsFromVizieR = true;
+    bool stopIDsFromVizieR = false;
     bool operator==(const ToolsMenuState&) const = default;
 };
 struct PositionMenuState {
@@ -68,7 +80,7 @@ struct PositionMenuState {
     bool gaiaDR2Matches = false;  // "Find Gaia DR2 Match" and "Start Gaia Matching..."
     bool operator==(const PositionMenuState&) const = default;
 };
-// Each menu's enabled states, the one source the menus' openers set them from.
+// Each menu's enabled states, the one source the menu table sets them from.
 ImportMenuState ImportMenuOf(const DataMenuFacts& facts);
 ExportMenuState ExportMenuOf(const DataMenuFacts& facts);
 ToolsMenuState ToolsMenuOf(const DataMenuFacts& facts);

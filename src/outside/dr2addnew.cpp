@@ -57,16 +57,16 @@ void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const Simbad
     auto system = std::make_unique<StarSystem>(list.NextSystemID(), brownDwarf);
     if (simbad != nullptr) ApplySimbadData(*system, 1, *simbad, false);
     system->ApplyGaiaDR2Match(1, source, false);
-    if (twoMass != nullptr && !twoMass->AllBandsBad()) {
-        StarFluxPlus& fluxes = system->GetStar(1)->FluxesOrCreate();
-        if (!twoMass->JBad()) fluxes.j = twoMass->J();
-        if (!twoMass->HBad()) fluxes.h = twoMass->H();
+    system->EditPhotometry(1, [&](NewStarBase& star) {
+        if (twoMass == nullptr || twoMass->AllBandsBad()) return;
+        StarFluxPlus& fluxes = star.FluxesOrCreate();
+        if (!twoMass->JBad()) fluxes.SetJ(twoMass->J());
+        if (!twoMass->HBad()) fluxes.SetH(twoMass->H());
         if (!twoMass->KsBad()) {
-            fluxes.ks = twoMass->Ks();
-            fluxes.ksError = twoMass->KsError();
+            fluxes.SetKs(twoMass->Ks());
+            fluxes.SetKsError(twoMass->KsError());
         }
-    }
-    system->RecomputeEstimates();
+    });
     list.AddSystem(std::move(system));
 }
 

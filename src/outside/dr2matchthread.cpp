@@ -20,28 +20,10 @@ bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<boo
     context.window.CommitEdits();
     // The commit may have changed the list: find the system again.
     system = context.list.SystemFor(key);
-    bool changed = system != nullptr && change(*system);
-    if (changed) {
-        system->RecomputeEstimates();
-        context.list.NoteNamesChanged(*system);
-        context.list.MarkModified();
-    }
+    const bool changed = system != nullptr && change(*system);
     context.window.ShowCurrentSystem();
     return changed;
 }
-
-namespace {
-
-// Main thread: the system's estimates again, between the window's commit and show. Upkeep only: the list
-// is not marked modified by it (a decision that changed the system has marked it).
-void RecomputeDR2System(DR2Context& context, SystemKey key) {
-    if (context.list.SystemFor(key) == nullptr) return;
-    context.window.CommitEdits();
-    if (StarSystem* system = context.list.SystemFor(key)) system->RecomputeEstimates();
-    context.window.ShowCurrentSystem();
-}
-
-}  // namespace
 
 void SetDefaultMatchParams(DR2MatchParams& params) { params = DR2MatchParams{}; }
 
@@ -126,6 +108,8 @@ bool DR2MatchData::AddComponent(DR2Context& context) {
     return ChangeDR2System(context, system, [](StarSystem& s) {
         if (s.IsSun()) return false;
         s.AddStarAtSystemLocation();
+        // The new star is set up like the others: its estimates weigh it in later averages.
+        s.Reestimate(s.StarCount(), false);
         return true;
     });
 }
@@ -173,14 +157,14 @@ public:
     }
 
 private:
+    // Each change applied to the system keeps its estimates current, so nothing is left to
+    // do for it after its last component.
     void MatchSystem(SystemKey key) {
-        bool hadCandidates = false;
         for (int n = 1; !stop_.load(); ++n) {
             ComponentStep step;
             calls_.RunAndWait([&] { step = Component(key, n); });
             if (step.kind == ComponentStep::Kind::end) break;
             if (step.kind == ComponentStep::Kind::nothing) continue;
-            hadCandidates = true;
             if (step.kind == ComponentStep::Kind::automatic) {
                 sink_.AutoMatched();
                 continue;
@@ -190,9 +174,6 @@ private:
                 stopped_ = true;
                 break;
             }
-        }
-        if (hadCandidates) {
-            calls_.RunAndWait([&] { RecomputeDR2System(context_, key); });
         }
     }
 

@@ -30,8 +30,8 @@ struct DR2Context {
 };
 
 // Main thread: runs change on the system of the key (nothing when it is gone) between the
-// window's commit and show, then keeps the list's derived state current. False when the
-// system is gone or change answered false.
+// window's commit and show; change goes through the model's operations, which keep the
+// derived state current. False when the system is gone or change answered false.
 bool ChangeDR2System(DR2Context& context, SystemKey key, const std::function<bool(StarSystem&)>& change);
 
 struct DR2MatchParams {

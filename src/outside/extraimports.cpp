@@ -116,12 +116,12 @@ bool ApplySn35ToStar(const Sn35Photometry& row, NewStarBase& star) {
     bool changed = false;
     if (row.HasRcIc()) {
         StarFluxPlus& fluxes = star.FluxesOrCreate();
-        if (row.MagnitudeDiffers(fluxes.rc, false)) {
-            fluxes.rc = row.R;
+        if (row.MagnitudeDiffers(fluxes.Rc(), false)) {
+            fluxes.SetRc(row.R);
             changed = true;
         }
-        if (row.MagnitudeDiffers(fluxes.ic, true)) {
-            fluxes.ic = row.I;
+        if (row.MagnitudeDiffers(fluxes.Ic(), true)) {
+            fluxes.SetIc(row.I);
             changed = true;
         }
     }
@@ -181,12 +181,13 @@ Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext&
     context.main->RunAndWait([&] {
         StarSystem* system = list.SystemFor(key);  // gone when the user deleted it meanwhile
         // The system's own names stand for its first component.
-        NewStarBase* star = system != nullptr ? system->GetStar(component < 1 ? 1 : component) : nullptr;
-        if (star == nullptr) return;
+        const int n = component < 1 ? 1 : component;
+        if (system == nullptr || system->GetStar(n) == nullptr) return;
         if (context.names != nullptr) context.names->Sync();
         if (context.window != nullptr) context.window->CommitEdits();
-        if (ApplySn35ToStar(row, *star)) {
-            system->PhotometryChanged(component < 1 ? 1 : component);
+        bool changed = false;
+        system->EditPhotometry(n, [&](NewStarBase& star) { changed = ApplySn35ToStar(row, star); });
+        if (changed) {
             // The index takes the change as its own, instead of building itself again.
             if (context.names != nullptr) context.names->Refresh(key);
             outcome = Sn35Outcome::Updated;

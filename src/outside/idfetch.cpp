@@ -99,12 +99,12 @@ std::optional<FetchIDWrapper> PrepareIDFetch(const StarSystem& system, int k) {
         const CatalogID* id = names->FindID("2MASS");
         const bool whole = id && id->Component().empty() && names->GetIDPart("2MASS", twoMass) && EndsInDigit(twoMass);
         if (whole && flux && flux->HasJ() && flux->HasKs()) {
-            w.j = flux->j;
-            w.h = flux->h;
-            w.ks = flux->ks;
+            w.j = flux->J();
+            w.h = flux->H();
+            w.ks = flux->Ks();
             if (w.wantDENIS) {
-                w.denisJ = flux->j;
-                w.denisK = flux->ks;
+                w.denisJ = flux->J();
+                w.denisK = flux->Ks();
             }
             const RaDec p = location->PositionJ2000();
             w.ra2000 = p.ra;
@@ -249,8 +249,8 @@ std::string ApplyIDLookups(StarSystem& system, int k, const IDLookupResult& foun
         text += *id;
         ++added;
     }
-    if (!found.gaiaDR1.empty() && found.gaiaDR1G && names->HasCatalog("Gaia DR1")) {
-        if (StarFluxPlus* flux = star->GetFluxes()) flux->g1 = RealToFixed(*found.gaiaDR1G);
+    if (!found.gaiaDR1.empty() && found.gaiaDR1G && names->HasCatalog("Gaia DR1") && star->HasFluxes()) {
+        system.EditPhotometry(k, [&](NewStarBase& edited) { edited.GetFluxes()->SetG1(RealToFixed(*found.gaiaDR1G)); });
     }
     if (!found.sdss.empty() && names->HasCatalog("SDSS")) names->RemoveCatalog("SDSSobjID");
     return text;
@@ -283,12 +283,7 @@ bool FetchComponent(StarList& list, SystemKey key, int k, MainThreadRunner& call
                 system = list.SystemFor(key);  // the commit may have changed the list
                 if (system == nullptr) return;
             }
-            const int before = added;
             text = ApplyIDLookups(*system, k, found, added);
-            if (added != before) {
-                list.NoteNamesChanged(*system);
-                list.MarkModified();
-            }
             if (shown && window != nullptr) window->ShowCurrentSystem();
         });
     }

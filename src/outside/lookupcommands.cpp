@@ -88,7 +88,7 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
 
 LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
     // The menus' own states, with no job running.
-    const DataMenuFacts facts = DataMenuFactsOf(proxy_, tgas_, gaiaDR2_.get(), false);
+    const DataMenuFacts facts = DataMenuFactsOf(proxy_, tgas_, gaiaDR2_.get());
     const PositionMenuState position = PositionMenuOf(facts);
     ItemStates states;
     states.simbad = ImportMenuOf(facts).simbadItems;
@@ -345,7 +345,7 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
         prompter_.Inform("Unable to get lookup catalog id!");
         return false;
     }
-    const Fixed4 j = star->HasFluxes() ? star->GetFluxes()->j : kFixedNone;
+    const Fixed4 j = star->HasFluxes() ? star->GetFluxes()->J() : kFixedNone;
     std::string simbadAddress;
     if (withSimbad) simbadAddress = SimbadAddressOf(id);
     VizierFetch<APASSVizieRData> apass;
@@ -373,30 +373,19 @@ bool LookupCommands::FetchAPASSMagnitudes(bool withSimbad) {
     }
     question += " Do you want to use valid values from the first result?";
     if (!prompter_.AskYesNo(question)) return false;
-    const bool created = !star->HasFluxes();
-    StarFluxPlus& fluxes = star->FluxesOrCreate();
-    bool any = false;
-    Fixed4 b = 0, bError = 0, rc = 0, ic = 0;
-    if (rows.GetB(0, b, bError)) {
-        fluxes.b = b;
-        fluxes.bError = bError;
-        any = true;
-    }
-    if (rows.GetRc(0, rc)) {
-        fluxes.rc = rc;
-        any = true;
-    }
-    if (rows.GetIc(0, ic)) {
-        fluxes.ic = ic;
-        any = true;
-    }
-    if (!any && created) star->FreeFluxes();
-    double v = 0.0;
-    if (StarInfo* ordinary = proxy_.CurrentStarAsStar(); ordinary != nullptr && rows.GetV(0, v)) {
-        ordinary->SetVisualMagnitude(v);
-    }
-    // The new magnitudes count as a change and give new estimates.
-    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
+    proxy_.EditPhotometry([&](NewStarBase& edited) {
+        // A record is made only for a band the result holds.
+        Fixed4 b = 0, bError = 0, rc = 0, ic = 0;
+        if (rows.GetB(0, b, bError)) {
+            StarFluxPlus& fluxes = edited.FluxesOrCreate();
+            fluxes.SetB(b);
+            fluxes.SetBError(bError);
+        }
+        if (rows.GetRc(0, rc)) edited.FluxesOrCreate().SetRc(rc);
+        if (rows.GetIc(0, ic)) edited.FluxesOrCreate().SetIc(ic);
+        double v = 0.0;
+        if (!edited.IsBrownDwarf() && rows.GetV(0, v)) static_cast<StarInfo&>(edited).SetVisualMagnitude(v);
+    });
     return true;
 }
 
@@ -419,14 +408,15 @@ bool LookupCommands::Fetch2MASSMagnitudes() {
     if (!prompter_.AskYesNo("Found 2MASS Results: \r\n" + data.Text() + "\r\n" + " Do you want to use these values?")) {
         return false;
     }
-    StarFluxPlus& fluxes = star->FluxesOrCreate();
-    if (!data.JBad()) fluxes.j = data.J();
-    if (!data.HBad()) fluxes.h = data.H();
-    if (!data.KsBad()) {
-        fluxes.ks = data.Ks();
-        fluxes.ksError = data.KsError();
-    }
-    proxy_.System()->PhotometryChanged(proxy_.StarIndex());
+    proxy_.EditPhotometry([&](NewStarBase& edited) {
+        StarFluxPlus& fluxes = edited.FluxesOrCreate();
+        if (!data.JBad()) fluxes.SetJ(data.J());
+        if (!data.HBad()) fluxes.SetH(data.H());
+        if (!data.KsBad()) {
+            fluxes.SetKs(data.Ks());
+            fluxes.SetKsError(data.KsError());
+        }
+    });
     return true;
 }
 

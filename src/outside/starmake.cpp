@@ -93,23 +93,23 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         StarFluxPlus& fluxes = star.FluxesOrCreate();
         if (!dwarf) {
             if (source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
-            if (source.U && row.U < 900000) fluxes.u = row.U;
+            if (source.U && row.U < 900000) fluxes.SetU(row.U);
             if (source.B && row.B < 900000) {
-                fluxes.b = row.B;
-                fluxes.bError = row.BError;
+                fluxes.SetB(row.B);
+                fluxes.SetBError(row.BError);
             }
             if (source.teff && row.teff >= 101) fluxes.SetTeff(row.teff);
         }
         if (source.VRI) {
-            if (row.R < 990000) fluxes.rc = row.R;
-            if (row.I < 990000) fluxes.ic = row.I;
+            if (row.R < 990000) fluxes.SetRc(row.R);
+            if (row.I < 990000) fluxes.SetIc(row.I);
         }
         if (source.JHK) {
-            if (row.J < 990000) fluxes.j = row.J;
-            if (row.H < 990000) fluxes.h = row.H;
+            if (row.J < 990000) fluxes.SetJ(row.J);
+            if (row.H < 990000) fluxes.SetH(row.H);
             if (row.K < 990000) {
-                fluxes.ks = row.K;
-                fluxes.ksError = row.KError;
+                fluxes.SetKs(row.K);
+                fluxes.SetKsError(row.KError);
             }
         }
     }
@@ -126,11 +126,10 @@ bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportPara
         return false;
     }
     Location* location = system.GetLocation();
-    NewStarBase* first = system.GetStar(1);
-    if (location == nullptr || first == nullptr) return false;
+    if (location == nullptr || system.GetStar(1) == nullptr) return false;
     if (!location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource))
         return false;
-    RowDataIntoComponent(row, source, *first);
+    system.EditPhotometry(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
     system.ParallaxChanged(0);
     row.used = true;
@@ -176,10 +175,11 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
             if (!chosen.empty()) system->SetMainName(chosen);
         }
     }
-    NewStarBase* first = system->GetStar(1);
-    RowDataIntoComponent(row, source, *first);
-    if (object != nullptr) first->SetSpectralType(type);
-    system->RecomputeEstimates();
+    // The chosen type goes in with the row's data, so the estimates made at the end see both.
+    system->EditPhotometry(1, [&](NewStarBase& first) {
+        RowDataIntoComponent(row, source, first);
+        if (object != nullptr) first.SetSpectralType(type);
+    });
     row.used = true;
     return system;
 }
@@ -330,7 +330,7 @@ std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TG
     if (Location* location = system->GetLocation(); location != nullptr && astrometry)
         location->ApplyTGAS(&*astrometry);
     system->RecomputeConstellation();
-    system->RecomputeEstimates();
+    system->ParallaxChanged(0);
     entry.SetUsed(true);
     return system;
 }

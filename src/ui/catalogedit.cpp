@@ -154,7 +154,7 @@ void TCatalogIDEditFrame::UpdateSelectionButtons() {
     UseCatBtn->setEnabled(selected && useMode_);
 }
 
-void TCatalogIDEditFrame::NoteNamesChanged() {
+void TCatalogIDEditFrame::AnnounceNamesChanged() {
     if (namesChanged) namesChanged();
 }
 
@@ -189,7 +189,7 @@ void TCatalogIDEditFrame::CatAddBtnClick() {
         if (added > 0) {
             FillList();
             UpdateSelectionButtons();
-            NoteNamesChanged();
+            AnnounceNamesChanged();
         }
         if (!refused.empty()) {
             std::string message = "These catalog names could not be read and were not added:";
@@ -205,7 +205,7 @@ bool TCatalogIDEditFrame::AddIDList(std::string_view text, bool longNames) {
     if (AddEach(text, longNames, refused) > 0) {
         FillList();
         UpdateSelectionButtons();
-        NoteNamesChanged();
+        AnnounceNamesChanged();
     }
     return true;
 }
@@ -229,7 +229,7 @@ std::string TCatalogIDEditFrame::RemoveSelected() {
 
 std::string TCatalogIDEditFrame::RemoveSelectedID() {
     std::string removed = RemoveSelected();
-    if (!removed.empty()) NoteNamesChanged();
+    if (!removed.empty()) AnnounceNamesChanged();
     return removed;
 }
 
@@ -271,7 +271,7 @@ bool TCatalogIDEditFrame::MoveSelectedIDTo(zb::StarBase& system) {
         return false;
     }
     RemoveSelected();
-    NoteNamesChanged();
+    AnnounceNamesChanged();
     return true;
 }
 

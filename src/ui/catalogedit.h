@@ -109,7 +109,7 @@ private:
     // Adds each comma-separated item that parses; the refused items go to refused.
     int AddEach(std::string_view text, bool longNames, std::vector<std::string>& refused);
     std::string RemoveSelected();
-    void NoteNamesChanged();
+    void AnnounceNamesChanged();
     void ShowPopup(const QPoint& pos);
 
     zb::Prompter& prompter_;

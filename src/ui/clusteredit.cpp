@@ -192,8 +192,6 @@ void TClusterEditForm::NewClusterBtnClick() {
     }
     const int before = clusters.Count();
     if (clusters.AddCluster(*answer) == before) return;  // a name no system could record
-    // The cluster names are part of the list file.
-    list_.MarkModified();
     ClusterListBox->addItem(Q(*answer));
     ClusterListBox->setCurrentRow(ClusterListBox->count() - 1);
     ButtonsEnable(true);
@@ -210,7 +208,6 @@ void TClusterEditForm::DeleteClusterBtnClick() {
             delete ClusterListBox->takeItem(row);
         }
         list_.GetCatalogue().Clusters().DeleteCluster(index, list_);
-        list_.MarkModified();
         const int count = ClusterListBox->count();
         if (count == 0) {
             ClusterReportMemo->clear();
@@ -270,14 +267,11 @@ void TClusterEditForm::MakePlorexBtnClick() {
 void TClusterEditForm::MaxLinkDistEditExit() {
     double distance = 0.0;
     zb::ClusterList& clusters = list_.GetCatalogue().Clusters();
-    const double before = clusters.MaxLinkDistance();
     if (zb::ParseReal(zb::Trim(S(MaxLinkDistEdit->text())), distance) && clusters.SetMaxLinkDistance(distance)) {
         MaxLinkDistField->ClearModified();
     } else {
         clusters.SetMaxLinkDistance(0.0);
     }
-    // The distance is part of the list file.
-    if (clusters.MaxLinkDistance() != before) list_.MarkModified();
 }
 
 void TClusterEditForm::ButtonsEnable(bool flag) {

@@ -1,34 +1,57 @@
 #pragma once
-// The "Import", "Export", "Tools" and "Position" menus of the main window, with the dialogs
-// behind their items: the export dialog (made once, then shown again with its options) and
-// the two whole-list check dialogs (made anew on each opening unless a check is running or
-// paused, which is then shown instead). Other objects add their own items to these menus.
+// The "Import", "Export", "Tools" and "Position" menus of the main window, made from one table:
+// each item's object name, caption, menu, group (a separator stands between two groups), enabled
+// state (a function of the menu facts, the running jobs included) and handler. The table is the
+// only place that makes these menus' items, orders them and enables or disables them: when a
+// menu opens, its items' states are set once from the facts of that moment. The handlers belong
+// to the handler providers it is given.
 #include <QObject>
-#include <QPointer>
 
-#include "estimatemenu.h"
-#include "export_form.h"
-#include "listcheckdialog.h"
+#include <string_view>
+#include <vector>
+
+#include "datacommands.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
-class QWidget;
-class MainWindowHooks;
+class DataDialogs;
+class EstimateMenu;
+class GaiaDR2Jobs;
+class IDFetchJobs;
+class ImportMenus;
+class LookupMenus;
+class ToolMenus;
 
 namespace zb {
-class JobRegistry;
 class Prompter;
-class StarList;
+class Session;
 }  // namespace zb
+
+// The objects whose handlers the items run.
+struct DataMenuHandlers {
+    LookupMenus& lookups;
+    ImportMenus& imports;
+    GaiaDR2Jobs& gaiaDR2;
+    IDFetchJobs& idFetch;
+    ToolMenus& tools;
+    EstimateMenu& estimates;
+    DataDialogs& dialogs;
+};
+
+// What the handlers' jobs are doing now: the one place the menus learn it.
+zb::DataMenuJobs RunningDataMenuJobs(const DataMenuHandlers& handlers);
 
 class DataMenus final : public QObject {
     Q_OBJECT
 public:
-    // Inserts the four menus before `before` (appends them when null). list, prompter, hooks
-    // and jobs (may be null) must outlive this object; owner (the main window) owns the dialogs.
-    DataMenus(QMenuBar* bar, QAction* before, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
-              QWidget* owner, zb::JobRegistry* jobs = nullptr);
+    // The four menus and the three submenus of "Tools".
+    enum class Menu { Import, Export, Tools, Position, GaiaEstimates, MiscEstimates, WhiteDwarfTEff };
+
+    // Inserts the four menus before `before` (appends them when null). session, prompter and the
+    // handler providers must outlive this object.
+    DataMenus(QMenuBar* bar, QAction* before, const zb::Session& session, zb::Prompter& prompter,
+              DataMenuHandlers handlers);
     ~DataMenus() override;
 
     QMenu* ImportMenu;
@@ -36,35 +59,20 @@ public:
     QMenu* ToolsMenu;
     QMenu* PositionMenu;
 
-    // The estimate items of the Tools menu.
-    EstimateMenu* Estimates;
+    // The item of that object name (for a submenu, the action that opens it); null when none.
+    QAction* Item(std::string_view name) const;
 
-    QAction* ExportListMI;
-    QAction* CatDupesScanMI;
-    QAction* MI_PosPMMatch;
-
-    // A whole-list check running or paused: the list must not be released under it.
-    bool CheckRunning() const;
-
-    void ExportListMIClick();
-    void CatDupesScanMIClick();
-    void MI_PosPMMatchClick();
-
-    TExportForm* ExportForm() const { return exportForm_; }
-    ListCheckDialog* DuplicateCheck() const { return duplicateCheck_; }
-    ListCheckDialog* PairCheck() const { return pairCheck_; }
+    // What the items' states depend on now: the selection, the collections and the jobs.
+    zb::DataMenuFacts Facts() const;
 
 private:
-    // Shows the running dialog, or releases the idle one and shows a new one.
-    template <class Dialog>
-    void OpenCheck(QPointer<ListCheckDialog>& slot);
+    // Sets the enabled state of each of the menu's items from the facts (what opening it does).
+    void Refresh(Menu menu);
+    struct Made;
+    void Build(QMenuBar* bar, QAction* before);
 
-    zb::StarList& list_;
+    const zb::Session& session_;
     zb::Prompter& prompter_;
-    MainWindowHooks& hooks_;
-    QWidget* owner_;
-    zb::JobRegistry* jobs_;
-    QPointer<TExportForm> exportForm_;
-    QPointer<ListCheckDialog> duplicateCheck_;
-    QPointer<ListCheckDialog> pairCheck_;
+    DataMenuHandlers handlers_;
+    std::vector<Made> made_;
 };

@@ -1,7 +1,6 @@
 #include "estimatemenu.h"
 
-#include <QAction>
-#include <QMenu>
+#include <QApplication>
 
 #include <string>
 
@@ -10,74 +9,30 @@
 #include "gaiadr2base.h"
 #include "newstar.h"
 #include "qtext.h"
-#include "qtprompter.h"
 #include "starlist.h"
 #include "starproxy.h"
 #include "starsystem.h"
 #include "df_strings.h"
 #include "zb_units.h"
 
-EstimateMenu::EstimateMenu(QMenu* tools, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
-                           QObject* parent)
-    : QObject(parent), list_(list), prompter_(prompter), hooks_(hooks) {
-    GuessSpectraMI = AddItem(tools, "GuessSpectraMI", "Guess Spectra...", &EstimateMenu::GuessSpectraMIClick);
-    tools->addSeparator();
-    APASSfluxMI = AddItem(tools, "APASSfluxMI", "Enter APASS Magnitudes...", &EstimateMenu::APASSfluxMIClick);
-    SDSSMagEntryMI = AddItem(tools, "SDSSMagEntryMI", "Enter SDSS Magnitudes...", &EstimateMenu::SDSSMagEntryMIClick);
-    Tycho2MagMI = AddItem(tools, "Tycho2MagMI", "Enter Tycho-2 Magnitudes...", &EstimateMenu::Tycho2MagMIClick);
-    MagSplitG_MI = AddItem(tools, "MagSplitG_MI", "Split Mags using DR2 G", &EstimateMenu::MagSplitG_MIClick);
+EstimateMenu::EstimateMenu(zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks)
+    : QObject(nullptr), list_(list), prompter_(prompter), hooks_(hooks) {}
 
-    MI_EstUGaia = AddSubmenu(tools, "MI_EstUGaia", "Estimate Mags using Gaia DR2");
-    MI_DR2_BVRI = AddItem(MI_EstUGaia, "MI_DR2_BVRI", "Estimate BVRI...", &EstimateMenu::MI_DR2_BVRIClick);
-    MI_DR2_JHK = AddItem(MI_EstUGaia, "MI_DR2_JHK", "Estimate JHKs...", &EstimateMenu::MI_DR2_JHKClick);
-    MI_DR2_GuessV = AddItem(MI_EstUGaia, "MI_DR2_GuessV", "Guess V using absolute G...", &EstimateMenu::MI_DR2_GuessVClick);
-    MI_GG1_A = AddItem(MI_EstUGaia, "MI_GG1_A", "Estimate VRI using G and G1...", &EstimateMenu::MI_GG1_AClick);
-    MI_GG1_B = AddItem(MI_EstUGaia, "MI_GG1_B", "Estimate VRI using G,RP, and G1...", &EstimateMenu::MI_GG1_BClick);
-    MI_GTycRI = AddItem(MI_EstUGaia, "MI_GTycRI", "Estimate RI using G and Tycho...", &EstimateMenu::MI_GTycRIClick);
-    MI_GVtBV = AddItem(MI_EstUGaia, "MI_GVtBV", "Estimate BV using G and Vt...", &EstimateMenu::MI_GVtBVClick);
-
-    FluxEstSubMenu = AddSubmenu(tools, "FluxEstSubMenu", "Estimate Magnitudes Misc...");
-    EstBVUCACMI = AddItem(FluxEstSubMenu, "EstBVUCACMI", "Estimate VRI using UCAC...", &EstimateMenu::EstBVUCACMIClick);
-    EstBVCMCMI = AddItem(FluxEstSubMenu, "EstBVCMCMI", "Estimate VRI using CMC r\u2019...", &EstimateMenu::EstBVCMCMIClick);
-    EstSMSSMI = AddItem(FluxEstSubMenu, "EstSMSSMI", "Estimate VRI using Skymapper...", &EstimateMenu::EstSMSSMIClick);
-    EstJHKPSMI = AddItem(FluxEstSubMenu, "EstJHKPSMI", "Estimate JHK with PanSTARRS...", &EstimateMenu::EstJHKPSMIClick);
-
-    EstWDTeff = AddSubmenu(tools, "EstWDTeff", "Estimate WD TEff...");
-    WDT_GaiaA = AddItem(EstWDTeff, "WDT_GaiaA", "Use BP-RP", &EstimateMenu::WDT_GaiaAClick);
-    WD_GaiaC = AddItem(EstWDTeff, "WD_GaiaC", "Use G-RP", &EstimateMenu::WD_GaiaCClick);
-    WDT_GaiaB = AddItem(EstWDTeff, "WDT_GaiaB", "Use G-G1", &EstimateMenu::WDT_GaiaBClick);
-    WDT_GaiaD = AddItem(EstWDTeff, "WDT_GaiaD", "Use BP-G", &EstimateMenu::WDT_GaiaDClick);
-    tools->addSeparator();
-
+bool EstimateMenu::CommitAndHas(Need need) {
+    hooks_.CommitEdits();
+    const zb::StarProxy& proxy = list_.Proxy();
+    switch (need) {
+        case Need::System:
+            return proxy.System() != nullptr;
+        case Need::Selectable:
+            return proxy.System() != nullptr && proxy.System()->GetID() > 1;
+        case Need::Component:
+            return proxy.CurrentStar() != nullptr;
+        case Need::Star:
+            return proxy.CurrentStarAsStar() != nullptr;
+    }
+    return false;
 }
-
-QAction* EstimateMenu::AddItem(QMenu* menu, const char* name, const char* caption, void (EstimateMenu::*handler)()) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    // What the frames hold goes into the model first: a command reads it and the system is
-    // shown again after the command.
-    connect(action, &QAction::triggered, this, [this, handler] {
-        RunGuarded(prompter_, [this, handler] {
-            hooks_.CommitEdits();
-            (this->*handler)();
-        });
-    });
-    return action;
-}
-
-QMenu* EstimateMenu::AddSubmenu(QMenu* menu, const char* name, const char* caption) {
-    QMenu* sub = menu->addMenu(QString::fromUtf8(caption));
-    sub->setObjectName(QString::fromLatin1(name));
-    return sub;
-}
-
-bool EstimateMenu::Selectable() const {
-    const zb::StarSystem* system = list_.Proxy().System();
-    return system != nullptr && system->GetID() > 1;
-}
-
-bool EstimateMenu::HasStar() const { return list_.Proxy().CurrentStarAsStar() != nullptr; }
-bool EstimateMenu::HasComponent() const { return list_.Proxy().CurrentStar() != nullptr; }
 
 std::string EstimateMenu::Ask(std::string_view caption, std::string_view prompt) {
     return zb::Trim(prompter_.InputBox(caption, prompt, ""));
@@ -88,7 +43,7 @@ void EstimateMenu::Done(bool changed) {
 }
 
 void EstimateMenu::GuessSpectraMIClick() {
-    if (!list_.Proxy().System()) return;
+    if (!CommitAndHas(Need::System)) return;
     zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
                                  [] { QApplication::restoreOverrideCursor(); }};
     bool changed = false;
@@ -100,7 +55,7 @@ void EstimateMenu::GuessSpectraMIClick() {
 }
 
 void EstimateMenu::APASSfluxMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text =
         Ask("APASS Entry", "Enter APASS Magnitudes ([BV]g\u2032r\u2032i\u2032 , with errors)\r\ncut and pasted from VizieR below :");
     if (text.empty()) return;
@@ -108,7 +63,7 @@ void EstimateMenu::APASSfluxMIClick() {
 }
 
 void EstimateMenu::SDSSMagEntryMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("SDSS to Johnson-Cousins (Lupton 2005)",
                                  "Enter SDSS Magnitudes ([u] g r i z, optionally with errors),\r\nwith the values "
                                  "separated by spaces, below:");
@@ -117,7 +72,7 @@ void EstimateMenu::SDSSMagEntryMIClick() {
 }
 
 void EstimateMenu::Tycho2MagMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Tycho-2 to Johnson (Mamajek+ 2002)",
                                  "Enter Tycho-2 Magnitudes (Bt Vt), with the values separated by spaces, below:");
     if (text.empty()) return;
@@ -125,7 +80,7 @@ void EstimateMenu::Tycho2MagMIClick() {
 }
 
 void EstimateMenu::MagSplitG_MIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     if (zb::SplitGMagnitude(list_.Proxy())) {
         Done(true);
     } else {
@@ -134,46 +89,46 @@ void EstimateMenu::MagSplitG_MIClick() {
 }
 
 void EstimateMenu::MI_DR2_BVRIClick() {
-    if (!HasComponent()) return;
+    if (!CommitAndHas(Need::Component)) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kBVRIFromGaia, list_.Proxy(), prompter_));
 }
 
 void EstimateMenu::MI_DR2_JHKClick() {
-    if (!HasComponent()) return;
+    if (!CommitAndHas(Need::Component)) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kJHKFromGaia, list_.Proxy(), prompter_));
 }
 
 void EstimateMenu::MI_DR2_GuessVClick() {
-    if (!Selectable()) return;
+    if (!CommitAndHas(Need::Selectable)) return;
     Done(zb::GuessVFromGaiaG(list_.Proxy(), prompter_));
 }
 
 void EstimateMenu::MI_GG1_AClick() {
-    if (!HasComponent()) return;
+    if (!CommitAndHas(Need::Component)) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kVRIFromGaiaG1, list_.Proxy(), prompter_));
 }
 
 void EstimateMenu::MI_GG1_BClick() {
-    if (!HasComponent()) return;
+    if (!CommitAndHas(Need::Component)) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kVRIFromGaiaG1RP, list_.Proxy(), prompter_));
 }
 
 void EstimateMenu::MI_GTycRIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Vt and G to RI", "Enter Tycho-2 Vt, and optionally Gaia DR1 G, below:");
     if (text.empty()) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kRIFromGaiaTycho, list_.Proxy(), prompter_, text));
 }
 
 void EstimateMenu::MI_GVtBVClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Vt and G to BV", "Enter Tycho-2 Vt, and optionally GAIA DR1 G, below:");
     if (text.empty()) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kBVFromGaiaVt, list_.Proxy(), prompter_, text));
 }
 
 void EstimateMenu::EstBVUCACMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Estimate VRI from UCAC",
                                  "Enter UCAC4 magnitude to estimate V, Rc,\r\nand Ic magnitudes (also uses 2MASS JHK).");
     if (text.empty()) return;
@@ -181,7 +136,7 @@ void EstimateMenu::EstBVUCACMIClick() {
 }
 
 void EstimateMenu::EstBVCMCMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Estimate VRI from CMC15",
                                  "Enter the r\u2019 magnitude from the Carlsberg Meridian Catalogue 15\r\nto estimate V, "
                                  "Rc, and Ic magnitudes (also uses 2MASS J).");
@@ -190,7 +145,7 @@ void EstimateMenu::EstBVCMCMIClick() {
 }
 
 void EstimateMenu::EstSMSSMIClick() {
-    if (!HasStar()) return;
+    if (!CommitAndHas(Need::Star)) return;
     const std::string text = Ask("Estimate VRI from Skymapper",
                                  "Enter Skymapper g r i [z] magnitudes to estimate\r\nV, Rc, and Ic magnitudes "
                                  "(sometimes uses 2MASS J).");
@@ -199,7 +154,7 @@ void EstimateMenu::EstSMSSMIClick() {
 }
 
 void EstimateMenu::EstJHKPSMIClick() {
-    if (!HasComponent()) return;
+    if (!CommitAndHas(Need::Component)) return;
     const std::string text = Ask("Estimate JHKs from Pan-STARRS",
                                  "Enter Pan-Stars rp ip zp yp magnitudes, to estimate\r\nJHKs using ip-yp, possibly "
                                  "with ip-zp or rp-yp.");
@@ -207,15 +162,6 @@ void EstimateMenu::EstJHKPSMIClick() {
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kJHKFromPanSTARRS, list_.Proxy(), prompter_, text));
 }
 
-void EstimateMenu::WDT_GaiaAClick() {
-    if (HasComponent()) Done(zb::EstimateWhiteDwarfTEff(list_.Proxy(), prompter_, 1));
-}
-void EstimateMenu::WD_GaiaCClick() {
-    if (HasComponent()) Done(zb::EstimateWhiteDwarfTEff(list_.Proxy(), prompter_, 2));
-}
-void EstimateMenu::WDT_GaiaBClick() {
-    if (HasComponent()) Done(zb::EstimateWhiteDwarfTEff(list_.Proxy(), prompter_, 3));
-}
-void EstimateMenu::WDT_GaiaDClick() {
-    if (HasComponent()) Done(zb::EstimateWhiteDwarfTEff(list_.Proxy(), prompter_, 4));
+void EstimateMenu::WhiteDwarfTEff(int kind) {
+    if (CommitAndHas(Need::Component)) Done(zb::EstimateWhiteDwarfTEff(list_.Proxy(), prompter_, kind));
 }

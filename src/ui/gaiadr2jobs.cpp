@@ -1,7 +1,5 @@
 #include "gaiadr2jobs.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,58 +41,7 @@ TGaiaDR2LSourceForm* GaiaDR2Jobs::SourceForm() const { return sourceForm_.data()
 TGaiaDR2Picker* GaiaDR2Jobs::Picker() const { return picker_.data(); }
 TGaiaDR2AddForm* GaiaDR2Jobs::AddForm() const { return addForm_.data(); }
 
-namespace {
-
-QAction* Item(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = new QAction(QString::fromUtf8(caption), menu);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-}  // namespace
-
-void GaiaDR2Jobs::AddMenuItems(QMenu* importMenu, QAction* importBefore, QMenu* exportMenu, QMenu* positionMenu) {
-    if (importMenu != nullptr) {
-        ImpGaiaDR2MI = Item(importMenu, "ImpGaiaDR2MI", "Import Gaia DR2...");
-        LoadGaiaDR2CSV = Item(importMenu, "LoadGaiaDR2CSV", "Load GaiaDR2 CSV...");
-        AddUMGaiaDR2MI = Item(importMenu, "AddUMGaiaDR2MI", "Add Unmatched Gaia DR2...");
-        const QList<QAction*> items{ImpGaiaDR2MI, LoadGaiaDR2CSV, AddUMGaiaDR2MI};
-        if (importBefore != nullptr) {
-            importMenu->insertSeparator(importBefore);
-            importMenu->insertActions(importBefore, items);
-        } else {
-            importMenu->addSeparator();
-            importMenu->addActions(items);
-        }
-        ConnectGuarded(prompter_, ImpGaiaDR2MI, &QAction::triggered, this, [this] { ImpGaiaDR2MIClick(); });
-        ConnectGuarded(prompter_, LoadGaiaDR2CSV, &QAction::triggered, this, [this] { LoadGaiaDR2CSVClick(); });
-        ConnectGuarded(prompter_, AddUMGaiaDR2MI, &QAction::triggered, this, [this] { AddUMGaiaDR2MIClick(); });
-        ConnectGuarded(prompter_, importMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
-    }
-    if (exportMenu != nullptr) {
-        exportMenu->addSeparator();
-        ExpGaiaDR2CSV = Item(exportMenu, "ExpGaiaDR2CSV", "Gaia DR2 CSV...");
-        exportMenu->addAction(ExpGaiaDR2CSV);
-        ConnectGuarded(prompter_, ExpGaiaDR2CSV, &QAction::triggered, this, [this] { ExpGaiaDR2CSVClick(); });
-        ConnectGuarded(prompter_, exportMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
-    }
-    if (positionMenu != nullptr) {
-        MI_StartGaiaMatching = Item(positionMenu, "MI_StartGaiaMatching", "Start Gaia Matching...");
-        positionMenu->addAction(MI_StartGaiaMatching);
-        ConnectGuarded(prompter_, MI_StartGaiaMatching, &QAction::triggered, this,
-                       [this] { MI_StartGaiaMatchingClick(); });
-        ConnectGuarded(prompter_, positionMenu, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
-    }
-    UpdateItems();
-}
-
 bool GaiaDR2Jobs::HasSources() const { return session_.GaiaDR2() != nullptr && session_.GaiaDR2()->StarCount() > 0; }
-
-void GaiaDR2Jobs::UpdateItems() {
-    if (AddUMGaiaDR2MI) AddUMGaiaDR2MI->setEnabled(HasSources());
-    if (ExpGaiaDR2CSV) ExpGaiaDR2CSV->setEnabled(session_.GaiaDR2() != nullptr);
-    if (MI_StartGaiaMatching) MI_StartGaiaMatching->setEnabled(HasSources());
-}
 
 bool GaiaDR2Jobs::FrontIfRunning(QWidget* dialog) {
     if (dialog == nullptr) return false;
@@ -175,7 +122,6 @@ bool GaiaDR2Jobs::Start(std::function<void(const std::atomic<bool>& stop)> body,
 bool GaiaDR2Jobs::End(DR2DialogRun& run) {
     if (!run.End()) return false;
     job_.Join();
-    UpdateItems();
     return true;
 }
 

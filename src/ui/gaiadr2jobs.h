@@ -1,6 +1,6 @@
 #pragma once
-// The Gaia DR2 jobs in the running program: their menu items (Import, Export, Position), the
-// one job that may run at a time (load, store, archive load, matching, adding) on a worker with
+// The Gaia DR2 jobs in the running program: the handlers of their menu items (Import, Export,
+// Position), the one job that may run at a time (load, store, archive load, matching, adding) on a worker with
 // Qt main-thread calls, the dialogs that drive them, and the questions before the list, the
 // collection or the program is released while a job runs or marks are not stored.
 #include <QObject>
@@ -17,8 +17,6 @@
 #include "lookupcommands.h"
 #include "simbad.h"
 
-class QAction;
-class QMenu;
 class QWidget;
 class MainWindowHooks;
 class TGaiaDR2LoadStoreForm;
@@ -46,22 +44,11 @@ public:
     // Stops and joins a running job, then frees the dialogs.
     ~GaiaDR2Jobs() override;
 
-    // "Import Gaia DR2...", "Load GaiaDR2 CSV..." and "Add Unmatched Gaia DR2..." go into the
-    // Import menu before importBefore (at the end when null), "Gaia DR2 CSV..." at the end of
-    // the Export menu, "Start Gaia Matching..." at the end of the Position menu.
-    void AddMenuItems(QMenu* importMenu, QAction* importBefore, QMenu* exportMenu, QMenu* positionMenu);
-    QAction* ImpGaiaDR2MI = nullptr;
-    QAction* LoadGaiaDR2CSV = nullptr;
-    QAction* AddUMGaiaDR2MI = nullptr;
-    QAction* ExpGaiaDR2CSV = nullptr;
-    QAction* MI_StartGaiaMatching = nullptr;
-
     void ImpGaiaDR2MIClick();
     void LoadGaiaDR2CSVClick();
     void AddUMGaiaDR2MIClick();
     void ExpGaiaDR2CSVClick();
     void MI_StartGaiaMatchingClick();
-    void UpdateItems();
 
     // ---- The one job (the dialogs' port) ----
     // A job was started and has not been ended (it may wait for a decision).

@@ -1,8 +1,6 @@
 #include "idfetchjobs.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -85,44 +83,6 @@ IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, zb::EditCyc
 
 IDFetchJobs::~IDFetchJobs() { StopAll(); }
 
-void IDFetchJobs::AddMenuItems(QMenu* importMenu, QMenu* toolsMenu) {
-    if (importMenu) {
-        importMenu_ = importMenu;
-        GetVizIDMI = new QAction(QStringLiteral("Get IDs from VizieR"), importMenu);
-        GetVizIDMI->setObjectName(QStringLiteral("GetVizIDMI"));
-        // Right after "Gaia DR2 Fluxes...", the other per-component VizieR look-up.
-        const QList<QAction*> items = importMenu->actions();
-        QAction* before = nullptr;
-        for (qsizetype i = 0; i + 1 < items.size(); ++i) {
-            if (items[i]->objectName() == QStringLiteral("GaiaMagGetMI")) before = items[i + 1];
-        }
-        importMenu->insertAction(before, GetVizIDMI);
-        ConnectGuarded(prompter_, GetVizIDMI, &QAction::triggered, this, [this] { GetVizIDMIClick(); });
-        ConnectGuarded(prompter_, importMenu, &QMenu::aboutToShow, this, [this] { UpdateImportItem(); });
-    }
-    if (toolsMenu) {
-        MI_AddVizForAll = toolsMenu->addAction(QStringLiteral("Add IDs from VizieR..."));
-        MI_AddVizForAll->setObjectName(QStringLiteral("MI_AddVizForAll"));
-        ConnectGuarded(prompter_, MI_AddVizForAll, &QAction::triggered, this, [this] { MI_AddVizForAllClick(); });
-        StopVizIDMI = toolsMenu->addAction(QStringLiteral("Stop IDs from VizieR"));
-        StopVizIDMI->setObjectName(QStringLiteral("StopVizIDMI"));
-        ConnectGuarded(prompter_, StopVizIDMI, &QAction::triggered, this, [this] { StopVizIDMIClick(); });
-    }
-    UpdateActions();
-}
-
-void IDFetchJobs::UpdateActions() {
-    if (StopVizIDMI) StopVizIDMI->setEnabled(JobHoldsList());
-    if (MI_AddVizForAll) MI_AddVizForAll->setEnabled(!jobs_[ListJob]->Active());
-    UpdateImportItem();
-}
-
-void IDFetchJobs::UpdateImportItem() {
-    if (!GetVizIDMI) return;
-    const zb::StarSystem* system = list_.Proxy().System();
-    GetVizIDMI->setEnabled(system != nullptr && !system->IsSun() && !jobs_[SystemJob]->Active());
-}
-
 void IDFetchJobs::ShowStatus(const QString& text) {
     if (showStatus) showStatus(text);
 }
@@ -153,7 +113,6 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
               [&job, sink] {
                   if (job.Failed()) sink->Notice("The identifier fetch failed: " + job.Failure());
               });
-    UpdateActions();
     return true;
 }
 
@@ -197,7 +156,6 @@ void IDFetchJobs::EndJob(int kind) {
         QApplication::restoreOverrideCursor();
         busyCursor_[kind] = false;
     }
-    UpdateActions();
 }
 
 void IDFetchJobs::StopAll() {
@@ -243,6 +201,5 @@ void IDFetchJobs::StopVizIDMIClick() {
         for (auto& job : jobs_) job->Join();
     }
     // The jobs' final reports ("stopped", with what was added) are still queued and shown.
-    UpdateActions();
     ShowStatus(QStringLiteral("Stopping the identifier fetch..."));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The VizieR identifier fetch in the running program: its two menu items, the two jobs (one
-// for the current component, one for the whole list; at most one of each kind runs), their
+// The VizieR identifier fetch in the running program: the handlers of its menu items, the two
+// jobs (one for the current component, one for the whole list; at most one of each kind runs), their
 // reports turned into queued signals, and the stop-and-join that New, Open, closing the
 // program, delete and merge need before the list may change under a job.
 #include <QObject>
@@ -15,8 +15,6 @@
 #include "vizier.h"
 #include "zb_types.h"
 
-class QAction;
-class QMenu;
 class QWidget;
 
 namespace zb {
@@ -54,14 +52,6 @@ public:
     // Stops and joins any running job without asking.
     ~IDFetchJobs() override;
 
-    // "Get IDs from VizieR" goes into importMenu (after "Gaia DR2 Fluxes..." when it is there;
-    // disabled for the Sun), "Add IDs from VizieR..." (disabled while its job runs) and
-    // "Stop IDs from VizieR" into toolsMenu (either may be null).
-    void AddMenuItems(QMenu* importMenu, QMenu* toolsMenu);
-    QAction* GetVizIDMI = nullptr;
-    QAction* MI_AddVizForAll = nullptr;
-    QAction* StopVizIDMI = nullptr;
-
     // Where the whole-list job shows how far it is and how it ended (the status bar).
     std::function<void(const QString&)> showStatus;
     // Where the requests go (tests point it at a loopback server).
@@ -70,6 +60,8 @@ public:
     // Starts a job; false (with a message) when one of that kind is still running.
     bool StartForComponent(zb::SystemKey key, int component);
     bool StartForList();
+    // A job of that kind not yet ended.
+    bool Runs(Kind kind) const { return jobs_[kind]->Active(); }
     // Any job not yet ended.
     bool JobHoldsList() const;
     // Before the list or its systems are released: true when no job runs, or when the user
@@ -95,8 +87,6 @@ private:
     // The final report of a job: ends it (joined, cursor back) and tells the user.
     void Finished(int kind, int generation, const QString& text, bool isResult);
     void EndJob(int kind);
-    void UpdateActions();
-    void UpdateImportItem();
     void ShowStatus(const QString& text);
 
     zb::StarList& list_;
@@ -107,5 +97,4 @@ private:
     std::array<std::unique_ptr<Sink>, 2> sinks_;
     std::array<int, 2> generation_{{0, 0}};
     std::array<bool, 2> busyCursor_{{false, false}};
-    QMenu* importMenu_ = nullptr;
 };

@@ -1,8 +1,5 @@
 #include "importmenus.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include <optional>
 #include <string>
 
@@ -13,17 +10,9 @@
 #include "lookupcommands.h"
 #include "mainhooks.h"
 #include "qtext.h"
-#include "qtprompter.h"
 #include "session.h"
 
 namespace {
-
-QAction* Item(QMenu* menu, QAction* before, const char* name, const char* caption) {
-    auto* action = new QAction(QString::fromUtf8(caption), menu);
-    action->setObjectName(QString::fromLatin1(name));
-    menu->insertAction(before, action);
-    return action;
-}
 
 // The user waits for it behind its box; it adds to and changes systems of the list.
 zb::JobTraits Sn35Traits() {
@@ -37,18 +26,9 @@ zb::JobTraits Sn35Traits() {
 
 }  // namespace
 
-ImportMenus::ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& session, zb::Prompter& prompter,
-                         MainWindowHooks& hooks, zb::LookupFetcher& fetcher, QWidget* owner)
-    : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {
-    QAction* first = importMenu->actions().isEmpty() ? nullptr : importMenu->actions().front();
-    PllxImportMI = Item(importMenu, first, "PllxImportMI", "Import Parallaxes...");
-    ConnectGuarded(prompter_, PllxImportMI, &QAction::triggered, this, [this] { PllxImportMIClick(); });
-    ImportFrSN35MI = Item(importMenu, first, "ImportFrSN35MI", "Import V Rc Ic from SN 35...");
-    ConnectGuarded(prompter_, ImportFrSN35MI, &QAction::triggered, this, [this] { ImportFrSN35MIClick(); });
-    importMenu->insertSeparator(tgasBefore);
-    LoadTGASCSV = Item(importMenu, tgasBefore, "LoadTGASCSV", "Load TGAS CSV...");
-    ConnectGuarded(prompter_, LoadTGASCSV, &QAction::triggered, this, [this] { LoadTGASCSVClick(); });
-}
+ImportMenus::ImportMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
+                         zb::LookupFetcher& fetcher, QWidget* owner)
+    : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {}
 
 ImportMenus::~ImportMenus() {
     delete importForm_;

@@ -1,17 +1,15 @@
 #pragma once
-// The catalogue-import items of the "Import" menu: the parallax import dialog (made anew on each
-// opening unless a run is going or paused, which is then shown instead), the SN 35 photometry
-// import (a job on a worker behind a progress box with Cancel) and the TGAS import dialog (made
-// on first use, then shown again). While TGAS rows load, nothing else may use the collection: the owner asks
-// TGASLoading() before enabling the items that read it.
+// The handlers of the catalogue-import items of the "Import" menu: the parallax import dialog
+// (made anew on each opening unless a run is going or paused, which is then shown instead), the
+// SN 35 photometry import (a job on a worker behind a progress box with Cancel) and the TGAS
+// import dialog (made on first use, then shown again). While TGAS rows load, nothing else may use
+// the collection: the menu table asks TGASLoading() before enabling the items that read it.
 #include <QObject>
 #include <QPointer>
 
 #include "importdataform.h"
 #include "tgas_import.h"
 
-class QAction;
-class QMenu;
 class QWidget;
 class MainWindowHooks;
 
@@ -24,20 +22,14 @@ class Session;
 class ImportMenus final : public QObject {
     Q_OBJECT
 public:
-    // Adds the items to importMenu: the TGAS item before `tgasBefore` (appended when null).
-    // session, prompter and hooks must outlive this object; owner (the main window) is the
-    // dialogs' parent.
-    // The SN 35 item goes first in the menu. fetcher answers the SIMBAD requests.
-    ImportMenus(QMenu* importMenu, QAction* tgasBefore, zb::Session& session, zb::Prompter& prompter,
-                MainWindowHooks& hooks, zb::LookupFetcher& fetcher, QWidget* owner);
+    // session, prompter, hooks and fetcher (which answers the SIMBAD requests) must outlive this
+    // object; owner (the main window) is the dialogs' parent.
+    ImportMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
+                QWidget* owner);
     // Ends a running load and releases the dialogs before the session goes.
     ~ImportMenus() override;
 
     static constexpr const char* kImportRunning = "An import is running on the list. Cancel it first.";
-
-    QAction* PllxImportMI;
-    QAction* ImportFrSN35MI;
-    QAction* LoadTGASCSV;
 
     // TGAS rows are being loaded into the session's collection.
     bool TGASLoading() const;

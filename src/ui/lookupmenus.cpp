@@ -1,8 +1,6 @@
 #include "lookupmenus.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 
 #include <exception>
 
@@ -16,121 +14,60 @@
 #include "star_names.h"
 #include "starproxy.h"
 #include "starsystem.h"
-#include "qtprompter.h"
 
-namespace {
-
-QAction* Item(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-}  // namespace
-
-LookupMenus::LookupMenus(QMenu* importMenu, QMenu* positionMenu, zb::Session& session, zb::Prompter& prompter,
-                         MainWindowHooks& hooks, zb::LookupFetcher& fetcher, zb::FetchRunner& runner,
-                         const zb::SimbadSettings& simbad, zb::LookupHooks lookupHooks)
-    : QObject(importMenu), session_(session), prompter_(prompter), hooks_(hooks) {
-    zb::StarList& list = session.List();
-    commands_ = std::make_unique<zb::LookupCommands>(list.Proxy(), session.TGAS(), session.GaiaDR2(), prompter,
-                                                     fetcher, runner, simbad, std::move(lookupHooks));
-
-    importMenu->addSeparator();
-    TestVizDMI = Item(importMenu, "TestVizDMI", "Vizier APASS Fluxes...");
-    APASSwSimMI = Item(importMenu, "APASSwSimMI", "APASS Fluxes with Simbad...");
-    Viz2MassGetMI = Item(importMenu, "Viz2MassGetMI", "VizieR 2Mass Fluxes...");
-    GaiaMagGetMI = Item(importMenu, "GaiaMagGetMI", "Gaia DR2 Fluxes...");
-    importMenu->addSeparator();
-    SimbadURLData = Item(importMenu, "SimbadURLData", "Simbad Data from URL...");
-    SimbURLCGID = Item(importMenu, "SimbURLCGID", "Simbad Catalogs from URL...");
-    SimbadDataFetch = Item(importMenu, "SimbadDataFetch", "Download Simbad Data...");
-    SimbadIDFluxMI = Item(importMenu, "SimbadIDFluxMI", "Download Simbad Flux/Temp Data...");
-    GetLoggMI = Item(importMenu, "GetLoggMI", "Get Log g from Simbad...");
-
-    // The parallax and separation items go before what the menu already holds ("Look for CPM
-    // Pairs..."), the matching items after it.
-    QAction* first = positionMenu->actions().isEmpty() ? nullptr : positionMenu->actions().front();
-    MI_SwapParallax = Item(positionMenu, "MI_SwapParallax", "Swap Parallax...");
-    MI_ThetaRho = Item(positionMenu, "MI_ThetaRho", "Set Position from Separation...");
-    if (first != nullptr) {
-        positionMenu->removeAction(MI_SwapParallax);
-        positionMenu->removeAction(MI_ThetaRho);
-        positionMenu->insertActions(first, {MI_SwapParallax, MI_ThetaRho});
-        positionMenu->insertSeparator(first);
-    }
-    positionMenu->addSeparator();
-    MI_TGAS_MID = Item(positionMenu, "MI_TGAS_MID", "Match with TGAS using ID...");
-    MI_TGAS_ML = Item(positionMenu, "MI_TGAS_ML", "Math with TGAS using Location...");
-    MI_TGAS_SM = Item(positionMenu, "MI_TGAS_SM", "Match non-primary using TGAS...");
-    positionMenu->addSeparator();
-    MI_FindDR2Match = Item(positionMenu, "MI_FindDR2Match", "Find Gaia DR2 Match");
-
-
-    // The commands keep the estimates current; the window only shows them.
-    connect(TestVizDMI, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            bool done = false;
-            if (Run([&] { done = commands_->FetchAPASSMagnitudes(false); }) && done) prompter_.Inform("Done");
-        });
-    });
-    connect(APASSwSimMI, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            Run([&] {
-                if (!commands_->FetchAPASSMagnitudes(true)) return;
-                // With the new colours a spectral type may be guessed; taking it sets the
-                // estimates up anew, otherwise they are recomputed from the new magnitudes.
-                const zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
-                                                   [] { QApplication::restoreOverrideCursor(); }};
-                bool taken = false;
-                zb::GuessSpectralType(session_.List().Proxy(), prompter_, cursor, taken);
-            });
-        });
-    });
-    connect(Viz2MassGetMI, &QAction::triggered, this,
-            [this] { Guarded([&] { Run([&] { commands_->Fetch2MASSMagnitudes(); }); }); });
-    connect(GaiaMagGetMI, &QAction::triggered, this,
-            [this] { Guarded([&] { Run([&] { commands_->FetchGaiaDR2Data(); }); }); });
-    connect(SimbadURLData, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(false); }); });
-    connect(SimbURLCGID, &QAction::triggered, this, [this] { Guarded([&] { SimbadAddress(true); }); });
-    connect(SimbadDataFetch, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::data); }); });
-    connect(SimbadIDFluxMI, &QAction::triggered, this,
-            [this] { Guarded([&] { SimbadFetch(SimbadMode::fluxesOnly); }); });
-    connect(GetLoggMI, &QAction::triggered, this, [this] { Guarded([&] { SimbadFetch(SimbadMode::logG); }); });
-
-    connect(MI_SwapParallax, &QAction::triggered, this,
-            [this] { Guarded([&] { Run([&] { commands_->SwapParallax(); }); }); });
-    connect(MI_ThetaRho, &QAction::triggered, this,
-            [this] { Guarded([&] { Run([&] { commands_->SetSecondaryLocation(); }); }); });
-    // The captions are crossed over: "using ID" searches by position, "using Location" by
-    // identifiers. Users know the items by these captions.
-    connect(MI_TGAS_MID, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (TGASReady()) Run([&] { commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByPosition); });
-        });
-    });
-    connect(MI_TGAS_ML, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (TGASReady()) Run([&] { commands_->MatchToTGAS(zb::LookupCommands::TGASSearch::ByIDs); });
-        });
-    });
-    connect(MI_TGAS_SM, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (TGASReady()) Run([&] { commands_->MatchSecondaryToTGAS(); });
-        });
-    });
-    connect(MI_FindDR2Match, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (!HasSelection()) return;
-            if (!commands_->ShowGaiaDR2Matches(0.3)) prompter_.Inform("Unable to try Gaia Match");
-        });
-    });
+LookupMenus::LookupMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
+                         zb::LookupFetcher& fetcher, zb::FetchRunner& runner, const zb::SimbadSettings& simbad,
+                         zb::LookupHooks lookupHooks)
+    : QObject(nullptr), session_(session), prompter_(prompter), hooks_(hooks) {
+    commands_ = std::make_unique<zb::LookupCommands>(session.List().Proxy(), session.TGAS(), session.GaiaDR2(),
+                                                     prompter, fetcher, runner, simbad,
+                                                     std::move(lookupHooks));
 }
 
 LookupMenus::~LookupMenus() = default;
 
-void LookupMenus::Guarded(const std::function<void()>& action) {
-    RunGuarded(prompter_, action);
+// The commands keep the estimates current; the window only shows them.
+
+void LookupMenus::TestVizDMIClick() {
+    bool done = false;
+    if (Run([&] { done = commands_->FetchAPASSMagnitudes(false); }) && done) prompter_.Inform("Done");
+}
+
+void LookupMenus::APASSwSimMIClick() {
+    Run([&] {
+        if (!commands_->FetchAPASSMagnitudes(true)) return;
+        // With the new colours a spectral type may be guessed; taking it sets the estimates up
+        // anew, otherwise they are recomputed from the new magnitudes.
+        const zb::BusyCursorControl cursor{[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                                           [] { QApplication::restoreOverrideCursor(); }};
+        bool taken = false;
+        zb::GuessSpectralType(session_.List().Proxy(), prompter_, cursor, taken);
+    });
+}
+
+void LookupMenus::Viz2MassGetMIClick() {
+    Run([&] { commands_->Fetch2MASSMagnitudes(); });
+}
+
+void LookupMenus::GaiaMagGetMIClick() {
+    Run([&] { commands_->FetchGaiaDR2Data(); });
+}
+
+void LookupMenus::MI_SwapParallaxClick() {
+    Run([&] { commands_->SwapParallax(); });
+}
+
+void LookupMenus::MI_ThetaRhoClick() {
+    Run([&] { commands_->SetSecondaryLocation(); });
+}
+
+void LookupMenus::MatchTGAS(const std::function<void()>& command) {
+    if (!(tgasLoading && tgasLoading())) Run(command);
+}
+
+void LookupMenus::MI_FindDR2MatchClick() {
+    if (!HasSelection()) return;
+    if (!commands_->ShowGaiaDR2Matches(0.3)) prompter_.Inform("Unable to try Gaia Match");
 }
 
 bool LookupMenus::HasSelection() {
@@ -145,14 +82,12 @@ bool LookupMenus::Run(const std::function<void()>& command) {
     try {
         command();
     } catch (...) {
-        Refresh();
+        hooks_.ShowCurrentSystem();
         throw;
     }
-    Refresh();
+    hooks_.ShowCurrentSystem();
     return true;
 }
-
-void LookupMenus::Refresh() { hooks_.ShowCurrentSystem(); }
 
 void LookupMenus::SimbadAddress(bool catalogIDs) {
     Run([&] {
@@ -187,6 +122,4 @@ void LookupMenus::SimbadFetch(SimbadMode mode) {
         else commands_->ApplySimbadData(address, mode == SimbadMode::fluxesOnly);
     });
 }
-
-bool LookupMenus::TGASReady() const { return !(tgasLoading && tgasLoading()); }
 

@@ -38,7 +38,9 @@
 #include "qtext.h"
 #include "qtprompter.h"
 #include "clusteredit.h"
+#include "datadialogs.h"
 #include "datamenus.h"
+#include "estimatemenu.h"
 #include "filemenu.h"
 #include "filtersmenu.h"
 #include "fetchrunner.h"
@@ -95,19 +97,14 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
     // File, System, Star, Import, Export, Tools, Position, then Filters before Clusters.
     menuBar()->insertMenu(systemMenus_->ClustersMenu->menuAction(), filtersMenu_->Menu);
-    dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), List(), *prompter_,
-                                             *this, this, &session_->Jobs());
-    InstallLookupMenus();
-    InstallIDFetch();
-    InstallImportMenus();
-    InstallGaiaDR2Jobs();
-    // Last: the tool menus lay out the items every other object has added.
-    InstallToolMenus();
+    InstallDataMenus();
     SetConfirmClose([this] { return fileMenu_->ConfirmClose() && gaiaJobs_->ConfirmClose(); });
     resize(FirstStartSize());
 }
 
 TZorbetMainForm::~TZorbetMainForm() {
+    // No item may reach a handler that is going.
+    dataMenus_.reset();
     // Every job ends first, while the frames its calls commit and show still exist.
     session_->Jobs().StopAll();
     importMenus_.reset();
@@ -119,11 +116,11 @@ TZorbetMainForm::~TZorbetMainForm() {
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();  // stops and joins a running job while the list still exists
-    // Open cluster editors and the look-up items hold the list too.
+    // Open cluster editors and the look-up and estimate handlers hold the list too.
     qDeleteAll(findChildren<TClusterEditForm*>());
-    delete lookupMenus_;
-    lookupMenus_ = nullptr;
-    dataMenus_.reset();
+    lookupMenus_.reset();
+    estimateMenu_.reset();
+    dataDialogs_.reset();
     filtersMenu_.reset();
     systemMenus_.reset();
     fileMenu_.reset();
@@ -131,38 +128,36 @@ TZorbetMainForm::~TZorbetMainForm() {
     listModel_->SetSource(nullptr);
 }
 
-void TZorbetMainForm::InstallLookupMenus() {
+void TZorbetMainForm::InstallDataMenus() {
     lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>(services_.simbad, services_.vizier);
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
     zb::LookupHooks hooks;
     // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
     hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
-    lookupMenus_ = new LookupMenus(dataMenus_->ImportMenu, dataMenus_->PositionMenu, *session_, *prompter_, *this,
-                                   *lookupFetcher_, *fetchRunner_, services_.simbad, std::move(hooks));
-}
+    lookupMenus_ = std::make_unique<LookupMenus>(*session_, *prompter_, *this, *lookupFetcher_, *fetchRunner_,
+                                                 services_.simbad, std::move(hooks));
+    InstallIDFetch();
+    importMenus_ = std::make_unique<ImportMenus>(*session_, *prompter_, *this, *lookupFetcher_, this);
+    gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
+    gaiaJobs_->fetcher = lookupFetcher_.get();
+    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
+    toolMenus_ = std::make_unique<ToolMenus>(*session_, *prompter_, *this, lookupMenus_->Commands(), *lookupFetcher_,
+                                             lookupFetcher_->Simbad(), *browser_, this);
+    estimateMenu_ = std::make_unique<EstimateMenu>(List(), *prompter_, *this);
+    dataDialogs_ = std::make_unique<DataDialogs>(List(), *prompter_, *this, this, &session_->Jobs());
 
-void TZorbetMainForm::InstallImportMenus() {
-    // The TGAS item goes before the SIMBAD page items (and the separator before them).
-    QAction* before = lookupMenus_->SimbadURLData;
-    const QList<QAction*> items = dataMenus_->ImportMenu->actions();
-    const qsizetype at = items.indexOf(before);
-    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
-    importMenus_ = std::make_unique<ImportMenus>(dataMenus_->ImportMenu, before, *session_, *prompter_, *this,
-                                                 *lookupFetcher_, this);
-    lookupMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
-}
-
-void TZorbetMainForm::InstallToolMenus() {
-    toolMenus_ = std::make_unique<ToolMenus>(dataMenus_->ImportMenu, dataMenus_->ExportMenu, dataMenus_->ToolsMenu,
-                                             dataMenus_->PositionMenu, *session_, *prompter_, *this,
-                                             lookupMenus_->Commands(), *lookupFetcher_, lookupFetcher_->Simbad(),
-                                             *browser_, this);
-    toolMenus_->tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
+    const auto tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
+    lookupMenus_->tgasLoading = tgasLoading;
+    toolMenus_->tgasLoading = tgasLoading;
     lookupMenus_->acceptSimbadAddress = [this](const std::string& address) {
         return toolMenus_->Commands().CheckSimbadAddress(address);
     };
-    // Every object has added its items: the menus are laid out in their order.
-    toolMenus_->Arrange();
+
+    // File, System, Star, Import, Export, Tools, Position, Filters, Clusters.
+    const DataMenuHandlers handlers{*lookupMenus_, *importMenus_, *gaiaJobs_, *idFetch_,
+                                    *toolMenus_,   *estimateMenu_, *dataDialogs_};
+    dataMenus_ = std::make_unique<DataMenus>(menuBar(), filtersMenu_->Menu->menuAction(), *session_, *prompter_,
+                                             handlers);
 }
 
 zb::StarList& TZorbetMainForm::List() { return session_->List(); }
@@ -172,23 +167,9 @@ bool TZorbetMainForm::JobHoldsList() const {
            (gaiaJobs_ && gaiaJobs_->JobRuns());
 }
 
-void TZorbetMainForm::InstallGaiaDR2Jobs() {
-    gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
-    gaiaJobs_->fetcher = lookupFetcher_.get();
-    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
-    // The Gaia DR2 items go before the separator that precedes the SIMBAD page items.
-    QMenu* import = dataMenus_->ImportMenu;
-    QAction* before = lookupMenus_ ? lookupMenus_->SimbadURLData : nullptr;
-    const QList<QAction*> items = import->actions();
-    const int at = items.indexOf(before);
-    if (at > 0 && items[at - 1]->isSeparator()) before = items[at - 1];
-    gaiaJobs_->AddMenuItems(import, before, dataMenus_->ExportMenu, dataMenus_->PositionMenu);
-}
-
 void TZorbetMainForm::InstallIDFetch() {
     idFetch_ = std::make_unique<IDFetchJobs>(List(), *prompter_, *this, nullptr);
     idFetch_->settings = services_.vizier;
-    idFetch_->AddMenuItems(dataMenus_->ImportMenu, dataMenus_->ToolsMenu);
     idFetch_->showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
 }
 

@@ -36,7 +36,9 @@ class QTabBar;
 class QTabWidget;
 class MaskedField;
 class ChoiceModified;
+class DataDialogs;
 class DataMenus;
+class EstimateMenu;
 class FileMenu;
 class FiltersMenu;
 class LookupMenus;
@@ -84,6 +86,8 @@ public:
     SystemMenus& Menus() { return *systemMenus_; }
     // The Import, Export, Tools and Position menus.
     DataMenus& Data() { return *dataMenus_; }
+    // The export and check dialogs behind them.
+    DataDialogs& Dialogs() { return *dataDialogs_; }
 
     // The systems list's width at the first start.
     static constexpr int kListWidth = 185;
@@ -266,18 +270,18 @@ private:
     std::unique_ptr<FileMenu> fileMenu_;
     std::unique_ptr<FiltersMenu> filtersMenu_;
     std::unique_ptr<SystemMenus> systemMenus_;
-    std::unique_ptr<DataMenus> dataMenus_;
-    std::unique_ptr<IDFetchJobs> idFetch_;
-    std::unique_ptr<GaiaDR2Jobs> gaiaJobs_;
-    void InstallGaiaDR2Jobs();
-    // The look-up items of the Import and Position menus, with their services.
+    // The data menus' handler providers, with the services the look-ups reach, then the table
+    // that makes the four menus over them.
     ServiceSettings services_;
     std::unique_ptr<zb::NetworkLookupFetcher> lookupFetcher_;
     std::unique_ptr<QtFetchRunner> fetchRunner_;
-    LookupMenus* lookupMenus_ = nullptr;  // owned by the Import menu
-    void InstallLookupMenus();
+    std::unique_ptr<LookupMenus> lookupMenus_;
+    std::unique_ptr<IDFetchJobs> idFetch_;
     std::unique_ptr<ImportMenus> importMenus_;
-    void InstallImportMenus();
+    std::unique_ptr<GaiaDR2Jobs> gaiaJobs_;
     std::unique_ptr<ToolMenus> toolMenus_;
-    void InstallToolMenus();
+    std::unique_ptr<EstimateMenu> estimateMenu_;
+    std::unique_ptr<DataDialogs> dataDialogs_;
+    std::unique_ptr<DataMenus> dataMenus_;
+    void InstallDataMenus();
 };

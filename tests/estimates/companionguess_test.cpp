@@ -43,11 +43,11 @@ std::unique_ptr<zb::StarInfo> PairStar(const std::string& type, double v, const 
     if (withFluxes) {
         // An M3.5 dwarf's colours, every band the primary's estimator keeps.
         zb::StarFluxPlus& f = star->FluxesOrCreate();
-        f.b = zb::RealToFixed(13.7);
-        f.ic = zb::RealToFixed(9.3);
-        f.j = zb::RealToFixed(8.3);
-        f.h = zb::RealToFixed(7.7);
-        f.ks = zb::RealToFixed(7.45);
+        f.SetB(zb::RealToFixed(13.7));
+        f.SetIc(zb::RealToFixed(9.3));
+        f.SetJ(zb::RealToFixed(8.3));
+        f.SetH(zb::RealToFixed(7.7));
+        f.SetKs(zb::RealToFixed(7.45));
     }
     star->SetupEstimates(kTenParsecs, 0.0);
     return star;

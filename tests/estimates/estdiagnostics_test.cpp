@@ -87,13 +87,13 @@ struct Photometry {
 
 zb::StarFluxPlus Record(const Photometry& p) {
     zb::StarFluxPlus r;
-    if (p.b < 90) r.b = RealToFixed(p.b);
-    if (p.ic < 90) r.ic = RealToFixed(p.ic);
-    if (p.j < 90) r.j = RealToFixed(p.j);
-    if (p.h < 90) r.h = RealToFixed(p.h);
-    if (p.ks < 90) r.ks = RealToFixed(p.ks);
-    r.feh = RealToFixed(p.feh);
-    r.logG = RealToFixed(p.logG);
+    if (p.b < 90) r.SetB(RealToFixed(p.b));
+    if (p.ic < 90) r.SetIc(RealToFixed(p.ic));
+    if (p.j < 90) r.SetJ(RealToFixed(p.j));
+    if (p.h < 90) r.SetH(RealToFixed(p.h));
+    if (p.ks < 90) r.SetKs(RealToFixed(p.ks));
+    r.SetFeH(RealToFixed(p.feh));
+    r.SetLogG(RealToFixed(p.logG));
     return r;
 }
 
@@ -713,7 +713,7 @@ TEST_F(EstDiagnostics, SystemRowsGoToTheirFilesNamedByIdOrLetter) {
     zb::StarInfo& c = sys.AddStar();  // a queried type gives no row
     ASSERT_TRUE(c.SetSpectralType("?"));
     sys.AddBrownDwarf();  // no estimator at all
-    sys.RecomputeEstimates();
+    sys.Reestimate(0, false);
     ASSERT_NE(zb::EstimatorOf(a, false), nullptr);
     ASSERT_GT(zb::EstimatorOf(a, false)->Luminosity(), 0.0);
 

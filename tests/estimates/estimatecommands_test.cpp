@@ -70,7 +70,7 @@ TEST_F(EstimateCommandsTest, RefusalsShowTheirMessageAndChangeNothing) {
         zb::StarProxy p;
         p.SetSystem(sys);
         StarInfo& star = *p.CurrentStarAsStar();
-        if (c.withFluxes) star.FluxesOrCreate().j = 80000;
+        if (c.withFluxes) star.FluxesOrCreate().SetJ(80000);
         if (c.g != 0) ASSERT_TRUE(star.GaiaMagsOrCreate().SetG(c.g, 10));
         const std::string before = [&] { std::string s; sys.WriteToFile(s); return s; }();
         ScriptedPrompter pr;
@@ -114,13 +114,13 @@ TEST_F(EstimateCommandsTest, StarCommandsOnABrownDwarfStopBeforeAnything) {
 TEST_F(EstimateCommandsTest, TychoEntryWritesBVAndNotesTheSourceOnce) {
     // BT 10.50, VT 10.00: BT - VT = 0.5 lies in the relation's window, so V and B come back.
     prompter.Then(ScriptedPrompter::YesNo{true}).Then(ScriptedPrompter::YesNo{true});
-    Star().FluxesOrCreate().bError = 300;
+    Star().FluxesOrCreate().SetBError(300);
     ASSERT_TRUE(zb::EnterTycho2Magnitudes(proxy, prompter, "10.50 10.00"));
     ASSERT_TRUE(zb::EnterTycho2Magnitudes(proxy, prompter, "10.50 10.00"));
     EXPECT_EQ(Star().Notes(), "BV converted from Tycho-2.");
     EXPECT_TRUE(Star().HasVisualMagnitude());
     EXPECT_TRUE(Star().GetFluxes()->HasB());
-    EXPECT_EQ(Star().GetFluxes()->bError, 0);  // the error of the earlier B no longer applies
+    EXPECT_EQ(Star().GetFluxes()->BError(), 0);  // the error of the earlier B no longer applies
     ASSERT_EQ(prompter.Shown().size(), 2u);
     EXPECT_EQ(prompter.Shown()[0].rfind("The values are :\r\nV estimate : ", 0), 0u);
     EXPECT_NE(prompter.Shown()[0].find("\r\nB estimate : "), std::string::npos);
@@ -142,8 +142,8 @@ TEST_F(EstimateCommandsTest, APASSNoteIsAddedOnceAndEmptyBandsKeepTheirValues) {
     ASSERT_TRUE(zb::EnterAPASSMagnitudes(proxy, prompter, row));
     EXPECT_EQ(Star().Notes(), "BVRI converted/used from APASS.");
     EXPECT_DOUBLE_EQ(Star().GetVisualMagnitude(), 11.2);
-    EXPECT_EQ(Star().GetFluxes()->b, 121000);
-    EXPECT_EQ(Star().GetFluxes()->bError, 400);
+    EXPECT_EQ(Star().GetFluxes()->B(), 121000);
+    EXPECT_EQ(Star().GetFluxes()->BError(), 400);
     // The question shows V and B with their errors, three decimals each (values as typed).
     EXPECT_EQ(prompter.Shown()[0].rfind("The values are :\r\nV : 11.200\u00b10.030\r\nB : 12.100\u00b10.040\r\n", 0), 0u);
 }
@@ -186,9 +186,9 @@ TEST_F(EstimateCommandsTest, GuessSpectraResetsTheBusyCursorBeforeItsQuestion) {
     // A star 10 pc away (100 mas) with V 9.0 and V-Ks 4.0: an early M dwarf, so the guess finds a type.
     ASSERT_TRUE(proxy.SystemLocation()->SetParallax(100.0, 1.0));
     ASSERT_TRUE(Star().SetVisualMagnitude(9.0));
-    Star().FluxesOrCreate().ks = 50000;
-    Star().GetFluxes()->j = 58000;
-    Star().GetFluxes()->h = 52000;
+    Star().FluxesOrCreate().SetKs(50000);
+    Star().GetFluxes()->SetJ(58000);
+    Star().GetFluxes()->SetH(52000);
     bool busy = false;
     int busyCalls = 0;
     zb::BusyCursorControl cursor{[&] { busy = true; ++busyCalls; }, [&] { busy = false; }};

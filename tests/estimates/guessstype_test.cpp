@@ -314,8 +314,8 @@ TEST_F(SpecTypeGuessing, EveryRecommendationParses) {
         for (int bv = -60; bv <= 300; bv += 7) {
             for (int vks = -120; vks <= 1250; vks += 23) {
                 StarFluxPlus flux;
-                flux.b = 100000 + bv * 100;
-                flux.ks = 100000 - vks * 100;
+                flux.SetB(100000 + bv * 100);
+                flux.SetKs(100000 - vks * 100);
                 SpecTypeGuesser g;
                 ASSERT_TRUE(g.Setup(kTenParsecs, 10.0, &flux, nullptr));
                 g.Guess("", young);

@@ -21,7 +21,7 @@ void MakePair(StarSystem& sys) {
     StarInfo& a = StarAt(sys, 1);
     ASSERT_TRUE(a.SetVisualMagnitude(10.0));
     ASSERT_TRUE(a.GaiaMagsOrCreate().SetG(98000, 0));
-    a.FluxesOrCreate().ks = 70000;
+    a.FluxesOrCreate().SetKs(70000);
     StarInfo& b = sys.AddStar();
     ASSERT_TRUE(b.GaiaMagsOrCreate().SetG(98000, 0));
 }
@@ -34,8 +34,8 @@ TEST_F(SplitByGaiaGTest, EqualStarsEachGetHalfTheLight) {
     // decimals (10.753), Ks 7.752575 to hundredths (7.75).
     EXPECT_DOUBLE_EQ(StarAt(sys, 1).GetVisualMagnitude(), 10.753);
     EXPECT_DOUBLE_EQ(StarAt(sys, 2).GetVisualMagnitude(), 10.753);
-    EXPECT_EQ(StarAt(sys, 1).GetFluxes()->ks, 77500);
-    EXPECT_EQ(StarAt(sys, 2).GetFluxes()->ks, 77500);
+    EXPECT_EQ(StarAt(sys, 1).GetFluxes()->Ks(), 77500);
+    EXPECT_EQ(StarAt(sys, 2).GetFluxes()->Ks(), 77500);
 }
 
 TEST_F(SplitByGaiaGTest, RefusedWithoutAPairToSplit) {

@@ -45,18 +45,18 @@ std::unique_ptr<StarInfo> Star(double v, Fixed4 gaiaG) {
 
 void SetBands(StarInfo& star, const Bands& bands) {
     StarFluxPlus& f = star.FluxesOrCreate();
-    f.b = bands.b;
-    f.rc = bands.rc;
-    f.ic = bands.ic;
-    f.j = bands.j;
-    f.h = bands.h;
-    f.ks = bands.ks;
+    f.SetB(bands.b);
+    f.SetRc(bands.rc);
+    f.SetIc(bands.ic);
+    f.SetJ(bands.j);
+    f.SetH(bands.h);
+    f.SetKs(bands.ks);
 }
 
 Bands BandsOf(const StarInfo& star) {
     const StarFluxPlus* f = star.GetFluxes();
     if (f == nullptr) return Bands{};
-    return Bands{f->b, f->rc, f->ic, f->j, f->h, f->ks};
+    return Bands{f->B(), f->Rc(), f->Ic(), f->J(), f->H(), f->Ks()};
 }
 
 void ExpectBands(const StarInfo& star, const Bands& expected) {

@@ -33,11 +33,11 @@ struct Bands {
 
 StarFluxPlus Record(const Bands& m) {
     StarFluxPlus r;
-    if (m.b < 90) r.b = RealToFixed(m.b);
-    if (m.ic < 90) r.ic = RealToFixed(m.ic);
-    if (m.j < 90) r.j = RealToFixed(m.j);
-    if (m.h < 90) r.h = RealToFixed(m.h);
-    if (m.ks < 90) r.ks = RealToFixed(m.ks);
+    if (m.b < 90) r.SetB(RealToFixed(m.b));
+    if (m.ic < 90) r.SetIc(RealToFixed(m.ic));
+    if (m.j < 90) r.SetJ(RealToFixed(m.j));
+    if (m.h < 90) r.SetH(RealToFixed(m.h));
+    if (m.ks < 90) r.SetKs(RealToFixed(m.ks));
     return r;
 }
 

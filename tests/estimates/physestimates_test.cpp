@@ -43,14 +43,14 @@ struct Photometry {
 
 StarFluxPlus Record(const Photometry& p) {
     StarFluxPlus r;
-    if (p.b < 90) r.b = RealToFixed(p.b);
-    if (p.j < 90) r.j = RealToFixed(p.j);
-    if (p.h < 90) r.h = RealToFixed(p.h);
-    if (p.ks < 90) r.ks = RealToFixed(p.ks);
-    r.ksError = RealToFixed(p.ksError);
-    r.feh = RealToFixed(p.feh);
-    r.logG = RealToFixed(p.logG);
-    r.teff = p.teff;
+    if (p.b < 90) r.SetB(RealToFixed(p.b));
+    if (p.j < 90) r.SetJ(RealToFixed(p.j));
+    if (p.h < 90) r.SetH(RealToFixed(p.h));
+    if (p.ks < 90) r.SetKs(RealToFixed(p.ks));
+    r.SetKsError(RealToFixed(p.ksError));
+    r.SetFeH(RealToFixed(p.feh));
+    r.SetLogG(RealToFixed(p.logG));
+    r.SetTeff(p.teff);
     return r;
 }
 
@@ -876,7 +876,7 @@ TEST_F(PhysEstimates, ApparentMagnitudesGoThroughTheDistanceModulus) {
     EstimationParser d;
     const StarFluxPlus r = Record({.b = 15.0, .j = 13.0, .h = 12.5, .ks = 12.4, .feh = -0.2, .logG = 4.5});
     StarFluxPlus withIc = r;
-    withIc.ic = RealToFixed(13.5);
+    withIc.SetIc(RealToFixed(13.5));
     ASSERT_TRUE(d.SetFromStarData(14.0, 10.0, "K2V", false, 0, &withIc));
     EXPECT_NEAR(d.AbsoluteV(), 9.0, 1e-12);
     EXPECT_NEAR(d.AbsoluteB(), 10.0, 1e-12);

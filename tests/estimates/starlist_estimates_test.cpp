@@ -27,7 +27,7 @@ protected:
         auto& star = static_cast<StarInfo&>(*s.GetStar(1));
         EXPECT_TRUE(star.SetSpectralType(type));
         EXPECT_TRUE(star.SetVisualMagnitude(v));
-        s.RecomputeEstimates();
+        s.Reestimate(0, false);
         return star;
     }
     zb::Catalogue catalogue_;

@@ -74,7 +74,7 @@ TEST(GaiaVDisagreement, UsesTheStarsJ) {
     EXPECT_FALSE(zb::HasGaiaVDisagreement(*sys, 0.1));
     star.FluxesOrCreate();
     EXPECT_FALSE(zb::HasGaiaVDisagreement(*sys, 0.1));  // extra photometry without J
-    star.GetFluxes()->j = 80000;  // G - J = 2.0
+    star.GetFluxes()->SetJ(80000);  // G - J = 2.0
     EXPECT_TRUE(zb::HasGaiaVDisagreement(*sys, 0.1));
 }
 

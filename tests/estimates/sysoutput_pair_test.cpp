@@ -94,7 +94,7 @@ TEST_F(PairExportTest, AWhiteDwarfCompanionGetsItsOwnLines) {
     EXPECT_TRUE(p.SetSpectralType("K0V"));
     EXPECT_TRUE(p.SetArityIndex(6));  // White Dwarf Companion
     SetExtra(p, "0.8", "0.9", "0.5");
-    pairy.RecomputeEstimates();
+    pairy.Reestimate(0, false);
     // Two components at the galactic centre, 125 +- 10 mas (d = 26.0925 ly): a K0V with a white
     // dwarf companion and an M4V.
     StarSystem& duo = NewSystem("Duo", kCentreRA, kCentreDec, 125.0, 10.0, "Sagittarius");
@@ -107,7 +107,7 @@ TEST_F(PairExportTest, AWhiteDwarfCompanionGetsItsOwnLines) {
     EXPECT_TRUE(b.SetComponent("B"));
     EXPECT_TRUE(b.SetSpectralType("M4V"));
     SetExtra(b, "0.3", "0.35", "0.01");
-    duo.RecomputeEstimates();
+    duo.Reestimate(0, false);
 
     // The companion's estimates are the guess's own (the white-dwarf models decide them).
     const auto expectCompanionEstimates = [](const std::string& mass, const std::string& radius,
@@ -183,7 +183,7 @@ TEST_F(PairExportTest, EveryEstimatorIsAsBeforeAfterAnExport) {
     EXPECT_TRUE(b.SetVisualMagnitude(13.0));
     ASSERT_TRUE(b.SetLocationCopy(close.GetLocation(), false));
     ASSERT_TRUE(b.GetLocation()->SetParallax(100.2, 0.3));
-    close.RecomputeEstimates();
+    close.Reestimate(0, false);
     // "K0V" of V 5.0 at 100 mas (absolute V 5.0, brighter than a K0 dwarf's 5.9): the excess
     // luminosity is taken as a companion and the primary scaled down.
     StarSystem& bright = NewSystem("Bright", kCentreRA, kCentreDec, 100.0, 0.5, "Sagittarius");
@@ -194,7 +194,7 @@ TEST_F(PairExportTest, EveryEstimatorIsAsBeforeAfterAnExport) {
     StarInfo& k2 = bright.AddStar();
     EXPECT_TRUE(k2.SetSpectralType("M2V"));
     EXPECT_TRUE(k2.SetVisualMagnitude(9.0));
-    bright.RecomputeEstimates();
+    bright.Reestimate(0, false);
 
     const std::string before = EstimatorState();
     const auto folder = std::filesystem::temp_directory_path() / ("zb_pairexport_" + std::to_string(::getpid()));

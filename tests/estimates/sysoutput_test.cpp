@@ -92,7 +92,7 @@ protected:
         SetStar(static_cast<StarInfo&>(*kappa.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
         EXPECT_TRUE(kappa.GetNames()->Add("GJ 1245 A/B"));
         EXPECT_TRUE(kappa.GetNames()->Add("Hip 12345"));
-        kappa.RecomputeEstimates();
+        kappa.Reestimate(0, false);
 
         StarSystem& twin = NewSystem(false, "Twin", kCentreRA, kCentreDec, 125.0, 10.0, "Sagittarius");
         auto& a = static_cast<StarInfo&>(*twin.GetStar(1));
@@ -102,7 +102,7 @@ protected:
         zb::BrownDwarfInfo& b = twin.AddBrownDwarf();
         EXPECT_TRUE(b.SetComponent("B"));
         EXPECT_TRUE(b.SetSpectralType("T5"));
-        twin.RecomputeEstimates();
+        twin.Reestimate(0, false);
 
         StarSystem& dim = NewSystem(true, "Dim/Dwarf", kPoleRA, kPoleDec, 200.0, 1.0, "Coma Berenices");
         auto& dwarf = static_cast<zb::BrownDwarfInfo&>(*dim.GetStar(1));
@@ -112,7 +112,7 @@ protected:
 
         StarSystem& faint = NewSystem(false, "Faint", kCentreRA, kCentreDec, 50.0, 25.0, "Sagittarius");
         SetStar(static_cast<StarInfo&>(*faint.GetStar(1)), "", "M5V", "0.15", "0.2", "0.003");
-        faint.RecomputeEstimates();
+        faint.Reestimate(0, false);
     }
 
     void ExpectLines(const std::string& text, const std::vector<std::string>& expected) {
@@ -226,7 +226,7 @@ TEST_F(ExportTest, LabelCountsPossibleStarsAndUpperCasesBrightSystems) {
     StarInfo& b = s.AddStar();
     EXPECT_TRUE(b.SetSpectralType("M3V"));
     EXPECT_TRUE(b.SetArityIndex(1));  // "Possibly Double"
-    s.RecomputeEstimates();
+    s.Reestimate(0, false);
     ASSERT_EQ(s.MinStarCount(), 2);
     ASSERT_EQ(s.MaxStarCount(), 3);
     zb::SystemOutputter outputter(params_);
@@ -283,7 +283,7 @@ TEST_F(ExportTest, IdentifiersFillTheLineUpTo255Characters) {
         ASSERT_TRUE(s.SetConstellation(ConstellationNumber("Coma Berenices")));
         SetStar(static_cast<StarInfo&>(*s.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
         ASSERT_TRUE(s.GetNames()->Add("Hip 12345"));
-        s.RecomputeEstimates();
+        s.Reestimate(0, false);
         zb::SystemOutputter outputter(params_);
         outputter.SetSystem(s);
         const std::string name(static_cast<std::size_t>(length), 'N');
@@ -299,7 +299,7 @@ TEST_F(ExportTest, TargetYearMovesPlorexPositionsButNotTheGravimapNote) {
     SetStar(static_cast<StarInfo&>(*s.GetStar(1)), "", "G5V", "0.9", "0.95", "0.7");
     // Receding at 100 km/s = 100 / 299792.458 ly per year = 0.00033356 ly/yr, no proper motion.
     ASSERT_TRUE(s.GetLocation()->SetRadialVelocity(100.0));
-    s.RecomputeEstimates();
+    s.Reestimate(0, false);
     params_.addQuestionMarks = false;
     params_.targetYear = 2100;
     zb::SystemOutputter outputter(params_);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "catalogue.h"
@@ -11,6 +12,7 @@
 #include "newlocation.h"
 #include "newstar.h"
 #include "star_names.h"
+#include "starfluxplus.h"
 #include "starestimator.h"
 #include "starlist.h"
 #include "starproxy.h"
@@ -50,7 +52,7 @@ protected:
         list_.LoadFromText(list_.FileText(), "memory.zbl2");
         system_ = list_.SystemAt(1);
         ASSERT_FALSE(list_.IsModified());
-        system_->RecomputeEstimates();
+        system_->Reestimate(0, false);
     }
 
     StarInfo& Star(int n) { return static_cast<StarInfo&>(*system_->GetStar(n)); }
@@ -122,6 +124,40 @@ TEST_F(SystemUpkeepTest, AnIdentifierAddedReachesTheCatalogue) {
     // Adding an identifier changes no estimate.
     EXPECT_NEAR(Estimator(2)->AbsoluteV(), 10.0, 1e-9);
     EXPECT_TRUE(list_.IsModified());
+}
+
+TEST_F(SystemUpkeepTest, APhotometryEditGivesNewEstimatesAndOnlyARealChangeMarksTheList) {
+    auto edit = [](zb::NewStarBase& star) {
+        ASSERT_TRUE(static_cast<StarInfo&>(star).SetVisualMagnitude(11.5));
+        ASSERT_TRUE(star.FluxesOrCreate().SetKsText("6.25", "0.02"));
+    };
+    ASSERT_TRUE(system_->EditPhotometry(1, edit));
+    // At 10 pc the absolute magnitudes are the apparent ones.
+    EXPECT_NEAR(Estimator(1)->AbsoluteV(), 11.5, 1e-9);
+    EXPECT_NEAR(Estimator(1)->AbsoluteKs(), 6.25, 1e-9);
+    EXPECT_NEAR(Estimator(2)->AbsoluteV(), 10.0, 1e-9);
+    EXPECT_TRUE(list_.IsModified());
+    // The same values again change nothing.
+    Saved();
+    ASSERT_TRUE(system_->EditPhotometry(1, edit));
+    EXPECT_FALSE(list_.IsModified());
+    EXPECT_NEAR(Estimator(1)->AbsoluteKs(), 6.25, 1e-9);
+}
+
+TEST_F(SystemUpkeepTest, APhotometryEditThatFailsKeepsWhatItWroteWithItsEstimates) {
+    EXPECT_THROW(system_->EditPhotometry(1,
+                                         [](zb::NewStarBase& star) {
+                                             static_cast<StarInfo&>(star).SetVisualMagnitude(12.0);
+                                             throw std::runtime_error("lost the connection");
+                                         }),
+                 std::runtime_error);
+    EXPECT_DOUBLE_EQ(Star(1).GetVisualMagnitude(), 12.0);
+    EXPECT_NEAR(Estimator(1)->AbsoluteV(), 12.0, 1e-9);
+    EXPECT_TRUE(list_.IsModified());
+    // Without the component nothing is written.
+    bool called = false;
+    EXPECT_FALSE(system_->EditPhotometry(3, [&](zb::NewStarBase&) { called = true; }));
+    EXPECT_FALSE(called);
 }
 
 TEST_F(SystemUpkeepTest, AComponentRemovedTakesItsAveragesAndIdentifiersWithIt) {

@@ -146,9 +146,9 @@ void FillFullStar(StarInfo& star) {
     EXPECT_TRUE(extra.SetAge("4.85", "0.2"));
     EXPECT_TRUE(extra.SetDiameter("0.308", "0.01"));
     zb::StarFluxPlus& fluxes = star.FluxesOrCreate();
-    fluxes.teff = 3050;
-    fluxes.j = 53570;   // 5.357
-    fluxes.ks = 43840;  // 4.384
+    fluxes.SetTeff(3050);
+    fluxes.SetJ(53570);   // 5.357
+    fluxes.SetKs(43840);  // 4.384
     EXPECT_TRUE(star.GaiaMagsOrCreate().SetG(83090, 20));  // 8.309 +- 0.002
 }
 
@@ -179,9 +179,9 @@ TEST_F(NewStarTest, CloneIsDeepAndWritesTheSame) {
     EXPECT_NE(copied->GetNames(), star.GetNames());
     // Changing the original leaves the copy as it was.
     star.GetNames()->SetProperName("Changed");
-    star.GetFluxes()->teff = 4000;
+    star.GetFluxes()->SetTeff(4000);
     EXPECT_EQ(copied->GetNames()->ProperName(), "Proxima");
-    EXPECT_EQ(copied->GetFluxes()->teff, 3050);
+    EXPECT_EQ(copied->GetFluxes()->Teff(), 3050);
 
     BrownDwarfInfo bd;
     ASSERT_TRUE(bd.SetMass("12", "2"));

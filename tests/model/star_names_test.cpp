@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "changecounter.h"
 #include "zb_errors.h"
 
 namespace {
@@ -251,6 +252,21 @@ TEST(StarNames, AddReplacesTheSameCatalogueAtTheEnd) {
         EXPECT_FALSE(names->Add(text));
         EXPECT_EQ(ListOf(*names), (StringList{"Hip 2", "Gl 15 A"}));
     }
+}
+
+// A fetch that brings identifiers the set already holds changes nothing: the list stays saved.
+TEST(StarNames, AddingAnIdentifierAlreadyHeldIsNoChange) {
+    auto names = NamesWith({"Hip 2", "Gl 15 A", "LHS 1"});
+    zb::ChangeCounter counter;
+    names->AttachCounter(&counter);
+    EXPECT_TRUE(names->Add("Hip 2"));
+    EXPECT_TRUE(names->AddList("Gl  15 A, LHS 1"));
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(ListOf(*names), (StringList{"Hip 2", "Gl 15 A", "LHS 1"}));
+    // Another component of a held identifier is a change, and goes to the end.
+    EXPECT_TRUE(names->Add("Gl 15 B"));
+    EXPECT_EQ(counter.Count(), 1u);
+    EXPECT_EQ(ListOf(*names), (StringList{"Hip 2", "LHS 1", "Gl 15 B"}));
 }
 
 TEST(StarNames, IDLookUps) {

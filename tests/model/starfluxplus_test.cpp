@@ -20,22 +20,22 @@ const std::string kNewLine =
     "+99.999;+99.999;0.000;+99.999;+99.999;+99.999;+99.999;+99.999;0;;+9.99;0.00;;0.000;-9.99;+99.999";
 
 void ExpectSame(const StarFluxPlus& a, const StarFluxPlus& b) {
-    EXPECT_EQ(a.teff, b.teff);
-    EXPECT_EQ(a.teffNote, b.teffNote);
-    EXPECT_EQ(a.feh, b.feh);
-    EXPECT_EQ(a.fehError, b.fehError);
-    EXPECT_EQ(a.fehNote, b.fehNote);
-    EXPECT_EQ(a.u, b.u);
-    EXPECT_EQ(a.b, b.b);
-    EXPECT_EQ(a.bError, b.bError);
-    EXPECT_EQ(a.rc, b.rc);
-    EXPECT_EQ(a.g1, b.g1);
-    EXPECT_EQ(a.ic, b.ic);
-    EXPECT_EQ(a.j, b.j);
-    EXPECT_EQ(a.h, b.h);
-    EXPECT_EQ(a.ks, b.ks);
-    EXPECT_EQ(a.ksError, b.ksError);
-    EXPECT_EQ(a.logG, b.logG);
+    EXPECT_EQ(a.Teff(), b.Teff());
+    EXPECT_EQ(a.TeffNote(), b.TeffNote());
+    EXPECT_EQ(a.FeH(), b.FeH());
+    EXPECT_EQ(a.FeHError(), b.FeHError());
+    EXPECT_EQ(a.FeHNote(), b.FeHNote());
+    EXPECT_EQ(a.U(), b.U());
+    EXPECT_EQ(a.B(), b.B());
+    EXPECT_EQ(a.BError(), b.BError());
+    EXPECT_EQ(a.Rc(), b.Rc());
+    EXPECT_EQ(a.G1(), b.G1());
+    EXPECT_EQ(a.Ic(), b.Ic());
+    EXPECT_EQ(a.J(), b.J());
+    EXPECT_EQ(a.H(), b.H());
+    EXPECT_EQ(a.Ks(), b.Ks());
+    EXPECT_EQ(a.KsError(), b.KsError());
+    EXPECT_EQ(a.LogG(), b.LogG());
 }
 
 // Decimal text of a fixed-point value with all four decimals ("-12.3456").
@@ -88,8 +88,8 @@ TEST(StarFluxPlusTexts, FeHAndLogGCarryAPlusFromZeroOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         StarFluxPlus f;
-        f.feh = c.value;
-        f.logG = c.value;
+        f.SetFeH(c.value);
+        f.SetLogG(c.value);
         EXPECT_EQ(f.FeHText(), c.text);
         EXPECT_EQ(f.LogGText(), c.text);
     }
@@ -123,12 +123,16 @@ TEST(StarFluxPlusSetters, BandSettersStoreAtTheLinePrecisionOrKeepTheField) {
     struct Band {
         const char* name;
         Setter set;
-        Fixed4 StarFluxPlus::*field;
+        Fixed4 (StarFluxPlus::*get)() const;
+        void (StarFluxPlus::*put)(Fixed4);
     };
     const std::vector<Band> bands = {
-        {"U", &StarFluxPlus::SetUText, &StarFluxPlus::u},   {"G1", &StarFluxPlus::SetG1Text, &StarFluxPlus::g1},
-        {"Rc", &StarFluxPlus::SetRcText, &StarFluxPlus::rc}, {"Ic", &StarFluxPlus::SetIcText, &StarFluxPlus::ic},
-        {"J", &StarFluxPlus::SetJText, &StarFluxPlus::j},   {"H", &StarFluxPlus::SetHText, &StarFluxPlus::h},
+        {"U", &StarFluxPlus::SetUText, &StarFluxPlus::U, &StarFluxPlus::SetU},
+        {"G1", &StarFluxPlus::SetG1Text, &StarFluxPlus::G1, &StarFluxPlus::SetG1},
+        {"Rc", &StarFluxPlus::SetRcText, &StarFluxPlus::Rc, &StarFluxPlus::SetRc},
+        {"Ic", &StarFluxPlus::SetIcText, &StarFluxPlus::Ic, &StarFluxPlus::SetIc},
+        {"J", &StarFluxPlus::SetJText, &StarFluxPlus::J, &StarFluxPlus::SetJ},
+        {"H", &StarFluxPlus::SetHText, &StarFluxPlus::H, &StarFluxPlus::SetH},
     };
     struct Case {
         const char* text;
@@ -143,9 +147,9 @@ TEST(StarFluxPlusSetters, BandSettersStoreAtTheLinePrecisionOrKeepTheField) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(band.name) + " " + c.text);
             StarFluxPlus f;
-            f.*band.field = 123450;
+            (f.*band.put)(123450);
             EXPECT_EQ((f.*band.set)(c.text), c.ok);
-            EXPECT_EQ(f.*band.field, c.ok ? c.stored : 123450);
+            EXPECT_EQ((f.*band.get)(), c.ok ? c.stored : 123450);
         }
     }
 }
@@ -155,12 +159,16 @@ TEST(StarFluxPlusSetters, MagnitudeWithError) {
     struct Band {
         const char* name;
         Setter set;
-        Fixed4 StarFluxPlus::*mag;
-        Fixed4 StarFluxPlus::*err;
+        Fixed4 (StarFluxPlus::*mag)() const;
+        Fixed4 (StarFluxPlus::*err)() const;
+        void (StarFluxPlus::*putMag)(Fixed4);
+        void (StarFluxPlus::*putErr)(Fixed4);
     };
     const std::vector<Band> bands = {
-        {"B", &StarFluxPlus::SetBText, &StarFluxPlus::b, &StarFluxPlus::bError},
-        {"Ks", &StarFluxPlus::SetKsText, &StarFluxPlus::ks, &StarFluxPlus::ksError},
+        {"B", &StarFluxPlus::SetBText, &StarFluxPlus::B, &StarFluxPlus::BError, &StarFluxPlus::SetB,
+         &StarFluxPlus::SetBError},
+        {"Ks", &StarFluxPlus::SetKsText, &StarFluxPlus::Ks, &StarFluxPlus::KsError, &StarFluxPlus::SetKs,
+         &StarFluxPlus::SetKsError},
     };
     struct Case {
         const char* mag;
@@ -185,11 +193,11 @@ TEST(StarFluxPlusSetters, MagnitudeWithError) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(band.name) + " " + c.mag + " / " + c.err);
             StarFluxPlus f;
-            f.*band.mag = 55550;
-            f.*band.err = 110;
+            (f.*band.putMag)(55550);
+            (f.*band.putErr)(110);
             EXPECT_EQ((f.*band.set)(c.mag, c.err), c.ok);
-            EXPECT_EQ(f.*band.mag, c.ok ? c.storedMag : 55550);
-            EXPECT_EQ(f.*band.err, c.ok ? c.storedErr : 110);
+            EXPECT_EQ((f.*band.mag)(), c.ok ? c.storedMag : 55550);
+            EXPECT_EQ((f.*band.err)(), c.ok ? c.storedErr : 110);
         }
     }
 }
@@ -208,7 +216,7 @@ TEST(StarFluxPlusSetters, Teff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         StarFluxPlus f;
-        f.teff = 4321;
+        f.SetTeff(4321);
         EXPECT_EQ(f.SetTeffText(c.text), c.ok);
         EXPECT_EQ(f.Teff(), c.ok ? c.value : 4321);
     }
@@ -237,11 +245,11 @@ TEST(StarFluxPlusSetters, FeH) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.feh) + " / " + c.err);
         StarFluxPlus f;
-        f.feh = 3300;
-        f.fehError = 700;
+        f.SetFeH(3300);
+        f.SetFeHError(700);
         EXPECT_EQ(f.SetFeHText(c.feh, c.err), c.ok);
         EXPECT_EQ(f.FeH(), c.ok ? c.storedFeH : 3300);
-        EXPECT_EQ(f.fehError, c.ok ? c.storedErr : 700);
+        EXPECT_EQ(f.FeHError(), c.ok ? c.storedErr : 700);
     }
 }
 
@@ -258,9 +266,9 @@ TEST(StarFluxPlusSetters, LogG) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         StarFluxPlus f;
-        f.logG = 41000;
+        f.SetLogG(41000);
         EXPECT_EQ(f.SetLogGText(c.text), c.ok);
-        EXPECT_EQ(f.logG, c.ok ? c.value : 41000);
+        EXPECT_EQ(f.LogG(), c.ok ? c.value : 41000);
     }
 }
 
@@ -285,8 +293,8 @@ TEST(StarFluxPlusColours, Ranges) {
     EXPECT_EQ(lo, 1);
     EXPECT_EQ(hi, 2);
 
-    f.b = 100000;
-    f.ks = 50000;
+    f.SetB(100000);
+    f.SetKs(50000);
     ASSERT_TRUE(f.BMinusVRange(9.0, lo, hi));
     EXPECT_EQ(lo, 10000);
     EXPECT_EQ(hi, 999000);
@@ -296,8 +304,8 @@ TEST(StarFluxPlusColours, Ranges) {
     EXPECT_FALSE(f.BMinusVRange(99.5, lo, hi));
     EXPECT_FALSE(f.VMinusKsRange(99.5, lo, hi));
 
-    f.bError = 500;
-    f.ksError = 300;
+    f.SetBError(500);
+    f.SetKsError(300);
     ASSERT_TRUE(f.BMinusVRange(9.0, lo, hi));
     EXPECT_EQ(lo, 9500);
     EXPECT_EQ(hi, 10500);
@@ -313,19 +321,19 @@ TEST(StarFluxPlusColours, SingleDifferences) {
     EXPECT_FALSE(f.VMinusIc(9.0, out));
     EXPECT_FALSE(f.JMinusKs(out));
     EXPECT_EQ(out, 7);
-    f.rc = 85000;
-    f.ic = 80000;
+    f.SetRc(85000);
+    f.SetIc(80000);
     EXPECT_TRUE(f.VMinusRc(9.0, out));
     EXPECT_EQ(out, 5000);
     EXPECT_TRUE(f.VMinusIc(9.0, out));
     EXPECT_EQ(out, 10000);
     EXPECT_FALSE(f.VMinusIc(99.01, out));
 
-    f.j = 900000;
-    f.ks = 890000;
+    f.SetJ(900000);
+    f.SetKs(890000);
     EXPECT_TRUE(f.JMinusKs(out));
     EXPECT_EQ(out, 10000);
-    f.j = 900001;
+    f.SetJ(900001);
     EXPECT_FALSE(f.JMinusKs(out));
 }
 
@@ -333,7 +341,7 @@ TEST(StarFluxPlusColours, AbsoluteKs) {
     StarFluxPlus f;
     Fixed4 lo = 1, hi = 2;
     EXPECT_FALSE(f.AbsoluteKsRange(100.0, lo, hi));
-    f.ks = 50000;
+    f.SetKs(50000);
     EXPECT_FALSE(f.AbsoluteKsRange(0.0, lo, hi));
     EXPECT_FALSE(f.AbsoluteKsRange(-1.0, lo, hi));
     EXPECT_EQ(lo, 1);
@@ -341,7 +349,7 @@ TEST(StarFluxPlusColours, AbsoluteKs) {
     ASSERT_TRUE(f.AbsoluteKsRange(100.0, lo, hi));
     EXPECT_EQ(lo, 50000);
     EXPECT_EQ(hi, 990000);
-    f.ksError = 1000;
+    f.SetKsError(1000);
     ASSERT_TRUE(f.AbsoluteKsRange(10.0, lo, hi));  // 100 pc: 5 magnitudes fainter
     EXPECT_EQ(lo, -1000);
     EXPECT_EQ(hi, 1000);
@@ -371,14 +379,14 @@ TEST(StarFluxPlusColours, Texts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StarFluxPlus f;
-        f.u = c.u;
-        f.b = c.b;
-        f.bError = c.bErr;
-        f.ic = c.ic;
-        f.j = c.j;
-        f.h = c.h;
-        f.ks = c.ks;
-        f.ksError = c.ksErr;
+        f.SetU(c.u);
+        f.SetB(c.b);
+        f.SetBError(c.bErr);
+        f.SetIc(c.ic);
+        f.SetJ(c.j);
+        f.SetH(c.h);
+        f.SetKs(c.ks);
+        f.SetKsError(c.ksErr);
         EXPECT_EQ(f.UMinusBText(), c.uMinusB);
         EXPECT_EQ(f.BMinusVText(c.v), c.bMinusV);
         EXPECT_EQ(f.VMinusKText(c.v), c.vMinusK);
@@ -436,22 +444,22 @@ SimbadPhotometry FullPage() {
 TEST(StarFluxPlusSimbad, FullPageFillsEveryField) {
     StarFluxPlus f;
     EXPECT_EQ(f.SetFromSimbad(FullPage(), false), 11);  // 8 bands, 2 errors, 1 temperature
-    EXPECT_EQ(f.u, 121000);
-    EXPECT_EQ(f.b, 111000);
-    EXPECT_EQ(f.bError, 200);
-    EXPECT_EQ(f.g1, 98000);
-    EXPECT_EQ(f.rc, 95000);
-    EXPECT_EQ(f.ic, 90000);
-    EXPECT_EQ(f.j, 80000);
-    EXPECT_EQ(f.h, 75000);
-    EXPECT_EQ(f.ks, 72000);
-    EXPECT_EQ(f.ksError, 230);
-    EXPECT_EQ(f.teff, 3413);
-    EXPECT_EQ(f.teffNote, "3400\u00b1120 (3413) [4]");
-    EXPECT_EQ(f.feh, -1200);
-    EXPECT_EQ(f.fehError, 1800);
-    EXPECT_EQ(f.fehNote, "-0.12 \u00b1 0.18 (-0.14) [4]");
-    EXPECT_EQ(f.logG, 48000);
+    EXPECT_EQ(f.U(), 121000);
+    EXPECT_EQ(f.B(), 111000);
+    EXPECT_EQ(f.BError(), 200);
+    EXPECT_EQ(f.G1(), 98000);
+    EXPECT_EQ(f.Rc(), 95000);
+    EXPECT_EQ(f.Ic(), 90000);
+    EXPECT_EQ(f.J(), 80000);
+    EXPECT_EQ(f.H(), 75000);
+    EXPECT_EQ(f.Ks(), 72000);
+    EXPECT_EQ(f.KsError(), 230);
+    EXPECT_EQ(f.Teff(), 3413);
+    EXPECT_EQ(f.TeffNote(), "3400\u00b1120 (3413) [4]");
+    EXPECT_EQ(f.FeH(), -1200);
+    EXPECT_EQ(f.FeHError(), 1800);
+    EXPECT_EQ(f.FeHNote(), "-0.12 \u00b1 0.18 (-0.14) [4]");
+    EXPECT_EQ(f.LogG(), 48000);
 }
 
 TEST(StarFluxPlusSimbad, TeffNoteSuffixOnlyFromThreeMeasurements) {
@@ -468,29 +476,29 @@ TEST(StarFluxPlusSimbad, TeffNoteSuffixOnlyFromThreeMeasurements) {
         p.teffText = "3400";
         StarFluxPlus f;
         EXPECT_EQ(f.SetFromSimbad(p, false), 1);
-        EXPECT_EQ(f.teff, 3400);
-        EXPECT_EQ(f.teffNote, c.note);
+        EXPECT_EQ(f.Teff(), 3400);
+        EXPECT_EQ(f.TeffNote(), c.note);
     }
 }
 
 StarFluxPlus Filled() {
     StarFluxPlus f;
-    f.u = 10000;
-    f.b = 20000;
-    f.bError = 100;
-    f.rc = 30000;
-    f.g1 = 40000;
-    f.ic = 50000;
-    f.j = 60000;
-    f.h = 70000;
-    f.ks = 80000;
-    f.ksError = 300;
-    f.teff = 5000;
-    f.teffNote = "old teff";
-    f.feh = 1000;
-    f.fehError = 500;
-    f.fehNote = "old feh";
-    f.logG = 43000;
+    f.SetU(10000);
+    f.SetB(20000);
+    f.SetBError(100);
+    f.SetRc(30000);
+    f.SetG1(40000);
+    f.SetIc(50000);
+    f.SetJ(60000);
+    f.SetH(70000);
+    f.SetKs(80000);
+    f.SetKsError(300);
+    f.SetTeff(5000);
+    f.SetTeffNote("old teff");
+    f.SetFeH(1000);
+    f.SetFeHError(500);
+    f.SetFeHNote("old feh");
+    f.SetLogG(43000);
     return f;
 }
 
@@ -505,16 +513,16 @@ TEST(StarFluxPlusSimbad, EmptyPageKeepsEveryKnownValue) {
 TEST(StarFluxPlusSimbad, SkipUBTeffLeavesThemAlone) {
     StarFluxPlus f = Filled();
     EXPECT_EQ(f.SetFromSimbad(FullPage(), true), 7);  // G, R, I, J, H, K and its error
-    EXPECT_EQ(f.u, 10000);
-    EXPECT_EQ(f.b, 20000);
-    EXPECT_EQ(f.bError, 100);
-    EXPECT_EQ(f.teff, 5000);
-    EXPECT_EQ(f.teffNote, "old teff");
-    EXPECT_EQ(f.g1, 98000);
-    EXPECT_EQ(f.ks, 72000);
-    EXPECT_EQ(f.ksError, 230);
-    EXPECT_EQ(f.feh, -1200);
-    EXPECT_EQ(f.logG, 48000);
+    EXPECT_EQ(f.U(), 10000);
+    EXPECT_EQ(f.B(), 20000);
+    EXPECT_EQ(f.BError(), 100);
+    EXPECT_EQ(f.Teff(), 5000);
+    EXPECT_EQ(f.TeffNote(), "old teff");
+    EXPECT_EQ(f.G1(), 98000);
+    EXPECT_EQ(f.Ks(), 72000);
+    EXPECT_EQ(f.KsError(), 230);
+    EXPECT_EQ(f.FeH(), -1200);
+    EXPECT_EQ(f.LogG(), 48000);
 }
 
 TEST(StarFluxPlusSimbad, ValuesThatCannotBeStoredAreNotTaken) {
@@ -531,15 +539,15 @@ TEST(StarFluxPlusSimbad, ValuesThatCannotBeStoredAreNotTaken) {
     p.feh = 120000;  // 12 dex
     p.fehError = 100;
     EXPECT_EQ(f.SetFromSimbad(p, false), 1);
-    EXPECT_EQ(f.u, 10000);
-    EXPECT_EQ(f.b, 20000);
-    EXPECT_EQ(f.bError, 100);
-    EXPECT_EQ(f.ks, 75000);
-    EXPECT_EQ(f.ksError, 0);
-    EXPECT_EQ(f.teff, 5000);
-    EXPECT_EQ(f.teffNote, "old teff");
-    EXPECT_EQ(f.feh, 1000);
-    EXPECT_EQ(f.fehNote, "old feh");
+    EXPECT_EQ(f.U(), 10000);
+    EXPECT_EQ(f.B(), 20000);
+    EXPECT_EQ(f.BError(), 100);
+    EXPECT_EQ(f.Ks(), 75000);
+    EXPECT_EQ(f.KsError(), 0);
+    EXPECT_EQ(f.Teff(), 5000);
+    EXPECT_EQ(f.TeffNote(), "old teff");
+    EXPECT_EQ(f.FeH(), 1000);
+    EXPECT_EQ(f.FeHNote(), "old feh");
 }
 
 TEST(StarFluxPlusSimbad, LogGAndFeHAreTakenButNotCounted) {
@@ -547,7 +555,7 @@ TEST(StarFluxPlusSimbad, LogGAndFeHAreTakenButNotCounted) {
     p.logG = 44400;
     StarFluxPlus f;
     EXPECT_EQ(f.SetFromSimbad(p, false), 0);
-    EXPECT_EQ(f.logG, 44400);
+    EXPECT_EQ(f.LogG(), 44400);
 
     SimbadPhotometry q;
     q.hasFeH = true;
@@ -555,9 +563,9 @@ TEST(StarFluxPlusSimbad, LogGAndFeHAreTakenButNotCounted) {
     q.fehError = 0;
     q.fehText = "-0.30";
     EXPECT_EQ(f.SetFromSimbad(q, false), 0);
-    EXPECT_EQ(f.feh, -3000);
-    EXPECT_EQ(f.fehNote, "-0.30");
-    EXPECT_EQ(f.logG, 44400);  // the second page has no log g
+    EXPECT_EQ(f.FeH(), -3000);
+    EXPECT_EQ(f.FeHNote(), "-0.30");
+    EXPECT_EQ(f.LogG(), 44400);  // the second page has no log g
 }
 
 TEST(StarFluxPlusSimbad, NotesFromThePageNeverBreakTheLine) {
@@ -570,8 +578,8 @@ TEST(StarFluxPlusSimbad, NotesFromThePageNeverBreakTheLine) {
     p.fehText = "a;b\nc";
     StarFluxPlus f;
     f.SetFromSimbad(p, false);
-    EXPECT_EQ(f.teffNote, "3000,x  y");
-    EXPECT_EQ(f.fehNote, "a,b c");
+    EXPECT_EQ(f.TeffNote(), "3000,x  y");
+    EXPECT_EQ(f.FeHNote(), "a,b c");
     StarFluxPlus back;
     ASSERT_TRUE(back.FromLine(f.ToLine()));
     ExpectSame(back, f);
@@ -608,27 +616,27 @@ TEST(StarFluxPlusLine, FieldCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StarFluxPlus f;
-        f.g1 = 123450;
-        f.ksError = 999;
-        f.logG = 11100;
+        f.SetG1(123450);
+        f.SetKsError(999);
+        f.SetLogG(11100);
         ASSERT_EQ(f.FromLine(c.line), c.ok);
         if (!c.ok) continue;
-        EXPECT_EQ(f.u, 100000);
-        EXPECT_EQ(f.b, 95000);
-        EXPECT_EQ(f.bError, 200);
-        EXPECT_EQ(f.rc, 88000);
-        EXPECT_EQ(f.ic, 84000);
-        EXPECT_EQ(f.j, 77000);
-        EXPECT_EQ(f.h, 73000);
-        EXPECT_EQ(f.ks, 71000);
-        EXPECT_EQ(f.teff, 3900);
-        EXPECT_EQ(f.teffNote, "T note");
-        EXPECT_EQ(f.feh, -2500);
-        EXPECT_EQ(f.fehError, 1000);
-        EXPECT_EQ(f.fehNote, "F note");
-        EXPECT_EQ(f.ksError, c.ksError);
-        EXPECT_EQ(f.logG, c.logG);
-        EXPECT_EQ(f.g1, c.g1);
+        EXPECT_EQ(f.U(), 100000);
+        EXPECT_EQ(f.B(), 95000);
+        EXPECT_EQ(f.BError(), 200);
+        EXPECT_EQ(f.Rc(), 88000);
+        EXPECT_EQ(f.Ic(), 84000);
+        EXPECT_EQ(f.J(), 77000);
+        EXPECT_EQ(f.H(), 73000);
+        EXPECT_EQ(f.Ks(), 71000);
+        EXPECT_EQ(f.Teff(), 3900);
+        EXPECT_EQ(f.TeffNote(), "T note");
+        EXPECT_EQ(f.FeH(), -2500);
+        EXPECT_EQ(f.FeHError(), 1000);
+        EXPECT_EQ(f.FeHNote(), "F note");
+        EXPECT_EQ(f.KsError(), c.ksError);
+        EXPECT_EQ(f.LogG(), c.logG);
+        EXPECT_EQ(f.G1(), c.g1);
 
         // Whatever the reader took is written back, and that line reads to the same record.
         StarFluxPlus again;
@@ -663,10 +671,10 @@ TEST(StarFluxPlusLine, BadFieldsAreRefused) {
         std::string line;
         for (std::size_t k = 0; k < fields.size(); ++k) line += (k ? ";" : "") + fields[k];
         StarFluxPlus f;
-        f.logG = 22200;
+        f.SetLogG(22200);
         EXPECT_EQ(f.FromLine(line), c.ok);
         if (c.ok && c.index == 14) {
-            EXPECT_EQ(f.logG, 22200);  // a bad log g keeps the old value
+            EXPECT_EQ(f.LogG(), 22200);  // a bad log g keeps the old value
         } else if (c.ok) {
             EXPECT_EQ(f.ToLine(), line);
         }
@@ -675,34 +683,34 @@ TEST(StarFluxPlusLine, BadFieldsAreRefused) {
 
 TEST(StarFluxPlusLine, NotesWithSeparatorsOrLineBreaksKeepTheFieldCount) {
     StarFluxPlus f;
-    f.teffNote = "a;b\r\nc";
-    f.fehNote = ";\n";
+    f.SetTeffNote("a;b\r\nc");
+    f.SetFeHNote(";\n");
     const std::string line = f.ToLine();
     EXPECT_EQ(zb::SplitStrict(line, ';').size(), 16u);
     EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
     StarFluxPlus back;
     ASSERT_TRUE(back.FromLine(line));
-    EXPECT_EQ(back.teffNote, "a,b  c");
-    EXPECT_EQ(back.fehNote, ", ");
+    EXPECT_EQ(back.TeffNote(), "a,b  c");
+    EXPECT_EQ(back.FeHNote(), ", ");
 }
 
 TEST(StarFluxPlusLine, ValuesWrittenDirectlyStillGiveAReadableLine) {
-    // The estimators write fields without the setters; whatever they hold, the line must load.
+    // The value setters take what they are given; whatever the record holds, the line must load.
     struct Case {
         const char* name;
         void (*change)(StarFluxPlus&);
     };
     const std::vector<Case> cases = {
-        {"magnitude beyond the edit range", [](StarFluxPlus& f) { f.j = 500000; }},
-        {"four-decimal magnitude", [](StarFluxPlus& f) { f.h = -4; }},
-        {"error without magnitude", [](StarFluxPlus& f) { f.bError = 500; }},
-        {"error too large", [](StarFluxPlus& f) { f.ks = 50000; f.ksError = 99996; }},
-        {"negative error", [](StarFluxPlus& f) { f.ks = 50000; f.ksError = -10; }},
-        {"Teff beyond range", [](StarFluxPlus& f) { f.teff = 500000; }},
-        {"negative Teff", [](StarFluxPlus& f) { f.teff = -5; }},
-        {"[Fe/H] rounding to 10", [](StarFluxPlus& f) { f.feh = 99999; f.fehError = 99950; }},
-        {"log g just below zero", [](StarFluxPlus& f) { f.logG = -40; }},
-        {"huge log g", [](StarFluxPlus& f) { f.logG = INT64_MAX; }},
+        {"magnitude beyond the edit range", [](StarFluxPlus& f) { f.SetJ(500000); }},
+        {"four-decimal magnitude", [](StarFluxPlus& f) { f.SetH(-4); }},
+        {"error without magnitude", [](StarFluxPlus& f) { f.SetBError(500); }},
+        {"error too large", [](StarFluxPlus& f) { f.SetKs(50000); f.SetKsError(99996); }},
+        {"negative error", [](StarFluxPlus& f) { f.SetKs(50000); f.SetKsError(-10); }},
+        {"Teff beyond range", [](StarFluxPlus& f) { f.SetTeff(500000); }},
+        {"negative Teff", [](StarFluxPlus& f) { f.SetTeff(-5); }},
+        {"[Fe/H] rounding to 10", [](StarFluxPlus& f) { f.SetFeH(99999); f.SetFeHError(99950); }},
+        {"log g just below zero", [](StarFluxPlus& f) { f.SetLogG(-40); }},
+        {"huge log g", [](StarFluxPlus& f) { f.SetLogG(INT64_MAX); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -744,8 +752,8 @@ TEST(StarFluxPlusLine, GeneratedRecordsRoundTrip) {
         f.SetTeffText(std::to_string(pick(0, 400000)));
         f.SetFeHText(Dec(pick(-99999, 99999)), Dec(pick(0, 99999)));
         f.SetLogGText(Dec(pick(-200000, 200000)));
-        f.teffNote = noteText();
-        f.fehNote = noteText();
+        f.SetTeffNote(noteText());
+        f.SetFeHNote(noteText());
 
         const std::string line = f.ToLine();
         StarFluxPlus back;

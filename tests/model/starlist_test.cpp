@@ -983,6 +983,11 @@ namespace {
 TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) {
     EXPECT_FALSE(list_.IsModified());
     const fs::path file = dir_ / "list.zbl2";
+    // An edit of a record the list holds, here the Sun's spare flag.
+    auto editInPlace = [&] {
+        StarSystem* sun = list_.SystemAt(0);
+        sun->SetSpareFlag(!sun->SpareFlag());
+    };
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -1004,7 +1009,7 @@ TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) 
          }, true},
         {"filter", [&] { list_.FilterHasProblems(); }, false},
         {"merge source", [&] { list_.SetMergeSource(2); }, false},
-        {"edit in place", [&] { list_.MarkModified(); }, true},
+        {"edit in place", editInPlace, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1013,14 +1018,14 @@ TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) 
         c.change();
         EXPECT_EQ(list_.IsModified(), c.modifies);
     }
-    list_.MarkModified();
+    editInPlace();
     list_.LoadFromFile(file.string());
     EXPECT_FALSE(list_.IsModified());
-    list_.MarkModified();
+    editInPlace();
     list_.Reset();
     EXPECT_FALSE(list_.IsModified());
     // A refused load leaves the flag as it was.
-    list_.MarkModified();
+    editInPlace();
     EXPECT_THROW(list_.LoadFromText("junk", "x"), zb::ListFileError);
     EXPECT_TRUE(list_.IsModified());
 }

@@ -432,9 +432,9 @@ TEST_F(StarProxyTest, BVRIQuestionNoteAndStoredValues) {
         const bool anyFlux = c.storedB != kFixedNone || c.storedRc != kFixedNone || c.storedIc != kFixedNone;
         ASSERT_EQ(star.HasFluxes(), anyFlux);
         if (anyFlux) {
-            EXPECT_EQ(star.GetFluxes()->b, c.storedB);
-            EXPECT_EQ(star.GetFluxes()->rc, c.storedRc);
-            EXPECT_EQ(star.GetFluxes()->ic, c.storedIc);
+            EXPECT_EQ(star.GetFluxes()->B(), c.storedB);
+            EXPECT_EQ(star.GetFluxes()->Rc(), c.storedRc);
+            EXPECT_EQ(star.GetFluxes()->Ic(), c.storedIc);
         }
         // What was written comes back unchanged from the list file.
         const std::string written = zbtest::Written(*sys);
@@ -493,7 +493,7 @@ TEST_F(StarProxyTest, AVTheStarCannotHoldIsNotOfferedBesideOthers) {
     ASSERT_EQ(prompter.Shown().size(), 1u);
     EXPECT_EQ(prompter.Shown()[0], "The estimates are :\r\nRc : 11.200\r\nDo you want to use this magnitude?");
     EXPECT_DOUBLE_EQ(proxy.CurrentStarAsStar()->GetVisualMagnitude(), 11.0);
-    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->rc, 112000);
+    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->Rc(), 112000);
     EXPECT_EQ(proxy.CurrentStar()->Notes(), "R estimated from test");
 }
 
@@ -549,8 +549,8 @@ TEST_F(StarProxyTest, BrownDwarfGetsVAndBAsNotes) {
         // No B field; only Rc goes to the photometry record.
         ASSERT_EQ(dwarf.HasFluxes(), c.rc != kFixedNone);
         if (dwarf.HasFluxes()) {
-            EXPECT_EQ(dwarf.GetFluxes()->rc, c.rc);
-            EXPECT_EQ(dwarf.GetFluxes()->b, kFixedNone);
+            EXPECT_EQ(dwarf.GetFluxes()->Rc(), c.rc);
+            EXPECT_EQ(dwarf.GetFluxes()->B(), kFixedNone);
         }
     }
 }
@@ -567,7 +567,7 @@ TEST_F(StarProxyTest, SourceIsNotedOnce) {
     EXPECT_TRUE(proxy.ConfirmBVRIEstimates(prompter, 10.5, kFixedNone, 95000, 85000, "estimated from UCAC4+J"));
     EXPECT_EQ(proxy.CurrentStar()->Notes(), "VRI estimated from UCAC4+J");
     EXPECT_DOUBLE_EQ(proxy.CurrentStarAsStar()->GetVisualMagnitude(), 10.5);  // the values still go in
-    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->rc, 95000);
+    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->Rc(), 95000);
 
     // The test is case-sensitive, and a note goes after earlier notes with one blank.
     struct Case {
@@ -614,10 +614,10 @@ TEST_F(StarProxyTest, JHKQuestionAndStoredValues) {
         SCOPED_TRACE(c.what);
         auto sys = MakeSingle();
         zb::StarFluxPlus& fluxes = sys->GetStar(1)->FluxesOrCreate();
-        fluxes.j = 100000;
-        fluxes.h = 95000;
-        fluxes.ks = 92000;
-        fluxes.ksError = 250;
+        fluxes.SetJ(100000);
+        fluxes.SetH(95000);
+        fluxes.SetKs(92000);
+        fluxes.SetKsError(250);
         StarProxy proxy;
         proxy.SetSystem(*sys);
         ScriptedPrompter prompter;
@@ -627,10 +627,10 @@ TEST_F(StarProxyTest, JHKQuestionAndStoredValues) {
         ASSERT_EQ(prompter.Shown().size(), 1u);
         EXPECT_EQ(prompter.Shown()[0], c.question);
         EXPECT_EQ(proxy.CurrentStar()->Notes(), c.notes);
-        EXPECT_EQ(fluxes.j, c.storedJ);
-        EXPECT_EQ(fluxes.h, c.storedH);
-        EXPECT_EQ(fluxes.ks, c.storedKs);
-        EXPECT_EQ(fluxes.ksError, 250);
+        EXPECT_EQ(fluxes.J(), c.storedJ);
+        EXPECT_EQ(fluxes.H(), c.storedH);
+        EXPECT_EQ(fluxes.Ks(), c.storedKs);
+        EXPECT_EQ(fluxes.KsError(), 250);
         const std::string written = zbtest::Written(*sys);
         EXPECT_EQ(zbtest::Written(*zbtest::ReadSystem(written)), written);
     }
@@ -644,9 +644,9 @@ TEST_F(StarProxyTest, JHKCreatesThePhotometryRecordWhenMissing) {
     prompter.Then(ScriptedPrompter::YesNo{true});
     EXPECT_TRUE(proxy.ConfirmJHKEstimates(prompter, 150000, kFixedNone, kFixedNone, "estimated from test"));
     ASSERT_TRUE(proxy.CurrentStar()->HasFluxes());
-    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->j, 150000);
-    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->h, kFixedNone);
-    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->ksError, 0);
+    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->J(), 150000);
+    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->H(), kFixedNone);
+    EXPECT_EQ(proxy.CurrentStar()->GetFluxes()->KsError(), 0);
 }
 
 // ---- Estimates follow ----------------------------------------------------------------------

@@ -122,7 +122,7 @@ std::vector<std::unique_ptr<StarSystem>> FixtureList() {
     list.push_back(std::move(odd));
 
     for (auto& sys : list) {
-        if (!sys->IsSun()) sys->RecomputeEstimates();
+        if (!sys->IsSun()) sys->Reestimate(0, false);
     }
     return list;
 }
@@ -201,7 +201,7 @@ TEST_F(StarSystemChecksTest, LuminosityWindowIsOnePercentEitherSide) {
     for (const Case& c : cases) {
         auto sys = NewSystem(9, "Window", 100.0, 1.0);
         SetStar(Star(*sys, 1), "G2V", c.v);
-        sys->RecomputeEstimates();
+        sys->Reestimate(0, false);
         EXPECT_EQ(sys->HasLuminosityProblems(), c.kept) << c.v;
     }
 }

@@ -231,7 +231,8 @@ TEST_F(StarSystemOpsTest, SplitOffMovesPositionAndNamesIntoTheNewSystem) {
     ASSERT_TRUE(b.GetLocation()->SetRADecText(zb::Epoch::J2000, "21 06 55.260", "+38 44 31.40"));
     ASSERT_TRUE(b.GetLocation()->SetParallax(285.9, 0.5));
     ASSERT_TRUE(b.NamesOrCreate().Add("LHS 2"));
-    ASSERT_TRUE(sys->UpdateAverager());
+    sys->ParallaxChanged(2);
+    ASSERT_NE(sys->Averager(), nullptr);
 
     std::unique_ptr<StarSystem> split = sys->SplitOffStar(2, 99);
     ASSERT_NE(split, nullptr);

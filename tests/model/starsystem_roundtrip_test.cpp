@@ -69,7 +69,7 @@ std::unique_ptr<StarSystem> MakeTriple(int id) {
     sys->AddCluster("Hyades");
     EXPECT_TRUE(sys->SetPoliticalStatus("Free\r\nstate"));
     EXPECT_TRUE(sys->SetVexlorName("Vex"));
-    sys->UpdateAverager();
+    sys->ParallaxChanged(0);
     return sys;
 }
 
@@ -232,15 +232,14 @@ TEST_F(SystemRoundTripTest, EstimatesAtExtremesNeitherThrowNorChangeTheRecord) {
                     ASSERT_TRUE(a.SetVisualMagnitude(v));
                     ASSERT_TRUE(a.SetSpectralType(type));
                     a.SetYoung(plx > 1);
-                    if (fluxes) { a.FluxesOrCreate().ks = static_cast<zb::Fixed4>(v * 10000) - 30000; a.FluxesOrCreate().j = static_cast<zb::Fixed4>(v * 10000) - 20000; }
+                    if (fluxes) { a.FluxesOrCreate().SetKs(static_cast<zb::Fixed4>(v * 10000) - 30000); a.FluxesOrCreate().SetJ(static_cast<zb::Fixed4>(v * 10000) - 20000); }
                     StarInfo& b = sys.AddStar();
                     ASSERT_TRUE(b.SetVisualMagnitude(v < 36 ? v + 1 : v));
                     ASSERT_TRUE(b.SetSpectralType(type));
                     b.SetLocationCopy(sys.GetLocation(), false);
                     SCOPED_TRACE(std::string(type) + " v=" + std::to_string(v) + " plx=" + std::to_string(plx));
                     try {
-                        sys.UpdateAverager();
-                        sys.RecomputeEstimates();
+                        sys.ParallaxChanged(0);
                         (void)a.EstimatesTriple(true);
                         (void)b.EstimatesTriple(false);
                         ExpectStable(sys);

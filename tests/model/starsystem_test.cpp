@@ -486,7 +486,7 @@ TEST_F(StarSystemTest, PositionQueries) {
 TEST_F(StarSystemTest, SecondStarWithoutOwnPositionHasNoAverager) {
     StarSystem sys(9, false);
     sys.AddStar();
-    EXPECT_FALSE(sys.UpdateAverager());
+    sys.ParallaxChanged(0);
     EXPECT_EQ(sys.Averager(), nullptr);
     EXPECT_EQ(sys.AveragedParallax(), 0.0);
     EXPECT_EQ(sys.AveragedLocationText(), "");
@@ -497,8 +497,8 @@ TEST_F(StarSystemTest, TwoPositionsAverageByTheirErrors) {
     ASSERT_TRUE(sys.GetLocation()->SetParallax(100.0, 0.1));
     StarInfo& b = sys.AddStar();
     b.SetLocationCopy(sys.GetLocation(), false);
-    ASSERT_TRUE(b.GetLocation()->SetParallax(98.0, 0.4));
-    ASSERT_TRUE(sys.UpdateAverager());
+    ASSERT_TRUE(sys.SetLocationParallax(2, 98.0, 0.4));
+    ASSERT_NE(sys.Averager(), nullptr);
     // Weights 0.1/0.1 = 1 and 0.1/0.4 = 0.25: (100 + 24.5) / 1.25 = 99.6.
     EXPECT_NEAR(sys.AveragedParallax(), 99.6, 1e-9);
     EXPECT_EQ(sys.AveragedLocationText().substr(0, 10), "99.60mas, ");
@@ -514,7 +514,8 @@ TEST_F(StarSystemTest, RemovingAComponentWithItsOwnPositionRedoesTheAverages) {
     StarInfo& c = sys.AddStar();
     c.SetLocationCopy(sys.GetLocation(), false);
     ASSERT_TRUE(c.GetLocation()->SetParallax(90.0, 0.1));
-    ASSERT_TRUE(sys.UpdateAverager());
+    sys.ParallaxChanged(3);
+    ASSERT_NE(sys.Averager(), nullptr);
     // Weights 1, 0.25 and 1: (100 + 24.5 + 90) / 2.25 = 95.333...
     EXPECT_NEAR(sys.AveragedParallax(), 95.0 + 1.0 / 3.0, 1e-9);
     ASSERT_TRUE(sys.RemoveStar(3));
@@ -543,8 +544,7 @@ TEST_F(StarSystemTest, RemovingAComponentRedoesTheAveragedEstimates) {
             c.SetLocationCopy(sys->GetLocation(), false);
             EXPECT_TRUE(c.GetLocation()->SetParallax(40.0, 0.1));
         }
-        sys->UpdateAverager();
-        sys->RecomputeEstimates();
+        sys->ParallaxChanged(0);
         return sys;
     };
     auto triple = build(true);
@@ -572,20 +572,39 @@ TEST_F(StarSystemTest, AveragedEstimatesGoWhenTheAveragerGoes) {
     ASSERT_TRUE(b.SetSpectralType("M2V"));
     ASSERT_TRUE(b.SetVisualMagnitude(9.0));
     b.SetLocationCopy(sys.GetLocation(), false);
-    ASSERT_TRUE(b.GetLocation()->SetParallax(98.0, 0.4));
-    ASSERT_TRUE(sys.UpdateAverager());
-    sys.RecomputeEstimates();
+    ASSERT_TRUE(sys.SetLocationParallax(2, 98.0, 0.4));
+    ASSERT_NE(sys.Averager(), nullptr);
     EXPECT_TRUE(a.HasAveragedEstimator());
     EXPECT_TRUE(b.HasAveragedEstimator());
     EXPECT_GT(sys.StarMassForAverage(0), 0.0);
     // B now shares the system position: no averager, and no estimate from its old parallax.
     b.SetLocationCopy(sys.GetLocation(), true);
-    EXPECT_FALSE(sys.UpdateAverager());
+    sys.ParallaxChanged(0);
+    EXPECT_EQ(sys.Averager(), nullptr);
     EXPECT_FALSE(a.HasAveragedEstimator());
     EXPECT_FALSE(b.HasAveragedEstimator());
-    sys.RecomputeEstimates();
-    EXPECT_FALSE(a.HasAveragedEstimator());
     EXPECT_NE(a.GetEstimator(false), nullptr);
+}
+
+// Equal masses: 100 mas/yr at 90 degrees and 100 mas/yr at 0 degrees average to their vector
+// mean, 100 / sqrt(2) = 70.71 mas/yr at 45 degrees; parallaxes 100 +- 0.1 and 98 +- 0.4 weigh
+// 1 and 0.25: (100 + 24.5) / 1.25 = 99.6 mas.
+TEST_F(StarSystemTest, AProperMotionSetOnALocationReachesTheAverages) {
+    StarSystem sys(9, false);
+    auto& a = static_cast<StarInfo&>(*sys.GetStar(1));
+    ASSERT_TRUE(a.ExtraDataOrCreate().SetMass("1.0", "0.1"));
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(100.0, 0.1));
+    StarInfo& b = sys.AddStar();
+    ASSERT_TRUE(b.ExtraDataOrCreate().SetMass("1.0", "0.1"));
+    b.SetLocationCopy(sys.GetLocation(), false);
+    ASSERT_TRUE(sys.SetLocationParallax(2, 98.0, 0.4));
+    ASSERT_TRUE(sys.SetLocationProperMotion(2, 100.0, 0.0));
+    ASSERT_TRUE(sys.SetLocationProperMotion(0, 100.0, 90.0));
+    EXPECT_EQ(sys.AveragedLocationText(), "99.60mas, 70.7mas/yr at 45.00\u00b0");
+    // Refused: a negative motion, a component that does not exist; nothing changes.
+    EXPECT_FALSE(sys.SetLocationProperMotion(0, -1.0, 0.0));
+    EXPECT_FALSE(sys.SetLocationProperMotion(3, 10.0, 0.0));
+    EXPECT_EQ(sys.GetLocation()->GetProperMotion(), 100.0);
 }
 
 TEST_F(StarSystemTest, MassWeights) {
@@ -605,19 +624,19 @@ TEST_F(StarSystemTest, MassWeights) {
 
 TEST_F(StarSystemTest, LinkedStarsTakeTheSystemParallax) {
     StarSystem sys(9, false);
-    EXPECT_FALSE(sys.CopyParallaxToLinkedStars());
+    EXPECT_FALSE(sys.ParallaxChanged(0));
     StarInfo& b = sys.AddStarAtSystemLocation();
     StarInfo& c = sys.AddStar();
     c.SetLocationCopy(sys.GetLocation(), false);
     ASSERT_TRUE(sys.GetLocation()->SetParallax(50.0, 0.2));
-    ASSERT_TRUE(sys.CopyParallaxToLinkedStars());
+    ASSERT_TRUE(sys.ParallaxChanged(0));
     EXPECT_EQ(b.GetLocation()->GetParallax(), 50.0);
     EXPECT_EQ(c.GetLocation()->GetParallax(), 0.1);  // its own, not linked
 }
 
 TEST_F(StarSystemTest, EstimatorRowsNameTheStarByIdOrByLetter) {
     auto sys = MakeTriple();
-    sys->RecomputeEstimates();
+    sys->Reestimate(0, false);
     std::vector<std::string> ids;
     const int rows = sys->EstimatorDataRows([&](const zb::StarEstimates&, std::string_view id) {
         ids.emplace_back(id);

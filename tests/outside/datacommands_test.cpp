@@ -48,7 +48,9 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
     // look-ups, SDSS and the entries a selectable one; APASS, Tycho-2 and the misc estimates
     // also a component that is no brown dwarf; Gaia estimates a G below 90; separation a
     // component after the first; TGAS and Gaia DR2 items their collections; a TGAS job blocks
-    // loading and the bulk TGAS items; rows still loading also the TGAS matches.
+    // loading and the bulk TGAS items; rows still loading also the TGAS matches. The identifier
+    // fetch: one of each kind at a time, one component's only for a selectable system, and
+    // "Stop" while either runs.
     std::vector<FactsCase> cases;
     {
         FactsCase c{"nothing current", Facts(false, false, 0), {}, {}, {}, {}};
@@ -64,6 +66,7 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
     {
         FactsCase c{"a star, first component", Facts(true, true, 1), {}, {}, {}, {}};
         c.import.simbadItems = true;
+        c.import.getIDsFromVizieR = true;
         c.tools = {true, true, true, true, false};
         c.position.entries = true;
         cases.push_back(c);
@@ -75,6 +78,7 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
         f.olderParallaxes = true;
         FactsCase c{"a brown dwarf second, with G and older parallaxes", f, {}, {}, {}, {}};
         c.import.simbadItems = true;
+        c.import.getIDsFromVizieR = true;
         c.tools = {true, true, false, false, true};
         c.position = {true, true, true, false, false, false};
         cases.push_back(c);
@@ -85,6 +89,7 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
         f.gaiaDR2Exists = true;
         FactsCase c{"TGAS rows and an empty Gaia DR2 collection", f, {}, {}, {}, {}};
         c.import.simbadItems = true;
+        c.import.getIDsFromVizieR = true;
         c.import.importUnmatchableTGAS = true;
         c.exportMenu = {true, true, true};
         c.tools = {true, true, true, true, false};
@@ -111,9 +116,38 @@ TEST(DataMenuStates, EachOpenerFollowsItsTable) {
         f.tgasLoading = true;
         FactsCase c{"TGAS rows still loading", f, {}, {}, {}, {}};
         c.import.simbadItems = true;
+        c.import.getIDsFromVizieR = true;
         c.exportMenu = {true, true, false};
         c.tools = {true, true, true, true, false};
         c.position.entries = true;  // the TGAS matches are off as well as the bulk match
+        cases.push_back(c);
+    }
+    {
+        zb::DataMenuFacts f = Facts(true, true, 1);
+        f.systemIDFetch = true;
+        FactsCase c{"one component's identifier fetch running", f, {}, {}, {}, {}};
+        c.import.simbadItems = true;
+        c.tools = {true, true, true, true, false, true, true};
+        c.position.entries = true;
+        cases.push_back(c);
+    }
+    {
+        zb::DataMenuFacts f = Facts(true, true, 1);
+        f.listIDFetch = true;
+        FactsCase c{"the whole list's identifier fetch running", f, {}, {}, {}, {}};
+        c.import.simbadItems = true;
+        c.import.getIDsFromVizieR = true;
+        c.tools = {true, true, true, true, false, false, true};
+        c.position.entries = true;
+        cases.push_back(c);
+    }
+    {
+        zb::DataMenuFacts f = Facts(false, false, 0);
+        f.systemIDFetch = true;
+        f.listIDFetch = true;
+        FactsCase c{"both identifier fetches running, nothing current", f, {}, {}, {}, {}};
+        c.tools.addIDsFromVizieR = false;
+        c.tools.stopIDsFromVizieR = true;
         cases.push_back(c);
     }
     for (FactsCase& c : cases) {
@@ -164,6 +198,29 @@ protected:
     fs::path dir_ = scratch_.Path();
 };
 
+TEST_F(DataCommandsTest, TheRunningJobsReachTheMenuFacts) {
+    struct Case {
+        zb::DataMenuJobs jobs;
+        bool jobRunning, tgasLoading, systemIDFetch, listIDFetch;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false},
+        {{.tgasJob = true}, true, false, false, false},
+        {{.tgasLoading = true}, true, true, false, false},  // loading holds the rows too
+        {{.systemIDFetch = true}, false, false, true, false},
+        {{.listIDFetch = true}, false, false, false, true},
+    };
+    Select(57);
+    for (const Case& c : cases) {
+        const zb::DataMenuFacts f = zb::DataMenuFactsOf(list_.Proxy(), tgas_, nullptr, c.jobs);
+        EXPECT_TRUE(f.selectable);
+        EXPECT_EQ(f.jobRunning, c.jobRunning);
+        EXPECT_EQ(f.tgasLoading, c.tgasLoading);
+        EXPECT_EQ(f.systemIDFetch, c.systemIDFetch);
+        EXPECT_EQ(f.listIDFetch, c.listIDFetch);
+    }
+}
+
 TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView) {
     struct Case {
         const char* typed;
@@ -199,7 +256,6 @@ TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView
 TEST_F(DataCommandsTest, FindByNameOfASecondComponentSelectsItsTab) {
     zb::StarSystem& triple = Select(42);
     ASSERT_TRUE(triple.GetStar(2)->NamesOrCreate().Add("LHS 77"));
-    list_.NoteNamesChanged(triple);
     Select(1);
     prompter_.Then(Answer::Text{"LHS 1"});
     commands_.FindByName();

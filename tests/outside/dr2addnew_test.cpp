@@ -293,7 +293,6 @@ TEST_F(DR2Adding, AnAddAfterAFreshMatchAddsNothing) {
     decisions.script.push_back([&](zb::DR2AddBundle& b) {
         zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Matched", 40.0);
         EXPECT_TRUE(s.ApplyGaiaDR2Match(1, collection->At(0), false));
-        list.NoteNamesChanged(s);
         const int count = list.SystemCount();
         EXPECT_FALSE(b.AddStar(ctx));
         EXPECT_EQ(list.SystemCount(), count);
@@ -326,7 +325,7 @@ TEST_F(DR2Adding, SimbadAndTwoMassDataReachTheNewSystem) {
     EXPECT_TRUE(added.IsStarBrownDwarf(1));
     const zb::StarFluxPlus* fluxes = added.GetStar(1)->GetFluxes();
     ASSERT_NE(fluxes, nullptr);
-    EXPECT_EQ(fluxes->ks, 73900);
+    EXPECT_EQ(fluxes->Ks(), 73900);
     // The Gaia astrometry replaces SIMBAD's.
     EXPECT_EQ(added.GetLocation()->GetParallax(), 40.0);
 
@@ -342,9 +341,9 @@ TEST_F(DR2Adding, SimbadAndTwoMassDataReachTheNewSystem) {
     EXPECT_EQ(fetcher.asked[1], "2mass J17574849+0441405");
     const zb::StarFluxPlus* second = list.SystemAt(list.SystemCount() - 1)->GetStar(1)->GetFluxes();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->j, 52440);
-    EXPECT_EQ(second->h, 48300);
-    EXPECT_EQ(second->ks, 45240);
+    EXPECT_EQ(second->J(), 52440);
+    EXPECT_EQ(second->H(), 48300);
+    EXPECT_EQ(second->Ks(), 45240);
 }
 
 TEST_F(DR2Adding, OnlyTheGoodTwoMassBandsAreTaken) {
@@ -361,8 +360,8 @@ TEST_F(DR2Adding, OnlyTheGoodTwoMassBandsAreTaken) {
     const zb::StarFluxPlus* fluxes = list.SystemAt(list.SystemCount() - 1)->GetStar(1)->GetFluxes();
     ASSERT_NE(fluxes, nullptr);
     EXPECT_FALSE(fluxes->HasJ());
-    EXPECT_EQ(fluxes->ks, 45240);
-    EXPECT_EQ(fluxes->ksError, 200);
+    EXPECT_EQ(fluxes->Ks(), 45240);
+    EXPECT_EQ(fluxes->KsError(), 200);
 }
 
 // A service that fails stops the run and holds the source: nothing is added without its data.

@@ -258,6 +258,31 @@ TEST_F(DR2Matching, ShownSystemsOnlyAndADeletedSystemTakesNothing) {
     EXPECT_EQ(list.SystemFor(betaKey)->GetLocation()->GetParallax(), 100.0);
 }
 
+// Candidates that the user only rejects or skips leave a saved list as it was: the run forces
+// no change on the system once its components are done.
+TEST_F(DR2Matching, DecisionsThatChangeNothingLeaveTheListUnmodified) {
+    zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 4242"});
+    // Two candidates by the system's Hipparcos number: never accepted automatically.
+    for (int k = 0; k < 2; ++k) {
+        SourceSpec spec;
+        spec.id = 300 + k;
+        spec.hip = "4242";
+        Add(spec);
+    }
+    list.LoadFromText(list.FileText(), "saved.zbl2");
+    ASSERT_FALSE(list.IsModified());
+    zb::DR2Context& ctx = context;
+    decisions.script.push_back([&](zb::DR2MatchData& d) {
+        EXPECT_EQ(d.Reject(ctx, 0), 1);  // a mark of the source, not of the list
+        return true;                     // then skipped
+    });
+    const auto events = Run();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].rfind("candidates ", 0), 0u);
+    EXPECT_TRUE(collection->At(0).PermaReject());
+    EXPECT_FALSE(list.IsModified());
+}
+
 TEST_F(DR2Matching, SkipStarsWithADR2ParallaxOfTheirOwn) {
     zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 9"});
     SourceSpec spec;
@@ -305,7 +330,7 @@ TEST_F(DR2Matching, AMatchedTemperatureDropsTheOldNote) {
     zb::StarSystem& s = zbtest::AddCheckedSystem(list, "Sirius", 379.0, {"Hip 32349"});
     zb::StarFluxPlus& fluxes = s.GetStar(1)->FluxesOrCreate();
     ASSERT_TRUE(fluxes.SetTeffText("9940"));
-    fluxes.teffNote = "Adelman 2004";
+    fluxes.SetTeffNote("Adelman 2004");
     SourceSpec spec;
     spec.hip = "32349";
     spec.extra = "8500;;;;;";  // Teff 8500 K, nothing else

@@ -166,15 +166,15 @@ TEST_F(Sn35ApplyTest, StarValuesTakeTheRowWhereTheyDifferEnough) {
     row.I = 101000;
     EXPECT_TRUE(zb::ApplySn35ToStar(row, star));  // a record is made for the bands
     ASSERT_NE(star.GetFluxes(), nullptr);
-    EXPECT_EQ(star.GetFluxes()->rc, 112340);
-    EXPECT_EQ(star.GetFluxes()->ic, 101000);
+    EXPECT_EQ(star.GetFluxes()->Rc(), 112340);
+    EXPECT_EQ(star.GetFluxes()->Ic(), 101000);
     EXPECT_FALSE(zb::ApplySn35ToStar(row, star));  // nothing differs any more
 
     Sn35Photometry onlyI;
     onlyI.I = 95000;
     EXPECT_TRUE(zb::ApplySn35ToStar(onlyI, star));
-    EXPECT_EQ(star.GetFluxes()->rc, 112340);
-    EXPECT_EQ(star.GetFluxes()->ic, 95000);
+    EXPECT_EQ(star.GetFluxes()->Rc(), 112340);
+    EXPECT_EQ(star.GetFluxes()->Ic(), 95000);
 
     struct VCase {
         double stored;  // 0 for none
@@ -234,8 +234,8 @@ TEST_F(Sn35ApplyTest, RowsMatchEverySystemWhateverTheFilterShowsAndCountAsTheyEn
     EXPECT_EQ(rows.DoneText(),
               "The Import is done.   3 stars have been updated,\r\n1entries have not been matched, and 1 stars have "
               "been skipped.");
-    EXPECT_EQ(hidden.GetStar(1)->GetFluxes()->rc, 105000);
-    EXPECT_EQ(viaSimbad.GetStar(1)->GetFluxes()->ic, 92000);
+    EXPECT_EQ(hidden.GetStar(1)->GetFluxes()->Rc(), 105000);
+    EXPECT_EQ(viaSimbad.GetStar(1)->GetFluxes()->Ic(), 92000);
     EXPECT_TRUE(list_.IsModified());
     // Shown again after every row that reached a listed star, the skipped one too.
     EXPECT_EQ(window_.Count("show"), 4);

@@ -140,11 +140,11 @@ protected:
         if (c.record) {
             zb::StarFluxPlus& flux = star->FluxesOrCreate();
             if (c.jks) {
-                flux.j = 90000;
-                flux.h = 85000;
-                flux.ks = 82000;
+                flux.SetJ(90000);
+                flux.SetH(85000);
+                flux.SetKs(82000);
             }
-            if (c.g1 != 0.0) flux.g1 = static_cast<zb::Fixed4>(c.g1 * 10000.0 + 0.5);
+            if (c.g1 != 0.0) flux.SetG1(static_cast<zb::Fixed4>(c.g1 * 10000.0 + 0.5));
         }
         if (c.gaia) star->GaiaMagsOrCreate() = Mags(12.0, 12.5, 0.001, 11.5, 0.001);
         return s;
@@ -289,7 +289,7 @@ TEST_F(IDFetchTest, SingleSystemJobAddsEveryCleanMatchInOrder) {
     EXPECT_EQ(names.GetIDText("UCAC4"), "UCAC4 301-123456");
     EXPECT_EQ(names.GetIDText("SDSS"), "SDSS J100000.00-300000.0");
     EXPECT_FALSE(names.HasCatalog("SDSSobjID"));
-    EXPECT_EQ(s.GetStar(1)->GetFluxes()->g1, 119300);  // 11.93 in ten-thousandths
+    EXPECT_EQ(s.GetStar(1)->GetFluxes()->G1(), 119300);  // 11.93 in ten-thousandths
     EXPECT_TRUE(list_.IsModified());
 }
 
@@ -383,7 +383,7 @@ TEST_F(IDFetchTest, UnreadableGaiaDR1GKeepsTheKnownG1) {
     int added = 0;
     EXPECT_EQ(zb::ApplyIDLookups(s, 1, found, added), "Gaia DR1 4295806720");
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(s.GetStar(1)->GetFluxes()->g1, 115000);
+    EXPECT_EQ(s.GetStar(1)->GetFluxes()->G1(), 115000);
 }
 
 // The Gaia DR1 identifier is kept; its G has nowhere to go without a record, and none is made.

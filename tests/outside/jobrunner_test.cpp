@@ -236,9 +236,8 @@ TEST_F(JobRunnerTest, GaiaDR2Store) {
 }
 
 TEST_F(JobRunnerTest, GaiaDR2Matching) {
-    // Three systems, each matched at once to its source; each matched system takes two
-    // commits (the match, then its upkeep): the first and the fifth fail the first and the
-    // third match.
+    // Three systems, each matched at once to its source; each matched system takes one
+    // commit: the first and the third fail the first and the third match.
     Add({1, "11"});
     Add({2, "12"});
     Add({3, "13"});
@@ -249,7 +248,7 @@ TEST_F(JobRunnerTest, GaiaDR2Matching) {
         zb::StarSystem* systems[3] = {&zbtest::AddCheckedSystem(list, "Alpha", 10.0, {"Hip 11"}),
                                       &zbtest::AddCheckedSystem(list, "Beta", 10.0, {"Hip 12"}),
                                       &zbtest::AddCheckedSystem(list, "Gamma", 10.0, {"Hip 13"})};
-        StepFault fault(2 * step - 1);
+        StepFault fault(step);
         zb::DR2Context context = DR2Context(fault);
         zbtest::ScriptedDecisions<zb::DR2MatchData> decisions;
         class Sink final : public zb::DR2MatchSink {
@@ -331,9 +330,9 @@ TEST_F(JobRunnerTest, IdentifierFetch) {
     for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
         ASSERT_TRUE(SystemNamed(name).GetNames()->Add("2MASS J1000000" + std::to_string(++n) + "+3000000"));
         zb::StarFluxPlus& flux = Primary(name).FluxesOrCreate();
-        flux.j = 90000;
-        flux.h = 85000;
-        flux.ks = 82000;
+        flux.SetJ(90000);
+        flux.SetH(85000);
+        flux.SetKs(82000);
     }
     for (const int step : kSteps) {
         SCOPED_TRACE(step);

@@ -460,8 +460,8 @@ TEST_F(LookupCommandsTest, APASSCountWordAndFirstRowValues) {
         const auto& star = static_cast<const StarInfo&>(*system_->GetStar(1));
         EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 9.511);
         ASSERT_TRUE(star.HasFluxes());
-        EXPECT_EQ(star.GetFluxes()->b, 112400);
-        EXPECT_EQ(star.GetFluxes()->bError, 610);
+        EXPECT_EQ(star.GetFluxes()->B(), 112400);
+        EXPECT_EQ(star.GetFluxes()->BError(), 610);
     }
 }
 
@@ -472,14 +472,14 @@ TEST_F(LookupCommandsTest, APASSWithoutValidBandKeepsAnExistingRecordAndDropsANe
         prompter_ = ScriptedPrompter();
         ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
         auto& star = static_cast<StarInfo&>(*system_->GetStar(1));
-        if (existing) star.FluxesOrCreate().h = 48300;  // H 4.830
+        if (existing) star.FluxesOrCreate().SetH(48300);  // H 4.830
         fetcher_.apassPage = Page(kAPASSTitle, APASSRow("9.511", ""));  // V only
         prompter_.Then(ScriptedPrompter::YesNo{true});
         ASSERT_TRUE(Commands().FetchAPASSMagnitudes(false));
         EXPECT_EQ(star.HasFluxes(), existing);
         if (existing) {
-            EXPECT_EQ(star.GetFluxes()->h, 48300);
-            EXPECT_EQ(star.GetFluxes()->b, zb::kFixedNone);
+            EXPECT_EQ(star.GetFluxes()->H(), 48300);
+            EXPECT_EQ(star.GetFluxes()->B(), zb::kFixedNone);
         }
         EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 9.511);
     }
@@ -511,10 +511,10 @@ TEST_F(LookupCommandsTest, TwoMASSStoresGoodBandsOnly) {
     prompter_.Then(ScriptedPrompter::YesNo{true});
     ASSERT_TRUE(Commands().Fetch2MASSMagnitudes());
     const zb::StarFluxPlus& f = *system_->GetStar(1)->GetFluxes();
-    EXPECT_EQ(f.j, 52440);
-    EXPECT_EQ(f.h, zb::kFixedNone);
-    EXPECT_EQ(f.ks, 45240);
-    EXPECT_EQ(f.ksError, 200);
+    EXPECT_EQ(f.J(), 52440);
+    EXPECT_EQ(f.H(), zb::kFixedNone);
+    EXPECT_EQ(f.Ks(), 45240);
+    EXPECT_EQ(f.KsError(), 200);
     EXPECT_EQ(prompter_.Shown()[0].rfind("Found 2MASS Results: \r\n", 0), 0u);
 }
 
@@ -582,7 +582,7 @@ TEST_F(LookupCommandsTest, SimbadLogGTakenOnYes) {
     ASSERT_GT(question.size(), tail.size());
     EXPECT_EQ(question.substr(question.size() - tail.size()), tail);
     ASSERT_TRUE(system_->GetStar(1)->HasFluxes());
-    EXPECT_EQ(system_->GetStar(1)->GetFluxes()->logG, 50000);
+    EXPECT_EQ(system_->GetStar(1)->GetFluxes()->LogG(), 50000);
 }
 
 TEST_F(LookupCommandsTest, SimbadDataOnASeveralStarSystemWarnsAboutTheNotes) {

@@ -55,13 +55,11 @@ protected:
         for (const std::string& line : lines) out << line << "\r\n";
         return path.string();
     }
-    // A system holding the Gaia DR2 identifier, told to the catalogue as the list's own
-    // operations tell it.
+    // A system holding the Gaia DR2 identifier; the list tells the catalogue of it.
     zb::StarSystem& Holding(const std::string& gaiaId) {
         list_.AddNewSystem(false);
         zb::StarSystem& system = *list_.ShownSystem(list_.CurrentIndex());
         EXPECT_TRUE(system.GetNames()->Add("Gaia DR2 " + gaiaId));
-        list_.NoteNamesChanged(system);
         return system;
     }
     // Saved: the list is no longer modified.

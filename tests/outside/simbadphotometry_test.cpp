@@ -28,22 +28,22 @@ TEST(SimbadPhotometryOf, EachPageValueGoesToItsOwnField) {
 
     zb::StarFluxPlus f;
     EXPECT_EQ(f.SetFromSimbad(zb::SimbadPhotometryOf(page), false), 11);
-    EXPECT_EQ(f.u, 121000);
-    EXPECT_EQ(f.b, 111000);
-    EXPECT_EQ(f.bError, 200);
-    EXPECT_EQ(f.g1, 98000);
-    EXPECT_EQ(f.rc, 95000);
-    EXPECT_EQ(f.ic, 90000);
-    EXPECT_EQ(f.j, 80000);
-    EXPECT_EQ(f.h, 75000);
-    EXPECT_EQ(f.ks, 72000);
-    EXPECT_EQ(f.ksError, 230);
-    EXPECT_EQ(f.teff, 3413);
-    EXPECT_EQ(f.teffNote, page.TeffText() + " (3413) [3]");
-    EXPECT_EQ(f.feh, -1200);
-    EXPECT_EQ(f.fehError, 1800);
-    EXPECT_EQ(f.fehNote, page.FeHText());
-    EXPECT_EQ(f.logG, 48000);
+    EXPECT_EQ(f.U(), 121000);
+    EXPECT_EQ(f.B(), 111000);
+    EXPECT_EQ(f.BError(), 200);
+    EXPECT_EQ(f.G1(), 98000);
+    EXPECT_EQ(f.Rc(), 95000);
+    EXPECT_EQ(f.Ic(), 90000);
+    EXPECT_EQ(f.J(), 80000);
+    EXPECT_EQ(f.H(), 75000);
+    EXPECT_EQ(f.Ks(), 72000);
+    EXPECT_EQ(f.KsError(), 230);
+    EXPECT_EQ(f.Teff(), 3413);
+    EXPECT_EQ(f.TeffNote(), page.TeffText() + " (3413) [3]");
+    EXPECT_EQ(f.FeH(), -1200);
+    EXPECT_EQ(f.FeHError(), 1800);
+    EXPECT_EQ(f.FeHNote(), page.FeHText());
+    EXPECT_EQ(f.LogG(), 48000);
 }
 
 TEST(SimbadPhotometryOf, APageWithoutValuesChangesNothing) {

@@ -88,19 +88,19 @@ TEST_F(SystemOutsideTest, FullPageFillsASingleStarSystem) {
     // Photometry as the page gives it, kept at 0.001 mag: Rc 12.6034 becomes 12.603.
     const StarFluxPlus* f = star.GetFluxes();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->u, 168200);
-    EXPECT_EQ(f->b, 151700);
-    EXPECT_EQ(f->bError, 300);
-    EXPECT_EQ(f->g1, 112300);
-    EXPECT_EQ(f->rc, 126030);
-    EXPECT_EQ(f->ic, 107240);
-    EXPECT_EQ(f->j, 82800);
-    EXPECT_EQ(f->h, 77100);
-    EXPECT_EQ(f->ks, 73900);
-    EXPECT_EQ(f->ksError, 200);
-    EXPECT_EQ(f->teff, 3213);   // mean of the four measurements, 3212.5 rounded up
-    EXPECT_EQ(f->logG, 50000);  // 5.00
-    EXPECT_EQ(f->feh, -1200);   // -0.12
+    EXPECT_EQ(f->U(), 168200);
+    EXPECT_EQ(f->B(), 151700);
+    EXPECT_EQ(f->BError(), 300);
+    EXPECT_EQ(f->G1(), 112300);
+    EXPECT_EQ(f->Rc(), 126030);
+    EXPECT_EQ(f->Ic(), 107240);
+    EXPECT_EQ(f->J(), 82800);
+    EXPECT_EQ(f->H(), 77100);
+    EXPECT_EQ(f->Ks(), 73900);
+    EXPECT_EQ(f->KsError(), 200);
+    EXPECT_EQ(f->Teff(), 3213);   // mean of the four measurements, 3212.5 rounded up
+    EXPECT_EQ(f->LogG(), 50000);  // 5.00
+    EXPECT_EQ(f->FeH(), -1200);   // -0.12
 }
 
 TEST_F(SystemOutsideTest, DoubleSystemPutsTheIdentifierListIntoTheComponentsNotes) {
@@ -148,7 +148,7 @@ TEST_F(SystemOutsideTest, PhotometryOnlyLeavesEverythingElseAlone) {
     EXPECT_TRUE(sys.GetNames()->HasNoIDs());
     EXPECT_EQ(sys.Notes(), "");
     ASSERT_TRUE(star.HasFluxes());
-    EXPECT_EQ(star.GetFluxes()->j, 82800);
+    EXPECT_EQ(star.GetFluxes()->J(), 82800);
     EXPECT_TRUE(sys.HasSimbadData());
 }
 
@@ -193,8 +193,8 @@ TEST_F(SystemOutsideTest, APageWithoutPhotometryDropsOnlyARecordItMade) {
         EXPECT_EQ(comp.HasFluxes(), c.recordAfter);
         if (c.hadRecord) {
             ASSERT_TRUE(comp.HasFluxes());
-            EXPECT_EQ(comp.GetFluxes()->j, 80000);
-            EXPECT_EQ(comp.GetFluxes()->u, zb::kFixedNone);  // never U for a brown dwarf, none on the page
+            EXPECT_EQ(comp.GetFluxes()->J(), 80000);
+            EXPECT_EQ(comp.GetFluxes()->U(), zb::kFixedNone);  // never U for a brown dwarf, none on the page
         }
         EXPECT_TRUE(sys.HasSimbadData());
     }
@@ -258,10 +258,10 @@ TEST_F(SystemOutsideTest, StarDataSkipsABrownDwarfAndAMissingV) {
     ASSERT_TRUE(zb::ApplySimbadData(dwarf, 1, *page, false));
     EXPECT_EQ(dwarf.GetStar(1)->GetSpectralType(), "M5.5VJ");  // a type still goes on
     ASSERT_TRUE(dwarf.GetStar(1)->HasFluxes());
-    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->u, zb::kFixedNone);  // U, B and Teff are not a brown dwarf's
-    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->b, zb::kFixedNone);
-    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->teff, 0);
-    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->j, 82800);
+    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->U(), zb::kFixedNone);  // U, B and Teff are not a brown dwarf's
+    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->B(), zb::kFixedNone);
+    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->Teff(), 0);
+    EXPECT_EQ(dwarf.GetStar(1)->GetFluxes()->J(), 82800);
 
     StarSystem sys(2, false);
     ASSERT_TRUE(Star(sys, 1).SetVisualMagnitude(9.5));
@@ -304,15 +304,15 @@ TEST_F(SystemOutsideTest, LogGGoesIntoTheComponentsRecord) {
     sys.AddStar();
     ASSERT_TRUE(Star(sys, 2).FluxesOrCreate().SetJText("8.000"));
     ASSERT_TRUE(zb::ApplySimbadLogG(sys, 2, page));
-    EXPECT_EQ(Star(sys, 2).GetFluxes()->logG, 45700);
-    EXPECT_EQ(Star(sys, 2).GetFluxes()->j, 80000);
+    EXPECT_EQ(Star(sys, 2).GetFluxes()->LogG(), 45700);
+    EXPECT_EQ(Star(sys, 2).GetFluxes()->J(), 80000);
     EXPECT_FALSE(Star(sys, 1).HasFluxes());
     EXPECT_TRUE(sys.HasSimbadData());
 
     StarSystem fresh(3, false);
     ASSERT_TRUE(zb::ApplySimbadLogG(fresh, 1, page));
     ASSERT_TRUE(Star(fresh, 1).HasFluxes());
-    EXPECT_EQ(Star(fresh, 1).GetFluxes()->logG, 45700);
+    EXPECT_EQ(Star(fresh, 1).GetFluxes()->LogG(), 45700);
 }
 
 TEST_F(SystemOutsideTest, APageWithoutLogGChangesNothing) {
@@ -321,7 +321,7 @@ TEST_F(SystemOutsideTest, APageWithoutLogGChangesNothing) {
     StarSystem sys(2, false);
     ASSERT_TRUE(Star(sys, 1).FluxesOrCreate().SetLogGText("4.50"));
     EXPECT_FALSE(zb::ApplySimbadLogG(sys, 1, *minimal));
-    EXPECT_EQ(Star(sys, 1).GetFluxes()->logG, 45000);
+    EXPECT_EQ(Star(sys, 1).GetFluxes()->LogG(), 45000);
     EXPECT_FALSE(sys.HasSimbadData());
 
     StarSystem bare(3, false);

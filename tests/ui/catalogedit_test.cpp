@@ -445,7 +445,7 @@ TEST_F(MoveTest, NothingMovesWithoutASelectionOrIntoTheObjectItself) {
     EXPECT_EQ(changes_, 0);
 }
 
-// The frame's changes reach the list's Gaia DR2 identifier map through namesChanged.
+// The frame's changes reach the list's Gaia DR2 identifier map with no call from the frame's owner.
 TEST(CatalogFrameList, AGaiaIdentifierAddedInTheFrameIsFoundByTheCatalogue) {
     zbtest::InstallComponentTables();
     zb::Catalogue catalogue;
@@ -457,7 +457,6 @@ TEST(CatalogFrameList, AGaiaIdentifierAddedInTheFrameIsFoundByTheCatalogue) {
     FakeClipboard clipboard;
     FakeBrowser browser;
     TCatalogIDEditFrame frame(prompter, clipboard, browser);
-    frame.namesChanged = [&] { list.NoteNamesChanged(system); };
     frame.SetStarBase(system.GetStar(1));
     // Barnard's Star in Gaia DR2 (Gaia Collaboration 2018).
     prompter.Then(ScriptedPrompter::Text{"Gaia DR2 4472832130942575872"});

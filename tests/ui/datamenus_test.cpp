@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "clusteredit.h"
+#include "datadialogs.h"
 #include "export_form.h"
 #include "findduplform.h"
 #include "ppmmatchform.h"
@@ -52,35 +53,36 @@ protected:
     void TearDown() override { QDir::setCurrent(old_); }
 
     DataMenus& Data() { return form_.Data(); }
+    DataDialogs& Dialogs() { return form_.Dialogs(); }
     QTemporaryDir dir_;
     QString old_;
     TZorbetMainForm form_;
 };
 
 TEST_F(DataMenusTest, ExportListShowsOneExportDialogKeptBetweenOpenings) {
-    Data().ExportListMI->trigger();
-    TExportForm* first = Data().ExportForm();
+    Data().Item("ExportListMI")->trigger();
+    TExportForm* first = Dialogs().ExportForm();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Export Zorbet List"));
     first->GravimapRB->setChecked(true);
     first->close();
-    Data().ExportListMI->trigger();
-    EXPECT_EQ(Data().ExportForm(), first);
+    Data().Item("ExportListMI")->trigger();
+    EXPECT_EQ(Dialogs().ExportForm(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->GravimapRB->isChecked());
 }
 
 TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
-    Data().CatDupesScanMI->trigger();
-    QPointer<ListCheckDialog> first = Data().DuplicateCheck();
+    Data().Item("CatDupesScanMI")->trigger();
+    QPointer<ListCheckDialog> first = Dialogs().DuplicateCheck();
     ASSERT_NE(first, nullptr);
     EXPECT_NE(qobject_cast<TFindCatDuplForm*>(first.data()), nullptr);
-    EXPECT_FALSE(Data().CheckRunning());
-    Data().CatDupesScanMI->trigger();
+    EXPECT_FALSE(Dialogs().CheckRunning());
+    Data().Item("CatDupesScanMI")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(first.isNull());  // the idle one was released
-    ListCheckDialog* second = Data().DuplicateCheck();
+    ListCheckDialog* second = Dialogs().DuplicateCheck();
     ASSERT_NE(second, nullptr);
 
     // A paused check counts as running: the same dialog comes back.
@@ -88,9 +90,9 @@ TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
     QTest::mouseClick(second->OKButton, Qt::LeftButton);
     QTest::mouseClick(second->PauseResumeBtn, Qt::LeftButton);
     if (!second->Runner().IsPaused()) GTEST_SKIP() << "the three-system check ended before the pause";
-    EXPECT_TRUE(Data().CheckRunning());
-    Data().CatDupesScanMI->trigger();
-    EXPECT_EQ(Data().DuplicateCheck(), second);
+    EXPECT_TRUE(Dialogs().CheckRunning());
+    Data().Item("CatDupesScanMI")->trigger();
+    EXPECT_EQ(Dialogs().DuplicateCheck(), second);
     // Nor may New replace the list under it.
     QAction* newItem = form_.findChild<QAction*>(QStringLiteral("New1"));
     ASSERT_NE(newItem, nullptr);
@@ -100,7 +102,7 @@ TEST_F(DataMenusTest, AnIdleCheckDialogIsMadeAnewARunningOneIsShownAgain) {
     newItem->trigger();
     EXPECT_EQ(form_.GetSession().List().SystemCount(), 3);
     QTest::mouseClick(second->CancelButton, Qt::LeftButton);
-    EXPECT_FALSE(Data().CheckRunning());
+    EXPECT_FALSE(Dialogs().CheckRunning());
 }
 
 TEST_F(DataMenusTest, TheToolsMenuHoldsTheEstimatesBeforeTheDuplicateCheck) {
@@ -125,6 +127,72 @@ std::vector<std::string> Captions(QMenu* menu) {
         captions.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
     }
     return captions;
+}
+
+// Every item of the four menus and the three Tools submenus, in the order and with the
+// separators the menus' description gives (Import: before "Vizier APASS Fluxes...", "Load TGAS
+// CSV...", "Import Gaia DR2..." and "Simbad Data from URL..."; Export: before "Simplfied TGAS
+// CSV..." and "Gaia DR2 CSV..."; Tools: after "Guess Spectra...", "Estimate WD TEff..." and "Add
+// IDs from VizieR...", and before "Stop IDs from VizieR"; Position: before "Look for CPM
+// Pairs...", "Match with TGAS using ID..." and "Find Gaia DR2 Match").
+TEST_F(DataMenusTest, EachMenuHoldsItsItemsInOrderWithItsSeparators) {
+    const auto submenu = [&](const char* name) {
+        QMenu* menu = form_.findChild<QMenu*>(QString::fromLatin1(name));
+        return menu != nullptr ? Captions(menu) : std::vector<std::string>{};
+    };
+    struct Case {
+        std::vector<std::string> shown, expected;
+    };
+    const Case cases[] = {
+        {Captions(Data().ImportMenu),
+         {"Import Parallaxes...", "Import V Rc Ic from SN 35...", "-", "Vizier APASS Fluxes...",
+          "APASS Fluxes with Simbad...", "VizieR 2Mass Fluxes...", "Gaia DR2 Fluxes...", "Get IDs from VizieR", "-",
+          "Load TGAS CSV...", "Load Simplified TGAS CSV...", "Import Unmatchable TGAS...", "-", "Import Gaia DR2...",
+          "Load GaiaDR2 CSV...", "Add Unmatched Gaia DR2...", "NLTT Cross-Match...", "-", "Simbad Data from URL...",
+          "Simbad Catalogs from URL...", "Download Simbad Data...", "Download Simbad Flux/Temp Data...",
+          "Get Log g from Simbad..."}},
+        {Captions(Data().ExportMenu),
+         {"Export List ...", "Write Estimator Data", "-", "Simplfied TGAS CSV...", "Unmatched TGAS CSV...", "-",
+          "Gaia DR2 CSV..."}},
+        {Captions(Data().ToolsMenu),
+         {"Renumber ID's", "Sort by Distance", "Guess Spectra...", "-", "Enter APASS Magnitudes...",
+          "Enter SDSS Magnitudes...", "Enter Tycho-2 Magnitudes...", "Split Mags using DR2 G",
+          "Estimate Mags using Gaia DR2", "Estimate Magnitudes Misc...", "Estimate WD TEff...", "-",
+          "Find by Name/Catalog ...", "Find by ID...", "Rename Catalogs...", "Look for Duplicate IDs...",
+          "Add IDs from VizieR...", "-", "Simbad Location Browser Lookup...", "Simbad ID Browser Lookup...", "-",
+          "Stop IDs from VizieR"}},
+        {submenu("MI_EstUGaia"),
+         {"Estimate BVRI...", "Estimate JHKs...", "Guess V using absolute G...", "Estimate VRI using G and G1...",
+          "Estimate VRI using G,RP, and G1...", "Estimate RI using G and Tycho...", "Estimate BV using G and Vt..."}},
+        {submenu("FluxEstSubMenu"),
+         {"Estimate VRI using UCAC...", "Estimate VRI using CMC r\u2019...", "Estimate VRI using Skymapper...",
+          "Estimate JHK with PanSTARRS..."}},
+        {submenu("EstWDTeff"), {"Use BP-RP", "Use G-RP", "Use G-G1", "Use BP-G"}},
+        {Captions(Data().PositionMenu),
+         {"Find Constellation...", "Enter Parallax...", "Swap Parallax...", "Enter Proper Motion...",
+          "Set Position from Separation...", "-", "Look for CPM Pairs...", "-", "Match with TGAS using ID...",
+          "Math with TGAS using Location...", "Match non-primary using TGAS...", "Match to TGAS for unmatched...", "-",
+          "Find Gaia DR2 Match", "Start Gaia Matching..."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
+}
+
+// Each item found by its object name is the one of that caption.
+TEST_F(DataMenusTest, ItemsAreFoundByTheirObjectNames) {
+    struct Case {
+        const char* name;
+        const char* caption;
+    };
+    for (const Case c : {Case{"PllxImportMI", "Import Parallaxes..."}, Case{"GetVizIDMI", "Get IDs from VizieR"},
+                         Case{"ExpGaiaDR2CSV", "Gaia DR2 CSV..."}, Case{"MI_TGAS_ML", "Math with TGAS using Location..."},
+                         Case{"StopVizIDMI", "Stop IDs from VizieR"}, Case{"WD_GaiaC", "Use G-RP"}}) {
+        QAction* item = Data().Item(c.name);
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->objectName().toStdString(), c.name);
+        EXPECT_EQ(item->text().toStdString(), c.caption);
+        EXPECT_EQ(form_.findChild<QAction*>(QString::fromLatin1(c.name)), item) << c.name;
+    }
+    EXPECT_EQ(Data().Item("NoSuchItem"), nullptr);
 }
 
 TEST_F(DataMenusTest, TheExportMenuHoldsItsItemsInOrder) {
@@ -175,10 +243,10 @@ TEST_F(DataMenusTest, TheEstimateItemsFollowTheSelection) {
 }
 
 TEST_F(DataMenusTest, CPMPairsOpensThePositionCheck) {
-    Data().MI_PosPMMatch->trigger();
-    ASSERT_NE(Data().PairCheck(), nullptr);
-    EXPECT_NE(qobject_cast<TPositionProperMotionMatchForm*>(Data().PairCheck()), nullptr);
-    EXPECT_TRUE(Data().PairCheck()->isVisible());
+    Data().Item("MI_PosPMMatch")->trigger();
+    ASSERT_NE(Dialogs().PairCheck(), nullptr);
+    EXPECT_NE(qobject_cast<TPositionProperMotionMatchForm*>(Dialogs().PairCheck()), nullptr);
+    EXPECT_TRUE(Dialogs().PairCheck()->isVisible());
 }
 
 TEST_F(DataMenusTest, EditClustersOpensANewEditorEachTime) {

@@ -24,6 +24,7 @@
 #include "box_answers.h"
 #include "datamenus.h"
 #include "dr2sourceload.h"
+#include "datadialogs.h"
 #include "export_form.h"
 #include "gaiadr2jobs.h"
 #include "gaiadr2match.h"
@@ -160,7 +161,7 @@ protected:
     void Export(QRadioButton* TExportForm::*format, const std::string& name) {
         Action("ExportListMI")->trigger();
         QApplication::processEvents();
-        TExportForm* form = window_->Data().ExportForm();
+        TExportForm* form = window_->Dialogs().ExportForm();
         ASSERT_NE(form, nullptr);
         (form->*format)->click();
         boxes_.Then(QString::fromStdString(Path(name)));

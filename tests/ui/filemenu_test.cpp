@@ -368,7 +368,7 @@ TEST_F(FileMenuTest, NewForgetsTheMergeSourceAndBookmarks) {
 }
 
 TEST_F(FileMenuTest, NewAsksWhenOnlyTheControlsHoldChanges) {
-    hooks_.onCommit = [&] { list_.MarkModified(); };
+    hooks_.onCommit = [&] { list_.SystemAt(0)->SetHasProblems(true); };
     prompter_.Then(ScriptedPrompter::Button{1});
     menu_.New1->trigger();
     EXPECT_TRUE(prompter_.ScriptUsedUp());

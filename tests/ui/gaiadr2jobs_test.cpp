@@ -120,7 +120,6 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     EXPECT_FALSE(jobs->JobRuns());
 
     // Storing writes them and counts them as stored.
-    jobs->UpdateItems();
     prompter.Then(Path{dir.File("out.csv")});
     jobs->ExpGaiaDR2CSVClick();
     ASSERT_TRUE(WaitForEnd());
@@ -167,7 +166,6 @@ TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
     WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.5000")}));
     Load(dir.File("in.csv"));
     zb::StarSystem& s = zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
-    jobs->UpdateItems();
     jobs->MI_StartGaiaMatchingClick();
     TGaiaDR2Picker* picker = jobs->Picker();
     ASSERT_NE(picker, nullptr);

@@ -6,8 +6,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -21,12 +19,16 @@
 #include <string>
 #include <thread>
 
+#include "../outside/scripted_simbad.h"
 #include "catalogue.h"
+#include "data_menu_rig.h"
+#include "menu_test_helpers.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "star_names.h"
 #include "starfluxplus.h"
 #include "starlist.h"
+#include "starlistmodel.h"
 #include "starsystem.h"
 #include "session.h"
 #include "test_doubles.h"
@@ -134,9 +136,9 @@ zb::StarSystem& AddSouthernSystem(zb::StarList& list) {
     EXPECT_TRUE(s.GetNames()->Add("2MASS J10000000-3000000"));
     EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, -30.0));
     zb::StarFluxPlus& flux = s.GetStar(1)->FluxesOrCreate();
-    flux.j = 90000;
-    flux.h = 85000;
-    flux.ks = 82000;
+    flux.SetJ(90000);
+    flux.SetH(85000);
+    flux.SetKs(82000);
     return s;
 }
 
@@ -147,9 +149,9 @@ zb::StarSystem& AddAskingSystem(zb::StarList& list) {
     EXPECT_TRUE(s.GetNames()->Add("2MASS J10000000+3000000"));
     EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 150.0, 30.0));
     zb::StarFluxPlus& flux = s.GetStar(1)->FluxesOrCreate();
-    flux.j = 90000;
-    flux.h = 85000;
-    flux.ks = 82000;
+    flux.SetJ(90000);
+    flux.SetH(85000);
+    flux.SetKs(82000);
     return s;
 }
 
@@ -231,42 +233,67 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
     jobs_.StopAll();
 }
 
+// The identifier-fetch items in the four menus as the window makes them.
+class IDFetchMenuTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+    IDFetchMenuTest() { model_.SetSource(&list_); }
+    ~IDFetchMenuTest() override { model_.SetSource(nullptr); }
+    void SetUp() override {
+        if (!server_.Ok()) GTEST_SKIP() << "no loopback socket could be opened";
+        jobs_.settings.serviceUrl = server_.Url();
+    }
+    bool WaitForEnd() { return QTest::qWaitFor([this] { return !jobs_.JobHoldsList(); }, 30000); }
+    bool Enabled(const char* name) { return rig_.Enabled(rig_.menus.ToolsMenu, name); }
+
+    LoopbackSocket server_;
+    StarListModel model_;
+    zb::Session session_{model_};
+    zb::StarList& list_ = session_.List();
+    uitest::FakeMainWindow hooks_{list_};
+    zbtest::ScriptedPrompter prompter_;
+    zbtest::ScriptedSimbad simbad_;
+    zb::InlineFetchRunner runner_;
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
+    IDFetchJobs& jobs_ = rig_.idFetch;
+};
+
 // UCAC4 answered, DENIS hangs, the user stops: nothing is written after the stop, the final
 // notice is shown, and the frames show the names again.
-TEST_F(IDFetchJobsTest, StopFromTheMenuWritesNothingMoreAndReportsTheStop) {
+TEST_F(IDFetchMenuTest, StopFromTheMenuWritesNothingMoreAndReportsTheStop) {
     zb::StarSystem& s = AddSouthernSystem(list_);
     server_.Serve(LoopbackSocket::Http(200, UCAC4Page("301-123456")), 1);
-    QMenu tools;
-    jobs_.AddMenuItems(nullptr, &tools);
     std::vector<QString> status;
     jobs_.showStatus = [&status](const QString& text) { status.push_back(text); };
     ASSERT_TRUE(jobs_.StartForList());
     ASSERT_TRUE(QTest::qWaitFor([this] { return server_.Requests() >= 2; }, 30000));  // DENIS under way
-    jobs_.StopVizIDMI->trigger();
+    ASSERT_TRUE(Enabled("StopVizIDMI"));
+    rig_.Item("StopVizIDMI")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter_.Shown().empty(); }, 30000));
     EXPECT_EQ(prompter_.Shown(),
               (std::vector<std::string>{"The identifier fetch was stopped.\r\nIdentifiers Added: 0"}));
     EXPECT_FALSE(s.GetNames()->HasCatalog("UCAC4"));
-    EXPECT_EQ(window_.steps, (std::vector<std::string>{"commit", "show"}));  // when the job ended
+    // When the job ended: one commit and one show.
+    EXPECT_EQ(hooks_.commits, 1);
+    EXPECT_EQ(hooks_.shown.size(), 1u);
     ASSERT_FALSE(status.empty());
     EXPECT_EQ(status.back(), QStringLiteral("The identifier fetch was stopped."));
     EXPECT_FALSE(jobs_.JobHoldsList());
-    EXPECT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
+    EXPECT_TRUE(Enabled("MI_AddVizForAll"));
 }
 
 // The whole-list job's progress in the status bar, with the normal cursor and its start item
 // disabled while it runs.
-TEST_F(IDFetchJobsTest, WholeListJobShowsItsProgressAndKeepsTheNormalCursor) {
+TEST_F(IDFetchMenuTest, WholeListJobShowsItsProgressAndKeepsTheNormalCursor) {
     for (int i = 0; i < 3; ++i) AddAskingSystem(list_);
     server_.Serve(LoopbackSocket::Http(200, kNoMatchPage));
-    QMenu tools;
-    jobs_.AddMenuItems(nullptr, &tools);
     std::vector<QString> status;
     jobs_.showStatus = [&status](const QString& text) { status.push_back(text); };
-    ASSERT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
-    jobs_.MI_AddVizForAll->trigger();
-    EXPECT_FALSE(jobs_.MI_AddVizForAll->isEnabled());
-    EXPECT_TRUE(jobs_.StopVizIDMI->isEnabled());
+    ASSERT_TRUE(Enabled("MI_AddVizForAll"));
+    EXPECT_FALSE(Enabled("StopVizIDMI"));
+    rig_.Item("MI_AddVizForAll")->trigger();
+    EXPECT_FALSE(Enabled("MI_AddVizForAll"));
+    EXPECT_TRUE(Enabled("StopVizIDMI"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(status, (std::vector<QString>{QStringLiteral("Fetching identifiers..."),
@@ -274,8 +301,8 @@ TEST_F(IDFetchJobsTest, WholeListJobShowsItsProgressAndKeepsTheNormalCursor) {
                                             QStringLiteral("Fetching identifiers: 2 of 3 systems"),
                                             QStringLiteral("Fetching identifiers: 3 of 3 systems"),
                                             QStringLiteral("Identifier fetch done: Identifiers Added: 0")}));
-    EXPECT_TRUE(jobs_.MI_AddVizForAll->isEnabled());
-    EXPECT_FALSE(jobs_.StopVizIDMI->isEnabled());
+    EXPECT_TRUE(Enabled("MI_AddVizForAll"));
+    EXPECT_FALSE(Enabled("StopVizIDMI"));
 }
 
 TEST_F(IDFetchJobsTest, NoJobMeansNoQuestion) {

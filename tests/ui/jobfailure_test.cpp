@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +27,7 @@
 #include "gaiadr2jobs.h"
 #include "gaiadr2match.h"
 #include "importdataform.h"
+#include "data_menu_rig.h"
 #include "importmenus.h"
 #include "lookupmenus.h"
 #include "menu_test_helpers.h"
@@ -70,11 +69,6 @@ private:
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class NoBrowser final : public BrowserService {
-public:
-    bool Open(const std::string&) override { return false; }
-};
-
 // The menus of the data jobs over a session whose list holds three systems LHS 1 to LHS 3.
 class MenuJobFailureTest : public ::testing::Test {
 protected:
@@ -111,19 +105,15 @@ protected:
     uitest::FilterRecordingPrompter prompter_;
     zbtest::ScriptedSimbad simbad_;
     zb::InlineFetchRunner runner_;
-    NoBrowser browser_;
-    QMenuBar bar_;
-    QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* export_ = bar_.addMenu(QStringLiteral("Export"));
-    QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
-    QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
+    // The four menus as the window makes them, over this list.
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
     zbtest::TempDir scratch_{"zb-jobfail-ui"};
 };
 
 // SN 35 rows each give V to one of the listed stars; the commit before the first or the third
 // change throws.
 TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
-    ImportMenus menus(import_, nullptr, session_, prompter_, hooks_, simbad_, nullptr);
+    ImportMenus& menus = rig_.imports;
     std::string text;
     for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
         std::string line(130, ' ');
@@ -145,7 +135,7 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
         ThrowAtCommit(c.failingRow + 1);
         prompter_.Then(ScriptedPrompter::Path{file});
         BoxWatch watch;
-        menus.ImportFrSN35MI->trigger();
+        rig_.Item("ImportFrSN35MI")->trigger();
         EXPECT_TRUE(Contains(LastShown(), "failed")) << LastShown();
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
         EXPECT_FALSE(session_.Jobs().HoldsList());
@@ -158,10 +148,7 @@ TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
 // Two unmatched TGAS rows that SIMBAD knows as stars the list lacks; the commit before the
 // first or the second new system throws.
 TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAddedBefore) {
-    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::SimbadSettings{},
-                        zb::LookupHooks{});
-    ToolMenus menus(import_, export_, tools_, position_, session_, prompter_, hooks_, lookups.Commands(), simbad_,
-                    zb::SimbadSettings{}, browser_, nullptr);
+    ToolMenus& menus = rig_.tools;
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 1"), zbtest::SimbadObject({{"GJ", "9001"}}));
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 2"), zbtest::SimbadObject({{"GJ", "9002"}}));
     for (const int failingRow : {1, 2}) {
@@ -177,7 +164,7 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
         ThrowAtCommit(failingRow + 1);
         prompter_.Then(ScriptedPrompter::Text{"0.01"});
         BoxWatch watch;
-        menus.ImportTGASLeftMI->trigger();
+        rig_.Item("ImportTGASLeftMI")->trigger();
         EXPECT_TRUE(Contains(LastShown(), "failed")) << LastShown();
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();
         EXPECT_FALSE(menus.TGASImportRunning());
@@ -194,10 +181,7 @@ TEST_F(MenuJobFailureTest, UnmatchedTGASEndsWithWhatFailedAndKeepsTheSystemsAdde
 // The bulk TGAS match: the commit before a listed system is shown throws. The match ends, its
 // box goes and its items come back.
 TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
-    LookupMenus lookups(import_, position_, session_, prompter_, hooks_, simbad_, runner_, zb::SimbadSettings{},
-                        zb::LookupHooks{});
-    ToolMenus menus(import_, export_, tools_, position_, session_, prompter_, hooks_, lookups.Commands(), simbad_,
-                    zb::SimbadSettings{}, browser_, nullptr);
+    ToolMenus& menus = rig_.tools;
     ASSERT_TRUE(list_.Proxy().System()->GetNames()->Add("Hip 1"));
     const std::string file = scratch_.File("tgas.csv");
     zbtest::WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
@@ -205,12 +189,11 @@ TEST_F(MenuJobFailureTest, AFailedBulkTGASMatchEndsAndGivesItsItemsBack) {
     session_.TGAS().LoadReducedCSV(file);
     ThrowAtCommit(1);
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
-    menus.MI_BulkMatchTGAS->trigger();
+    rig_.Item("MI_BulkMatchTGAS")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&menus] { return !menus.TGASMatchRunning(); }, 10000));
     EXPECT_EQ(LastShown(), kReason);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    emit position_->aboutToShow();
-    EXPECT_TRUE(menus.MI_BulkMatchTGAS->isEnabled());
+    EXPECT_TRUE(rig_.Enabled(rig_.menus.PositionMenu, "MI_BulkMatchTGAS"));
 }
 
 // The parallax import dialog: three new systems from three rows; the commit before the first
@@ -290,8 +273,8 @@ protected:
     std::unique_ptr<GaiaDR2Jobs> jobs = std::make_unique<GaiaDR2Jobs>(session, prompter, window, &parent);
 };
 
-// Three systems each matched at once to its source; a matched system takes two commits (the
-// match, then the system's upkeep), so commits 1 and 5 fail the first and the third match.
+// Three systems each matched at once to its source; a matched system takes one commit, so
+// commits 1 and 3 fail the first and the third match.
 TEST_F(GaiaJobFailureTest, AFailedMatchingRunSaysWhyAndGivesTheDialogBack) {
     for (const int failingSystem : {1, 3}) {
         SCOPED_TRACE(failingSystem);
@@ -300,12 +283,11 @@ TEST_F(GaiaJobFailureTest, AFailedMatchingRunSaysWhyAndGivesTheDialogBack) {
         zb::StarSystem& a = zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
         zb::StarSystem& b = zbtest::AddCheckedSystem(session.List(), "Beta", 10.0, {"Hip 12"});
         zb::StarSystem& c = zbtest::AddCheckedSystem(session.List(), "Gamma", 10.0, {"Hip 13"});
-        jobs->UpdateItems();
         session.List().SetCurrent(0);  // the run starts at the first system after the Sun
         jobs->MI_StartGaiaMatchingClick();
         TGaiaDR2Picker* picker = jobs->Picker();
         ASSERT_NE(picker, nullptr);
-        ThrowAtCommit(2 * failingSystem - 1);
+        ThrowAtCommit(failingSystem);
         picker->StartMatchBtnClick();
         EXPECT_TRUE(QTest::qWaitFor([this, picker] { return !jobs->JobRuns() && !picker->IsRunning(); }, 10000));
         EXPECT_TRUE(Contains(LastShown(), kReason)) << LastShown();

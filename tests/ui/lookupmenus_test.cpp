@@ -1,8 +1,6 @@
 #include "lookupmenus.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data_menu_rig.h"
 #include "menu_test_helpers.h"
 #include "newlocation.h"
 #include "session.h"
@@ -61,12 +60,6 @@ protected:
     }
     ~LookupMenusTest() override { model_.SetSource(nullptr); }
 
-    static QStringList Captions(QMenu& menu) {
-        QStringList captions;
-        for (QAction* item : menu.actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        return captions;
-    }
-
     // One reduced TGAS row, Hip 1, at J2000 (10, 20) degrees with a parallax of 41 mas.
     void LoadOneTGASRow() {
         const std::filesystem::path file =
@@ -86,35 +79,20 @@ protected:
     ScriptedPrompter prompter_;
     NoServices services_;
     zb::InlineFetchRunner runner_;
-    QMenuBar bar_;
-    QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
-    LookupMenus menus_{import_, position_, session_, prompter_, hooks_, services_, runner_, zb::SimbadSettings{},
-                      zb::LookupHooks{}};
+    // The four menus as the window makes them.
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, services_, runner_};
 };
-
-TEST_F(LookupMenusTest, ItemsInOrder) {
-    EXPECT_EQ(Captions(*import_),
-              (QStringList{"-", "Vizier APASS Fluxes...", "APASS Fluxes with Simbad...", "VizieR 2Mass Fluxes...",
-                           "Gaia DR2 Fluxes...", "-", "Simbad Data from URL...", "Simbad Catalogs from URL...",
-                           "Download Simbad Data...", "Download Simbad Flux/Temp Data...", "Get Log g from Simbad..."}));
-    EXPECT_EQ(Captions(*position_),
-              (QStringList{"Swap Parallax...", "Set Position from Separation...", "-", "Match with TGAS using ID...",
-                           "Math with TGAS using Location...", "Match non-primary using TGAS...", "-",
-                           "Find Gaia DR2 Match"}));
-    EXPECT_EQ(menus_.MI_TGAS_ML->objectName(), QStringLiteral("MI_TGAS_ML"));
-}
 
 TEST_F(LookupMenusTest, TGASItemsSearchByPositionAndByIdentifiersAsCaptioned) {
     LoadOneTGASRow();
     // Named Hip 1 but placed far from the row: only the identifier search finds it.
     ASSERT_TRUE(system_->GetNames()->Add("Hip 1"));
     ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 100.0, -20.0));
-    menus_.MI_TGAS_MID->trigger();
+    rig_.Item("MI_TGAS_MID")->trigger();
     ASSERT_EQ(prompter_.Shown().size(), 1u);
     EXPECT_EQ(prompter_.Shown()[0], "No Stars Found!");
     prompter_.Then(ScriptedPrompter::YesNo{true});
-    menus_.MI_TGAS_ML->trigger();
+    rig_.Item("MI_TGAS_ML")->trigger();
     ASSERT_EQ(prompter_.Shown().size(), 2u);
     EXPECT_EQ(prompter_.Shown()[1].rfind("Stars Found :\r\n", 0), 0u);
     EXPECT_DOUBLE_EQ(system_->GetLocation()->GetParallax(), 41.0);
@@ -123,19 +101,19 @@ TEST_F(LookupMenusTest, TGASItemsSearchByPositionAndByIdentifiersAsCaptioned) {
 }
 
 TEST_F(LookupMenusTest, GaiaDR2MatchWithoutCollectionIsRefused) {
-    menus_.MI_FindDR2Match->trigger();
+    rig_.Item("MI_FindDR2Match")->trigger();
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Unable to try Gaia Match"});
 }
 
 TEST_F(LookupMenusTest, SimbadAddressItemsRefuseAnEmptyAnswer) {
     prompter_.Then(ScriptedPrompter::Text{"   "});
-    menus_.SimbadURLData->trigger();
+    rig_.Item("SimbadURLData")->trigger();
     EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Enter the Simbad URL for the star to get.", "Empty Input!"}));
     EXPECT_EQ(services_.requests, 0);
 }
 
 TEST_F(LookupMenusTest, SimbadDownloadNeedsAnIdentifier) {
-    menus_.SimbadDataFetch->trigger();
+    rig_.Item("SimbadDataFetch")->trigger();
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Star does not have the right catalog IDs!"});
     EXPECT_EQ(services_.requests, 0);
 }

@@ -5,8 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -21,7 +19,7 @@
 #include "../outside/scripted_simbad.h"
 #include "busycursor.h"
 #include "check_fixtures.h"
-#include "datamenus.h"
+#include "data_menu_rig.h"
 #include "estimatemenu.h"
 #include "gaiadr2collection.h"
 #include "gaiadr2jobs.h"
@@ -68,24 +66,21 @@ protected:
     zb::StarList& list_ = session_.List();
     uitest::FakeMainWindow hooks_{list_};
     uitest::FilterRecordingPrompter prompter_;
-    QMenuBar bar_;
+    zbtest::ScriptedSimbad simbad_;
+    zb::InlineFetchRunner runner_;
+    // The four menus as the window makes them, over this list.
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
 };
 
 TEST_F(SlotGuardTest, GaiaDR2MenuItemsShowTheirFailure) {
-    QMenu* import = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* exportMenu = bar_.addMenu(QStringLiteral("Export"));
-    QMenu* position = bar_.addMenu(QStringLiteral("Position"));
-    QWidget parent;
-    GaiaDR2Jobs jobs(session_, prompter_, hooks_, &parent);
-    jobs.AddMenuItems(import, nullptr, exportMenu, position);
     FailCommits();
-    for (QAction* item : {jobs.ImpGaiaDR2MI, jobs.LoadGaiaDR2CSV}) {
+    for (const char* name : {"ImpGaiaDR2MI", "LoadGaiaDR2CSV"}) {
         const std::size_t before = prompter_.Shown().size();
-        item->trigger();
-        ASSERT_EQ(prompter_.Shown().size(), before + 1) << item->objectName().toStdString();
+        rig_.Item(name)->trigger();
+        ASSERT_EQ(prompter_.Shown().size(), before + 1) << name;
         EXPECT_EQ(LastShown(), kReason);
     }
-    EXPECT_FALSE(jobs.JobRuns());
+    EXPECT_FALSE(rig_.gaiaDR2.JobRuns());
 }
 
 // The decision in waiting stays, and its buttons come back, when taking it fails.
@@ -121,74 +116,51 @@ TEST_F(SlotGuardTest, AGaiaDR2DecisionThatFailsLeavesTheDecisionOpen) {
 }
 
 TEST_F(SlotGuardTest, IdentifierFetchItemsShowTheirFailure) {
-    QMenu* import = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* tools = bar_.addMenu(QStringLiteral("Tools"));
     Select(57);  // "Get IDs from VizieR" is off for the Sun
-    IDFetchJobs jobs(list_, prompter_, hooks_, nullptr);
-    jobs.AddMenuItems(import, tools);
+    IDFetchJobs& jobs = rig_.idFetch;
     jobs.settings.serviceUrl = "http://127.0.0.1:9";  // never reached: the status line fails first
     jobs.showStatus = [](const QString&) { throw std::runtime_error("no status bar"); };
-    jobs.MI_AddVizForAll->trigger();
+    rig_.Item("MI_AddVizForAll")->trigger();
     EXPECT_EQ(LastShown(), "no status bar");
     FailCommits();  // the commit before the component's identifiers are read
-    jobs.GetVizIDMI->trigger();
+    rig_.Item("GetVizIDMI")->trigger();
     EXPECT_EQ(LastShown(), kReason);
     jobs.StopAll();
 }
 
 TEST_F(SlotGuardTest, DataMenuItemsShowTheirFailure) {
-    QWidget owner;
-    DataMenus menus(&bar_, nullptr, list_, prompter_, hooks_, &owner);
     FailCommits();
-    menus.ExportListMI->trigger();
+    rig_.Item("ExportListMI")->trigger();
     EXPECT_EQ(LastShown(), kReason);
 }
 
 TEST_F(SlotGuardTest, EstimateItemsShowTheirFailure) {
-    QMenu tools;
-    EstimateMenu menu(&tools, list_, prompter_, hooks_);
     Select(57);
     // No answer is scripted: the input box itself fails.
-    menu.Tycho2MagMI->trigger();
+    rig_.Item("Tycho2MagMI")->trigger();
     EXPECT_EQ(LastShown().rfind("unscripted question: ", 0), 0u) << LastShown();
 }
-
-class NoBrowser final : public BrowserService {
-public:
-    bool Open(const std::string&) override { return false; }
-};
 
 // A busy cursor of some other job (pushed here) is still there after a Tools command failed,
 // and after a command that told the user something without ever showing its own.
 TEST_F(SlotGuardTest, ToolsCommandsLeaveAnotherJobsBusyCursor) {
-    QMenu* import = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* exportMenu = bar_.addMenu(QStringLiteral("Export"));
-    QMenu* tools = bar_.addMenu(QStringLiteral("Tools"));
-    QMenu* position = bar_.addMenu(QStringLiteral("Position"));
-    zbtest::ScriptedSimbad simbad;
-    zb::InlineFetchRunner runner;
-    NoBrowser browser;
-    LookupMenus lookups(import, position, session_, prompter_, hooks_, simbad, runner, zb::SimbadSettings{},
-                        zb::LookupHooks{});
-    ToolMenus menus(import, exportMenu, tools, position, session_, prompter_, hooks_, lookups.Commands(), simbad,
-                    zb::SimbadSettings{}, browser, nullptr);
     BusyCursor other;
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
 
-    menus.FindIDMI->trigger();  // no answer scripted: the input box fails
+    rig_.Item("FindIDMI")->trigger();  // no answer scripted: the input box fails
     EXPECT_EQ(LastShown().rfind("unscripted question: ", 0), 0u) << LastShown();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     prompter_.Then(ScriptedPrompter::Text{"1"});
-    menus.FindIDMI->trigger();
+    rig_.Item("FindIDMI")->trigger();
     EXPECT_EQ(LastShown(), "Input is not a valid id!");
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     // A search that runs under the command's own busy cursor takes only that one away.
     prompter_.Then(ScriptedPrompter::Text{"57"});
-    menus.FindIDMI->trigger();
+    rig_.Item("FindIDMI")->trigger();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_EQ(list_.Proxy().System()->GetID(), 57);

@@ -683,7 +683,7 @@ TEST_F(StarDataFrameTest, EstimatesAreShownAfterEachSaveThatChangesThem) {
     zb::StarInfo& star = First();
     star.SetSpectralType("G2V");
     ASSERT_TRUE(star.SetVisualMagnitude(10.0));
-    system_.RecomputeEstimates();
+    system_.Reestimate(0, false);
     Show(star);
     const QString prefix = QStringLiteral("V Luminosity: ");
     const double before = LabelNumber(frame_->LuminosityDisplay, prefix);

@@ -112,7 +112,7 @@ TEST_F(Extras2FrameTest, UseThisDataGivesAndTakesTheRecord) {
     EXPECT_TRUE(AllEnabled(false));
     EXPECT_EQ(changes_, 1);
     // A component that has a record is shown with the box checked.
-    star_->FluxesOrCreate().rc = 105000;
+    star_->FluxesOrCreate().SetRc(105000);
     frame_->SetStar(star_);
     EXPECT_TRUE(frame_->UseExtra2CB->isChecked());
     EXPECT_EQ(frame_->REdit->text(), QStringLiteral("+10.500"));
@@ -151,7 +151,7 @@ TEST_F(Extras2FrameTest, LeavingAChangedMagnitudeSavesItAndTellsTheMainWindow) {
     zb::StarFluxPlus& record = Use();
     Type(frame_->REdit, QStringLiteral("+10.5"));
     Leave();
-    EXPECT_EQ(record.rc, 105000);
+    EXPECT_EQ(record.Rc(), 105000);
     EXPECT_EQ(changes_, 1);
     EXPECT_FALSE(frame_->REdit->isModified());
     // Entering and leaving without typing saves nothing.
@@ -163,11 +163,11 @@ TEST_F(Extras2FrameTest, LeavingAChangedMagnitudeSavesItAndTellsTheMainWindow) {
     Type(frame_->BEdit, QStringLiteral("+11.25"));
     Type(frame_->BErrEdit, QStringLiteral("0.05"));
     Leave();
-    EXPECT_EQ(record.b, 112500);
-    EXPECT_EQ(record.bError, 500);
+    EXPECT_EQ(record.B(), 112500);
+    EXPECT_EQ(record.BError(), 500);
     Type(frame_->TempEdit, QStringLiteral("3050"));
     Leave();
-    EXPECT_EQ(record.teff, 3050);
+    EXPECT_EQ(record.Teff(), 3050);
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
@@ -222,28 +222,28 @@ TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueShowsNothingAndTellsOnc
     frame_->SaveAll();
     EXPECT_TRUE(prompter_.Shown().empty());
     EXPECT_EQ(changes_, 1);
-    EXPECT_EQ(record.rc, zb::kFixedNone);
-    EXPECT_EQ(record.j, 81250);
-    EXPECT_EQ(record.logG, 45000);
-    EXPECT_EQ(record.feh, -2500);
-    EXPECT_EQ(record.fehError, 1000);
-    EXPECT_EQ(record.u, 120000);
+    EXPECT_EQ(record.Rc(), zb::kFixedNone);
+    EXPECT_EQ(record.J(), 81250);
+    EXPECT_EQ(record.LogG(), 45000);
+    EXPECT_EQ(record.FeH(), -2500);
+    EXPECT_EQ(record.FeHError(), 1000);
+    EXPECT_EQ(record.U(), 120000);
     EXPECT_FALSE(frame_->SaveData(false));  // R is still refused
     // With messages the refused R is named and the values after it wait.
     TypeInPlace(frame_->HEdit, QStringLiteral("+7.5"));
     EXPECT_FALSE(frame_->SaveData(true));
     ASSERT_EQ(prompter_.Shown().size(), 1u);
     EXPECT_EQ(prompter_.Shown()[0], "Saving R magnitude failed.\r\nNot a number or out of bounds.");
-    EXPECT_EQ(record.h, zb::kFixedNone);
+    EXPECT_EQ(record.H(), zb::kFixedNone);
 }
 
 TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperatureButShowsItsStoredTemperature) {
     zb::BrownDwarfInfo& dwarf = system_.AddBrownDwarf();
     zb::StarFluxPlus& record = dwarf.FluxesOrCreate();
-    record.u = 150000;
-    record.teff = 1350;  // Luhman 16 A
-    record.teffNote = "Faherty 2014";
-    record.j = 140000;
+    record.SetU(150000);
+    record.SetTeff(1350);  // Luhman 16 A
+    record.SetTeffNote("Faherty 2014");
+    record.SetJ(140000);
     frame_->SetStar(&dwarf);
     EXPECT_EQ(frame_->UEdit->text(), QStringLiteral("+99.999"));
     EXPECT_EQ(frame_->TempEdit->text(), QStringLiteral("1350"));
@@ -255,14 +255,14 @@ TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperatureButShowsItsStoredTe
     EXPECT_TRUE(frame_->JEdit->isEnabled());
     // What is not shown is not overwritten.
     EXPECT_TRUE(frame_->SaveData(false));
-    EXPECT_EQ(record.u, 150000);
-    EXPECT_EQ(record.teff, 1350);
+    EXPECT_EQ(record.U(), 150000);
+    EXPECT_EQ(record.Teff(), 1350);
 }
 
 TEST_F(Extras2FrameTest, AWhiteDwarfHasNoFeHAndItsLogGTellsTheMainWindow) {
     ASSERT_TRUE(star_->SetSpectralType("DA5"));
     zb::StarFluxPlus& record = Use();
-    record.feh = -5000;
+    record.SetFeH(-5000);
     frame_->Reload();
     EXPECT_EQ(frame_->FeHMEdit->text(), QStringLiteral("+9.99"));
     EXPECT_FALSE(frame_->FeHMEdit->isEnabled());
@@ -270,8 +270,8 @@ TEST_F(Extras2FrameTest, AWhiteDwarfHasNoFeHAndItsLogGTellsTheMainWindow) {
     Leave();
     EXPECT_EQ(changes_, 0);  // log g waits for the frame's save
     QTest::mouseClick(frame_, Qt::LeftButton, {}, QPoint(1, frame_->height() - 2));
-    EXPECT_EQ(record.logG, 81000);
-    EXPECT_EQ(record.feh, -5000);
+    EXPECT_EQ(record.LogG(), 81000);
+    EXPECT_EQ(record.FeH(), -5000);
     EXPECT_EQ(changes_, 1);
 }
 
@@ -284,7 +284,7 @@ TEST_F(Extras2FrameTest, TheColoursLineShowsWhatIsKnown) {
     EXPECT_EQ(frame_->FluxInfoLabel->text(), QStringLiteral("Colors: I−K: 1.250"));
     // With V 9.0 and B 10.0 without error: B - V 1.000, V - I 0.500, V - K 1.750.
     ASSERT_TRUE(star_->SetVisualMagnitude(9.0));
-    record.b = 100000;
+    record.SetB(100000);
     frame_->Reload();
     EXPECT_EQ(frame_->FluxInfoLabel->text(),
               QStringLiteral("Colors: B−V: 1.000, V−I: 0.500, V−K: 1.750, I−K: 1.250"));

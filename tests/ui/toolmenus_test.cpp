@@ -22,7 +22,9 @@
 #include <thread>
 
 #include "../outside/scripted_simbad.h"
+#include "data_menu_rig.h"
 #include "lookupmenus.h"
+#include "tgas_import.h"
 #include "menu_test_helpers.h"
 #include "newlocation.h"
 #include "session.h"
@@ -38,11 +40,6 @@
 namespace {
 
 using zbtest::ScriptedPrompter;
-
-class NoBrowser final : public BrowserService {
-public:
-    bool Open(const std::string&) override { return false; }
-};
 
 // The scripted SIMBAD, or, with hang set, one whose requests wait until they are cancelled
 // (at most ten seconds, then they fail).
@@ -95,10 +92,8 @@ protected:
         ASSERT_EQ(session_.TGAS().Count(), 2);
     }
 
-    bool ItemEnabled() {
-        emit import_->aboutToShow();
-        return menus_.ImportTGASLeftMI->isEnabled();
-    }
+    bool ItemEnabled() { return rig_.Enabled(rig_.menus.ImportMenu, "ImportTGASLeftMI"); }
+    bool PositionItemEnabled(const char* name) { return rig_.Enabled(rig_.menus.PositionMenu, name); }
 
     StarListModel model_;
     zb::Session session_{model_};
@@ -108,27 +103,8 @@ protected:
     zbtest::ScriptedSimbad simbad_;
     GatedSimbad gate_{simbad_};
     zb::InlineFetchRunner runner_;
-    NoBrowser browser_;
-    QMenuBar bar_;
-    QMenu* import_ = bar_.addMenu(QStringLiteral("Import"));
-    QMenu* export_ = bar_.addMenu(QStringLiteral("Export"));
-    QMenu* tools_ = bar_.addMenu(QStringLiteral("Tools"));
-    QMenu* position_ = bar_.addMenu(QStringLiteral("Position"));
-    // The look-up items whose enabled states the openers set too.
-    LookupMenus lookups_{import_, position_, session_, prompter_, hooks_, gate_, runner_, zb::SimbadSettings{},
-                         zb::LookupHooks{}};
-    ToolMenus menus_{import_,
-                     export_,
-                     tools_,
-                     position_,
-                     session_,
-                     prompter_,
-                     hooks_,
-                     lookups_.Commands(),
-                     gate_,
-                     zb::SimbadSettings{},
-                     browser_,
-                     nullptr};
+    // The four menus as the window makes them.
+    uitest::DataMenuRig rig_{session_, prompter_, hooks_, gate_, runner_};
 };
 
 TEST_F(ToolMenusTest, ImportUnmatchableTGASAddsTheRowsSimbadKnowsAndTheListDoesNot) {
@@ -139,7 +115,7 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASAddsTheRowsSimbadKnowsAndTheListDoesN
     simbad_.Answer(zb::MakeSimbadIDURL("Hip 2"), zbtest::SimbadObject({{"LHS", "7"}}));
     const int newID = list_.NextSystemID();
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
-    menus_.ImportTGASLeftMI->trigger();
+    rig_.Item("ImportTGASLeftMI")->trigger();
 
     EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Enter the minimum Parallax (in arcseconds).",
                                                            "All Done. 1 stars added. 1 stars skipped."}));
@@ -168,7 +144,7 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
     for (const Case& c : cases) {
         prompter_.Then(ScriptedPrompter::Text{c.answer});
         const std::size_t before = prompter_.Shown().size();
-        menus_.ImportTGASLeftMI->trigger();
+        rig_.Item("ImportTGASLeftMI")->trigger();
         ASSERT_EQ(prompter_.Shown().size(), before + 2) << c.answer;
         EXPECT_EQ(prompter_.Shown().back(), c.message) << c.answer;
     }
@@ -177,7 +153,7 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
     simbad_.FailAll(true);
     const int next = list_.NextSystemID();
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
-    menus_.ImportTGASLeftMI->trigger();
+    rig_.Item("ImportTGASLeftMI")->trigger();
     EXPECT_EQ(prompter_.Shown().back(),
               "SIMBAD gave no usable answer (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
     EXPECT_EQ(list_.NextSystemID(), next);
@@ -185,29 +161,30 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
 }
 
 TEST_F(ToolMenusTest, ThePositionOpenerEnablesTheLookUpItemsThatCanRun) {
-    const auto open = [this] { emit position_->aboutToShow(); };
-    open();
-    EXPECT_FALSE(lookups_.MI_TGAS_MID->isEnabled());  // no TGAS rows
-    EXPECT_FALSE(lookups_.MI_ThetaRho->isEnabled());  // component 1
-    EXPECT_FALSE(lookups_.MI_SwapParallax->isEnabled());
-    EXPECT_FALSE(lookups_.MI_FindDR2Match->isEnabled());  // no collection
+    EXPECT_FALSE(PositionItemEnabled("MI_TGAS_MID"));      // no TGAS rows
+    EXPECT_FALSE(PositionItemEnabled("MI_ThetaRho"));      // component 1
+    EXPECT_FALSE(PositionItemEnabled("MI_SwapParallax"));
+    EXPECT_FALSE(PositionItemEnabled("MI_FindDR2Match"));  // no collection
     LoadRows();
     list_.Proxy().AddStar();  // selects component 2
     ASSERT_TRUE(list_.Proxy().System()->GetLocation()->ReplaceParallax(20.0, 1.0));
-    open();
-    EXPECT_TRUE(lookups_.MI_TGAS_MID->isEnabled());
-    EXPECT_TRUE(lookups_.MI_TGAS_ML->isEnabled());
-    EXPECT_TRUE(lookups_.MI_TGAS_SM->isEnabled());
-    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
-    EXPECT_TRUE(lookups_.MI_SwapParallax->isEnabled());
-    EXPECT_TRUE(menus_.MI_BulkMatchTGAS->isEnabled());
-    // While TGAS rows load, no TGAS item reads or adds rows.
-    menus_.tgasLoading = [] { return true; };
-    open();
-    for (QAction* item : {lookups_.MI_TGAS_MID, lookups_.MI_TGAS_ML, lookups_.MI_TGAS_SM, menus_.MI_BulkMatchTGAS})
-        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-    EXPECT_TRUE(lookups_.MI_ThetaRho->isEnabled());
+    for (const char* name : {"MI_TGAS_MID", "MI_TGAS_ML", "MI_TGAS_SM", "MI_ThetaRho", "MI_SwapParallax",
+                             "MI_BulkMatchTGAS"})
+        EXPECT_TRUE(PositionItemEnabled(name)) << name;
+    // While TGAS rows load (the load merges its rows between window events, none of which run
+    // here), no TGAS item reads or adds rows.
+    prompter_.Then(ScriptedPrompter::Path{zbtest::FixturePath("tgas_published_sample.csv")});
+    rig_.Item("LoadTGASCSV")->trigger();
+    TTGASImportForm* form = rig_.imports.TGASImportForm();
+    ASSERT_NE(form, nullptr);
+    form->ImportFileBtnClick();
+    ASSERT_TRUE(form->IsLoading());
+    for (const char* name : {"MI_TGAS_MID", "MI_TGAS_ML", "MI_TGAS_SM", "MI_BulkMatchTGAS"})
+        EXPECT_FALSE(PositionItemEnabled(name)) << name;
+    EXPECT_TRUE(PositionItemEnabled("MI_ThetaRho"));
     EXPECT_FALSE(ItemEnabled());
+    form->WaitForLoad();
+    EXPECT_TRUE(PositionItemEnabled("MI_BulkMatchTGAS"));
 }
 
 TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
@@ -234,7 +211,7 @@ TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
     poll.start(10);
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
     const int next = list_.NextSystemID();
-    menus_.ImportTGASLeftMI->trigger();
+    rig_.Item("ImportTGASLeftMI")->trigger();
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(gate_.waiting, 1);
     EXPECT_EQ(prompter_.Shown().back(), "The import was cancelled. 0 stars added. 0 stars skipped.");
@@ -253,7 +230,7 @@ TEST_F(ToolMenusTest, BulkMatchShowsEachListedSystemARowNamesEvenWhenTheFilterHi
     ASSERT_EQ(list_.ShownCount(), 1);
     hooks_.shown.clear();
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
-    menus_.MI_BulkMatchTGAS->trigger();
+    rig_.Item("MI_BulkMatchTGAS")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.Shown().empty() && prompter_.Shown().back() == "All Done"; },
                                 10000));
     // Hip 1 names no system; Hip 2 names the hidden one, which joins the view and becomes current.

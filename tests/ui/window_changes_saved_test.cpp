@@ -429,7 +429,7 @@ TEST_F(WindowChangesSavedTest, IdentifierFetchKeepsPhotometryTypedMeanwhile) {
     const zb::StarSystem* beta = saved.ById(3);
     ASSERT_NE(beta, nullptr);
     ASSERT_NE(beta->GetStar(1)->GetFluxes(), nullptr);
-    EXPECT_EQ(beta->GetStar(1)->GetFluxes()->j, 81250);  // 8.125 in ten-thousandths
+    EXPECT_EQ(beta->GetStar(1)->GetFluxes()->J(), 81250);  // 8.125 in ten-thousandths
     const std::optional<zb::StringList> ids = beta->GetNames()->IDList();
     ASSERT_TRUE(ids.has_value());
     EXPECT_NE(std::find(ids->begin(), ids->end(), "SDSS J050157.43-065646.5"), ids->end());
@@ -514,8 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                          const auto* star = static_cast<const zb::StarInfo*>(Saved(saved, 3).GetStar(1));
                          EXPECT_DOUBLE_EQ(star->GetVisualMagnitude(), 12.5);
                          ASSERT_NE(star->GetFluxes(), nullptr);
-                         EXPECT_EQ(star->GetFluxes()->rc, 109000);
-                         EXPECT_EQ(star->GetFluxes()->ic, 92000);
+                         EXPECT_EQ(star->GetFluxes()->Rc(), 109000);
+                         EXPECT_EQ(star->GetFluxes()->Ic(), 92000);
                      }},
         // As in the end-to-end run: Beta Test keeps its parallax (smaller error) and records the
         // Gaia one, 186.9000 + the 0.029 offset, as "186.93±0.08 (Gaia DR2)"; it takes the Gaia

@@ -88,13 +88,13 @@ TEST_F(WindowSimbadTest, DownloadItemsAskTheWindowsService) {
         {"SimbadIDFluxMI",
          [](const zb::StarSystem& s) {
              ASSERT_TRUE(s.GetStar(1)->HasFluxes());
-             EXPECT_EQ(s.GetStar(1)->GetFluxes()->j, 82800);
+             EXPECT_EQ(s.GetStar(1)->GetFluxes()->J(), 82800);
              EXPECT_FALSE(s.GetNames()->HasCatalog("Hip"));  // photometry only
          }},
         {"GetLoggMI",
          [](const zb::StarSystem& s) {
              ASSERT_TRUE(s.GetStar(1)->HasFluxes());
-             EXPECT_EQ(s.GetStar(1)->GetFluxes()->logG, 50000);
+             EXPECT_EQ(s.GetStar(1)->GetFluxes()->LogG(), 50000);
              EXPECT_FALSE(s.GetNames()->HasCatalog("Hip"));
          }},
     };
