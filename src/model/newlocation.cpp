@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "gaiadr2base.h"
 #include "mathlib.h"
 #include "sexagesimal.h"
@@ -30,34 +31,41 @@ constexpr double kGaiaDR2DoubtfulError = 0.9;
 
 
 
+using SexagesimalItems = std::array<std::string_view, 3>;
+
 // Every pair of spaces becomes one (a single pass, so three spaces become two), then the text
-// is cut at each space; exactly three items are wanted.
-bool SplitSexagesimalText(std::string_view text, StringList& items) {
-    std::string single;
-    single.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        single.push_back(text[i]);
-        if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
+// is cut at each space; exactly three items are wanted. The items view the text, or single
+// when spaces had to be joined.
+bool SplitSexagesimalText(std::string_view text, std::string& single, SexagesimalItems& items) {
+    std::string_view joined = text;
+    if (text.find("  ") != std::string_view::npos) {
+        single.clear();
+        single.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            single.push_back(text[i]);
+            if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
+        }
+        joined = single;
     }
-    StringList parts = SplitStrict(single, ' ');
+    const auto parts = SplitStrictFields<3>(joined, ' ');
     if (parts.size() != 3) return false;
-    items = std::move(parts);
+    items = parts.field;
     return true;
 }
 
 // Minutes (or arcminutes) 0..59 and seconds 0 <= s < 60 of a split text.
-bool ParseMinutesSeconds(const StringList& items, int& minutes, double& seconds) {
+bool ParseMinutesSeconds(const SexagesimalItems& items, int& minutes, double& seconds) {
     std::int32_t m = 0;
     double s = 0.0;
-    if (!ParseInt32(Trim(items[1]), m) || m < 0 || m > 59) return false;
-    if (!ParseReal(Trim(items[2]), s) || !(s >= 0.0 && s < 60.0)) return false;
+    if (!ParseInt32(TrimView(items[1]), m) || m < 0 || m > 59) return false;
+    if (!ParseReal(TrimView(items[2]), s) || !(s >= 0.0 && s < 60.0)) return false;
     minutes = m;
     seconds = s + 0.0;  // no negative zero
     return true;
 }
 
 // The value as the text it is written with, so that padding follows what is shown.
-double RoundedValue(const std::string& text) {
+double RoundedValue(std::string_view text) {
     double value = 0.0;
     ParseReal(text, value);
     return value;
@@ -65,13 +73,19 @@ double RoundedValue(const std::string& text) {
 
 // Fixed notation with 3 decimals; a positive parallax too small for that is written with as
 // many decimals as it needs, so that the line reads back.
-std::string ParallaxLineText(double parallax) {
-    std::string text = FormatReal(parallax, 3);
-    if (parallax > 0.0 && RoundedValue(text) == 0.0) {
+void AppendParallaxLineText(std::string& out, double parallax) {
+    const std::size_t start = out.size();
+    AppendReal(out, parallax, 3);
+    if (parallax > 0.0 && RoundedValue(std::string_view(out).substr(start)) == 0.0) {
         char buf[400];
         const auto res = std::to_chars(buf, buf + sizeof buf, parallax, std::chars_format::fixed);
-        if (res.ec == std::errc()) text.assign(buf, res.ptr);
+        if (res.ec == std::errc()) out.replace(start, std::string::npos, buf, static_cast<std::size_t>(res.ptr - buf));
     }
+}
+
+std::string ParallaxLineText(double parallax) {
+    std::string text;
+    AppendParallaxLineText(text, parallax);
     return text;
 }
 
@@ -170,8 +184,9 @@ void Location::RebuildTexts() {
 bool Location::SetRADecText(Epoch epoch, std::string_view raText, std::string_view decText) {
     ChangeGuard guard(*this);
     if (!IsKnownEpoch(epoch)) return false;
-    StringList ra, dec;
-    if (!SplitSexagesimalText(raText, ra) || !SplitSexagesimalText(decText, dec)) return false;
+    std::string raSingle, decSingle;
+    SexagesimalItems ra, dec;
+    if (!SplitSexagesimalText(raText, raSingle, ra) || !SplitSexagesimalText(decText, decSingle, dec)) return false;
     std::int32_t hours = 0, raMinutes = 0;
     double raSeconds = 0.0;
     if (!ParseInt32(ra[0], hours) || hours < 0 || hours > 23) return false;
@@ -465,39 +480,53 @@ std::string Location::RadialVelocityText(int decimals) const {
 std::string Location::ToLine() const {
     std::string line;
     line.reserve(128 + parallaxSource_.size() + olderParallaxes_.size());
-    line += EpochNames[static_cast<std::size_t>(EpochIndex(epoch_))];
-    line += ';';
-    line += raText_;
-    line += ';';
-    line += decText_;
-    line += ';';
-    line += ParallaxLineText(parallax_);
-    line += ';';
-    const std::string errorText = FormatReal(parallaxError_, 3);
-    line += errorText;
-    line += ';';
-    line += BoolToText(copiedFromSystem_);
-    line += ';';
-    line += olderParallaxes_;
-    line += ';';
-    line += ProperMotionText(2);
-    line += ';';
-    line += PMAngleText(2, false);
-    line += ';';
-    line += parallaxSource_;
-    line += ';';
-    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
-    line += BoolToText(parallaxSource_ == kGaiaDR2 ? RoundedValue(errorText) > kGaiaDR2DoubtfulError : uncertain_);
-    line += ';';
-    line += RadialVelocityText(2);
+    AppendLine(line);
     return line;
+}
+
+void Location::AppendLine(std::string& out) const {
+    out += EpochNames[static_cast<std::size_t>(EpochIndex(epoch_))];
+    out += ';';
+    out += raText_;
+    out += ';';
+    out += decText_;
+    out += ';';
+    AppendParallaxLineText(out, parallax_);
+    out += ';';
+    const std::size_t errorAt = out.size();
+    AppendReal(out, parallaxError_, 3);
+    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
+    const bool uncertain = parallaxSource_ == kGaiaDR2
+                               ? RoundedValue(std::string_view(out).substr(errorAt)) > kGaiaDR2DoubtfulError
+                               : uncertain_;
+    out += ';';
+    out += BoolText(copiedFromSystem_);
+    out += ';';
+    out += olderParallaxes_;
+    out += ';';
+    AppendReal(out, properMotion_, 2);
+    out += ';';
+    const std::size_t angleAt = out.size();
+    AppendReal(out, pmAngle_, 2);
+    // 359.999 shown as 360.00 could not be entered again.
+    if (RoundedValue(std::string_view(out).substr(angleAt)) >= 360.0) {
+        out.resize(angleAt);
+        AppendReal(out, 0.0, 2);
+    }
+    out += ';';
+    out += parallaxSource_;
+    out += ';';
+    out += BoolText(uncertain);
+    out += ';';
+    AppendReal(out, radialVelocity_, 2);
 }
 
 bool Location::FromLine(std::string_view line) {
     ChangeGuard guard(*this);
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<12>(line, ';');
     if (fields.size() < 12) return false;
-    Location read(*this);
+    // Every field is read into a fresh location: a refused line leaves this one as it was.
+    Location read;
     const auto name = std::find(EpochNames.begin(), EpochNames.end(), fields[0]);
     if (name == EpochNames.end()) return false;
     const auto epoch = static_cast<Epoch>(name - EpochNames.begin());
@@ -512,7 +541,7 @@ bool Location::FromLine(std::string_view line) {
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
     if (read.parallaxSource_ == kGaiaDR2) read.uncertain_ = read.parallaxError_ > kGaiaDR2DoubtfulError;
-    *this = read;
+    *this = std::move(read);
     return true;
 }
 

@@ -101,6 +101,8 @@ public:
     Location(const Location& source, bool copiedFromSystem);
     Location(const Location&) = default;
     Location& operator=(const Location&) = default;
+    Location(Location&&) = default;
+    Location& operator=(Location&&) = default;
 
     // Heap copies for owners; a null source is a caller's error (assertion).
     static std::unique_ptr<Location> CreateCopy(const Location* source, bool copiedFromSystem);
@@ -193,6 +195,8 @@ public:
 
     // ---- The location line of the list file ----
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // All or nothing: false leaves the location unchanged.
     bool FromLine(std::string_view line);
 
