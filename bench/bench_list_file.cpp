@@ -1,8 +1,15 @@
-// The whole star-list file with 20,000 systems: saving (temporary file, .old copy, rename),
-// loading in the running program, and a first load in a fresh process with its memory.
+// The whole star-list file with 20,000 and with 100,000 systems: saving (temporary file, .old
+// copy, rename), loading in the running program, a first load in a fresh process with its
+// memory, and beside them plain Python splitting the same file into lines and fields and
+// joining it back (list_yardstick.py), timed in the same run so the ratios hold on a busy
+// machine.
+//
+// "--write-file COUNT PATH" only writes the sample list of COUNT systems to PATH (for
+// profiling a load outside the benchmark).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,7 +24,6 @@
 
 namespace {
 
-constexpr int kSystems = bench::kSampleSystems;
 constexpr unsigned kSeed = bench::kSampleSeed;
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
@@ -25,8 +31,8 @@ using bench::Median;
 using bench::SecondsSince;
 
 // The sample systems in a list, their cluster names made clusters first so they join them.
-void Fill(zb::StarList& list, zb::Catalogue& catalogue) {
-    auto systems = bench::MakeSampleSystems(kSystems, kSeed);
+void Fill(zb::StarList& list, zb::Catalogue& catalogue, int count) {
+    auto systems = bench::MakeSampleSystems(count, kSeed);
     std::set<std::string> clusters;
     for (const auto& system : systems) {
         if (system->ClusterNames()) clusters.insert(system->ClusterNames()->begin(), system->ClusterNames()->end());
@@ -35,27 +41,48 @@ void Fill(zb::StarList& list, zb::Catalogue& catalogue) {
     for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
 }
 
-}  // namespace
+std::string LoadAverage() {
+    double one = 0, five = 0, fifteen = 0;
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr) return "?";
+    const int got = std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen);
+    std::fclose(f);
+    if (got != 3) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
 
-int main(int argc, char** argv) {
-    zb::RunStartup({ZORBET_DATA_DIR});
-    static zb::NoListView view;
-    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
-        // Kept alive past the measurement: what the program holds after opening the file.
-        static zb::Catalogue catalogue;
-        static std::unique_ptr<zb::StarList> list;
-        return bench::RunChild([&] {
-            list = std::make_unique<zb::StarList>(catalogue, view);
-            list->LoadFromFile(argv[2]);
-            return static_cast<long>(list->SystemCount());
-        });
-    }
+// Median seconds of Python's load and save of the file; false when there is no python3 or
+// the yardstick failed (then nothing is compared).
+struct Yardstick {
+    double load = 0.0;
+    double save = 0.0;
+    bool same = false;
+};
+bool RunYardstick(const std::filesystem::path& file, Yardstick& out) {
+    const std::string script = std::string(ZORBET_BENCH_DIR) + "/list_yardstick.py";
+    const std::string scratch = file.string() + ".py.txt";
+    const std::string command = "python3 '" + script + "' '" + file.string() + "' '" + scratch + "' " +
+                                std::to_string(kRuns) + " 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    int same = 0;
+    const int got = std::fscanf(pipe, "%lf %lf %d", &out.load, &out.save, &same);
+    const bool ok = ::pclose(pipe) == 0 && got == 3;
+    out.same = same == 1;
+    std::filesystem::remove(scratch);
+    return ok;
+}
 
+bool Measure(int count, zb::NoListView& view) {
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
-    Fill(list, catalogue);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("zorbet_bench_list_" + std::to_string(::getpid()) + ".zbl2");
+    Fill(list, catalogue, count);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("zorbet_bench_list_" + std::to_string(::getpid()) + "_" +
+                                        std::to_string(count) + ".zbl2");
+    std::printf("---- %d systems (load average at the start: %s)\n", count, LoadAverage().c_str());
 
     std::vector<double> saves;
     for (int run = 0; run < kRuns; ++run) {
@@ -84,16 +111,58 @@ int main(int argc, char** argv) {
     std::printf("Load (in the running program): median %.3f s, best %.3f s over %d runs\n", Median(loads),
                 *std::min_element(loads.begin(), loads.end()), kRuns);
     bench::FirstLoad first;
-    if (bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first)) {
+    const bool firstRan = bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first);
+    if (firstRan) {
         std::printf("First load in a fresh process: %.3f s; peak resident growth %.1f MB = %.0f B per system, "
-                    "%.0f B per system beyond the file's own size; kept resident %.0f B and malloc heap %.0f B per system\n",
+                    "%.0f B per system beyond the file's own size; kept resident %.0f B per system (malloc heap "
+                    "%.0f B, the record pool not counted)\n",
                     first.seconds, first.peakBytes / 1.0e6, first.peakBytes / first.rows,
                     (first.peakBytes - fileBytes) / first.rows, first.residentBytes / first.rows,
                     first.heapBytes / first.rows);
     } else {
         std::printf("First load in a fresh process: could not run\n");
     }
+    Yardstick python;
+    if (RunYardstick(file, python)) {
+        std::printf("Python split into lines and fields: median %.3f s; the load is %.2fx as fast in the running "
+                    "program, %.2fx as a first load\n",
+                    python.load, python.load / Median(loads), firstRan ? python.load / first.seconds : 0.0);
+        std::printf("Python join and write: median %.3f s; the save is %.2fx as fast%s\n", python.save,
+                    python.save / Median(saves), python.same ? "" : "; PYTHON WROTE DIFFERENT BYTES");
+    } else {
+        std::printf("Python yardstick: skipped (no python3 on the path, or it failed)\n");
+    }
+    std::printf("Load average at the end: %s\n", LoadAverage().c_str());
+    std::fflush(stdout);
     std::filesystem::remove(file);
     std::filesystem::remove(file.string() + ".old");
+    return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zb::RunStartup({ZORBET_DATA_DIR});
+    static zb::NoListView view;
+    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
+        // Kept alive past the measurement: what the program holds after opening the file.
+        static zb::Catalogue catalogue;
+        static std::unique_ptr<zb::StarList> list;
+        return bench::RunChild([&] {
+            list = std::make_unique<zb::StarList>(catalogue, view);
+            list->LoadFromFile(argv[2]);
+            return static_cast<long>(list->SystemCount());
+        });
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
+        zb::Catalogue catalogue;
+        zb::StarList list(catalogue, view);
+        Fill(list, catalogue, std::atoi(argv[2]));
+        list.SaveToFile(argv[3]);
+        return 0;
+    }
+
+    bool same = true;
+    for (int count : {bench::kSampleSystems, 100'000}) same = Measure(count, view) && same;
     return same ? 0 : 1;
 }

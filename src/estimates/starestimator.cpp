@@ -61,25 +61,22 @@ bool EstimationParser::UsableMagnitudes(SecondBand second) const {
 }
 
 void EstimationParser::SaveInputs() {
-    savedAbsV_ = absV_;
-    savedAbsKs_ = absKs_;
-    savedAbsB_ = absB_;
-    savedAbsJ_ = absJ_;
-    savedAbsH_ = absH_;
-    savedAbsIc_ = absIc_;
-    savedSpectralType_ = spectralType_;
-    savedTeffA_ = teffA_;
+    saved_ = std::make_shared<const SavedInputs>(
+        SavedInputs{absV_, absKs_, absB_, absJ_, absH_, absIc_, spectralType_, teffA_});
 }
 
 void EstimationParser::RestoreInputs(bool reestimate) {
-    absV_ = savedAbsV_;
-    absKs_ = savedAbsKs_;
-    absB_ = savedAbsB_;
-    absJ_ = savedAbsJ_;
-    absH_ = savedAbsH_;
-    absIc_ = savedAbsIc_;
-    spectralType_ = savedSpectralType_;
-    teffA_ = savedTeffA_;
+    // Without a SaveInputs the inputs a new estimator has come back.
+    const SavedInputs none;
+    const SavedInputs& saved = saved_ ? *saved_ : none;
+    absV_ = saved.absV;
+    absKs_ = saved.absKs;
+    absB_ = saved.absB;
+    absJ_ = saved.absJ;
+    absH_ = saved.absH;
+    absIc_ = saved.absIc;
+    spectralType_ = saved.spectralType;
+    teffA_ = saved.teffA;
     // Derived values follow the restored inputs, never the trial ones.
     vLuminosity_ = KnownUpTo90(absV_) ? LuminosityFromAbsV(absV_) : kEstimateNone;
     sigmaTA4_ = teffA_ > 0.0 ? SigmaT4(teffA_) : kEstimateNone;

@@ -6,6 +6,7 @@
 //
 // An object is owned by one star component and used from one thread at a time.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -204,9 +205,22 @@ private:
     bool DwarfLuminosity();
     bool GiantLuminosity();
 
+    // What SaveInputs kept; shared by copies, never changed once made (most estimators never
+    // keep inputs, and an estimator lives in every star of the list).
+    struct SavedInputs {
+        double absV = kAbsMagnitudeNone;
+        double absKs = kAbsMagnitudeNone;
+        double absB = kAbsMagnitudeNone;
+        double absJ = kAbsMagnitudeNone;
+        double absH = kAbsMagnitudeNone;
+        double absIc = kAbsMagnitudeNone;
+        std::string spectralType;
+        double teffA = kEstimateNone;
+    };
+
+    // Doubles first and the small fields together, so that no padding sits between them.
     double absV_ = kAbsMagnitudeNone;
     double absKs_ = kAbsMagnitudeNone;
-    bool ksUnreliable_ = false;
     double absJ_ = kAbsMagnitudeNone;
     double absH_ = kAbsMagnitudeNone;
     double absIc_ = kAbsMagnitudeNone;
@@ -214,23 +228,9 @@ private:
     std::string spectralType_;
     Fixed4 feH_ = kFeHNone;
     Fixed4 logG_ = kLogGNone;
-    std::uint8_t wdAtmosphere_ = 0;  // 0 from the type text, 1 hydrogen, 2 helium
+    std::shared_ptr<const SavedInputs> saved_;
 
-    double savedAbsV_ = kAbsMagnitudeNone;
-    double savedAbsKs_ = kAbsMagnitudeNone;
-    double savedAbsB_ = kAbsMagnitudeNone;
-    double savedAbsJ_ = kAbsMagnitudeNone;
-    double savedAbsH_ = kAbsMagnitudeNone;
-    double savedAbsIc_ = kAbsMagnitudeNone;
-    std::string savedSpectralType_;
-    double savedTeffA_ = kEstimateNone;
-
-    bool parsed_ = false;
-    std::uint8_t errorCode_ = kSptNoError;
-    char classLetter_ = 'X';
     double subtype_ = -1.0;
-    std::uint8_t lumCode_ = kLumNone;
-
     double vLuminosity_ = kEstimateNone;
     double teffA_ = kEstimateNone;       // from the type tables, or measured
     double teffB_ = kEstimateNone;       // from colour calibrations
@@ -241,6 +241,13 @@ private:
     double radius_ = kEstimateNone;
     double radiusRatio_ = 1.0;      // white-dwarf model radius factor
     double mass_ = kEstimateNone;
+
+    bool ksUnreliable_ = false;
+    std::uint8_t wdAtmosphere_ = 0;  // 0 from the type text, 1 hydrogen, 2 helium
+    bool parsed_ = false;
+    std::uint8_t errorCode_ = kSptNoError;
+    char classLetter_ = 'X';
+    std::uint8_t lumCode_ = kLumNone;
 };
 
 }  // namespace zb

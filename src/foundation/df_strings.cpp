@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -19,14 +20,6 @@ namespace zb {
 namespace {
 
 bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimView(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsTrimmable(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsTrimmable(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
 
 char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -82,11 +75,51 @@ bool ScanDecimal(std::string_view s, DecimalText& out) {
     return true;
 }
 
+// The common case of FixedDigits without printing 40 spare digits: a finite double is
+// m * 2^e exactly, so |value| * 10^decimals is the 128-bit m * 10^decimals shifted by e, and the
+// highest bit shifted out decides the rounding (half away from zero). False, out untouched,
+// when the rounded digits would not fit in 64 bits; the general way then takes over.
+bool SmallFixedDigits(double magnitude, int decimals, std::string& out) {
+    if (decimals > 19) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    // Below 2^53 * 10^19 < 2^117.
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+    unsigned __int128 rounded = 0;
+    if (exponent >= 0) {
+        if (exponent > 10) return false;
+        rounded = scaled << exponent;
+    } else if (exponent > -118) {
+        const int shift = -exponent;
+        rounded = (scaled >> shift) + ((scaled >> (shift - 1)) & 1);
+    }  // else the value is below half a unit of the last decimal: 0
+    if (rounded > std::numeric_limits<std::uint64_t>::max()) return false;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded)).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    const auto places = static_cast<std::size_t>(decimals);
+    out.clear();
+    // At least one digit before the point.
+    if (count <= places) out.append(places + 1 - count, '0');
+    out.append(digits, count);
+    if (places > 0) out.insert(out.size() - places, 1, '.');
+    return true;
+}
+
 // Digits of |value| in fixed notation, rounded half away from zero on the exact binary value.
 // Sets negative only when the rounded text is not zero.
 std::string FixedDigits(double value, int decimals, bool& negative) {
     ZB_ASSERT(decimals >= 0 && decimals <= 30);
     if (!std::isfinite(value)) throw ArithmeticError("Cannot format a non-finite number");
+    if (std::string kept; SmallFixedDigits(std::fabs(value), decimals, kept)) {
+        negative = value < 0 && kept.find_first_not_of("0.") != std::string::npos;
+        return kept;
+    }
     // 40 spare digits: enough that the digit after the last kept one is that of the exact value.
     char buf[420];
     const double magnitude = std::fabs(value);
@@ -253,6 +286,14 @@ bool EndsHit(std::string_view text, std::string_view c) { return !c.empty() && t
 }  // namespace
 
 // ---- Splitting and tidying ----
+
+std::string_view TrimView(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsTrimmable(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && IsTrimmable(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
@@ -560,8 +601,20 @@ bool ContainsFoldedUtf8(std::string_view haystack, const std::u32string& foldedN
 }
 
 int CompareTextUtf8(std::string_view a, std::string_view b) {
-    const int c = FoldedUtf8(a).compare(FoldedUtf8(b));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    // The folded characters compared as they are decoded: sorting names folds no whole copies.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca;
+        char32_t cb;
+        i += DecodeUtf8(a, i, ca);
+        j += DecodeUtf8(b, j, cb);
+        ca = FoldCase(ca);
+        cb = FoldCase(cb);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 // ---- Booleans ----
@@ -734,11 +787,16 @@ bool ParseRealList(std::string_view text, int minCount, RealArray& values) {
 // ---- Numbers to text ----
 
 std::string FormatFixedWidth(double value, int decimals, int intWidth, bool zeroPad, bool plusSign) {
+    std::string out;
+    AppendFixedWidth(out, value, decimals, intWidth, zeroPad, plusSign);
+    return out;
+}
+
+void AppendFixedWidth(std::string& out, double value, int decimals, int intWidth, bool zeroPad, bool plusSign) {
     bool negative = false;
     const std::string digits = FixedDigits(value, decimals, negative);
     const std::size_t width = static_cast<std::size_t>(std::max(0, intWidth + decimals + 1));
     const char sign = negative ? '-' : (plusSign ? '+' : '\0');
-    std::string out;
     if (zeroPad) {
         if (sign) out.push_back(sign);
         if (digits.size() < width) out.append(width - digits.size(), '0');
@@ -751,7 +809,6 @@ std::string FormatFixedWidth(double value, int decimals, int intWidth, bool zero
         if (body.size() < padded) out.append(padded - body.size(), ' ');
         out += body;
     }
-    return out;
 }
 
 std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth) {
@@ -800,6 +857,19 @@ std::string FormatInt(long long value) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
+}
+
+void AppendReal(std::string& out, double value, int decimals) {
+    bool negative = false;
+    const std::string digits = FixedDigits(value, decimals, negative);
+    if (negative) out += '-';
+    out += digits;
+}
+
+void AppendInt(std::string& out, long long value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
 }
 
 // ---- Quoting outside text ----

@@ -72,6 +72,8 @@ void ReplaceUnicodeMinus(std::string& text);
 
 // Removes leading and trailing bytes <= 0x20 (spaces and control characters).
 std::string Trim(std::string_view text);
+// Trim without a copy: the trimmed part of the text.
+std::string_view TrimView(std::string_view text);
 
 // True when the text is empty after trimming.
 bool IsBlank(std::string_view text);
@@ -117,6 +119,7 @@ std::string UpperUtf8(std::string_view text);
 // ---- Booleans --------------------------------------------------------------------------
 
 std::string BoolToText(bool value);  // "True" / "False"
+constexpr std::string_view BoolText(bool value) { return value ? "True" : "False"; }
 // Exactly "True" or "False"; anything else throws FormatError("Invalid Boolean String!").
 bool TextToBool(std::string_view text);
 // "T" (exact) or Y/True/Yes in any case -> true; "F" (exact) or N/False/No in any case -> false.
@@ -153,6 +156,7 @@ bool ParseRealList(std::string_view text, int minCount, RealArray& values);
 // Ties of the exact binary value round away from zero; a value that rounds to zero carries no
 // "-". decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatFixedWidth(double value, int decimals, int intWidth, bool zeroPad, bool plusSign);
+void AppendFixedWidth(std::string& out, double value, int decimals, int intWidth, bool zeroPad, bool plusSign);
 // Zero-padded, no plus sign; value must be >= 0.
 std::string FormatFixedWidthZeroPadded(double value, int decimals, int intWidth);
 // "+09.5400" / "+09.540": sign, two integer digits, four or three decimals. Values whose text
@@ -166,6 +170,9 @@ std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals);
 // decimals must be 0..30 (asserted); a non-finite value throws ArithmeticError.
 std::string FormatReal(double value, int decimals);
 std::string FormatInt(long long value);
+// FormatReal and FormatInt appended to out, for writers of long texts.
+void AppendReal(std::string& out, double value, int decimals);
+void AppendInt(std::string& out, long long value);
 
 // ---- Quoting outside text in messages ---------------------------------------------------
 

@@ -3,6 +3,7 @@
 // memchr, so a reader of millions of rows allocates nothing per field. No quoting and no
 // trimming here; readers with a quote rule take a quoted field themselves and then tell the
 // splitter where the next field starts.
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -68,6 +69,48 @@ inline std::size_t SplitFieldsInto(std::string_view text, char delim, std::span<
     std::size_t count = 0;
     while (count < out.size() && split.Next(out[count])) ++count;
     return count;
+}
+
+// The fields of a record line cut at every delimiter, as SplitStrict cuts them, without
+// copying: the first N as views into the text, and how many there are in all (an empty text
+// has none).
+template <std::size_t N>
+struct StrictFields {
+    std::array<std::string_view, N> field{};
+    std::size_t count = 0;
+
+    std::size_t size() const noexcept { return count; }
+    // i < N; a field past count is empty.
+    std::string_view operator[](std::size_t i) const noexcept { return field[i]; }
+};
+
+template <std::size_t N>
+StrictFields<N> SplitStrictFields(std::string_view text, char delim) noexcept {
+    StrictFields<N> out;
+    if (text.empty()) return out;
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    const auto cut = [&](std::size_t at) {
+        if (out.count < N) out.field[out.count] = std::string_view(base + start, at - start);
+        ++out.count;
+        start = at + 1;
+    };
+    std::size_t pos = 0;
+#if defined(__SSE2__)
+    // Record fields are short: one pass over the line, sixteen bytes at a time.
+    const __m128i delims = _mm_set1_epi8(delim);
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, delims))); bits != 0;
+             bits &= bits - 1)
+            cut(pos + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+#endif
+    for (; pos < size; ++pos)
+        if (base[pos] == delim) cut(pos);
+    cut(size);
+    return out;
 }
 
 // SplitFieldsInto for a line that holds no double quote, CR or LF (the usual row of a large

@@ -147,6 +147,13 @@ double ArcSinDeg(double x) { return ArcSin(x) / kPiOver180; }
 double ArcCosDeg(double x) { return ArcCos(x) / kPiOver180; }
 double RadToDeg(double x) { return x / kPiOver180; }
 
+double NormalizedDegrees(double degrees) {
+    double value = std::fmod(degrees, 360.0);
+    if (value < 0.0) value += 360.0;
+    if (value >= 360.0) value = 0.0;
+    return value + 0.0;
+}
+
 // ---------------------------------------------------------------- exponentials and logarithms
 
 double Exp(double x) {

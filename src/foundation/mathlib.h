@@ -40,6 +40,9 @@ double ArcTanDeg(double x);
 double ArcSinDeg(double x);  // |x| > 1 throws
 double ArcCosDeg(double x);  // |x| > 1 throws
 double RadToDeg(double x);
+// Brought into 0 <= x < 360 (a tiny negative angle, which plus 360 rounds to 360, gives 0;
+// -0 gives +0). NaN and infinities give NaN.
+double NormalizedDegrees(double degrees);
 
 // ---- Exponentials and logarithms ----
 // NaN -> NaN; +inf -> +inf; -inf -> 0; x > 709.78... throws (overflow); x < -745.13... -> 0.

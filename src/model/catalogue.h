@@ -8,6 +8,7 @@
 // runner. The one structure a worker reads while the list changes is the identifier set,
 // which locks each operation.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "cluster.h"
 #include "zb_types.h"
@@ -40,6 +42,47 @@ public:
     virtual void ForEachNameSet(const std::function<void(const NameHolder&, const StarNames&)>& visit) const = 0;
 };
 
+namespace detail {
+
+// Texts keyed mostly by Gaia DR2 source ids: a text of 1 to 19 digits without a leading zero is
+// held as its number in an open table (no string and no node per entry), any other text as
+// itself. Lookups are exact on the text either way. Value is what each key maps to.
+template <class Value>
+class IDTextTable {
+public:
+    // Room for capacity entries is made when the first one arrives.
+    explicit IDTextTable(std::size_t capacity) : capacity_(capacity) {}
+
+    const Value* Find(std::string_view key) const;
+    // False (and no change) when the key is present.
+    bool Insert(std::string_view key, const Value& value);
+    void Erase(std::string_view key);
+    // Keeps the room made so far.
+    void Clear();
+    std::size_t Count() const { return numberCount_ + texts_.size(); }
+
+private:
+    // Numbers are stored plus one: 0 marks an empty slot.
+    struct Slot {
+        std::uint64_t stored = 0;
+        [[no_unique_address]] Value value{};
+    };
+    static std::size_t Home(std::uint64_t stored, std::size_t mask);
+    std::size_t SlotOf(std::uint64_t stored) const;  // its slot, or the empty one ending its run
+    void Grow();
+
+    std::size_t capacity_;
+    std::vector<Slot> slots_;
+    std::size_t numberCount_ = 0;
+    std::unordered_map<std::string, Value> texts_;
+};
+
+struct NoValue {
+    bool operator==(const NoValue&) const = default;
+};
+
+}  // namespace detail
+
 // A set of texts; every operation takes a lock, so a worker may ask it while the main thread
 // adds to it.
 class AdHocStringSet {
@@ -53,7 +96,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_set<std::string> keys_;
+    detail::IDTextTable<detail::NoValue> keys_;
 };
 
 // Gaia DR2 identifier part -> the holder of the first name set that received it.
@@ -69,7 +112,7 @@ public:
     std::size_t Count() const;
 
 private:
-    std::unordered_map<std::string, NameHolder> map_;
+    detail::IDTextTable<NameHolder> map_;
 };
 
 class Catalogue {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "recordpool.h"
+
 namespace zb {
 
 class StarNames;
@@ -45,8 +47,9 @@ private:
 
 // Base of an editable record: the counter it reports to. It takes no part in the record's
 // value: copies are detached, comparisons ignore it, and assigning a whole record over an
-// attached one counts as a change of that one.
-class ChangeTracked {
+// attached one counts as a change of that one. A list holds such records by the hundred
+// thousand, so new and delete take them from the record pool.
+class ChangeTracked : public PooledRecord {
 public:
     ChangeTracked() = default;
     ChangeTracked(const ChangeTracked&) noexcept {}

@@ -261,9 +261,9 @@ std::string GaiaDR2Mags::ToLine() const {
 }
 
 bool GaiaDR2Mags::FromLine(std::string_view line) {
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<6>(line, ';');
     if (fields.size() < 6) return false;
-    return ReadFields(fields, 0);
+    return ReadFields(GaiaFields(fields.field), 0);
 }
 
 bool GaiaDR2Mags::ReadFields(const StringList& list, int start) {

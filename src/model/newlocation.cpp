@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "gaiadr2base.h"
 #include "mathlib.h"
 #include "sexagesimal.h"
@@ -30,34 +31,41 @@ constexpr double kGaiaDR2DoubtfulError = 0.9;
 
 
 
+using SexagesimalItems = std::array<std::string_view, 3>;
+
 // Every pair of spaces becomes one (a single pass, so three spaces become two), then the text
-// is cut at each space; exactly three items are wanted.
-bool SplitSexagesimalText(std::string_view text, StringList& items) {
-    std::string single;
-    single.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        single.push_back(text[i]);
-        if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
+// is cut at each space; exactly three items are wanted. The items view the text, or single
+// when spaces had to be joined.
+bool SplitSexagesimalText(std::string_view text, std::string& single, SexagesimalItems& items) {
+    std::string_view joined = text;
+    if (text.find("  ") != std::string_view::npos) {
+        single.clear();
+        single.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            single.push_back(text[i]);
+            if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
+        }
+        joined = single;
     }
-    StringList parts = SplitStrict(single, ' ');
+    const auto parts = SplitStrictFields<3>(joined, ' ');
     if (parts.size() != 3) return false;
-    items = std::move(parts);
+    items = parts.field;
     return true;
 }
 
 // Minutes (or arcminutes) 0..59 and seconds 0 <= s < 60 of a split text.
-bool ParseMinutesSeconds(const StringList& items, int& minutes, double& seconds) {
+bool ParseMinutesSeconds(const SexagesimalItems& items, int& minutes, double& seconds) {
     std::int32_t m = 0;
     double s = 0.0;
-    if (!ParseInt32(Trim(items[1]), m) || m < 0 || m > 59) return false;
-    if (!ParseReal(Trim(items[2]), s) || !(s >= 0.0 && s < 60.0)) return false;
+    if (!ParseInt32(TrimView(items[1]), m) || m < 0 || m > 59) return false;
+    if (!ParseReal(TrimView(items[2]), s) || !(s >= 0.0 && s < 60.0)) return false;
     minutes = m;
     seconds = s + 0.0;  // no negative zero
     return true;
 }
 
 // The value as the text it is written with, so that padding follows what is shown.
-double RoundedValue(const std::string& text) {
+double RoundedValue(std::string_view text) {
     double value = 0.0;
     ParseReal(text, value);
     return value;
@@ -65,13 +73,19 @@ double RoundedValue(const std::string& text) {
 
 // Fixed notation with 3 decimals; a positive parallax too small for that is written with as
 // many decimals as it needs, so that the line reads back.
-std::string ParallaxLineText(double parallax) {
-    std::string text = FormatReal(parallax, 3);
-    if (parallax > 0.0 && RoundedValue(text) == 0.0) {
+void AppendParallaxLineText(std::string& out, double parallax) {
+    const std::size_t start = out.size();
+    AppendReal(out, parallax, 3);
+    if (parallax > 0.0 && RoundedValue(std::string_view(out).substr(start)) == 0.0) {
         char buf[400];
         const auto res = std::to_chars(buf, buf + sizeof buf, parallax, std::chars_format::fixed);
-        if (res.ec == std::errc()) text.assign(buf, res.ptr);
+        if (res.ec == std::errc()) out.replace(start, std::string::npos, buf, static_cast<std::size_t>(res.ptr - buf));
     }
+}
+
+std::string ParallaxLineText(double parallax) {
+    std::string text;
+    AppendParallaxLineText(text, parallax);
     return text;
 }
 
@@ -105,6 +119,10 @@ std::string HistoryEntry(double parallax, double error) {
 
 bool IsUsableParallax(double parallax) {
     return parallax > 0.0 && std::isfinite(parallax) && std::isfinite(kLightYearsPerMas / parallax);
+}
+
+bool ParallaxFitsList(double parallax) {
+    return std::isfinite(parallax) && RoundedValue(FormatReal(parallax, 3)) <= kMaxParallax;
 }
 
 // ---- Construction ----
@@ -166,8 +184,9 @@ void Location::RebuildTexts() {
 bool Location::SetRADecText(Epoch epoch, std::string_view raText, std::string_view decText) {
     ChangeGuard guard(*this);
     if (!IsKnownEpoch(epoch)) return false;
-    StringList ra, dec;
-    if (!SplitSexagesimalText(raText, ra) || !SplitSexagesimalText(decText, dec)) return false;
+    std::string raSingle, decSingle;
+    SexagesimalItems ra, dec;
+    if (!SplitSexagesimalText(raText, raSingle, ra) || !SplitSexagesimalText(decText, decSingle, dec)) return false;
     std::int32_t hours = 0, raMinutes = 0;
     double raSeconds = 0.0;
     if (!ParseInt32(ra[0], hours) || hours < 0 || hours > 23) return false;
@@ -351,7 +370,7 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
     double parallax = 0.0, error = 0.0;
     if (!ParseParallaxText(text, source, parallax, error)) return false;
     sourceText = source + " ";
-    if (!ReplaceParallax(parallax, error)) return false;
+    if (!ParallaxFitsList(parallax) || !ReplaceParallax(parallax, error)) return false;
     SetParallaxSource(source);
     return true;
 }
@@ -461,39 +480,53 @@ std::string Location::RadialVelocityText(int decimals) const {
 std::string Location::ToLine() const {
     std::string line;
     line.reserve(128 + parallaxSource_.size() + olderParallaxes_.size());
-    line += EpochNames[static_cast<std::size_t>(EpochIndex(epoch_))];
-    line += ';';
-    line += raText_;
-    line += ';';
-    line += decText_;
-    line += ';';
-    line += ParallaxLineText(parallax_);
-    line += ';';
-    const std::string errorText = FormatReal(parallaxError_, 3);
-    line += errorText;
-    line += ';';
-    line += BoolToText(copiedFromSystem_);
-    line += ';';
-    line += olderParallaxes_;
-    line += ';';
-    line += ProperMotionText(2);
-    line += ';';
-    line += PMAngleText(2, false);
-    line += ';';
-    line += parallaxSource_;
-    line += ';';
-    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
-    line += BoolToText(parallaxSource_ == kGaiaDR2 ? RoundedValue(errorText) > kGaiaDR2DoubtfulError : uncertain_);
-    line += ';';
-    line += RadialVelocityText(2);
+    AppendLine(line);
     return line;
+}
+
+void Location::AppendLine(std::string& out) const {
+    out += EpochNames[static_cast<std::size_t>(EpochIndex(epoch_))];
+    out += ';';
+    out += raText_;
+    out += ';';
+    out += decText_;
+    out += ';';
+    AppendParallaxLineText(out, parallax_);
+    out += ';';
+    const std::size_t errorAt = out.size();
+    AppendReal(out, parallaxError_, 3);
+    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
+    const bool uncertain = parallaxSource_ == kGaiaDR2
+                               ? RoundedValue(std::string_view(out).substr(errorAt)) > kGaiaDR2DoubtfulError
+                               : uncertain_;
+    out += ';';
+    out += BoolText(copiedFromSystem_);
+    out += ';';
+    out += olderParallaxes_;
+    out += ';';
+    AppendReal(out, properMotion_, 2);
+    out += ';';
+    const std::size_t angleAt = out.size();
+    AppendReal(out, pmAngle_, 2);
+    // 359.999 shown as 360.00 could not be entered again.
+    if (RoundedValue(std::string_view(out).substr(angleAt)) >= 360.0) {
+        out.resize(angleAt);
+        AppendReal(out, 0.0, 2);
+    }
+    out += ';';
+    out += parallaxSource_;
+    out += ';';
+    out += BoolText(uncertain);
+    out += ';';
+    AppendReal(out, radialVelocity_, 2);
 }
 
 bool Location::FromLine(std::string_view line) {
     ChangeGuard guard(*this);
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<12>(line, ';');
     if (fields.size() < 12) return false;
-    Location read(*this);
+    // Every field is read into a fresh location: a refused line leaves this one as it was.
+    Location read;
     const auto name = std::find(EpochNames.begin(), EpochNames.end(), fields[0]);
     if (name == EpochNames.end()) return false;
     const auto epoch = static_cast<Epoch>(name - EpochNames.begin());
@@ -508,7 +541,7 @@ bool Location::FromLine(std::string_view line) {
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
     if (read.parallaxSource_ == kGaiaDR2) read.uncertain_ = read.parallaxError_ > kGaiaDR2DoubtfulError;
-    *this = read;
+    *this = std::move(read);
     return true;
 }
 
@@ -531,14 +564,6 @@ double YearsToJ2015_5(Epoch epoch) { return kYearsToJ2015_5[static_cast<std::siz
 double Finite(double value) {
     if (!std::isfinite(value)) throw ArithmeticError("newlocation: result is not finite");
     return value;
-}
-
-// Degrees brought into 0 <= x < 360 (a tiny negative value plus 360 rounds to 360 itself).
-double NormalizedDegrees(double degrees) {
-    double value = std::fmod(degrees, 360.0);
-    if (value < 0.0) value += 360.0;
-    if (value >= 360.0) value = 0.0;
-    return value + 0.0;
 }
 
 std::string JoinedXYZ(double x, double y, double z, int decimals) {
@@ -920,6 +945,7 @@ bool Location::ApplyTGAS(const TGASAstrometry* row) {
 
     const double parallax = row->parallax;
     const double error = row->parallaxError;
+    if (!ParallaxFitsList(parallax)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kTGAS) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
@@ -942,6 +968,8 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 
     const double parallax = astrometry->parallax;
     const double error = astrometry->parallaxError;
+    // Neither taken nor recorded: a parallax the list cannot show.
+    if (!ParallaxFitsList(parallax)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
@@ -966,18 +994,23 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
     ChangeGuard guard(*this);
     if (astrometry == nullptr || copiedFromSystem_) return false;
-    if (!std::isfinite(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
+    if (!ParallaxFitsList(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
     AddOlderParallax(kGaiaDR2, astrometry->parallax, astrometry->parallaxError);
     return true;
 }
 
-bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
-                                       bool setPosition, bool useRowSource) {
+ImportedAstrometryResult Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch,
+                                                           std::string_view defaultSource, bool setPosition,
+                                                           bool useRowSource) {
     ChangeGuard guard(*this);
-    if (row == nullptr) return false;
+    if (row == nullptr) return ImportedAstrometryResult::Refused;
     const double parallax = row->parallax;
     const double error = row->parallaxError;
-    if (std::fabs(parallax_ - parallax) < 0.002 && std::fabs(parallaxError_ - error) < 0.002) return false;
+    // Never recorded either: a parallax no location could take.
+    if (!IsUsableParallax(parallax) || !ParallaxFitsList(parallax) || !(error >= 0.0) || !std::isfinite(error))
+        return ImportedAstrometryResult::Refused;
+    if (std::fabs(parallax_ - parallax) < 0.002 && std::fabs(parallaxError_ - error) < 0.002)
+        return ImportedAstrometryResult::Unchanged;
 
     std::string source(useRowSource && !row->rowSource.empty() ? std::string_view(row->rowSource) : defaultSource);
     SanitizeFieldText(source);
@@ -986,21 +1019,22 @@ bool Location::ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoc
     const bool better = gaia ? 4.0 * error < parallaxError_ : error < parallaxError_;
 
     if (!(parallaxError_ == 0.0 || better)) {
-        AddOlderParallax(source, parallax, error);
-        return false;
+        return AddOlderParallax(source, parallax, error) ? ImportedAstrometryResult::RecordedOlder
+                                                         : ImportedAstrometryResult::Unchanged;
     }
     Location next(*this);
     if (next.parallaxSource_.empty() || next.parallaxSource_ == source) {
-        if (!next.SetParallax(parallax, error)) return false;
+        if (!next.SetParallax(parallax, error)) return ImportedAstrometryResult::Refused;
         next.uncertain_ = error >= 4.0 || (gaia && error >= 0.7);
     } else if (!next.ReplaceParallax(parallax, error)) {
-        return false;
+        return ImportedAstrometryResult::Refused;
     }
     next.parallaxSource_ = source;
-    if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle)) return false;
+    if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle))
+        return ImportedAstrometryResult::Refused;
     const bool positioned = !setPosition || next.SetRADecText(epoch, row->raText, row->decText);
     *this = std::move(next);
-    return positioned;
+    return positioned ? ImportedAstrometryResult::Taken : ImportedAstrometryResult::PositionRefused;
 }
 
 

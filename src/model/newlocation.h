@@ -75,6 +75,23 @@ enum class OlderEntry { First, Last };
 // A parallax (mas) is usable when it is positive, finite and its distance in light years,
 // kLightYearsPerMas / parallax, is finite: about 1.8e-305 mas and up.
 bool IsUsableParallax(double parallax);
+// The largest parallax (mas) the list takes: its fields show three integer digits and three
+// decimals.
+inline constexpr double kMaxParallax = 999.999;
+// Finite and at most kMaxParallax as written with three decimals. Every way a parallax comes
+// into the list from outside or from a typed entry keeps to it (imported, TGAS and Gaia DR2
+// rows, ReplaceParallaxFromText, the Apply operations below); the computations and the list
+// file's reader do not, so a list file written before keeps loading whatever it holds.
+bool ParallaxFitsList(double parallax);
+
+// How a location took an imported row's astrometry.
+enum class ImportedAstrometryResult {
+    Taken,            // the row's parallax, motion and, when asked for, position
+    PositionRefused,  // parallax and motion taken; the position asked for was refused
+    RecordedOlder,    // not better: the row's parallax joined the older parallaxes
+    Unchanged,        // the same parallax, or the older parallaxes already name the source
+    Refused,          // a value the location cannot hold; nothing changed
+};
 
 class Location : public ChangeTracked {
 public:
@@ -84,6 +101,8 @@ public:
     Location(const Location& source, bool copiedFromSystem);
     Location(const Location&) = default;
     Location& operator=(const Location&) = default;
+    Location(Location&&) = default;
+    Location& operator=(Location&&) = default;
 
     // Heap copies for owners; a null source is a caller's error (assertion).
     static std::unique_ptr<Location> CreateCopy(const Location* source, bool copiedFromSystem);
@@ -134,7 +153,8 @@ public:
     // 0 <= RA < 360, -90 <= Dec <= 90.
     bool SetRADecDegrees(Epoch epoch, double raDegrees, double decDegrees);
     bool SetRADecDegreesText(Epoch epoch, std::string_view raText, std::string_view decText);
-    // A usable parallax (IsUsableParallax) and error >= 0; clears copied-from-system.
+    // A usable parallax (IsUsableParallax) and error >= 0; clears copied-from-system. No upper
+    // bound: the ways in from outside and typed entries check ParallaxFitsList themselves.
     bool SetParallax(double parallax, double error);
     bool SetParallaxText(std::string_view parallaxText, std::string_view errorText);
     // 0 <= motion <= 99000 mas/yr and 0 <= angle < 360.
@@ -152,7 +172,8 @@ public:
     bool AddOlderParallax(std::string_view source, double parallax, double error);
     // Both texts parse and lie within 0.0001 of the current parallax and error.
     bool SameParallax(std::string_view parallaxText, std::string_view errorText) const;
-    // "<source words> <parallax> <error>": ReplaceParallax, then the source is taken over.
+    // "<source words> <parallax> <error>": ReplaceParallax, then the source is taken over; a
+    // parallax that does not fit the list is refused.
     // sourceText gets the parsed source and a space whenever the text parses.
     bool ReplaceParallaxFromText(std::string_view text, std::string& sourceText);
     // Makes the first or the last older parallax current again.
@@ -174,6 +195,8 @@ public:
 
     // ---- The location line of the list file ----
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // All or nothing: false leaves the location unchanged.
     bool FromLine(std::string_view line);
 
@@ -259,19 +282,23 @@ public:
 
     // ---- Outside astrometry (false: see each; a refused parallax changes nothing) ----
     // Position at J2015, the TGAS parallax (replacing another source's), motion, source "TGAS".
-    // False for null.
+    // False for null and for a parallax that does not fit the list.
     bool ApplyTGAS(const TGASAstrometry* row);
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
-    // only recorded among the older ones, and the result is false.
+    // only recorded among the older ones, and the result is false. A parallax that does not fit
+    // the list changes nothing.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
     // Records the Gaia parallax among the older ones unless the location is a copy of its
-    // system's; true also when the history already names Gaia DR2. False for non-finite values.
+    // system's; true also when the history already names Gaia DR2. False for a parallax that
+    // does not fit the list and for a non-finite error.
     bool AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry);
     // Takes a better or first parallax (and motion, and with setPosition the position at the
     // epoch; J2015.5 for Gaia DR2) from an imported row, or records it among the older ones.
-    bool ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch, std::string_view defaultSource,
-                                 bool setPosition, bool useRowSource);
+    // A row whose parallax or motion the location cannot hold is refused whole.
+    ImportedAstrometryResult ApplyImportedAstrometry(const ImportedAstrometry* row, Epoch epoch,
+                                                     std::string_view defaultSource, bool setPosition,
+                                                     bool useRowSource);
 
     bool operator==(const Location&) const = default;
 

@@ -6,6 +6,7 @@
 
 #include "constellation.h"
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "namingtables.h"
 #include "zb_errors.h"
 
@@ -156,21 +157,26 @@ GaiaDR2Mags& NewStarBase::GaiaMagsOrCreate() {
 }
 
 std::string NewStarBase::HeaderLine() const {
-    std::string line = "***;";
-    line += IsBrownDwarf() ? "Brown Dwarf" : "Star";
-    line += ';';
-    line += component_;
-    line += ';';
-    line += BoolToText(HasNames());
-    line += ';';
-    line += BoolToText(HasLocation());
-    line += ';';
-    line += spectralType_;
-    line += ';';
-    line += BoolToText(HasFluxes());
-    line += ';';
-    line += BoolToText(HasGaiaMags());
+    std::string line;
+    AppendHeaderLine(line);
     return line;
+}
+
+void NewStarBase::AppendHeaderLine(std::string& out) const {
+    out += "***;";
+    out += IsBrownDwarf() ? "Brown Dwarf" : "Star";
+    out += ';';
+    out += component_;
+    out += ';';
+    out += BoolText(HasNames());
+    out += ';';
+    out += BoolText(HasLocation());
+    out += ';';
+    out += spectralType_;
+    out += ';';
+    out += BoolText(HasFluxes());
+    out += ';';
+    out += BoolText(HasGaiaMags());
 }
 
 int NewStarBase::StarKind() const {
@@ -228,18 +234,18 @@ void NewStarBase::CopyBaseInto(NewStarBase& copy) const {
 
 void NewStarBase::WriteNamesAndLocation(std::string& out) const {
     if (const StarNames* names = GetNames()) {
-        out += names->ToLine();
+        names->AppendLine(out);
         out += kLineEnd;
     }
     if (const Location* location = GetLocation()) {
-        out += location->ToLine();
+        location->AppendLine(out);
         out += kLineEnd;
     }
 }
 
 void NewStarBase::WritePhotometry(std::string& out) const {
     if (fluxes_) {
-        out += fluxes_->ToLine();
+        fluxes_->AppendLine(out);
         out += kLineEnd;
     }
     if (gaiaMags_) {
@@ -452,27 +458,31 @@ std::unique_ptr<NewStarBase> StarInfo::Clone() const {
 }
 
 void StarInfo::WriteToFile(std::string& out) const {
-    out += HeaderLine();
+    AppendHeaderLine(out);
     out += kLineEnd;
-    out += VisualMagnitudeText();
+    if (HasVisualMagnitude()) {
+        AppendFixedWidth(out, v_, 3, 2, true, true);
+    } else {
+        out += 'N';
+    }
     out += ';';
     out += ArityLabel(arity_);
     out += ';';
-    out += BoolToText(young_);
+    out += BoolText(young_);
     out += ';';
     out += VariableTypes[variableType_];
     out += ';';
-    out += BoolToText(HasExtraData());
+    out += BoolText(HasExtraData());
     out += ';';
-    if (HasFainterMagnitude()) out += FormatReal(fainterV_, 1);
+    if (HasFainterMagnitude()) AppendReal(out, fainterV_, 1);
     out += ';';
-    out += FormatInt(atmosphere_);
+    AppendInt(out, atmosphere_);
     out += kLineEnd;
-    out += NotesLine();
+    AppendNotesLine(out);
     out += kLineEnd;
     WriteNamesAndLocation(out);
     if (extra_) {
-        out += extra_->ToLine();
+        extra_->AppendLine(out);
         out += kLineEnd;
     }
     WritePhotometry(out);
@@ -492,7 +502,7 @@ bool NewStarBase::ReadFromFile(LineSource& lines, std::string& message) {
 void StarInfo::ReadBody(LineSource& lines) {
     std::string_view line = NextLine(lines);
     if (line.empty()) throw FormatError("Star data line is empty");
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<7>(line, ';');
     if (fields.size() < 5) throw FormatError("Star Data line lacking in fields!");
     if (fields[0] == "N") {
         v_ = kNoMagnitude;
@@ -572,13 +582,13 @@ std::unique_ptr<NewStarBase> BrownDwarfInfo::Clone() const {
 }
 
 void BrownDwarfInfo::WriteToFile(std::string& out) const {
-    out += HeaderLine();
+    AppendHeaderLine(out);
     out += kLineEnd;
     out += massText_;
     out += ';';
     out += massUncText_;
     out += kLineEnd;
-    out += NotesLine();
+    AppendNotesLine(out);
     out += kLineEnd;
     WriteNamesAndLocation(out);
     WritePhotometry(out);
@@ -588,7 +598,7 @@ void BrownDwarfInfo::WriteToFile(std::string& out) const {
 void BrownDwarfInfo::ReadBody(LineSource& lines) {
     std::string_view line = NextLine(lines);
     if (line.empty()) throw FormatError("Brown Dwarf mass line is empty");
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<2>(line, ';');
     if (fields.size() < 2 || !SetMass(fields[0], fields[1])) {
         throw FormatError("Brown Dwarf mass line does not hold valid values!");
     }
@@ -602,7 +612,7 @@ void BrownDwarfInfo::ReadBody(LineSource& lines) {
 std::unique_ptr<NewStarBase> ReadStarRecord(LineSource& lines) {
     std::string_view line = NextLine(lines);
     if (line.empty()) throw FormatError("First star/brown dwarf line is empty!");
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<8>(line, ';');
     if (fields.size() < 7) throw FormatError("First star/brown dwarf line is lacking fields!");
     if (fields[0] != "***") throw FormatError("First star/brown dwarf field MUST be *** !");
     std::unique_ptr<NewStarBase> star;

@@ -114,6 +114,7 @@ public:
 
     // The record's first line (without its line end).
     std::string HeaderLine() const;
+    void AppendHeaderLine(std::string& out) const;
     // 0..7, an index into StarKinds, from the spectral type.
     int StarKind() const;
     // The proper name, else the designation with the genitive of the constellation holding

@@ -5,8 +5,10 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <span>
 
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "namingtables.h"
 #include "zb_errors.h"
 
@@ -77,12 +79,22 @@ bool ParsesBackToItself(std::string_view catalog, const CatalogID& id) {
     return againCatalog == catalog && again == id;
 }
 
-// An identifier read from a names line: it comes back from its own written form. Identifiers
-// are split off on every "," and the field on unescaped ";".
-bool ReadsBackFromLine(std::string_view catalog, const CatalogID& id) {
+// Written on a names line, the identifier stays one item of its field: identifiers are split
+// off on every "," and the field on unescaped ";".
+bool WritesNoSeparator(const CatalogID& id) {
     const std::string& full = id.FullDesignation();
-    if (full.find_first_of(",\r\n") != std::string::npos || !SemicolonsEscaped(full)) return false;
-    return ParsesBackToItself(catalog, id);
+    return full.find_first_of(",\r\n") == std::string::npos && SemicolonsEscaped(full);
+}
+
+// An identifier read from a names line: it comes back from its own written form.
+bool ReadsBackFromLine(std::string_view catalog, const CatalogID& id) {
+    return WritesNoSeparator(id) && ParsesBackToItself(catalog, id);
+}
+
+// NormalizeSpaces would leave the trimmed text as it is.
+bool SpacesNormal(std::string_view trimmed) {
+    return trimmed.find('\t') == std::string_view::npos && trimmed.find("\xC2\xA0") == std::string_view::npos &&
+           trimmed.find("  ") == std::string_view::npos;
 }
 
 // Why an identifier held under catalog cannot be taken from typed text; empty when it can.
@@ -114,6 +126,23 @@ std::string Join(const StringList& items, char delim) {
     return out;
 }
 
+// The fields of a names line as SplitOnChar(line, ';', true, true) cuts them (a ";" after a
+// backslash does not cut, every field trimmed), as views: the first out.size() stored, the
+// count given (once past out.size(), one more than it at most).
+std::size_t SplitNamesLine(std::string_view line, std::span<std::string_view> out) {
+    std::string_view rest = TrimView(line);
+    std::size_t count = 0;
+    for (;;) {
+        std::size_t cut = rest.find(';');
+        while (cut != std::string_view::npos && cut > 0 && rest[cut - 1] == '\\') cut = rest.find(';', cut + 1);
+        const std::string_view item = TrimView(rest.substr(0, cut));
+        if (count < out.size()) out[count] = item;
+        ++count;
+        if (cut == std::string_view::npos || count > out.size()) return count;
+        rest = rest.substr(cut + 1);
+    }
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
     while ((pos = text.find(from, pos)) != std::string::npos) {
@@ -143,21 +172,28 @@ bool CatalogID::Parse(std::string_view text, CatalogID& id, std::string& catalog
 
 bool CatalogID::ParseText(std::string_view input, std::string& catalogOut) {
     if (input.size() > kMaxIDText) return false;
-    std::string text(input);
-    ReplaceUnicodeMinus(text);
+    std::string replaced;
+    std::string_view text = input;
+    if (input.find("\xE2\x88\x92") != std::string_view::npos) {
+        replaced.assign(input);
+        ReplaceUnicodeMinus(replaced);
+        text = replaced;
+    }
 
     std::size_t d = FindDelimiter(text, 0);
     if (d == std::string::npos) return false;
-    std::string catalog = Trim(std::string_view(text).substr(0, d));
+    std::string catalog(TrimView(text.substr(0, d)));
     if (catalog.empty()) return false;
 
     if (catalog == "Gaia") {
         // "Gaia DR2 123": the data release is part of the catalogue name.
         const std::size_t d2 = FindDelimiter(text, d + 1);
         if (d2 == std::string::npos || d2 < d + 2) return false;
-        const std::string release = Trim(std::string_view(text).substr(d + 1, d2 - d - 1));
+        const std::string_view release = TrimView(text.substr(d + 1, d2 - d - 1));
         if (release.empty()) return false;
-        catalog = "Gaia" + std::string(1, text[d]) + release;
+        catalog = "Gaia";
+        catalog += text[d];
+        catalog += release;
         d = d2;
     }
 
@@ -181,25 +217,29 @@ bool CatalogID::ParseText(std::string_view input, std::string& catalogOut) {
     }
 
     // A "+" or "-" delimiter stays as the sign of the identifier.
-    std::string idPart = Trim(std::string_view(text).substr(d));
+    std::string_view idPart = TrimView(text.substr(d));
     if (idPart.empty()) return false;
 
+    std::string withJ;
     if (std::find(JPrefixCatalogs.begin(), JPrefixCatalogs.end(), catalog) != JPrefixCatalogs.end() &&
-        idPart.front() != 'J')
-        idPart.insert(idPart.begin(), 'J');
+        idPart.front() != 'J') {
+        withJ.reserve(idPart.size() + 1);
+        withJ.append(1, 'J').append(idPart);
+        idPart = withJ;
+    }
 
-    std::string component;
+    std::string_view component;
     if (idPart.size() >= 2) {
         const std::size_t n = idPart.size();
         if (!IsDigit(idPart[n - 1]) || IsComponentChar(idPart[n - 2])) {
             std::size_t start = n - 1;
             while (start > 0 && !IsDigit(idPart[start - 1])) --start;
             if (start == 0) return false;  // nothing but a component
-            std::string run = Trim(std::string_view(idPart).substr(start));
+            const std::string_view run = TrimView(idPart.substr(start));
             // Components name stars with letters; "BD+12 7" keeps its number whole.
             if (std::any_of(run.begin(), run.end(), IsAsciiLetter)) {
-                component = std::move(run);
-                idPart = Trim(std::string_view(idPart).substr(0, start));
+                component = run;
+                idPart = TrimView(idPart.substr(0, start));
             }
         }
     }
@@ -298,8 +338,8 @@ bool StarNames::IsEmpty() const {
 
 std::ptrdiff_t StarNames::IndexOf(std::string_view catalog) const {
     if (!index_.empty()) {
-        const auto it = index_.find(catalog);
-        return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        const auto it = index_.Map().find(catalog);
+        return it == index_.Map().end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
     for (std::size_t i = 0; i < ids_.size(); ++i)
         if (ids_[i].Catalog() == catalog) return static_cast<std::ptrdiff_t>(i);
@@ -428,8 +468,9 @@ bool StarNames::SharesIDWith(const StarNames* other) const {
 
 void StarNames::EraseAt(std::size_t index) {
     if (!index_.empty()) {
-        index_.erase(index_.find(ids_[index].Catalog()));
-        for (std::size_t i = index + 1; i < ids_.size(); ++i) --index_.find(ids_[i].Catalog())->second;
+        IndexMap& map = index_.Map();
+        map.erase(map.find(ids_[index].Catalog()));
+        for (std::size_t i = index + 1; i < ids_.size(); ++i) --map.find(ids_[i].Catalog())->second;
     }
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -437,9 +478,9 @@ void StarNames::EraseAt(std::size_t index) {
 void StarNames::AppendEntry(CatalogID id) {
     ids_.push_back(std::move(id));
     if (!index_.empty()) {
-        index_.emplace(ids_.back().Catalog(), ids_.size() - 1);
+        index_.Map().emplace(ids_.back().Catalog(), ids_.size() - 1);
     } else if (ids_.size() > kIndexFrom) {
-        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i].Catalog(), i);
+        for (std::size_t i = 0; i < ids_.size(); ++i) index_.Made().emplace(ids_[i].Catalog(), i);
     }
 }
 
@@ -466,39 +507,58 @@ bool StarNames::Add(std::string_view text) {
 bool StarNames::AddLineIDs(std::string_view field) {
     // Split on every "," as ToLine joins them: an identifier read from a line may end with a
     // backslash. Items are trimmed and empty ones skipped, as in a typed list.
-    const StringList items = SplitStrict(field, ',');
     std::vector<CatalogID> parsed;
-    parsed.reserve(items.size());
+    parsed.reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ',')) + 1);
     bool refused = false;
     std::size_t itemCount = 0;
-    for (const std::string& raw : items) {
-        std::string item = Trim(raw);
+    FieldSplitter items(field, ',');
+    std::string normal;
+    for (std::string_view item; !refused && items.Next(item);) {
+        item = TrimView(item);
         if (item.empty()) continue;
         ++itemCount;
-        NormalizeSpaces(item);
+        if (!SpacesNormal(item)) {
+            normal.assign(item);
+            NormalizeSpaces(normal);
+            item = normal;
+        }
         CatalogID id;
         std::string catalog;
-        if (!CatalogID::Parse(item, id, catalog) || !ReadsBackFromLine(catalog, id)) {
+        if (!CatalogID::Parse(item, id, catalog) ||
+            !(id.FullDesignation() == item ? WritesNoSeparator(id) : ReadsBackFromLine(catalog, id))) {
             refused = true;
             break;
         }
         parsed.push_back(std::move(id));
     }
     // Adding in order replaces a catalogue's identifier by its later one, so only the last of
-    // each catalogue needs adding (every replacement would shift the list). The map's keys view
-    // the parsed identifiers, so which to add is settled before any of them is moved.
+    // each catalogue needs adding (every replacement would shift the list).
     std::vector<bool> isLast(parsed.size(), false);
     std::size_t lastCount = 0;
-    {
+    if (parsed.size() <= kIndexFrom) {
+        for (std::size_t i = 0; i < parsed.size(); ++i) {
+            bool later = false;
+            for (std::size_t j = i + 1; j < parsed.size() && !later; ++j) later = parsed[j].Catalog() == parsed[i].Catalog();
+            isLast[i] = !later;
+            lastCount += later ? 0 : 1;
+        }
+    } else {
+        // The map's keys view the parsed identifiers, so which to add is settled before any of
+        // them is moved.
         std::unordered_map<std::string_view, std::size_t> last;
         last.reserve(parsed.size());
         for (std::size_t i = 0; i < parsed.size(); ++i) last[parsed[i].Catalog()] = i;
         for (const auto& entry : last) isLast[entry.second] = true;
         lastCount = last.size();
     }
-    ids_.reserve(ids_.size() + lastCount);
-    for (std::size_t i = 0; i < parsed.size(); ++i)
-        if (isLast[i]) Put(std::move(parsed[i]));
+    if (ids_.empty() && lastCount == parsed.size() && parsed.size() <= kIndexFrom) {
+        // What a names line usually holds: the identifiers as they stand.
+        ids_ = std::move(parsed);
+    } else {
+        ids_.reserve(ids_.size() + lastCount);
+        for (std::size_t i = 0; i < parsed.size(); ++i)
+            if (isLast[i]) Put(std::move(parsed[i]));
+    }
     return itemCount > 0 && !refused;
 }
 
@@ -581,16 +641,34 @@ std::optional<StringList> StarNames::ExtractNonSystemIDs() {
 }
 
 std::string StarNames::ToLine() const {
-    std::string line = properName_ + ";" + designation_ + ";" + FormatInt(superscript_) + ";";
-    if (const auto list = IDList()) line += Join(*list, ',');
+    std::string line;
+    AppendLine(line);
     return line;
+}
+
+void StarNames::AppendLine(std::string& out) const {
+    out += properName_;
+    out += ';';
+    out += designation_;
+    out += ';';
+    AppendInt(out, superscript_);
+    out += ';';
+    // Sorted as IDList sorts them.
+    std::vector<const std::string*> sorted;
+    sorted.reserve(ids_.size());
+    for (const CatalogID& id : ids_) sorted.push_back(&id.FullDesignation());
+    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return NameLess(*a, *b); });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0) out += ',';
+        out += *sorted[i];
+    }
 }
 
 void StarNames::FromLine(std::string_view line) {
     ChangeGuard guard(*this);
     static constexpr const char* kFieldCount = "There must be 4 fields in the name input!";
-    const StringList items = SplitOnChar(line, ';', true, true);
-    if (items.size() != 4) throw FormatError(kFieldCount);
+    std::array<std::string_view, 4> items;
+    if (SplitNamesLine(line, items) != 4) throw FormatError(kFieldCount);
     // The fields are taken as split, "\\;" included, so that they are written back unchanged.
     // A line break inside means the text was not one line.
     if (!NameFieldReadsBack(items[0])) throw FormatError(kFieldCount);
@@ -601,7 +679,7 @@ void StarNames::FromLine(std::string_view line) {
     const bool allEmpty = items[0].empty() && items[1].empty() && items[2].empty() && items[3].empty();
     int superscript = 0;
     if (!allEmpty) {
-        const std::string& field = items[2];
+        const std::string_view field = items[2];
         const auto res = std::from_chars(field.data(), field.data() + field.size(), superscript);
         if (field.empty() || res.ec != std::errc() || res.ptr != field.data() + field.size() || superscript < 0 ||
             superscript > 9)

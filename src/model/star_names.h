@@ -187,6 +187,8 @@ public:
 
     // ---- Names line ----
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // Throws FormatError with the reader's message; fields set before the failing step keep
     // their new values. Whatever it accepts, ToLine writes back the same way: names may hold
     // "\;" (the field split skips a ";" after a backslash) and identifiers are split on every
@@ -215,7 +217,33 @@ private:
     // Catalogue -> position in ids_, once the set is large (a names line may hold thousands of
     // catalogues): finding a catalogue must not scan the list. Empty for small sets. The keys
     // are the map's own strings: views into ids_ would not survive its reallocation.
-    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+    using IndexMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+    // The map only where a set has one, since the list holds a name set per system; copies
+    // copy it. It follows ids_, so it takes no part in comparing sets.
+    class CatalogIndex {
+    public:
+        CatalogIndex() = default;
+        CatalogIndex(const CatalogIndex& other) : map_(other.map_ ? std::make_unique<IndexMap>(*other.map_) : nullptr) {}
+        CatalogIndex& operator=(const CatalogIndex& other) {
+            if (this != &other) map_ = other.map_ ? std::make_unique<IndexMap>(*other.map_) : nullptr;
+            return *this;
+        }
+        CatalogIndex(CatalogIndex&&) noexcept = default;
+        CatalogIndex& operator=(CatalogIndex&&) noexcept = default;
+        bool operator==(const CatalogIndex&) const { return true; }
+
+        bool empty() const { return !map_ || map_->empty(); }
+        // Only while not empty.
+        IndexMap& Map() const { return *map_; }
+        IndexMap& Made() {
+            if (!map_) map_ = std::make_unique<IndexMap>();
+            return *map_;
+        }
+
+    private:
+        std::unique_ptr<IndexMap> map_;
+    };
+    CatalogIndex index_;
     std::string properName_;
     std::string designation_;
     std::uint8_t superscript_ = 0;

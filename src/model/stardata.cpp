@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "zb_errors.h"
 
 namespace zb {
@@ -30,11 +31,15 @@ void ForEachLineBreak(std::string_view text, Text onText, Break onBreak) {
     onText(text.substr(start));
 }
 
+void AppendReplacingLineBreaks(std::string& out, std::string_view text, std::string_view with) {
+    ForEachLineBreak(
+        text, [&](std::string_view run) { out.append(run); }, [&] { out.append(with); });
+}
+
 std::string ReplaceLineBreaks(std::string_view text, std::string_view with) {
     std::string out;
     out.reserve(text.size() + 8);
-    ForEachLineBreak(
-        text, [&](std::string_view run) { out.append(run); }, [&] { out.append(with); });
+    AppendReplacingLineBreaks(out, text, with);
     return out;
 }
 
@@ -44,7 +49,13 @@ std::string NormalizeLineBreaks(std::string_view text) { return ReplaceLineBreak
 
 std::string EscapeLineBreaks(std::string_view text) { return ReplaceLineBreaks(text, kLineBreakMarker); }
 
+void AppendEscapedLineBreaks(std::string& out, std::string_view text) {
+    AppendReplacingLineBreaks(out, text, kLineBreakMarker);
+}
+
 std::string UnescapeLineBreaks(std::string_view line) {
+    // Most lines hold neither a marker nor a break.
+    if (line.find_first_of("$\r\n") == std::string_view::npos) return std::string(line);
     std::string out;
     out.reserve(line.size());
     std::size_t start = 0;
@@ -222,13 +233,22 @@ bool StarExtraData::SetLuminosity(std::string_view value, std::string_view uncer
 bool StarExtraData::IsEmpty() const { return mass_ == 0 && age_ == 0 && luminosity_ == 0 && diameter_ == 0; }
 
 std::string StarExtraData::ToLine() const {
-    return massText_ + ';' + massUncText_ + ';' + luminosityText_ + ';' + luminosityUncText_ + ';' + ageText_ +
-           ';' + ageUncText_ + ';' + diameterText_ + ';' + diameterUncText_;
+    std::string line;
+    AppendLine(line);
+    return line;
+}
+
+void StarExtraData::AppendLine(std::string& out) const {
+    for (const std::string* text : {&massText_, &massUncText_, &luminosityText_, &luminosityUncText_, &ageText_,
+                                    &ageUncText_, &diameterText_, &diameterUncText_}) {
+        if (text != &massText_) out += ';';
+        out += *text;
+    }
 }
 
 bool StarExtraData::FromLine(std::string_view line) {
     ChangeGuard guard(*this);
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<8>(line, ';');
     if (fields.size() < 8) return false;
     // Read into a copy: a refused line leaves this record as it was.
     StarExtraData read = *this;

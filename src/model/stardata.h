@@ -22,6 +22,8 @@ std::string NormalizeLineBreaks(std::string_view text);
 // kLineBreakMarker, so the result never holds CR or LF. The marker itself is not escaped:
 // a text that already holds "$#@!#" reads back with a line break in its place.
 std::string EscapeLineBreaks(std::string_view text);
+// EscapeLineBreaks appended to out.
+void AppendEscapedLineBreaks(std::string& out, std::string_view text);
 
 // Inverse of EscapeLineBreaks: every kLineBreakMarker becomes CR LF, and any stray CR or LF
 // becomes CR LF as well, so the result only ever holds CR LF breaks.
@@ -72,6 +74,7 @@ public:
     void SetNotes(std::string_view notes);
     // The notes as one record line (line breaks as "$#@!#"), and back.
     std::string NotesLine() const { return EscapeLineBreaks(notes_); }
+    void AppendNotesLine(std::string& out) const { AppendEscapedLineBreaks(out, notes_); }
     void SetNotesFromLine(std::string_view line);
     // Appends CR LF first when onNewLine, then the text; then trims the whole notes of
     // leading and trailing blanks and control characters.
@@ -135,6 +138,8 @@ public:
     // The eight texts joined by ";": mass, its uncertainty, luminosity, its uncertainty, age,
     // its uncertainty, diameter, its uncertainty.
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // Reads a line written by ToLine (more than eight fields are ignored; the setters' limits
     // are not applied). False on a short line or an unreadable mass, age, diameter or
     // luminosity; then nothing changes.

@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "recordpool.h"
+
 namespace zb {
 
 class StarFluxPlus;
 
-class StarEstimates {
+// Every ordinary star of a list has one or two: new and delete take them from the record pool.
+class StarEstimates : public PooledRecord {
 public:
     virtual ~StarEstimates() = default;
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "newlocation.h"
 #include "utilities.h"
 
@@ -429,6 +430,13 @@ int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
 }
 
 std::string StarFluxPlus::ToLine() const {
+    std::string line;
+    line.reserve(160 + teffNote_.size() + fehNote_.size());
+    AppendLine(line);
+    return line;
+}
+
+void StarFluxPlus::AppendLine(std::string& out) const {
     std::string bText, bErrText, ksText, ksErrText;
     LineMagnitudeWithError(b_, bError_, bText, bErrText);
     LineMagnitudeWithError(ks_, ksError_, ksText, ksErrText);
@@ -441,11 +449,11 @@ std::string StarFluxPlus::ToLine() const {
     if (!RoundToUnit(logG_, kUnit2, logGOut)) logGOut = kLogGNone;
     const std::int32_t teffOut = (teff_ >= 0 && teff_ <= kTeffMax) ? teff_ : 0;
 
-    std::string line;
-    line.reserve(160 + teffNote_.size() + fehNote_.size());
-    auto add = [&line](std::string_view field) {
-        if (!line.empty()) line.push_back(';');
-        line.append(field);
+    bool first = true;
+    auto add = [&](std::string_view field) {
+        if (!first) out.push_back(';');
+        first = false;
+        out.append(field);
     };
     add(LineMagnitude(u_));
     add(bText);
@@ -463,12 +471,11 @@ std::string StarFluxPlus::ToLine() const {
     add(ksErrText);
     add(SignedText(logGOut, 2));
     add(LineMagnitude(g1_));
-    return line;
 }
 
 bool StarFluxPlus::FromLine(std::string_view line) {
     ChangeGuard guard(*this);
-    const StringList items = SplitStrict(line, ';');
+    const auto items = SplitStrictFields<16>(line, ';');
     if (items.size() < 13) return false;
     if (items.size() >= 16 && !SetG1Text(items[15])) return false;
     const std::string_view logGText = items.size() >= 15 ? std::string_view(items[14]) : std::string_view("-9.99");

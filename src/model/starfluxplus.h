@@ -188,6 +188,8 @@ public:
     // magnitude, so the line always loads. In the notes ";" is written as "," and line breaks
     // as spaces.
     std::string ToLine() const;
+    // ToLine appended to out.
+    void AppendLine(std::string& out) const;
     // Reads a fluxes line of 13 to 16 (or more) fields into this record; false on a bad field
     // (fields read before it keep their new values). Never throws.
     bool FromLine(std::string_view line);

@@ -31,7 +31,8 @@ constexpr std::size_t kMaxListLineBytes = std::size_t{4} << 20;
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // Lines of a list file with the number of the last one handed out, and one line of look-ahead
-// so the reader can tell whether another record follows.
+// so the reader can tell whether another record follows. The looked-ahead line stays a view
+// into the source: the source is not asked again before that line was handed out.
 class CountedLines final : public LineSource {
 public:
     explicit CountedLines(LineSource& source) : source_(source) {}
@@ -51,7 +52,7 @@ public:
         if (peeked_) return true;
         std::string_view line;
         if (!Take(line, number_ + 1)) return false;
-        peekedLine_.assign(line);
+        peekedLine_ = line;
         peeked_ = true;
         return true;
     }
@@ -75,9 +76,29 @@ private:
     }
 
     LineSource& source_;
-    std::string peekedLine_;
+    std::string_view peekedLine_;
     bool peeked_ = false;
     std::size_t number_ = 0;
+};
+
+// The system ids read so far: a bit per id for the usual ids (1 up to a few million), a set for
+// the others.
+class SeenIDs {
+public:
+    // False when the id was seen before.
+    bool Insert(int id) {
+        if (id < 0 || id >= kBitLimit) return others_.insert(id).second;
+        const auto index = static_cast<std::size_t>(id);
+        if (index >= bits_.size()) bits_.resize(std::max(index + 1, bits_.size() * 2));
+        if (bits_[index]) return false;
+        bits_[index] = true;
+        return true;
+    }
+
+private:
+    static constexpr int kBitLimit = 1 << 24;
+    std::vector<bool> bits_;
+    std::unordered_set<int> others_;
 };
 
 std::string MaxLinkDistanceText(double distance) {
@@ -222,9 +243,7 @@ bool StarList::SetNotes(std::string_view text) {
 
 // ---- Writing ----------------------------------------------------------------------------
 
-std::string StarList::FileText() const {
-    std::string out;
-    out.reserve(systems_.size() * 600 + 256);
+void StarList::WriteText(std::string& out, const std::function<void(std::string&)>& flush) const {
     auto header = [&](std::string_view payload) {
         out += kHeaderMark;
         out += payload;
@@ -239,8 +258,23 @@ std::string StarList::FileText() const {
     std::string line6 = MaxLinkDistanceText(catalogue_.Clusters().MaxLinkDistance()) + ";False";
     for (int bookmark : bookmarks_) line6 += ";" + FormatInt(bookmark);
     header(line6);
-    for (const auto& system : systems_) system->WriteToFile(out);
-    return out;
+    for (const auto& system : systems_) {
+        system->WriteToFile(out);
+        if (flush && out.size() >= kWriteChunk) {
+            flush(out);
+            out.clear();
+        }
+    }
+    if (flush && !out.empty()) flush(out);
+}
+
+std::size_t StarList::TextSizeGuess() const { return systems_.size() * 450 + 256; }
+
+std::string StarList::FileText() const {
+    std::string text;
+    text.reserve(TextSizeGuess());
+    WriteText(text, nullptr);
+    return text;
 }
 
 void StarList::SaveToFile(const std::string& fileName) {
@@ -248,7 +282,10 @@ void StarList::SaveToFile(const std::string& fileName) {
     try {
         // The previous content is kept before the new one takes the name.
         FileReplacement file(fileName);
-        file.Write(FileText());
+        // Written in pieces: a large list is never held twice over as one text.
+        std::string piece;
+        piece.reserve(std::min(TextSizeGuess(), kWriteChunk + (std::size_t{64} << 10)));
+        WriteText(piece, [&file](std::string& text) { file.Write(text); });
         file.Commit(true);
     } catch (const FileWriteError& e) {
         throw ListFileError(e.what());
@@ -312,7 +349,7 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
             loaded.bookmarks[static_cast<std::size_t>(slot)] = id;
         }
 
-        std::unordered_set<int> ids;
+        SeenIDs ids;
         std::string_view next;
         while (lines.Peek(next)) {
             const std::size_t recordLine = lines.Number() + 1;
@@ -323,9 +360,9 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
                 if (!lines.Peek(next)) break;
                 throw ListFileError("Line does not start with ### !", recordLine);
             }
-            auto system = std::make_unique<StarSystem>(StarSystem::kSunID, false);
+            std::unique_ptr<StarSystem> system;
             try {
-                system->ReadFromFile(lines);
+                system = StarSystem::FromRecord(lines);
             } catch (const FormatError& e) {
                 // The line that failed, not where its record starts.
                 throw ListFileError(e.what(), lines.Number());
@@ -338,7 +375,7 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
             if (id < StarSystem::kSunID) {
                 throw ListFileError("The system id " + FormatInt(id) + " is not valid!", recordLine);
             }
-            if (!ids.insert(id).second) {
+            if (!ids.Insert(id)) {
                 throw ListFileError("The system id " + FormatInt(id) + " is used twice!", recordLine);
             }
             loaded.highestID = std::max(loaded.highestID, id);

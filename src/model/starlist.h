@@ -251,7 +251,13 @@ private:
     // the catalogue's Gaia DR2 identifiers are brought up to date.
     void NoteNamesChanged(const StarSystem& system);
     struct Loaded;
+    // What the writer holds before it hands a piece of the file text on.
+    static constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
     static Loaded ReadList(LineSource& source);
+    // The file text appended to out; with flush, handed on in pieces of about kWriteChunk
+    // bytes (out is emptied after each).
+    void WriteText(std::string& out, const std::function<void(std::string&)>& flush) const;
+    std::size_t TextSizeGuess() const;
     void Commit(Loaded&& loaded, const std::string& fileName);
     SystemKey Admit(StarSystem& system);
     void FreeAllSystems();

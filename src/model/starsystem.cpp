@@ -5,6 +5,7 @@
 
 #include "constellation.h"
 #include "df_strings.h"
+#include "fieldsplitter.h"
 #include "namingtables.h"
 #include "zb_errors.h"
 
@@ -563,27 +564,35 @@ int StarSystem::EstimatorDataRows(
 
 std::string StarSystem::SystemLine() const {
     std::string line;
-    auto field = [&line](std::string_view text) {
-        line += text;
-        line += ';';
-    };
-    field(FormatInt(id_));
-    field(FormatInt(StarCount()));
-    field(mainName_);
-    field(FormatInt(preferred_));
-    field(FormatInt(constellation_));
-    field(FormatInt(bayer_));
-    field(FormatInt(flamsteed_));
-    field(additionalNames_);
-    field(hasPlanets_ ? "T" : "F");
-    field(BoolToText(hasProblems_));
-    field(BoolToText(spare_));
-    field(BoolToText(hasSimbad_));
+    AppendSystemLine(line);
     return line;
 }
 
+void StarSystem::AppendSystemLine(std::string& out) const {
+    auto field = [&out](std::string_view text) {
+        out += text;
+        out += ';';
+    };
+    auto number = [&out](long long value) {
+        AppendInt(out, value);
+        out += ';';
+    };
+    number(id_);
+    number(StarCount());
+    field(mainName_);
+    number(preferred_);
+    number(constellation_);
+    number(bayer_);
+    number(flamsteed_);
+    field(additionalNames_);
+    field(hasPlanets_ ? "T" : "F");
+    field(BoolText(hasProblems_));
+    field(BoolText(spare_));
+    field(BoolText(hasSimbad_));
+}
+
 int StarSystem::ParseSystemLine(std::string_view line) {
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<12>(line, ';');
     if (fields.size() < 12) throw FormatError("The system line must have 12 fields!");
     std::int32_t id = 0;
     if (!ParseInt32(fields[0], id)) throw FormatError("The id is invalid!");
@@ -612,12 +621,23 @@ int StarSystem::ParseSystemLine(std::string_view line) {
 }
 
 std::string StarSystem::ExtraLine() const {
-    return EscapeLineBreaks(fictionalNames_) + ";" + EscapeLineBreaks(politicalStatus_) + ";" +
-           EscapeLineBreaks(extraNotes_) + ";" + EscapeLineBreaks(vexlorName_);
+    std::string line;
+    AppendExtraLine(line);
+    return line;
+}
+
+void StarSystem::AppendExtraLine(std::string& out) const {
+    AppendEscapedLineBreaks(out, fictionalNames_);
+    out += ';';
+    AppendEscapedLineBreaks(out, politicalStatus_);
+    out += ';';
+    AppendEscapedLineBreaks(out, extraNotes_);
+    out += ';';
+    AppendEscapedLineBreaks(out, vexlorName_);
 }
 
 void StarSystem::ParseExtraLine(std::string_view line) {
-    const StringList fields = SplitStrict(line, ';');
+    const auto fields = SplitStrictFields<4>(line, ';');
     if (fields.size() < 3) throw FormatError("The extra line must have at least 3 fields!");
     fictionalNames_ = UnescapeLineBreaks(fields[0]);
     politicalStatus_ = UnescapeLineBreaks(fields[1]);
@@ -628,27 +648,41 @@ void StarSystem::ParseExtraLine(std::string_view line) {
 void StarSystem::WriteToFile(std::string& out) const {
     constexpr std::string_view kEnd = "\r\n";
     out += "###";
-    out += SystemLine();
+    AppendSystemLine(out);
     out += kEnd;
     if (IsSun()) {
         out += kSunNamesLine;
         out += kEnd;
         out += kSunLocationLine;
     } else {
-        out += GetNames() ? GetNames()->ToLine() : StarNames().ToLine();
+        if (const StarNames* names = GetNames()) {
+            names->AppendLine(out);
+        } else {
+            StarNames().AppendLine(out);
+        }
         out += kEnd;
-        out += GetLocation() ? GetLocation()->ToLine() : Location().ToLine();
+        if (const Location* location = GetLocation()) {
+            location->AppendLine(out);
+        } else {
+            Location().AppendLine(out);
+        }
     }
     out += kEnd;
-    out += NotesLine();
+    AppendNotesLine(out);
     out += kEnd;
     if (clusters_) out += JoinDelimited(*clusters_, ';');
     out += kEnd;
-    out += ExtraLine();
+    AppendExtraLine(out);
     out += kEnd;
     if (!IsSun()) {
         for (const auto& star : stars_) star->WriteToFile(out);
     }
+}
+
+std::unique_ptr<StarSystem> StarSystem::FromRecord(LineSource& lines) {
+    std::unique_ptr<StarSystem> system(new StarSystem(RecordTag{}));
+    system->ReadFromFile(lines);
+    return system;
 }
 
 void StarSystem::ReadFromFile(LineSource& lines) {
@@ -680,9 +714,14 @@ void StarSystem::ReadFromFile(LineSource& lines) {
     averager_.reset();
     if (!IsSun()) {
         std::vector<std::unique_ptr<NewStarBase>> stars;
+        // The count comes from the file: no more room than a real system needs up front.
+        stars.reserve(static_cast<std::size_t>(std::min(count, 8)));
         for (int i = 0; i < count; ++i) stars.push_back(ReadStarRecord(lines));
         stars_ = std::move(stars);
         SetupStarEstimates(true);
+    } else if (stars_.empty()) {
+        // The Sun's record holds no component; it has the one a new system has.
+        stars_.push_back(std::make_unique<StarInfo>());
     }
     if (UpdateAverager()) SetupStarEstimates(true);
 }

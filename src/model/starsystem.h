@@ -185,6 +185,9 @@ public:
     void WriteToFile(std::string& out) const;
     // Throws FormatError with the reader's message.
     void ReadFromFile(LineSource& lines);
+    // A new system read from its record (ReadFromFile without first making the parts a new
+    // system has, which the record replaces).
+    static std::unique_ptr<StarSystem> FromRecord(LineSource& lines);
 
     // ---- System checks and summaries (defined in starsystem_checks.cpp) ----
     // None of these changes the system. An empty search text finds nothing.
@@ -253,6 +256,11 @@ public:
     void RecomputeConstellation();
 
 private:
+    struct RecordTag {};
+    // No component, names or location: what FromRecord reads into.
+    explicit StarSystem(RecordTag) : id_(0) {}
+    void AppendSystemLine(std::string& out) const;
+    void AppendExtraLine(std::string& out) const;
     // The upkeep behind the operations above; no caller outside the system needs it.
     // Components marked copied from the system take its parallax; true when one did.
     bool CopyParallaxToLinkedStars();

@@ -4,6 +4,9 @@
 #include <exception>
 #include <utility>
 
+#include "df_strings.h"
+#include "newlocation.h"
+
 namespace zb {
 
 void DR2DecisionWait::Continue(bool stop) {
@@ -31,9 +34,15 @@ void DR2DecisionWait::Reset() {
     stop_ = false;
 }
 
-std::string SkippedSourcesNote(std::int64_t skipped) {
-    if (skipped <= 0) return std::string();
-    return std::to_string(skipped) + (skipped == 1 ? " source" : " sources") + " without parallax skipped";
+std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList) {
+    const auto sources = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " source" : " sources"); };
+    std::string note;
+    if (skipped > 0) note = sources(skipped) + " without parallax skipped";
+    if (beyondList > 0) {
+        if (!note.empty()) note += "\r\n";
+        note += sources(beyondList) + " with a parallax above " + FormatReal(kMaxParallax, 3) + " mas skipped";
+    }
+    return note;
 }
 
 namespace {
@@ -134,15 +143,16 @@ void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Coll
         sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
     }
     const std::int64_t skipped = fresh->SkippedCount();
+    const std::int64_t beyondList = fresh->BeyondListCount();
     if (fresh->StarCount() == 0) {
         // Nothing to match against: the loaded sources and their marks are worth more.
-        const std::string note = SkippedSourcesNote(skipped);
+        const std::string note = SkippedSourcesNote(skipped, beyondList);
         sink.Failed("No source was read from \"" + params.fileName + "\"" + (note.empty() ? "" : " (" + note + ")") +
                     ": nothing was replaced.");
         return;
     }
     Install(fresh, slot, calls);
-    sink.Finished(SkippedSourcesNote(skipped));
+    sink.Finished(SkippedSourcesNote(skipped, beyondList));
 }
 
 }  // namespace zb

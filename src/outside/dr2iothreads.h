@@ -72,8 +72,9 @@ private:
     bool stop_ = false;
 };
 
-// "<n> sources without parallax skipped" ("1 source ..."), empty for none.
-std::string SkippedSourcesNote(std::int64_t skipped);
+// "<n> sources without parallax skipped" ("1 source ..."), then, on a line of its own, "<m>
+// sources with a parallax above 999.999 mas skipped"; each only when there are any.
+std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList = 0);
 
 // Writes the collection to the stored file, kDR2StoreChunk sources a step. The collection must
 // not change while it runs; its marks count as stored once the file is complete (a call).

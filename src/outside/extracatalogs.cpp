@@ -31,7 +31,7 @@ std::unique_ptr<ImportedData> ParseURATSouthLine(std::string_view line) {
     auto row = std::make_unique<ImportedData>();
     row->AddName("", name);
     if (!row->SetRAText(F(line, 29 + s, 12)) || !row->SetDecText(F(line, 44 + s, 12))) return nullptr;
-    if (!ParseRealPair(F(line, 95 + t, 7), F(line, 106 + t, 5), row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(F(line, 95 + t, 7), F(line, 106 + t, 5))) return nullptr;
     if (!row->SetProperMotionText(F(line, 123 + t, 9), F(line, 143 + t, 9))) return nullptr;
     ParseIntField(line, 194 + t, 7, row->B);
     ParseReal(F(line, 204 + t, 7), row->V);
@@ -77,10 +77,10 @@ std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
     }
     add(f[0]);
     if (!row->SetProperMotionText(f[26], f[28])) return nullptr;
-    if (!ParseRealPair(f[23], f[24], row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(f[23], f[24])) return nullptr;
     const std::string source = Trim(f[25]);
     if (source == "DR2") {
-        row->parallax += 0.029;
+        if (!row->SetParallax(row->parallax + 0.029, row->parallaxError)) return nullptr;
         row->rowSource = "Gaia DR2";
     } else if (source != "null") {
         row->rowSource = source;
@@ -140,13 +140,13 @@ std::unique_ptr<ImportedData> ParseKirk20Line(std::string_view line) {
     if (!SplitImportFields(line, ',', 53, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->spectralType = Kirk20SpectralType(f[4], f[51]);
-    if (!ParseRealPair(f[6], f[7], row->parallax, row->parallaxError) || !(row->parallax > 0.0)) return nullptr;
+    if (!row->SetParallaxText(f[6], f[7]) || !(row->parallax > 0.0)) return nullptr;
     const std::string_view pmRA = TrimmedView(f[8]);
     const std::string pmDec = Trim(f[10]) + Trim(f[12]);
     if (pmRA == "-22222" || pmDec == "-11111") return nullptr;
     if (!row->SetProperMotionText(pmRA, pmDec)) return nullptr;
     row->rowSource = Kirk20ParallaxSource(f[13]);
-    if (row->rowSource == "Gaia DR2") row->parallax += 0.029;
+    if (row->rowSource == "Gaia DR2" && !row->SetParallax(row->parallax + 0.029, row->parallaxError)) return nullptr;
     ParseInt64(f[16], row->J);
     ParseInt64(f[18], row->H);
     ParseInt64Pair(f[22], f[23], row->K, row->KError);

@@ -691,6 +691,7 @@ bool GaiaDR2Collection::StartSourceLoad(const DR2SourceParams& params, std::stri
         if (expected > 0) Reserve(static_cast<std::size_t>(expected));
         sourceParams_ = params;
         skipped_ = 0;
+        beyondList_ = 0;
         keysSized_ = false;
         input_ = std::move(reader);
         fileName_ = params.fileName;
@@ -748,6 +749,12 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                 return false;
             }
             star.Astrometry()->parallax += sourceParams_.parallaxOffset;
+            // A spurious source nearer than any star the list can show: not one to match or add.
+            if (!ParallaxFitsList(star.Astrometry()->parallax)) {
+                DropNewSource();
+                ++beyondList_;
+                continue;
+            }
             IndexNewSource();
             ++done_;
         }

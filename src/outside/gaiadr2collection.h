@@ -128,15 +128,19 @@ public:
     bool StartLoad(const std::string& fileName, std::string& error);
     bool LoadNext(int count, bool& finished, std::string& error);
     // An archive query's CSV: its header line skipped, then one source a row. Rows of sources
-    // without a parallax or proper motion are skipped (SkippedCount); any other row that does
-    // not read ends the load, its line number and start named in the error (and, for a row
-    // too narrow, DR2ArchiveColumnsNote).
+    // without a parallax or proper motion are skipped (SkippedCount), and so are those with a
+    // parallax the list cannot show (BeyondListCount); any other row that does not read ends the
+    // load, its line number and start named in the error (and, for a row too narrow,
+    // DR2ArchiveColumnsNote).
     bool StartSourceLoad(const DR2SourceParams& params, std::string& error);
     bool SourceLoadNext(int count, bool& finished, std::string& error);
     // Source load progress: the file's size in bytes when sizeWanted, else the bytes read.
     std::int64_t SourceProgress(bool sizeWanted) const { return sizeWanted ? fileSize_ : bytesRead_; }
     // Source load: rows skipped because their source has no parallax or proper motion.
     std::int64_t SkippedCount() const { return skipped_; }
+    // Source load: rows skipped because their parallax (offset added) is larger than the list
+    // can show (ParallaxFitsList).
+    std::int64_t BeyondListCount() const { return beyondList_; }
     std::int64_t DoneCount() const { return done_; }
     std::int64_t TotalCount() const { return total_; }
     IOState State() const { return state_; }
@@ -230,6 +234,7 @@ private:
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;
     std::int64_t skipped_ = 0;
+    std::int64_t beyondList_ = 0;
     bool keysSized_ = false;    // a load: the identifier tables took their estimated size
     std::size_t expected_ = 0;  // stored load: the lines the file announces and can hold
     std::atomic<bool> marksUnsaved_{false};  // read by the main thread while a store runs

@@ -100,6 +100,8 @@ void ImportRun::Work(const std::atomic<bool>& stop) {
             ++added_;
         } else if (outcome == ImportRowOutcome::Updated) {
             ++updated_;
+        } else if (outcome == ImportRowOutcome::OlderRecorded) {
+            ++older_;
         } else {
             ++skipped_;
         }
@@ -162,15 +164,18 @@ void ImportRun::EndRun() {
         return;
     }
     endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + job_.Failure() + ").\r\n" +
-                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added and " +
+                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added" +
+                  (older_ > 0 ? ", " + FormatInt(older_) + " older parallaxes added" : std::string()) + " and " +
                   FormatInt(skipped_) + " stars skipped so far; no leftover file was written. Start goes on from " +
                   "that row.";
     End(job_.Failure());
 }
 
 void ImportRun::Finish() {
+    // Rows kept only as an older parallax changed the list too: said when there are any.
+    const std::string older = older_ > 0 ? FormatInt(older_) + " older parallaxes added,\r\n" : std::string();
     const std::string counts = "All done. " + FormatInt(updated_) + " stars updated, " + FormatInt(added_) +
-                               " new systems added,\r\nand " + FormatInt(skipped_) + " stars skipped";
+                               " new systems added,\r\n" + older + "and " + FormatInt(skipped_) + " stars skipped";
     const std::string& name = settings_.source->leftoverCSVName;
     try {
         rows_.WriteCSV(name, true);

@@ -67,14 +67,18 @@ public:
     int Checked() const { return checked_; }
     int Added() const { return added_; }
     int Updated() const { return updated_; }
+    // Rows whose parallax, not better than the listed one, joined its older parallaxes; they
+    // are counted neither as updated nor as skipped.
+    int OlderRecorded() const { return older_; }
     int Skipped() const { return skipped_; }
     // Why the run paused itself (a SIMBAD service failure); empty after a pause by the user.
     std::string PauseReason() const;
     // "Not enough Stars to check.", "Nothing checked yet." or "<c> of <t> Stars (<p>%) done. <a>
     // Systems added, <u> Systems updated."
     std::string ProgressText() const;
-    // After the end: the summary naming the leftover file, or saying it could not be written.
-    // After a failure: what failed, at which row, and the counts so far.
+    // After the end: the summary (with the older parallaxes added, when there are any) naming
+    // the leftover file, or saying it could not be written. After a failure: what failed, at
+    // which row, and the counts so far.
     const std::string& EndMessage() const { return endMessage_; }
 
 private:
@@ -104,6 +108,7 @@ private:
     std::atomic<int> checked_{0};
     std::atomic<int> added_{0};
     std::atomic<int> updated_{0};
+    std::atomic<int> older_{0};
     std::atomic<int> skipped_{0};
     std::string endMessage_;
 };

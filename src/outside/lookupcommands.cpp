@@ -465,7 +465,8 @@ bool LookupCommands::FetchGaiaDR2Data() {
     if (choice == kMagsPosPllx) {
         Location* own = proxy_.StarLocation();
         Location* target = own != nullptr ? own : proxy_.SystemLocation();
-        if (target != nullptr && target->ReplaceParallax(data.Parallax(), data.ParallaxError())) {
+        if (target != nullptr && ParallaxFitsList(data.Parallax()) &&
+            target->ReplaceParallax(data.Parallax(), data.ParallaxError())) {
             target->SetParallaxSource("Gaia DR2");
             target->ClearCopiedFlag();
             if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);

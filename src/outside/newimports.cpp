@@ -68,8 +68,27 @@ bool ImportedData::SetProperMotion(double masPerYear, double angle) {
     if (!std::isfinite(masPerYear) || !std::isfinite(angle)) return false;
     if (masPerYear < 0.0 || masPerYear > kMaxImportedProperMotion) return false;
     pmMagnitude = masPerYear;
-    pmAngle = angle;
+    // Catalogues print 360.0 and negative angles; a location holds 0 <= angle < 360 only.
+    pmAngle = NormalizedDegrees(angle);
     return true;
+}
+
+bool ImportedData::SetPMAngle(double angle) {
+    if (!std::isfinite(angle)) return false;
+    pmAngle = NormalizedDegrees(angle);
+    return true;
+}
+
+bool ImportedData::SetParallax(double value, double error) {
+    if (!ParallaxFitsList(value) || !std::isfinite(error)) return false;
+    parallax = value;
+    parallaxError = error;
+    return true;
+}
+
+bool ImportedData::SetParallaxText(std::string_view value, std::string_view error) {
+    double p = 0.0, e = 0.0;
+    return ParseRealPair(value, error, p, e) && SetParallax(p, e);
 }
 
 namespace {
@@ -121,9 +140,7 @@ bool ImportedData::SetParallaxFromDistance(double distance, double error) {
     const double nearSide = 1000.0 / (distance - error) - p;
     const double farSide = p - 1000.0 / (distance + error);
     if (!std::isfinite(p) || !std::isfinite(nearSide)) return false;
-    parallax = p;
-    parallaxError = std::max(farSide, nearSide);
-    return true;
+    return SetParallax(p, std::max(farSide, nearSide));
 }
 
 int SimbadFrameCode(bool b1950, Epoch epoch) { return b1950 ? 0 : EpochIndex(epoch); }
@@ -350,9 +367,8 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error) {
     double plx = 0.0, err = 0.0;
     if (!ParseRealPair(parallax, error, plx, err) || !(plx > 0.0) || err < 0.0) return false;
-    row.parallax = plx * 1000.0;
-    row.parallaxError = err * 1000.0;
-    return true;
+    // Scaled, a value near the largest double becomes infinite: SetParallax refuses it.
+    return row.SetParallax(plx * 1000.0, err * 1000.0);
 }
 
 std::string_view TrimmedView(std::string_view text) {
@@ -492,7 +508,7 @@ std::unique_ptr<ImportedData> ParseCarnegieLine(std::string_view line) {
     row->decText = TrimmedView(f[2]);
     if (row->raText.size() < 8 || row->decText.size() < 7) return nullptr;
     if (!row->SetProperMotionText(f[10], f[12])) return nullptr;
-    if (!ParseReal(f[14], row->parallax) || !ParseReal(f[15], row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(f[14], f[15])) return nullptr;
     return row;
 }
 
@@ -522,9 +538,7 @@ std::unique_ptr<ImportedData> ParseSN38Line(std::string_view line) {
     k -= 7;
     if (k - 5 < 0) return nullptr;
     auto row = std::make_unique<ImportedData>();
-    if (!row->SetProperMotion(pm, pmAngle)) return nullptr;
-    row->parallax = plx;
-    row->parallaxError = plxError;
+    if (!row->SetProperMotion(pm, pmAngle) || !row->SetParallax(plx, plxError)) return nullptr;
     row->decText = std::string(at(k - 2)) + " " + std::string(at(k - 1)) + " " + std::string(at(k));
     std::string raSeconds(at(k - 3));
     if (!raSeconds.empty() && raSeconds.back() == '-') {
@@ -570,8 +584,8 @@ std::unique_ptr<ImportedData> ParseMEarthLine(std::string_view line) {
     const char sign = line[44] == '-' ? '-' : '+';
     row->decText = sign + ZeroPadSexagesimal(ImportField(line, 46, 11));
     if (!row->SetProperMotionArcsecText(ImportField(line, 58, 7), ImportField(line, 66, 7))) return nullptr;
-    if (!ParseReal(ImportField(line, 106, 6), row->parallax) || !(row->parallax > 0.0)) return nullptr;
-    if (!ParseReal(ImportField(line, 113, 6), row->parallaxError) || row->parallaxError < 0.0) return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 106, 6), ImportField(line, 113, 6))) return nullptr;
+    if (!(row->parallax > 0.0) || row->parallaxError < 0.0) return nullptr;
     // Blank mass and radius fields give no value (" 0" would read as a radius of 0).
     const std::string_view mass = ImportField(line, 133, 5);
     if (!IsBlank(mass)) row->massText = " " + std::string(mass);
@@ -608,9 +622,7 @@ std::unique_ptr<ImportedData> ParseUltracoolLine(std::string_view line) {
         if (infrared != "null") row->spectralType = infrared;
     }
     if (!row->SetRAText(ImportField(line, 107, 10)) || !row->SetDecText(ImportField(line, 118, 10))) return nullptr;
-    if (!ParseRealPair(ImportField(line, 141, 8), ImportField(line, 149, 7), row->parallax, row->parallaxError)) {
-        return nullptr;
-    }
+    if (!row->SetParallaxText(ImportField(line, 141, 8), ImportField(line, 149, 7))) return nullptr;
     double pm = 0.0, angle = 0.0;
     if (ParseRealPair(ImportField(line, 156, 9), ImportField(line, 173, 7), pm, angle)) row->SetProperMotion(pm, angle);
     double g = 0.0, r = 0.0, i = 0.0, z = 0.0;
@@ -639,6 +651,8 @@ constexpr std::string_view kTxt = "Text File (*.txt)|*.txt";
 constexpr std::string_view kDat = "CDS Table Data (*.dat)|*.dat";
 constexpr std::string_view kTex = "TeX File (*.tex)|*.tex";
 constexpr std::string_view kCsv = "Comma Separated Values (*.csv)|*.csv";
+// The cells of MEarthIDCells.
+constexpr std::string_view kMEarthIDHeader = "LSPM,GJ/Gl,LHS,NLTT";
 
 ImportParameters Source(std::string_view picker, std::string_view filter, std::string_view shortName,
                         std::string_view header, int skip, Epoch epoch, ImportLineParser parser,
@@ -675,12 +689,13 @@ std::vector<ImportParameters> BuildSources() {
                        "Parallaxes for 151 Nearby M Dwarf Systems",
                        "ctio_smarts.csv", "ctioleftover.csv"));
     // 2
-    s.push_back(Source("MEarth Parallaxes", kTxt, "MEarth", "ID??", 0, Epoch::J2000, &ParseMEarthLine,
+    // The MEarth layout gives four identifiers: one header cell for each.
+    s.push_back(Source("MEarth Parallaxes", kTxt, "MEarth", kMEarthIDHeader, 0, Epoch::J2000, &ParseMEarthLine,
                        &MEarthIDCells, "MEarth Trigonometric Parallaxes for 1507 Nearby M Dwarfs",
                        "mearth_parallax.csv", "mearth_leftover.csv"));
     s.back().radius = s.back().mass = true;
     // 3
-    s.push_back(Source("SN XXXIII : Hydrogen Burning Limit", kDat, "SN32: HB Lim", "Abbrev ID.", 0, Epoch::J2000,
+    s.push_back(Source("SN XXXIII : Hydrogen Burning Limit", kDat, "SN32: HB Lim", kMEarthIDHeader, 0, Epoch::J2000,
                        &ParseMEarthLine, &MEarthIDCells, "The Solar Neighborhood XXXII. The Hydrogen Burning Limit",
                        "hydrogen_burning.csv", "hblimit_leftover.csv"));
     s.back().radius = s.back().VRI = s.back().spectralType = s.back().teff = true;

@@ -71,7 +71,8 @@ struct ImportParameters {
 };
 
 // One parsed catalogue row. The astrometry a location takes over is the ImportedAstrometry
-// part; the setters return false and leave every field unchanged when they refuse a value.
+// part; the setters return false and leave every field unchanged when they refuse a value,
+// and they refuse every value that is not finite.
 class ImportedData : public ImportedAstrometry {
 public:
     bool matched = false;  // a system of the list was found for the row
@@ -113,12 +114,21 @@ public:
     bool SetProperMotionArcsecText(std::string_view pmRA, std::string_view pmDec);
     // Total in arcsec/yr, above 0; the angle is left as it is.
     bool SetPMMagnitudeText(std::string_view arcsecPerYear);
-    // Total (mas/yr, not negative) and angle (degrees) as a catalogue gives them.
+    // Total (mas/yr, not negative) and angle (degrees) as a catalogue gives them; the angle is
+    // brought into 0 <= angle < 360 (360 is 0, -10 is 350).
     bool SetProperMotion(double masPerYear, double angle);
+    // The angle alone, brought into 0 <= angle < 360 the same way.
+    bool SetPMAngle(double angle);
+    // Parallax and its error (mas). Refused: a parallax larger than the list can show
+    // (ParallaxFitsList). Whether a parallax of 0 or less can be used is the run's decision.
+    bool SetParallax(double parallax, double error);
+    // The same from two texts, each read as a number.
+    bool SetParallaxText(std::string_view parallax, std::string_view error);
     // Appends Trim(prefix + " " + identifier); false (nothing added) for a blank identifier.
     bool AddName(std::string_view prefix, std::string_view identifier);
     // Parallax and error (mas) from a distance d and its error e in parsecs; needs d > 0 and
-    // 0 <= e < d (an error reaching the distance would make the far side infinite).
+    // 0 <= e < d (an error reaching the distance would make the far side infinite), and a
+    // parallax SetParallax takes.
     bool SetParallaxFromDistance(double distance, double error);
 
     // Looks the row up in SIMBAD: each name in order by identifier (the first object found
@@ -221,8 +231,8 @@ StringList IDCellsByPrefix(const StringList& names, const std::vector<std::vecto
 
 // Every occurrence of from, left to right, replaced by to (replacements are not searched again).
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
-// Parallax and error given in arcseconds (both scaled to mas); the parallax must be above 0
-// and the error not negative.
+// Parallax and error given in arcseconds (both scaled to mas, then through SetParallax); the
+// parallax must be above 0 and the error not negative.
 bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error);
 // Adds prefix + " " + letter + identifier, only when the identifier is not blank (never a
 // bare "2MASS J").

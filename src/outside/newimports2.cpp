@@ -39,7 +39,7 @@ std::unique_ptr<ImportedData> ParseURATLine(std::string_view line) {
     if (!row->SetRAText(F(line, 8, 11)) || !row->SetDecText(F(line, 20, 11))) return nullptr;
     Fixed4 unused = 0;
     if (!ParseIntField(line, 63, 5, unused)) return nullptr;
-    if (!ParseRealPair(F(line, 82, 6), F(line, 89, 5), row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(F(line, 82, 6), F(line, 89, 5))) return nullptr;
     if (!(row->parallax > 0.0) || row->parallaxError > 40.0) return nullptr;
     if (!row->SetProperMotionText(F(line, 95, 7), F(line, 109, 7))) return nullptr;
     return row;
@@ -57,9 +57,8 @@ std::unique_ptr<ImportedData> ParseSN35Line(std::string_view line) {
     row->decText = T(line, 31, 9);
     double angle = 0.0;
     if (!ParseReal(F(line, 47, 5), angle)) return nullptr;
-    if (!row->SetPMMagnitudeText(F(line, 41, 5))) return nullptr;
-    row->pmAngle = angle;
-    if (!ParseRealPair(F(line, 56, 7), F(line, 69, 4), row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetPMMagnitudeText(F(line, 41, 5)) || !row->SetPMAngle(angle)) return nullptr;
+    if (!row->SetParallaxText(F(line, 56, 7), F(line, 69, 4))) return nullptr;
     ParseReal(F(line, 111, 5), row->V);
     ParseIntField(line, 118, 5, row->R);
     ParseIntField(line, 125, 5, row->I);
@@ -73,9 +72,8 @@ std::unique_ptr<ImportedData> ParseNewHipparcosLine(std::string_view line) {
     auto row = std::make_unique<ImportedData>();
     row->AddName("Hip", F(line, 1, 6));
     if (!row->SetPositionText(F(line, 16, 13), F(line, 30, 13))) return nullptr;
-    if (!ParseReal(F(line, 44, 7), row->parallax) || !(row->parallax > 0.0)) return nullptr;
+    if (!row->SetParallaxText(F(line, 44, 7), F(line, 84, 6)) || !(row->parallax > 0.0)) return nullptr;
     if (!row->SetProperMotionText(F(line, 52, 8), F(line, 61, 8))) return nullptr;
-    if (!ParseReal(F(line, 84, 6), row->parallaxError)) return nullptr;
     Fixed4 unused = 0;
     if (!ParseIntField(line, 130, 7, unused)) return nullptr;
     return row;
@@ -115,7 +113,7 @@ std::unique_ptr<ImportedData> ParseWhiteDwarfLine(std::string_view line) {
     if (ParseReal(F(line, 92, 6), uMinusB) && row->B < 900000) row->U = RealToFixed(uMinusB) + row->B;
     double angle = 0.0;
     if (!row->SetPMMagnitudeText(F(line, 162, 6)) || !ParseReal(F(line, 170, 5), angle)) return nullptr;
-    row->pmAngle = angle;
+    if (!row->SetPMAngle(angle)) return nullptr;
     // The file gives the parallax and its error in arcseconds: both become mas.
     if (!SetParallaxArcsec(*row, F(line, 200, 7), F(line, 207, 4))) return nullptr;
     return row;
@@ -206,7 +204,8 @@ std::unique_ptr<ImportedData> ParseSN39Line(std::string_view line) {
     row->AddName("", NormalizeCatalogName(t[0]));
     row->raText = t[1] + " " + t[2] + " " + t[3];
     row->decText = t[4] + " " + t[5] + " " + t[6];
-    if (!SplitValueError(t[15], row->parallax, row->parallaxError)) return nullptr;
+    double plx = 0.0, plxError = 0.0;
+    if (!SplitValueError(t[15], plx, plxError) || !row->SetParallax(plx, plxError)) return nullptr;
     const std::size_t pm = t[16].find("\xC2\xB1");
     double magnitude = 0.0, angle = 0.0, unused = 0.0;
     if (pm == std::string::npos || pm == 0 || !ParseReal(std::string_view(t[16]).substr(0, pm), magnitude)) {
@@ -231,10 +230,8 @@ std::unique_ptr<ImportedData> ParseGALEXLine(std::string_view line) {
     if (!ParseRealPair(F(line, 215, 4), F(line, 220, 4), d, percent)) return nullptr;
     // A distance of 0 or less, a negative error or one of 100 percent or more has no parallax.
     if (!(d > 0.0) || !(percent > 0.0) || percent >= 100.0) return nullptr;
-    row->parallax = 1000.0 / d;
     const double x = percent / 100.0;
-    row->parallaxError = row->parallax * (x / (1.0 - x));
-    if (!std::isfinite(row->parallax) || !std::isfinite(row->parallaxError)) return nullptr;
+    if (!row->SetParallax(1000.0 / d, 1000.0 / d * (x / (1.0 - x)))) return nullptr;
     if (!row->SetProperMotionText(F(line, 225, 8), F(line, 234, 8))) return nullptr;
     return row;
 }
@@ -302,7 +299,7 @@ std::unique_ptr<ImportedData> ParseRAVELine(std::string_view line) {
     if (!ParseRealPair(f[5], f[6], t1, t2)) return nullptr;
     ParseReal(f[11], t3);
     if (!RoundTeff(t3 > 100.0 ? (t1 + t2 + t3) / 3.0 : (t1 + t2) / 2.0, row->teff)) return nullptr;
-    if (!ParseRealPair(f[17], f[18], row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(f[17], f[18])) return nullptr;
     row->AddName("RAVE", f[2]);
     row->AddName("UCAC4", f[29]);
     AddLetteredName(*row, "2MASS", 'J', f[30]);
@@ -333,7 +330,7 @@ std::unique_ptr<ImportedData> ParseNOFSLine(std::string_view line) {
     row->decText.assign(1, line[50]).append(F(line, 53, 10));
     double pm = 0.0, angle = 0.0;
     if (!ParseRealPair(F(line, 118, 6), F(line, 129, 5), pm, angle) || !row->SetProperMotion(pm, angle)) return nullptr;
-    if (!ParseRealPair(F(line, 139, 6), F(line, 146, 4), row->parallax, row->parallaxError)) return nullptr;
+    if (!row->SetParallaxText(F(line, 139, 6), F(line, 146, 4))) return nullptr;
     return row;
 }
 

@@ -28,6 +28,8 @@ bool BrownDwarfLetter(std::string_view type, std::size_t at) {
     return at + 1 < type.size() && type[at + 1] >= '6' && type[at + 1] <= '9';
 }
 
+constexpr std::string_view kNoExtraError = " 0.000";
+
 double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
 
 }  // namespace
@@ -76,11 +78,27 @@ Epoch RowEpoch(const ImportedData& row, const ImportParameters& source) {
 }
 
 bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& source, NewStarBase& star) {
+    // Only what the row holds is written: a flag whose value the row lacks leaves the stored
+    // value (and an error the row lacks leaves the stored error), and no record is made empty.
     const bool dwarf = star.IsBrownDwarf();
-    if (!dwarf && (source.mass || source.radius)) {
-        StarExtraData& extra = static_cast<StarInfo&>(star).ExtraDataOrCreate();
-        if (source.mass && !row.massText.empty()) extra.SetMass(row.massText, " 0.000");
-        if (source.radius && !row.radiusText.empty()) extra.SetDiameter(row.radiusText, row.radiusErrorText);
+    if (!dwarf) {
+        auto& info = static_cast<StarInfo&>(star);
+        // A stored error text that does not read gives way to the row's value with no error.
+        if (source.mass && !IsBlank(row.massText)) {
+            StarExtraData& extra = info.ExtraDataOrCreate();
+            if (!extra.SetMass(row.massText, extra.GetMassUncText())) extra.SetMass(row.massText, kNoExtraError);
+        }
+        if (source.radius && !IsBlank(row.radiusText)) {
+            StarExtraData& extra = info.ExtraDataOrCreate();
+            if (!IsBlank(row.radiusErrorText)) {
+                extra.SetDiameter(row.radiusText, row.radiusErrorText);
+            } else if (!extra.SetDiameter(row.radiusText, extra.GetDiameterUncText())) {
+                extra.SetDiameter(row.radiusText, kNoExtraError);
+            }
+        }
+        if (source.bolometricLuminosity && !IsBlank(row.bolometricLuminosityText)) {
+            info.ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+        }
     }
     if (source.spectralType) {
         if (!row.spectralType.empty()) star.SetSpectralType(row.spectralType);
@@ -88,52 +106,58 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         const std::string& own = star.GetSpectralType();
         if (own.empty() || own == "??") star.SetSpectralType(row.spectralType);
     }
-    if (source.HasPhotometry()) {
-        // The record exists before any band is written, a brown dwarf's included.
-        StarFluxPlus& fluxes = star.FluxesOrCreate();
-        if (!dwarf) {
-            if (source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
-            if (source.U && row.U < 900000) fluxes.SetU(row.U);
-            if (source.B && row.B < 900000) {
-                fluxes.SetB(row.B);
-                fluxes.SetBError(row.BError);
-            }
-            if (source.teff && row.teff >= 101) fluxes.SetTeff(row.teff);
-        }
-        if (source.VRI) {
-            if (row.R < 990000) fluxes.SetRc(row.R);
-            if (row.I < 990000) fluxes.SetIc(row.I);
-        }
-        if (source.JHK) {
-            if (row.J < 990000) fluxes.SetJ(row.J);
-            if (row.H < 990000) fluxes.SetH(row.H);
-            if (row.K < 990000) {
-                fluxes.SetKs(row.K);
-                fluxes.SetKsError(row.KError);
-            }
-        }
+    if (!dwarf && source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
+    const bool u = !dwarf && source.U && row.U < 900000;
+    const bool b = !dwarf && source.B && row.B < 900000;
+    const bool teff = !dwarf && source.teff && row.teff >= 101;
+    const bool rc = source.VRI && row.R < 990000, ic = source.VRI && row.I < 990000;
+    const bool j = source.JHK && row.J < 990000, h = source.JHK && row.H < 990000, ks = source.JHK && row.K < 990000;
+    if (!(u || b || teff || rc || ic || j || h || ks)) return true;
+    StarFluxPlus& fluxes = star.FluxesOrCreate();
+    if (u) fluxes.SetU(row.U);
+    if (b) {
+        fluxes.SetB(row.B);
+        if (row.BError > 0) fluxes.SetBError(row.BError);
     }
-    if (!dwarf && source.bolometricLuminosity) {
-        static_cast<StarInfo&>(star).ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+    if (teff) fluxes.SetTeff(row.teff);
+    if (rc) fluxes.SetRc(row.R);
+    if (ic) fluxes.SetIc(row.I);
+    if (j) fluxes.SetJ(row.J);
+    if (h) fluxes.SetH(row.H);
+    if (ks) {
+        fluxes.SetKs(row.K);
+        if (row.KError > 0) fluxes.SetKsError(row.KError);
     }
     return true;
 }
 
-bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source) {
+ImportRowOutcome UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source) {
     row.matched = true;
     if (!system.AllStarsShareSystemPosition()) {
         row.check = true;
-        return false;
+        return ImportRowOutcome::Skipped;
     }
     Location* location = system.GetLocation();
-    if (location == nullptr || system.GetStar(1) == nullptr) return false;
-    if (!location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource))
-        return false;
+    NewStarBase* first = system.GetStar(1);
+    if (location == nullptr || first == nullptr) return ImportRowOutcome::Skipped;
+    switch (location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, false, source.rowSource)) {
+        case ImportedAstrometryResult::Taken:
+        case ImportedAstrometryResult::PositionRefused:
+            break;
+        case ImportedAstrometryResult::RecordedOlder:
+            return ImportRowOutcome::OlderRecorded;
+        case ImportedAstrometryResult::Refused:
+            // The row cannot be used as it stands: the user has to look at it.
+            row.check = true;
+            return ImportRowOutcome::Skipped;
+        case ImportedAstrometryResult::Unchanged:
+            return ImportRowOutcome::Skipped;
+    }
     system.EditPhotometry(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
     system.ParallaxChanged(0);
     row.used = true;
-    return true;
+    return ImportRowOutcome::Updated;
 }
 
 std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const SimbadData* object,
@@ -157,9 +181,13 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
     }
     Location* location = system->GetLocation();
     if (location == nullptr) return nullptr;
-    bool placed =
+    const ImportedAstrometryResult applied =
         location->ApplyImportedAstrometry(&row, RowEpoch(row, source), source.shortName, true, source.rowSource);
-    if (object != nullptr && source.positionFromSimbad && !object->raText.empty() && !object->decText.empty())
+    // A system whose astrometry the row cannot give is never made: it would stand at the
+    // default parallax with no source.
+    bool placed = applied == ImportedAstrometryResult::Taken;
+    if (applied != ImportedAstrometryResult::Refused && object != nullptr && source.positionFromSimbad &&
+        !object->raText.empty() && !object->decText.empty())
         placed = location->SetRADecText(Epoch::J2000, object->raText, object->decText) || placed;
     if (!placed) {
         row.check = true;
@@ -231,10 +259,10 @@ ImportRowOutcome UpdateListed(ImportRowContext& c, SystemKey key, int component,
         }
         if (c.names != nullptr) c.names->Sync();
         if (c.window != nullptr) c.window->CommitEdits();
-        if (UpdateSystemFromRow(*system, row, source)) {
+        outcome = UpdateSystemFromRow(*system, row, source);
+        if (outcome == ImportRowOutcome::Updated) {
             if (c.names != nullptr) c.names->Refresh(key);
             if (c.changed != nullptr) c.changed->insert(key);
-            outcome = ImportRowOutcome::Updated;
         }
         // Also a row that did not update: it may have recorded an older parallax.
         if (c.window != nullptr) c.window->ShowCurrentSystem();

@@ -57,18 +57,21 @@ Epoch RowEpoch(const ImportedData& row, const ImportParameters& source);
 // photometry as the source's flags say; the extra photometry record is made before a band is
 // written. True when the component exists.
 bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& source, NewStarBase& star);
+// How one row of a run ended. OlderRecorded: the row's parallax, not better than the listed
+// one, joined the system's older parallaxes (the row itself is not used).
+enum class ImportRowOutcome { Updated, Added, OlderRecorded, Skipped, ServiceFailed, Cancelled };
+
 // Updates a listed system from the row (its parallax when better, the first component's data,
-// radial velocity). Sets the row's flags: Matched; Check when the components have positions of
-// their own; Used when the system took the row. True when the system changed.
-bool UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source);
+// radial velocity), or records the row's parallax among the older ones: Updated, OlderRecorded
+// or Skipped. Sets the row's flags: Matched; Check when the components have positions of their
+// own or the row's astrometry cannot be taken; Used when the system took the row.
+ImportRowOutcome UpdateSystemFromRow(StarSystem& system, ImportedData& row, const ImportParameters& source);
 // A new system with the given id from the row, and from its SIMBAD object when there is one.
-// None (the row gets Check) when the row's position is refused: a system is never placed at
-// 00 00 00 +00 00 00 for want of one.
+// None (the row gets Check) when the row's astrometry cannot be taken or its position is
+// refused: a system is never placed at 00 00 00 +00 00 00, nor left at the default parallax,
+// for want of one.
 std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const SimbadData* object,
                                              const HandleImportParams& settings);
-
-// How one row of a run ended.
-enum class ImportRowOutcome { Updated, Added, Skipped, ServiceFailed, Cancelled };
 
 // What the row handlers need besides the row.
 struct ImportRowContext {

@@ -341,6 +341,8 @@ bool TGASData::ReadRow(std::string_view line, const TGASAlterParams* params, TGA
         // Stored rows were selected and corrected when written: only a usable parallax is needed.
         if (!(parallax > 0.0) || !std::isfinite(kLightYearsPerMas / parallax)) return false;
     }
+    // A row whose parallax the list cannot show is no row it can use.
+    if (!ParallaxFitsList(parallax)) return false;
     if (!row.Fill(f.item[0], f.item[1], &f.item[first], n.v, parallax, text)) return false;
     if (params == nullptr) row.used_ = f.item[12] == "True";
     return true;

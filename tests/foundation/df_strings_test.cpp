@@ -923,6 +923,41 @@ TEST(DfStringsFormat, RealRoundsTheExactBinaryValue) {
     }
 }
 
+// Values around where the digits stop fitting 64 bits or the decimals pass 19, subnormals,
+// ties of the exact binary value and negatives that round to zero. Expected texts worked out
+// with Python: decimal.Decimal(value).quantize(Decimal(10) ** -decimals, ROUND_HALF_UP) on the
+// exact binary value, a "-0" written without its sign.
+TEST(DfStringsFormat, RealAtTheEdgesOfItsFastWay) {
+    struct Case {
+        double value;
+        int decimals;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1e15, 5, "1000000000000000.00000"},
+        {0.1, 20, "0.10000000000000000555"},
+        {5e-324, 2, "0.00"},
+        {4503599627370495.5, 0, "4503599627370496"},
+        {0.005, 2, "0.01"},
+        {1e-5, 19, "0.0000100000000000000"},
+        {123456789012.345678, 6, "123456789012.345673"},
+        {18446744073709551615.0, 0, "18446744073709551616"},
+        {9.5e18, 1, "9500000000000000000.0"},
+        {1844674407370955.2, 4, "1844674407370955.2500"},
+        {0.30000000000000004, 17, "0.30000000000000004"},
+        {2.5e-8, 8, "0.00000002"},
+        {-5e-7, 6, "0.000000"},
+        {7.0, 19, "7.0000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(zb::FormatReal(c.value, c.decimals), c.expected);
+        std::string appended = "x";
+        zb::AppendReal(appended, c.value, c.decimals);
+        EXPECT_EQ(appended, "x" + c.expected);
+    }
+}
+
 TEST(DfStringsFormat, RealAndInt) {
     struct Case {
         double value;

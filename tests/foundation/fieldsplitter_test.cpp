@@ -19,6 +19,36 @@ std::vector<std::string> AllFields(std::string_view text, char delim) {
     return out;
 }
 
+// The record readers' split: SplitStrict's fields as views, the first four kept and all of
+// them counted; lines longer than sixteen bytes with delimiters on and around every
+// sixteen-byte boundary, since the split looks at the line in such blocks.
+TEST(FieldSplitter, StrictFieldsAreSplitStrictsFields) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {";", {"", ""}},
+        {"a;b;", {"a", "b", ""}},
+        {"J2000;04 16 01.726;+09 15 28.30;17.125;1.098", {"J2000", "04 16 01.726", "+09 15 28.30", "17.125", "1.098"}},
+        {"aaaaaaaaaaaaaaa;bbbbbbbbbbbbbbb;c", {"aaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbb", "c"}},
+        {"aaaaaaaaaaaaaaaa;;bbbbbbbbbbbbbb;", {"aaaaaaaaaaaaaaaa", "", "bbbbbbbbbbbbbb", ""}},
+        {";;;;;;;;;;;;;;;;;", std::vector<std::string>(18, "")},
+        {"x;y\";z", {"x", "y\"", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto fields = zb::SplitStrictFields<4>(c.text, ';');
+        EXPECT_EQ(fields.size(), c.expected.size());
+        EXPECT_EQ(zb::SplitStrict(c.text, ';').size(), c.expected.size());
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(fields[i], i < c.expected.size() ? c.expected[i] : "") << "field " << i;
+        }
+    }
+}
+
 TEST(FieldSplitter, CutsAtEveryDelimiterWithoutQuotingOrTrimming) {
     struct Case {
         std::string text;

@@ -92,6 +92,22 @@ TEST(MathlibDegrees, InverseFunctionsInDegrees) {
     EXPECT_THROW(zb::ArcCosDeg(-1.5), zb::ArithmeticError);
 }
 
+TEST(MathlibDegrees, NormalizedDegreesKeepsOneTurn) {
+    struct Case {
+        double in, out;
+    };
+    const Case cases[] = {{0.0, 0.0},     {359.5, 359.5}, {360.0, 0.0},  {720.25, 0.25},
+                          {-10.0, 350.0}, {-360.0, 0.0},  {-1e-18, 0.0}, {-0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const double got = zb::NormalizedDegrees(c.in);
+        EXPECT_EQ(got, c.out);
+        EXPECT_FALSE(std::signbit(got));
+    }
+    EXPECT_TRUE(std::isnan(zb::NormalizedDegrees(kNaN)));
+    EXPECT_TRUE(std::isnan(zb::NormalizedDegrees(kInf)));
+}
+
 // ---------------------------------------------------------------- radian angles
 
 TEST(MathlibAngles, ArcTan2EdgesKeepSignsAndQuadrants) {

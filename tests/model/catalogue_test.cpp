@@ -75,6 +75,59 @@ TEST(AdHocStringSet, AddsOnceAndGrows) {
     EXPECT_EQ(set.Count(), 0u);
 }
 
+// Source ids are held as numbers where a text stands for one: texts that differ must stay
+// different keys, however alike their numbers.
+TEST(GaiaNameMap, KeysAreTheExactTexts) {
+    const std::vector<std::string> keys = {
+        "0",   "00", "7", "07", "+7", "7 ", "1e3", "1000",
+        "9999999999999999999",  // 19 digits: the largest number kept as one
+        "18446744073709551615", "18446744073709551616", "10000000000000000000",  // 20 digits
+        "5853498713160606720", "05853498713160606720", "5853498713160606720a", "",
+    };
+    zb::GaiaNameMap map(4);
+    zb::AdHocStringSet set(4);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_FALSE(map.Contains(keys[i]));
+        EXPECT_TRUE(map.Add(keys[i], Holder(i + 1)));
+        EXPECT_FALSE(map.Add(keys[i], Holder(99)));
+        EXPECT_TRUE(set.Add(keys[i]));
+        EXPECT_FALSE(set.Add(keys[i]));
+    }
+    EXPECT_EQ(map.Count(), keys.size());
+    EXPECT_EQ(set.Count(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(map.Find(keys[i]), Holder(i + 1));
+        EXPECT_TRUE(set.Contains(keys[i]));
+    }
+    for (const char* absent : {"000", "8", "9999999999999999998", "1.0", " 7"}) EXPECT_FALSE(map.Contains(absent));
+    for (const char* absent : {"000", "8", "9999999999999999998", "1.0", " 7"}) EXPECT_FALSE(set.Contains(absent));
+}
+
+// Many entries, then every other one removed: the rest are all still found, the removed none.
+TEST(GaiaNameMap, RemovingKeepsTheOthersFound) {
+    zb::GaiaNameMap map(4);
+    std::vector<std::string> ids;
+    for (std::uint64_t i = 0; i < 5000; ++i) ids.push_back(std::to_string(4'000'000'000'000'000'000ULL + i * 7919));
+    for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(map.Add(ids[i], Holder(i + 1)));
+    ids.push_back("0042");
+    ASSERT_TRUE(map.Add("0042", Holder(ids.size())));
+    for (std::size_t i = 0; i < ids.size(); i += 2) map.Remove(ids[i]);
+    EXPECT_EQ(map.Count(), ids.size() / 2);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i % 2 == 0) {
+            EXPECT_FALSE(map.Contains(ids[i])) << ids[i];
+        } else {
+            EXPECT_EQ(map.Find(ids[i]), Holder(i + 1)) << ids[i];
+        }
+    }
+    map.Clear();
+    EXPECT_EQ(map.Count(), 0u);
+    EXPECT_FALSE(map.Contains(ids[1]));
+    EXPECT_TRUE(map.Add(ids[1], Holder(1)));
+}
+
 TEST_F(CatalogueGaiaDR2, NewCatalogueIsEmpty) {
     EXPECT_EQ(catalogue.GaiaDR2IDSet().Count(), 0u);
     EXPECT_EQ(catalogue.GaiaDR2NameMap().Count(), 0u);

@@ -837,6 +837,7 @@ TEST(LocationApplyTGAS, RefusedValuesChangeNothing) {
         {"a parallax whose distance overflows", [](zb::TGASAstrometry& a) { a.parallax = 1e-306; }},
         {"negative error", [](zb::TGASAstrometry& a) { a.parallaxError = -0.1; }},
         {"motion beyond 99000 mas/yr", [](zb::TGASAstrometry& a) { a.properMotion = 127279.0; }},
+        {"a parallax the list cannot show", [](zb::TGASAstrometry& a) { a.parallax = 1000.0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -946,6 +947,8 @@ TEST(LocationApplyGaiaDR2, RefusedValuesChangeNothing) {
         {"negative error", "", Gaia(21.0, -1.0)},
         {"declination beyond the pole", "", Gaia(21.0, 0.1)},
         {"radial velocity out of range", "", Gaia(21.0, 0.1)},
+        {"a parallax the list cannot show", "", Gaia(1000.0, 0.3)},
+        {"a parallax the list cannot show, worse than Hip", "Hip", Gaia(1500.0, 5.0)},
     };
     cases[5].gaia.dec = 95.0;
     cases[6].gaia.radialVelocity = 20000.0;
@@ -977,10 +980,11 @@ TEST(LocationApplyGaiaDR2, AddAsOlder) {
     Location target = copied;
     EXPECT_FALSE(target.AddGaiaDR2AsOlder(&gaia));
     EXPECT_EQ(target, copied);
-    const zb::GaiaDR2Astrometry broken = Gaia(kNaN, 0.1);
-    target = Existing("Hip");
-    EXPECT_FALSE(target.AddGaiaDR2AsOlder(&broken));
-    EXPECT_EQ(target, Existing("Hip"));
+    for (const zb::GaiaDR2Astrometry& broken : {Gaia(kNaN, 0.1), Gaia(1000.0, 0.1), Gaia(21.0, kInf)}) {
+        target = Existing("Hip");
+        EXPECT_FALSE(target.AddGaiaDR2AsOlder(&broken));
+        EXPECT_EQ(target, Existing("Hip"));
+    }
 }
 
 // ---- Outside astrometry: imported rows ----
@@ -1002,13 +1006,14 @@ zb::ImportedAstrometry Row(double parallax, double error, const std::string& row
 }  // namespace
 
 TEST(LocationApplyImported, DecisionTable) {
+    using R = zb::ImportedAstrometryResult;
     struct Case {
         const char* what;
         std::string source;
         double currentError;
         zb::ImportedAstrometry row;
         bool useRowSource;
-        bool result;
+        R result;
         double parallax;
         bool uncertain;
         std::string sourceAfter, older;
@@ -1016,34 +1021,34 @@ TEST(LocationApplyImported, DecisionTable) {
     };
     const std::string old = "30.00±2.00 (Old)";
     const std::vector<Case> cases = {
-        {"no error yet: taken", "", 0.0, Row(25.0, 3.0), false, true, 25.0, false, "MEarth", old, zb::Epoch::J2000},
-        {"same source, large error", "MEarth", 0.0, Row(25.0, 4.0), false, true, 25.0, true, "MEarth", old,
+        {"no error yet: taken", "", 0.0, Row(25.0, 3.0), false, R::Taken, 25.0, false, "MEarth", old, zb::Epoch::J2000},
+        {"same source, large error", "MEarth", 0.0, Row(25.0, 4.0), false, R::Taken, 25.0, true, "MEarth", old,
          zb::Epoch::J2000},
-        {"better than Hip", "Hip", 1.0, Row(25.0, 0.5), false, true, 25.0, true, "MEarth", old + ", 20.00±1.00 (Hip)",
+        {"better than Hip", "Hip", 1.0, Row(25.0, 0.5), false, R::Taken, 25.0, true, "MEarth", old + ", 20.00±1.00 (Hip)",
          zb::Epoch::J2000},
-        {"row source named", "Hip", 1.0, Row(21.0, 0.5, "RECONS"), true, true, 21.0, false, "RECONS",
+        {"row source named", "Hip", 1.0, Row(21.0, 0.5, "RECONS"), true, R::Taken, 21.0, false, "RECONS",
          old + ", 20.00±1.00 (Hip)", zb::Epoch::J2000},
-        {"empty row source: the default", "MEarth", 1.0, Row(21.0, 0.5), true, true, 21.0, false, "MEarth", old,
+        {"empty row source: the default", "MEarth", 1.0, Row(21.0, 0.5), true, R::Taken, 21.0, false, "MEarth", old,
          zb::Epoch::J2000},
-        {"Gaia DR2 at J2015.5, doubtful from 0.7", "", 1.0, Row(21.0, 0.2, "Gaia DR2"), true, true, 21.0, false,
+        {"Gaia DR2 at J2015.5, doubtful from 0.7", "", 1.0, Row(21.0, 0.2, "Gaia DR2"), true, R::Taken, 21.0, false,
          "Gaia DR2", old, zb::Epoch::J2015_5},
-        {"Gaia DR2 with an error of 0.7 is doubtful", "", 3.0, Row(21.0, 0.7, "Gaia DR2"), true, true, 21.0, true,
+        {"Gaia DR2 with an error of 0.7 is doubtful", "", 3.0, Row(21.0, 0.7, "Gaia DR2"), true, R::Taken, 21.0, true,
          "Gaia DR2", old, zb::Epoch::J2015_5},
-        {"Gaia DR2 must be four times better", "Hip", 1.0, Row(21.0, 0.3, "Gaia DR2"), true, false, 20.0, false, "Hip",
+        {"Gaia DR2 must be four times better", "Hip", 1.0, Row(21.0, 0.3, "Gaia DR2"), true, R::RecordedOlder, 20.0, false, "Hip",
          old + ", 21.00±0.30 (Gaia DR2)", zb::Epoch::J2000},
-        {"worse: only recorded", "Hip", 1.0, Row(25.0, 1.5), false, false, 20.0, false, "Hip",
+        {"worse: only recorded", "Hip", 1.0, Row(25.0, 1.5), false, R::RecordedOlder, 20.0, false, "Hip",
          old + ", 25.00±1.50 (MEarth)", zb::Epoch::J2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Location loc = Existing(c.source, 20.0, c.currentError);
-        const bool result = loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, c.useRowSource);
+        const R result = loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, c.useRowSource);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(loc.GetParallax(), c.parallax);
         EXPECT_EQ(loc.IsUncertain(), c.uncertain);
         EXPECT_EQ(loc.ParallaxSource(), c.sourceAfter);
         EXPECT_EQ(loc.OlderParallaxes(), c.older);
-        if (c.result) {
+        if (c.result == R::Taken) {
             EXPECT_EQ(loc.GetParallaxError(), c.row.parallaxError);
             EXPECT_EQ(loc.GetProperMotion(), 250.0);
             EXPECT_EQ(loc.GetPMAngle(), 135.0);
@@ -1059,29 +1064,34 @@ TEST(LocationApplyImported, DecisionTable) {
 }
 
 TEST(LocationApplyImported, UnchangedOrPartlyTaken) {
+    using R = zb::ImportedAstrometryResult;
     // Equal within 0.002 in both: nothing at all, not even the position.
     const Location before = Existing("Hip", 20.0, 1.0);
     Location loc = before;
     const zb::ImportedAstrometry same = Row(20.0015, 1.0015);
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(&same, zb::Epoch::J2000, "MEarth", true, false));
+    EXPECT_EQ(loc.ApplyImportedAstrometry(&same, zb::Epoch::J2000, "MEarth", true, false), R::Unchanged);
     EXPECT_EQ(loc, before);
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(nullptr, zb::Epoch::J2000, "MEarth", true, false));
+    EXPECT_EQ(loc.ApplyImportedAstrometry(nullptr, zb::Epoch::J2000, "MEarth", true, false), R::Refused);
+    EXPECT_EQ(loc, before);
+    // Not better, and the older parallaxes name the source already: nothing is added.
+    const zb::ImportedAstrometry worse = Row(25.0, 1.5);
+    EXPECT_EQ(loc.ApplyImportedAstrometry(&worse, zb::Epoch::J2000, "Old", true, false), R::Unchanged);
     EXPECT_EQ(loc, before);
 
     // Without a direction the motion is left alone; without setPosition so is the position.
     zb::ImportedAstrometry noDirection = Row(25.0, 0.5);
     noDirection.pmAngle = 0.0;
-    ASSERT_TRUE(loc.ApplyImportedAstrometry(&noDirection, zb::Epoch::J2015, "MEarth", false, false));
+    ASSERT_EQ(loc.ApplyImportedAstrometry(&noDirection, zb::Epoch::J2015, "MEarth", false, false), R::Taken);
     EXPECT_EQ(loc.GetProperMotion(), 10.0);
     EXPECT_EQ(loc.GetRAText(), "01 00 00.000");
     EXPECT_EQ(loc.GetEpoch(), zb::Epoch::J2000);
     EXPECT_EQ(loc.GetParallax(), 25.0);
 
-    // A position that does not read: false, the parallax is still taken.
+    // A position that does not read: the parallax is still taken.
     loc = before;
     zb::ImportedAstrometry badPosition = Row(25.0, 0.5);
     badPosition.raText = "24 00 00.0";
-    EXPECT_FALSE(loc.ApplyImportedAstrometry(&badPosition, zb::Epoch::J2000, "MEarth", true, false));
+    EXPECT_EQ(loc.ApplyImportedAstrometry(&badPosition, zb::Epoch::J2000, "MEarth", true, false), R::PositionRefused);
     EXPECT_EQ(loc.GetParallax(), 25.0);
     EXPECT_EQ(loc.GetRAText(), "01 00 00.000");
     ExpectLineRoundTrip(loc);
@@ -1100,13 +1110,19 @@ TEST(LocationApplyImported, RefusedParallaxChangesNothing) {
         {"negative parallax replacing Hip", "Hip", 1.0, Row(-3.0, 0.5)},
         {"NaN parallax", "", 0.0, Row(kNaN, 0.5)},
         {"motion beyond what a location holds", "", 0.0, Row(25.0, 0.5)},
+        {"a position angle of a full turn", "", 0.0, Row(25.0, 0.5)},
+        {"a parallax the list cannot show", "", 0.0, Row(1000.0, 0.5)},
+        {"a parallax the list cannot show, not better", "Hip", 0.1, Row(1500.0, 0.5)},
+        {"a negative error", "", 0.0, Row(25.0, -0.5)},
     };
     cases[4].row.pmMagnitude = 120000.0;
+    cases[5].row.pmAngle = 360.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Location before = Existing(c.source, 20.0, c.currentError);
         Location loc = before;
-        EXPECT_FALSE(loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, false));
+        EXPECT_EQ(loc.ApplyImportedAstrometry(&c.row, zb::Epoch::J2000, "MEarth", true, false),
+                  zb::ImportedAstrometryResult::Refused);
         EXPECT_EQ(loc, before);
     }
 }

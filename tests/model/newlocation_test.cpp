@@ -907,6 +907,31 @@ TEST(LocationParallax, EveryAcceptedParallaxHasAFiniteDistanceText) {
     }
 }
 
+TEST(LocationParallax, ATypedParallaxTheFieldsCannotShowIsRefused) {
+    // The parallax fields show three integer digits and three decimals: 999.999 mas at most.
+    // 999.9994 is written 999.999; 999.9996 would be written 1000.000.
+    for (double p : {999.999, 999.9994, 768.0665, -5.0}) EXPECT_TRUE(zb::ParallaxFitsList(p)) << p;
+    for (double p : {999.9996, 1000.0, 1e12, 1e308, kNaN, kInf, -kInf}) EXPECT_FALSE(zb::ParallaxFitsList(p)) << p;
+    const Location before = WithParallax(12.5, 0.5, "Hip", "1.50±0.25 (A)");
+    for (const char* text : {"Typed Source 1000.000 0.5", "Typed Source 1e12 0.5", "Typed 999.9996 0.5"}) {
+        SCOPED_TRACE(text);
+        Location loc = before;
+        std::string source;
+        EXPECT_FALSE(loc.ReplaceParallaxFromText(text, source));
+        EXPECT_EQ(loc, before);
+    }
+    Location loc = before;
+    std::string source;
+    EXPECT_TRUE(loc.ReplaceParallaxFromText("Typed Source 999.999 0.5", source));
+    EXPECT_EQ(loc.GetParallax(), 999.999);
+    // A list file written before holds what it holds: such a line still reads and writes back.
+    Location read;
+    const std::string line = WithParallaxField(before, "1500.000");
+    ASSERT_TRUE(read.FromLine(line));
+    EXPECT_EQ(read.GetParallax(), 1500.0);
+    EXPECT_EQ(read.ToLine(), line);
+}
+
 TEST(LocationLine, EpochNamesAreTheEpochNumbers) {
     // The epoch is written by name; each name reads back as its own epoch.
     struct Case {

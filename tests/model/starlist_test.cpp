@@ -355,6 +355,34 @@ TEST_F(StarListTest, AnOverlongLineIsRefusedWithItsFileAndLine) {
     EXPECT_EQ(list_.Notes(), notes);
 }
 
+// A list of a few MiB is written in pieces and read in chunks: records that straddle either
+// boundary come out and back the same, bytes for bytes.
+TEST_F(StarListTest, ALargeListSavesAndLoadsTheSameBytes) {
+    const std::string rich = RichListText();
+    const std::size_t records = rich.find("###42;");
+    ASSERT_NE(records, std::string::npos);
+    const std::string pair = rich.substr(records);
+    ASSERT_EQ(pair.find("###57;"), pair.rfind("###"));
+    // The rich list's two systems again and again under new ids: about 3 MiB.
+    std::string text = rich;
+    int id = 100;
+    while (text.size() < (std::size_t{3} << 20)) {
+        std::string copy = pair;
+        copy.replace(copy.find("###42;"), 6, "###" + std::to_string(id++) + ";");
+        copy.replace(copy.find("###57;"), 6, "###" + std::to_string(id++) + ";");
+        text += copy;
+    }
+    list_.LoadFromText(text, "x");
+    ASSERT_EQ(list_.SystemCount(), id - 100 + 3);
+    const fs::path file = dir_ / "large.zbl2";
+    list_.SaveToFile(file.string());
+    EXPECT_TRUE(ReadFile(file) == text);
+    list_.Reset();
+    list_.LoadFromFile(file.string());
+    EXPECT_EQ(list_.SystemCount(), id - 100 + 3);
+    EXPECT_TRUE(list_.FileText() == text);
+}
+
 TEST_F(StarListTest, MissingFileIsAnError) {
     EXPECT_THROW(list_.LoadFromFile((dir_ / "none.zbl2").string()), zb::ListFileError);
     EXPECT_EQ(list_.FileText(), kNewList);

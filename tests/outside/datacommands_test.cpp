@@ -303,6 +303,25 @@ TEST_F(DataCommandsTest, EnterParallaxTakesTheTypedParallaxPathAndOffersTheSourc
     EXPECT_EQ(prompter_.Shown().size(), shown + 1);
 }
 
+TEST_F(DataCommandsTest, EnterParallaxRefusesAParallaxTheListCannotShow) {
+    zb::StarSystem& proxima = Select(57);
+    const std::string before = zbtest::Written(proxima);
+    list_.SaveToFile(scratch_.File("saved.zbl2"));
+    // The parallax field shows 999.999 mas at most.
+    for (const char* typed : {"New Survey 1000.0 0.5", "New Survey 1e12 0.5", "New Survey 1e308 1"}) {
+        SCOPED_TRACE(typed);
+        prompter_.Then(Answer::Text{typed});
+        commands_.EnterParallax();
+        EXPECT_EQ(LastShown(), "Cannot set parallax with this input!");
+        EXPECT_EQ(zbtest::Written(proxima), before);
+    }
+    EXPECT_FALSE(list_.IsModified());
+    prompter_.Then(Answer::Text{"New Survey 999.999 0.5"});
+    commands_.EnterParallax();
+    EXPECT_EQ(LastShown(), "Parallax set!");
+    EXPECT_DOUBLE_EQ(proxima.GetLocation()->GetParallax(), 999.999);
+}
+
 TEST_F(DataCommandsTest, EnterParallaxReachesComponentsThatFollowTheSystem) {
     zb::StarSystem& triple = Select(42);
     // Component 3 has a location of its own, not copied from the system.

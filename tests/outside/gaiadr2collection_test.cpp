@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "dr2iothreads.h"
 #include "newlocation.h"
 #include "star_names.h"
 #include "test_support.h"
@@ -741,6 +742,40 @@ TEST(GaiaDR2File, ArchiveRowsWithoutParallaxAreSkippedAndCounted) {
     EXPECT_EQ(error.rfind("Failed to convert line to Star/Brown Dwarf\r\nLine 2: 4472832130942575872,", 0), 0u)
         << error;
     EXPECT_EQ(other.SkippedCount(), 0);
+}
+
+// The archive row with its parallax column (546.9759) replaced.
+std::string WithParallax(std::string row, const std::string& parallax) {
+    row.replace(row.find("546.9759"), 8, parallax);
+    return row;
+}
+
+TEST(GaiaDR2File, ArchiveRowsWithAParallaxTheListCannotShowAreSkippedAndCounted) {
+    TempDir dir("zb-gaiadr2");
+    const std::string header = "source_id,ra\n";
+    // With 0.029 mas added: 999.970 gives 999.999, the most the list shows; 999.971 gives
+    // 1000.000 and a spurious 2500 mas is far beyond.
+    WriteBytes(dir.File("q.csv"), header + WithParallax(kArchiveRow, "999.970") + "\n" +
+                                      WithParallax(kArchiveRow, "999.971") + "\n" + kArchiveRow + "\n" +
+                                      WithParallax(kArchiveRow, "2500.0") + "\n" + WithoutParallax(kArchiveRow) + "\n");
+    GaiaDR2Collection collection;
+    DR2SourceParams params;
+    params.fileName = dir.File("q.csv");
+    params.parallaxOffset = 0.029;
+    std::string error;
+    ASSERT_TRUE(collection.StartSourceLoad(params, error)) << error;
+    bool finished = false;
+    ASSERT_TRUE(collection.SourceLoadNext(1000, finished, error)) << error;
+    EXPECT_TRUE(finished);
+    ASSERT_EQ(collection.StarCount(), 2);
+    EXPECT_NEAR(collection.At(0).Astrometry()->parallax, 999.999, 1e-9);
+    EXPECT_NEAR(collection.At(1).Astrometry()->parallax, 547.0049, 1e-9);
+    EXPECT_EQ(collection.BeyondListCount(), 2);
+    EXPECT_EQ(collection.SkippedCount(), 1);
+    EXPECT_EQ(zb::SkippedSourcesNote(collection.SkippedCount(), collection.BeyondListCount()),
+              "1 source without parallax skipped\r\n2 sources with a parallax above 999.999 mas skipped");
+    EXPECT_EQ(zb::SkippedSourcesNote(0, 1), "1 source with a parallax above 999.999 mas skipped");
+    EXPECT_EQ(zb::SkippedSourcesNote(0, 0), "");
 }
 
 // Loads an archive file whole, in chunks of the given size; fails the test on an error.

@@ -34,7 +34,8 @@ using zbtest::ScriptedSimbad;
 using zbtest::SimbadObject;
 
 // A test source line: names (","-separated) | parallax | error | RA degrees | Dec degrees |
-// spectral type | "B" for a B1950 position.
+// spectral type | "B" for a B1950 position [| a motion (mas/yr) and its position angle, both
+// put into the row as they stand, as no parser does: a row a location cannot take].
 std::unique_ptr<ImportedData> TestLine(std::string_view line) {
     const zb::StringList f = zb::SplitStrict(line, '|');
     if (f.size() < 7) return nullptr;
@@ -50,6 +51,7 @@ std::unique_ptr<ImportedData> TestLine(std::string_view line) {
     if (zb::ParseReal(f[4], dec)) row->SetDecDegrees(dec);
     row->spectralType = f[5];
     row->b1950 = f[6] == "B";
+    if (f.size() >= 9 && (!zb::ParseReal(f[7], row->pmMagnitude) || !zb::ParseReal(f[8], row->pmAngle))) return nullptr;
     return row;
 }
 
@@ -224,6 +226,78 @@ TEST_F(ImportRunTest, AnUpdatedOrANewSystemMarksASavedListModified) {
         EXPECT_EQ(run.Added(), c.added);
         EXPECT_EQ(list_.IsModified(), c.updated + c.added > 0);
     }
+}
+
+TEST_F(ImportRunTest, ARowALocationCannotTakeIsNeverCountedAndIsLeftMarkedCheck) {
+    // Every new system takes its position from SIMBAD, as the SN 35 and white-dwarf sources do.
+    source_.positionFromSimbad = true;
+    zb::StarSystem& listed = Add("LHS 10", 30.0, 5.0);
+    const std::string listedBefore = zbtest::Written(listed);
+    Answer("LHS 10", SimbadObject({{"LHS", "10"}}));
+    zb::SimbadData placed = SimbadObject({{"LP", "600-1"}});
+    placed.raText = "04 40 00.000";
+    placed.decText = "+09 00 00.00";
+    Answer("LP 600-1", placed);
+    // A position angle of a full turn: no location holds it.
+    Load({"LHS 10|60.0|1.0|30.0|5.0|||250.0|360.0", "LP 600-1|60.0|1.0|70.0|9.0|M4.5||250.0|360.0"});
+    const int before = list_.SystemCount();
+    list_.SaveToFile((dir_ / "saved.zbl2").string());
+    ImportRun& run = RunAll();
+    ASSERT_EQ(run.GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run.Updated(), 0);
+    EXPECT_EQ(run.Added(), 0);
+    EXPECT_EQ(run.Skipped(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Row(i).check);
+        EXPECT_FALSE(Row(i).used);
+    }
+    EXPECT_TRUE(Row(0).matched);
+    EXPECT_EQ(zbtest::Written(listed), listedBefore);
+    EXPECT_EQ(list_.SystemCount(), before);  // never a system at the default parallax
+    EXPECT_FALSE(list_.IsModified());
+    const std::string leftover = Leftover();
+    EXPECT_NE(leftover.find("LHS 10,02 00 00.0000,+05 00 00.000,60.000,1.000,250.000,360.00,False,True,True"),
+              std::string::npos)
+        << leftover;
+    EXPECT_NE(leftover.find("LP 600-1,04 40 00.0000,+09 00 00.000,60.000,1.000,250.000,360.00,False,False,True"),
+              std::string::npos)
+        << leftover;
+}
+
+TEST_F(ImportRunTest, RowsKeptAsAnOlderParallaxAreCountedInTheSummary) {
+    // The listed parallax (50 +- 5) is better than each row's: the rows join its older
+    // parallaxes, which changes the list, and the summary says so.
+    zb::StarSystem& first = Add("Hip 100", 30.0, 5.0);
+    zb::StarSystem& second = Add("Hip 200", 40.0, 6.0);
+    list_.SaveToFile((dir_ / "saved.zbl2").string());
+    Load({"Hip 100|48.0|6.0|30.0|5.0||", "Hip 200|52.0|7.0|40.0|6.0||", "Hip 300|10.0|1.0|50.0|7.0||"});
+    ImportRun& run = RunAll(true);
+    ASSERT_EQ(run.GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run.Updated(), 0);
+    EXPECT_EQ(run.Added(), 0);
+    EXPECT_EQ(run.OlderRecorded(), 2);
+    EXPECT_EQ(run.Skipped(), 1);  // under the minimum parallax
+    EXPECT_EQ(first.GetLocation()->OlderParallaxes(), "48.00±6.00 (Test Cat)");
+    EXPECT_EQ(second.GetLocation()->OlderParallaxes(), "52.00±7.00 (Test Cat)");
+    EXPECT_DOUBLE_EQ(first.GetLocation()->GetParallax(), 50.0);
+    EXPECT_TRUE(list_.IsModified());
+    EXPECT_EQ(run.EndMessage().rfind("All done. 0 stars updated, 0 new systems added,\r\n2 older parallaxes added,\r\n"
+                                     "and 1 stars skipped (see ",
+                                     0),
+              0u)
+        << run.EndMessage();
+    // The rows were not used: they stay in the leftover file.
+    EXPECT_NE(Leftover().find("Hip 100,"), std::string::npos);
+    // A second run finds them recorded already: nothing changes, nothing is counted.
+    Load({"Hip 100|48.0|6.0|30.0|5.0||"});
+    ImportRun& again = RunAll(true);
+    EXPECT_EQ(again.OlderRecorded(), 0);
+    EXPECT_EQ(again.Skipped(), 1);
+    EXPECT_EQ(again.EndMessage().rfind("All done. 0 stars updated, 0 new systems added,\r\nand 1 stars skipped (see ", 0),
+              0u)
+        << again.EndMessage();
+    EXPECT_EQ(first.GetLocation()->OlderParallaxes(), "48.00±6.00 (Test Cat)");
 }
 
 // The window commits before a row changes a listed system and shows the current system after
@@ -468,6 +542,28 @@ TEST_F(ImportRunTest, AThrowEndsTheRunAsFailedWithTheReasonAndKeepsTheRowsDoneBe
         EXPECT_FALSE(Row(c.throwAt - 1).check);
         run_.reset();
     }
+}
+
+TEST_F(ImportRunTest, AFailedRunCountsTheOlderParallaxesAddedSoFar) {
+    Add("Hip 100", 30.0, 5.0);
+    Add("Hip 200", 40.0, 6.0);
+    // Both rows are worse than the listed 50 +- 5: the first joins the older parallaxes, the
+    // window's commit before the second throws.
+    Load({"Hip 100|48.0|6.0|30.0|5.0||", "Hip 200|52.0|7.0|40.0|6.0||"});
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, true, simbad_, zb::SimbadSettings{}, calls_,
+                                       window_);
+    window_.steps.clear();
+    window_.onStep = [this](std::string_view step) {
+        if (step == "commit" && window_.Count("commit") == 2) throw std::runtime_error("the window could not commit");
+    };
+    run_->Start();
+    Drive();
+    ASSERT_EQ(run_->GetState(), ImportRun::State::Failed);
+    EXPECT_EQ(run_->OlderRecorded(), 1);
+    EXPECT_EQ(run_->EndMessage(),
+              "The import failed at row 2 (the window could not commit).\r\n0 stars updated, 0 new systems added, 1 "
+              "older parallaxes added and 0 stars skipped so far; no leftover file was written. Start goes on from "
+              "that row.");
 }
 
 // After a failure Start takes the run up again at the row that failed.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@
 #include "extracatalogs.h"
 #include "newimports.h"
 #include "newimports2.h"
+#include "newlocation.h"
+#include "newstar.h"
+#include "stardata.h"
+#include "starfluxplus.h"
+#include "starmake.h"
+#include "starsystem.h"
 #include "test_support.h"
 #include "zb_errors.h"
 
@@ -891,6 +899,246 @@ TEST(ImportSourcesTest, DamagedLinesNeverBreakTheParsers) {
         }
     }
     EXPECT_GT(rows, 0);
+}
+
+// ---- Every source: one realistic line each ----
+
+// The line of each picker position, in the layout its parser reads.
+std::vector<std::string> OneLinePerSource() {
+    // MEarth's radius columns as the table prints them (two decimals' room, as 0.196 and 0.008).
+    const std::string mearth = MEarthLine().At(139, "0.196").At(145, "0.008").Text();
+    return {Join(CarnegieFields(), ';'), SN38Line(true), mearth, mearth, UltracoolLine().Text(),
+            URATLine().Text(), SN35Line().Text(), NewHipparcosLine().Text(), WhiteDwarfLine().Text(),
+            SN35Table2Line("trg").Text(), BrightMLine().Text(), UCAC4Line().Text(), SN39Line(),
+            GALEXLine("20.0", "10.0").Text(), CONCHLine().Text(), Join(RAVEFields(), ';'), NOFSLine().Text(),
+            URATSLine(true).Text(), Join(HIPP4Fields(), ';'), Join(Kirk20Fields("G"), ',')};
+}
+
+TEST(ImportSourcesTest, EveryCSVRowHasTheCellsOfItsHeader) {
+    const std::vector<std::string> lines = OneLinePerSource();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(zb::kImportSourceCount));
+    for (int source = 0; source < zb::kImportSourceCount; ++source) {
+        SCOPED_TRACE(source);
+        const zb::ImportParameters& p = zb::ImportSourceAt(source);
+        std::string text;
+        for (int n = 0; n < p.headerLines; ++n) text += "header\n";
+        zb::TextLines input(text + lines[static_cast<std::size_t>(source)] + "\n");
+        zb::ImportedDataList list(&p);
+        ASSERT_TRUE(list.LoadFromLines(input));
+        for (bool leftover : {false, true}) {
+            int rows = 0;
+            const zb::StringList csv = zb::SplitStrict(list.CSVText(leftover, rows), '\n');
+            ASSERT_EQ(rows, 1);
+            ASSERT_GE(csv.size(), 2u);
+            const auto header = zb::SplitDelimited(zb::Trim(csv[0]), ',', 1);
+            const auto row = zb::SplitDelimited(zb::Trim(csv[1]), ',', 1);
+            ASSERT_TRUE(header && row);
+            EXPECT_EQ(row->size(), header->size()) << csv[0] << "\n" << csv[1];
+        }
+    }
+}
+
+// The file form of the first component's values: the star's type and V, and each field of its
+// extra-data and fluxes lines ("none" for a record it does not have).
+std::map<std::string, std::string> StoredValues(const zb::StarSystem& system) {
+    const auto& star = static_cast<const zb::StarInfo&>(*system.GetStar(1));
+    std::map<std::string, std::string> values{{"SpT", star.GetSpectralType()}, {"V", star.VisualMagnitudeText()}};
+    const char* extraNames[] = {"mass", "massUnc", "lum", "lumUnc", "age", "ageUnc", "diam", "diamUnc"};
+    const char* fluxNames[] = {"U",   "B",      "BErr",   "Rc",      "Ic",    "J",    "H",    "Ks",
+                               "Teff", "TeffNote", "FeH", "FeHErr", "FeHNote", "KsErr", "logG", "G1"};
+    values["extra"] = star.HasExtraData() ? "record" : "none";
+    if (const zb::StarExtraData* extra = star.GetExtraData()) {
+        const zb::StringList f = zb::SplitStrict(extra->ToLine(), ';');
+        for (std::size_t i = 0; i < f.size() && i < std::size(extraNames); ++i) values[extraNames[i]] = f[i];
+    }
+    values["fluxes"] = star.HasFluxes() ? "record" : "none";
+    if (const zb::StarFluxPlus* fluxes = star.GetFluxes()) {
+        const zb::StringList f = zb::SplitStrict(fluxes->ToLine(), ';');
+        for (std::size_t i = 0; i < f.size() && i < std::size(fluxNames); ++i) values[fluxNames[i]] = f[i];
+    }
+    return values;
+}
+
+class RowUpdateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    // A listed system whose parallax every row above betters (their errors are all below 10).
+    static std::unique_ptr<zb::StarSystem> Listed(bool withValues) {
+        auto system = std::make_unique<zb::StarSystem>(2, false);
+        EXPECT_TRUE(system->GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 10.0, 10.0));
+        EXPECT_TRUE(system->GetLocation()->SetParallax(50.0, 10.0));
+        system->GetLocation()->SetParallaxSource("Older Cat");
+        if (!withValues) return system;
+        auto& star = static_cast<zb::StarInfo&>(*system->GetStar(1));
+        EXPECT_TRUE(star.SetSpectralType("M3V"));
+        EXPECT_TRUE(star.SetVisualMagnitude(9.0));
+        zb::StarExtraData& extra = star.ExtraDataOrCreate();
+        EXPECT_TRUE(extra.SetMass("0.300", "0.020"));
+        EXPECT_TRUE(extra.SetLuminosity("0.0150", "0.0010"));
+        EXPECT_TRUE(extra.SetAge("5.00", "1.00"));
+        EXPECT_TRUE(extra.SetDiameter("0.400", "0.030"));
+        zb::StarFluxPlus& f = star.FluxesOrCreate();
+        EXPECT_TRUE(f.SetUText("11.000") && f.SetBText("10.500", "0.050") && f.SetRcText("8.500") &&
+                    f.SetIcText("7.500") && f.SetJText("6.500") && f.SetHText("6.000") &&
+                    f.SetKsText("5.800", "0.030") && f.SetTeffText("3300") && f.SetFeHText("0.10", "0.05") &&
+                    f.SetLogGText("4.90") && f.SetG1Text("9.000"));
+        return system;
+    }
+};
+
+// An update writes only what the row brings: every stored value that the row does not hold
+// (whatever its source's flags ask for) stays as it was, byte for byte, and a row without a
+// band or a mass, radius or luminosity makes no empty record.
+TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
+    using Keys = std::set<std::string>;
+    const struct {
+        Keys changed;        // the values the source's row of OneLinePerSource brings
+        bool extra, fluxes;  // the records a bare star gets
+    } expected[] = {
+        {{}, false, false},                                 // 0 Carnegie: astrometry only
+        {{}, false, false},                                 // 1 SN 38
+        {{"mass", "diam", "diamUnc"}, true, false},         // 2 MEarth: mass (no error), radius and error
+        {{"diam", "diamUnc"}, true, false},                 // 3 SN XXXIII: the MEarth layout has no V, type, Teff or luminosity
+        {{"SpT"}, false, false},                            // 4 Ultracool: no SDSS magnitudes in this row
+        {{}, false, false},                                 // 5 URAT
+        {{"V", "Rc", "Ic"}, false, true},                   // 6 SN 35
+        {{}, false, false},                                 // 7 New Hipparcos
+        {{"SpT", "V", "U", "B"}, false, true},              // 8 white dwarfs: no B error, R or I
+        {{}, false, false},                                 // 9 SN 35 table 2
+        {{"V"}, false, false},                              // 10 bright M dwarfs: V is the star's own
+        {{"B", "V"}, false, true},                          // 11 UCAC4: no B error, no g'r'i'
+        {{}, false, false},                                 // 12 SN 39
+        {{"SpT"}, false, false},                            // 13 GALEX
+        {{"B", "BErr", "V", "Teff"}, false, true},          // 14 CONCH-SHELL: no g'r'i'
+        {{"V", "Teff"}, false, true},                       // 15 RAVE: no B, no g'r'i'
+        {{}, false, false},                                 // 16 NOFS
+        {{"V"}, false, false},                              // 17 URAT South: no B, no g'r'i'
+        {{}, false, false},                                 // 18 HIPP4: the star has a type already
+        {{"J", "H", "Ks", "KsErr"}, false, true},           // 19 20-pc census: the star has a type already
+    };
+    const std::vector<std::string> lines = OneLinePerSource();
+    for (int source = 0; source < zb::kImportSourceCount; ++source) {
+        SCOPED_TRACE(source);
+        const zb::ImportParameters& p = zb::ImportSourceAt(source);
+        const auto& e = expected[source];
+        for (bool withValues : {true, false}) {
+            SCOPED_TRACE(withValues ? "stored values" : "bare star");
+            auto row = p.lineParser(lines[static_cast<std::size_t>(source)]);
+            ASSERT_NE(row, nullptr);
+            std::unique_ptr<zb::StarSystem> system = Listed(withValues);
+            const auto before = StoredValues(*system);
+            ASSERT_EQ(zb::UpdateSystemFromRow(*system, *row, p), zb::ImportRowOutcome::Updated);
+            EXPECT_TRUE(row->used);
+            const auto after = StoredValues(*system);
+            if (withValues) {
+                for (const auto& [key, value] : before) {
+                    if (e.changed.count(key) != 0) {
+                        EXPECT_NE(after.at(key), value) << key;
+                    } else {
+                        EXPECT_EQ(after.count(key) ? after.at(key) : "(gone)", value) << key;
+                    }
+                }
+            } else {
+                EXPECT_EQ(after.at("extra"), e.extra ? "record" : "none");
+                EXPECT_EQ(after.at("fluxes"), e.fluxes ? "record" : "none");
+            }
+            // Whatever was stored reads back from the list file unchanged.
+            EXPECT_EQ(zbtest::Written(*zbtest::ReadSystem(zbtest::Written(*system))), zbtest::Written(*system));
+        }
+    }
+}
+
+// ---- Values a row must never hold ----
+
+// Each source's line with its parallax made one the list cannot show (at most 999.999 mas), or
+// one that is no longer finite once scaled from arcseconds: no row.
+TEST(ImportSourcesTest, NoRowHoldsAParallaxTheListCannotShow) {
+    std::vector<std::string> carnegie = CarnegieFields();
+    carnegie[14] = "1000.0";
+    std::string sn38 = SN38Line(true);
+    sn38.replace(sn38.find("259.45"), 6, "1500.0");
+    std::string sn39 = SN39Line();
+    sn39.replace(sn39.find("102.77"), 6, "1500.0");
+    std::vector<std::string> rave = RAVEFields();
+    rave[17] = "1500.0";
+    std::vector<std::string> hipp4 = HIPP4Fields();
+    hipp4[23] = "999.99";  // 999.99 + 0.029 for Gaia DR2
+    std::vector<std::string> kirk20 = Kirk20Fields("G");
+    kirk20[6] = "999.99";
+    const struct {
+        int source;
+        std::string line;
+        const char* what;
+    } cases[] = {
+        {0, Join(carnegie, ';'), "1000 mas"},
+        {1, sn38, "1500 mas"},
+        {2, MEarthLine().At(106, "1500.0").Text(), "1500 mas"},
+        {3, MEarthLine().At(106, "1500.0").Text(), "1500 mas"},
+        {4, UltracoolLine().At(141, "1500.00 ").Text(), "1500 mas"},
+        {5, URATLine().At(82, " 1e308").Text(), "1e308 mas"},
+        {6, SN35Line().At(56, "1500.00").Text(), "1500 mas"},
+        {7, NewHipparcosLine().At(44, "1500.00").Text(), "1500 mas"},
+        {8, WhiteDwarfLine().At(200, "1.00000").Text(), "1 arcsec = 1000 mas"},
+        {8, WhiteDwarfLine().At(200, "  1e308").Text(), "1e308 arcsec, infinite in mas"},
+        {9, SN35Table2Line("trg").At(73, " 0.50").At(81, " 0.01").Text(), "0.5 pc = 2000 mas"},
+        {10, BrightMLine().At(79, "  1e308").Text(), "1e308 arcsec, infinite in mas"},
+        {11, UCAC4Line().At(163, " 0.50").At(169, "0.01").Text(), "0.5 pc = 2000 mas"},
+        {12, sn39, "1500 mas"},
+        {13, GALEXLine("1e-9", "10.0").Text(), "1e-9 pc = 1e12 mas"},
+        {14, CONCHLine().At(58, "1e308 ").Text(), "1e308 arcsec, infinite in mas"},
+        {14, CONCHLine().At(65, "1e308 ").Text(), "an error of 1e308 arcsec, infinite in mas"},
+        {15, Join(rave, ';'), "1500 mas"},
+        {16, NOFSLine().At(139, "1500.0").Text(), "1500 mas"},
+        {17, URATSLine(true).At(101, "1500.0 ").Text(), "1500 mas"},
+        {18, Join(hipp4, ';'), "1000.019 mas once raised for Gaia DR2"},
+        {19, Join(kirk20, ','), "1000.019 mas once raised for Gaia DR2"},
+    };
+    const std::vector<std::string> sound = OneLinePerSource();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ": " + c.what);
+        const zb::ImportParameters& p = zb::ImportSourceAt(c.source);
+        ASSERT_NE(p.lineParser(sound[static_cast<std::size_t>(c.source)]), nullptr);
+        const auto row = p.lineParser(c.line);
+        EXPECT_EQ(row, nullptr) << (row ? std::to_string(row->parallax) + " +- " + std::to_string(row->parallaxError) : "");
+    }
+}
+
+// Catalogues print position angles of 360.0 and below 0; a row holds 0 <= angle < 360, so
+// that a location can take it.
+TEST(ImportSourcesTest, PositionAnglesAreBroughtWithinOneTurn) {
+    std::string sn38 = SN38Line(true);
+    sn38.replace(sn38.find("74.8"), 4, "360.0");
+    std::string sn39 = SN39Line();
+    sn39.replace(sn39.find("199.6"), 5, "360.0");
+    const struct {
+        int source;
+        std::string line;
+        double angle;
+    } cases[] = {
+        {1, sn38, 0.0},
+        {4, UltracoolLine().At(173, "  360.0").Text(), 0.0},
+        {4, UltracoolLine().At(173, "  -45.0").Text(), 315.0},
+        {6, SN35Line().At(47, "360.0").Text(), 0.0},
+        {6, SN35Line().At(47, "-10.0").Text(), 350.0},
+        {8, WhiteDwarfLine().At(170, "360.0").Text(), 0.0},
+        {8, WhiteDwarfLine().At(170, "-90.0").Text(), 270.0},
+        {12, sn39, 0.0},
+        {16, NOFSLine().At(129, "360.0").Text(), 0.0},
+        {16, NOFSLine().At(129, "-10.5").Text(), 349.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ": " + std::to_string(c.angle));
+        const auto row = zb::ImportSourceAt(c.source).lineParser(c.line);
+        ASSERT_NE(row, nullptr);
+        EXPECT_DOUBLE_EQ(row->pmAngle, c.angle);
+        // A location takes the row's motion.
+        zb::Location location;
+        ASSERT_TRUE(location.SetParallax(50.0, 10.0));
+        EXPECT_EQ(location.ApplyImportedAstrometry(row.get(), zb::Epoch::J2000, "Test", false, false),
+                  zb::ImportedAstrometryResult::Taken);
+        EXPECT_DOUBLE_EQ(location.GetPMAngle(), c.angle);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +203,76 @@ TEST(ImportedDataTest, ParallaxFromDistance) {
         EXPECT_EQ(row.SetParallaxFromDistance(c.d, c.e), c.ok) << c.d << " " << c.e;
         EXPECT_NEAR(row.parallax, c.plx, 0.0005) << c.d << " " << c.e;
         EXPECT_NEAR(row.parallaxError, c.err, 0.0005) << c.d << " " << c.e;
+    }
+}
+
+// The fields a setter may change, as one comparable value.
+std::tuple<std::string, std::string, double, double, double, double> Astrometry(const ImportedData& row) {
+    return {row.raText, row.decText, row.pmMagnitude, row.pmAngle, row.parallax, row.parallaxError};
+}
+
+TEST(ImportedDataTest, EverySetterRefusesAValueThatIsNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ImportedData row;
+    ASSERT_TRUE(row.SetRADegrees(10.0) && row.SetDecDegrees(20.0) && row.SetProperMotion(100.0, 45.0) &&
+                row.SetParallax(50.0, 1.0));
+    const auto before = Astrometry(row);
+    for (double bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(row.SetParallax(bad, 1.0));
+        EXPECT_FALSE(row.SetParallax(50.0, bad));
+        EXPECT_FALSE(row.SetParallaxFromDistance(bad, 1.0));
+        EXPECT_FALSE(row.SetParallaxFromDistance(10.0, bad));
+        EXPECT_FALSE(row.SetProperMotion(bad, 45.0));
+        EXPECT_FALSE(row.SetProperMotion(100.0, bad));
+        EXPECT_FALSE(row.SetPMAngle(bad));
+        EXPECT_FALSE(row.SetRADegrees(bad));
+        EXPECT_FALSE(row.SetDecDegrees(bad));
+        EXPECT_EQ(Astrometry(row), before);
+    }
+    // Texts that read as numbers but overflow once scaled from arcseconds to mas.
+    EXPECT_FALSE(zb::SetParallaxArcsec(row, "1e308", "0.001"));
+    EXPECT_FALSE(zb::SetParallaxArcsec(row, "0.1", "1e308"));
+    EXPECT_FALSE(row.SetProperMotionArcsecText("1e308", "0"));
+    EXPECT_EQ(Astrometry(row), before);
+}
+
+TEST(ImportedDataTest, AParallaxTheListCannotShowIsRefused) {
+    // The list's parallax fields show 999.999 mas at most.
+    ImportedData row;
+    EXPECT_TRUE(row.SetParallax(999.999, 1.0));
+    EXPECT_FALSE(row.SetParallax(1000.0, 1.0));
+    EXPECT_FALSE(row.SetParallaxText("1e308", "1.0"));
+    EXPECT_TRUE(row.SetParallaxText(" 768.07 ", "0.2"));
+    EXPECT_EQ(row.parallax, 768.07);
+    EXPECT_FALSE(row.SetParallaxFromDistance(1.0, 0.0));   // 1000 mas
+    EXPECT_FALSE(row.SetParallaxFromDistance(1e-9, 0.0));  // 1e12 mas
+    EXPECT_FALSE(zb::SetParallaxArcsec(row, "1.0", "0.001"));
+    EXPECT_EQ(row.parallax, 768.07);
+    EXPECT_TRUE(zb::SetParallaxArcsec(row, "0.7681", "0.0002"));
+    EXPECT_NEAR(row.parallax, 768.1, 1e-9);
+    // 1000 / 1.3 pc = 769.231 mas, the error the larger of 1000/1.2 - 769.231 = 64.103 and
+    // 769.231 - 1000/1.4 = 54.945.
+    EXPECT_TRUE(row.SetParallaxFromDistance(1.3, 0.1));
+    EXPECT_NEAR(row.parallax, 769.231, 0.0005);
+    EXPECT_NEAR(row.parallaxError, 64.103, 0.0005);
+}
+
+TEST(ImportedDataTest, ProperMotionAnglesAreBroughtWithinOneTurn) {
+    struct Case {
+        double given, kept;
+    };
+    const Case cases[] = {{360.0, 0.0}, {-10.0, 350.0}, {725.0, 5.0}, {-1e-18, 0.0}, {359.99, 359.99}, {-0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        ImportedData row;
+        ASSERT_TRUE(row.SetProperMotion(100.0, c.given));
+        EXPECT_NEAR(row.pmAngle, c.kept, 1e-9);
+        EXPECT_FALSE(std::signbit(row.pmAngle));
+        ImportedData alone;
+        ASSERT_TRUE(alone.SetPMAngle(c.given));
+        EXPECT_NEAR(alone.pmAngle, c.kept, 1e-9);
     }
 }
 

@@ -202,6 +202,10 @@ TEST(TGASLoaderTest, PublishedRowsAreKeptOrDroppedByFieldsRangesAndLimits) {
         {"parallax error over the limit", with([](RowFields& r) { r.parallaxError = "5.0001"; }), 59, false},
         {"exactly 300 light years", with([](RowFields& r) { r.parallax = "10.871879266666667"; }), 59, true},
         {"just beyond 300 light years", with([](RowFields& r) { r.parallax = "10.8718"; }), 59, false},
+        // The list's parallax fields show 999.999 mas at most.
+        {"a parallax the list shows", with([](RowFields& r) { r.parallax = "999.999"; }), 59, true},
+        {"a parallax the list cannot show", with([](RowFields& r) { r.parallax = "1000.0"; }), 59, false},
+        {"a parallax of 1e12 mas", with([](RowFields& r) { r.parallax = "1e12"; }), 59, false},
         {"parallax 0", with([](RowFields& r) { r.parallax = "0"; }), 59, false},
         {"negative parallax", with([](RowFields& r) { r.parallax = "-20"; }), 59, false},
         {"blanks around fields", with([](RowFields& r) { r.ra = "  10.5 "; r.tycho = " 55-28-1\t"; }), 59, true},
@@ -555,6 +559,8 @@ TEST(TGASReducedTest, ReducedRowsAreReadWithoutLimitsOrCorrection) {
         {"5000 light years", base + "0.6523127,0.3,100.0,1.0,-50.0,0.8,False", true, false},
         {"large parallax error", base + "50.000000,12.5,100.0,1.0,-50.0,0.8,False", true, false},
         {"parallax 0", base + "0.000000,0.3,100.0,1.0,-50.0,0.8,False", false, false},
+        {"999.999 mas", base + "999.999000,0.3,100.0,1.0,-50.0,0.8,False", true, false},
+        {"a parallax the list cannot show", base + "1000.000000,0.3,100.0,1.0,-50.0,0.8,False", false, false},
         {"ra 360", "1,,360,0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
         {"bad number", base + "50.000000,0.3,x,1.0,-50.0,0.8,False", false, false},
         {"negative ra error", "1,,10.5,-0.25,20.25,0.2,50.0,0.3,100.0,1.0,-50.0,0.8,False", false, false},
@@ -1046,12 +1052,12 @@ TEST(TGASRowTest, DescribeGivesIdentifierDistanceJ2000PositionAndParallax) {
     tyc.parallax = "12.5";
     tyc.parallaxError = "0.875";
     RowFields carry = StillRow("7-7-1", "0.24999999999", "0");  // seconds round up to 60
-    carry.parallax = "3261.56378";
+    carry.parallax = "326.156378";  // 10 light years
     carry.parallaxError = "1";
     const std::vector<Case> cases = {
         {"Hipparcos", hip, "HIP 1234 ( 32.62LY) ; RA: +12 34 56.7890 , Dec: -1 2  3.4500 Pllx: 100.000000 0.250000"},
         {"Tycho-2", tyc, "Tyc 55-28-1 (260.93LY) ; RA: +0 1  0.0000 , Dec: +45 30  0.0000 Pllx: 12.500000 0.875000"},
-        {"carry", carry, "Tyc 7-7-1 (  1.00LY) ; RA: +0 1  0.0000 , Dec: +0 0  0.0000 Pllx: 3261.563780 1.000000"},
+        {"carry", carry, "Tyc 7-7-1 ( 10.00LY) ; RA: +0 1  0.0000 , Dec: +0 0  0.0000 Pllx: 326.156378 1.000000"},
     };
     zbtest::DecimalCommaLocale comma;
     for (const Case& c : cases) {

@@ -112,8 +112,9 @@ protected:
         form->StartButton->click();
         ASSERT_TRUE(WaitFor([form] { return !form->IsRunning(); }));
         ASSERT_FALSE(boxes_.Texts().empty());
-        EXPECT_EQ(boxes_.Texts().back(), "All done. 1 stars updated, 1 new systems added,\r\nand 2 stars skipped (see " +
-                                             Path("carnegie_leftover.csv") + ").");
+        EXPECT_EQ(boxes_.Texts().back(),
+                  "All done. 1 stars updated, 1 new systems added,\r\n1 older parallaxes added,\r\nand 1 stars skipped "
+                  "(see " + Path("carnegie_leftover.csv") + ").");
         form->close();
     }
 
@@ -191,7 +192,7 @@ protected:
 //   270 - atan(400 / -1600) = 284.04 degrees; the position stays (an update does not move it).
 // - Row "LHS 1723" (188.0 +/- 3.0): listed as Beta Test with 187.000 +/- 0.050; the row is not
 //   better, so only "188.00±3.00 (Carnegie 2016)" is recorded among the older parallaxes and
-//   the row counts as skipped (Matched, not Used).
+//   the row counts as an older parallax added (Matched, not Used).
 // - Row "LP 944-20": found in SIMBAD, not listed: a new system with the next id (5), the SIMBAD
 //   identifier and V 18.69 (star line +18.690, "Single"), SIMBAD data set, the row's parallax
 //   155.000 +/- 1.000 from "Carnegie 2016", position 03 39 35.200 -35 25 44.00 (J2000), motion
