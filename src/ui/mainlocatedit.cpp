@@ -75,8 +75,8 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     angleField_ = new MaskedField(AngleEdit, "000.00", keyrules::OnlyAt({{0, QStringLiteral("0123")}}));
     radialField_ = new MaskedField(RadialVEdit, {}, keyrules::SignedDecimal());
     oldPllxField_ = new MaskedField(OldPllxEdit);
-    epochChoice_ = new ChoiceModified(EpochPicker);
-    uncertainChoice_ = new ChoiceModified(UncertainLocationCB);
+    epochChoice_ = new ChoiceModified(prompter_, EpochPicker);
+    uncertainChoice_ = new ChoiceModified(prompter_, UncertainLocationCB);
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), LocationBox); };
     auto* grid = new QGridLayout(LocationBox);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "qtprompter.h"
+
 QString QtInputMask(std::string_view mask) {
     QString qt;
     for (char c : mask) {
@@ -173,10 +175,10 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-ChoiceModified::ChoiceModified(QComboBox* box) : QObject(box) {
-    connect(box, &QComboBox::currentIndexChanged, this, [this] { modified_ = true; });
+ChoiceModified::ChoiceModified(zb::Prompter& prompter, QComboBox* box) : QObject(box) {
+    ConnectGuarded(prompter, box, &QComboBox::currentIndexChanged, this, [this] { modified_ = true; });
 }
 
-ChoiceModified::ChoiceModified(QAbstractButton* box) : QObject(box) {
-    connect(box, &QAbstractButton::toggled, this, [this] { modified_ = true; });
+ChoiceModified::ChoiceModified(zb::Prompter& prompter, QAbstractButton* box) : QObject(box) {
+    ConnectGuarded(prompter, box, &QAbstractButton::toggled, this, [this] { modified_ = true; });
 }

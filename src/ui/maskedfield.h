@@ -12,6 +12,10 @@
 #include <functional>
 #include <string_view>
 
+namespace zb {
+class Prompter;
+}
+
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
@@ -81,9 +85,10 @@ private:
 class ChoiceModified final : public QObject {
     Q_OBJECT
 public:
-    // Watches the control (not owned; this object is its child).
-    explicit ChoiceModified(QComboBox* box);
-    explicit ChoiceModified(QAbstractButton* box);
+    // Watches the control (not owned; this object is its child); prompter, which must outlive
+    // the control, shows what the guard catches.
+    ChoiceModified(zb::Prompter& prompter, QComboBox* box);
+    ChoiceModified(zb::Prompter& prompter, QAbstractButton* box);
 
     bool Modified() const { return modified_; }
     void ClearModified() { modified_ = false; }

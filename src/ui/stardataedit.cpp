@@ -112,12 +112,12 @@ void TCoreStarDataFrame::BuildControls() {
     wdVisMagField_ = new MaskedField(WDVisMagEdit, "#00.000", signFirst);
     bdMassField_ = new MaskedField(BDMassMEdit, "00.0");
     bdUncField_ = new MaskedField(BDMuncEdit, "00.0");
-    letterChoice_ = new ChoiceModified(ComponentPicker);
-    arityChoice_ = new ChoiceModified(ArityPicker);
-    variableChoice_ = new ChoiceModified(VariableTypeCB);
-    atmosphereChoice_ = new ChoiceModified(AtmosPicker);
-    wdArityChoice_ = new ChoiceModified(WDArityPicker);
-    pulsatingChoice_ = new ChoiceModified(CBPulsating);
+    letterChoice_ = new ChoiceModified(prompter_, ComponentPicker);
+    arityChoice_ = new ChoiceModified(prompter_, ArityPicker);
+    variableChoice_ = new ChoiceModified(prompter_, VariableTypeCB);
+    atmosphereChoice_ = new ChoiceModified(prompter_, AtmosPicker);
+    wdArityChoice_ = new ChoiceModified(prompter_, WDArityPicker);
+    pulsatingChoice_ = new ChoiceModified(prompter_, CBPulsating);
     StarNoteEdit->installEventFilter(this);
 
     for (QLineEdit* small : {BayerBox}) small->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);

@@ -62,7 +62,7 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     decField_ = position.dec;
     pllxField_ = position.parallax;
     pllxErrField_ = position.error;
-    epochChoice_ = new ChoiceModified(EpochPicker);
+    epochChoice_ = new ChoiceModified(prompter_, EpochPicker);
     defaultText_ = ParallaxEdit->palette().color(QPalette::Text);
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), StarLocatGB); };

@@ -394,7 +394,7 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
     StarExtraDataFrame1 = Named(new TStarExtraDataFrame(*prompter_, extraPage), "StarExtraDataFrame1");
     extraLayout->addWidget(StarExtraDataFrame1, 1, 1);
     PreMainSeqCB = Named(new QCheckBox(QStringLiteral("Pre Main Sequence"), extraPage), "PreMainSeqCB");
-    youngChoice_ = new ChoiceModified(PreMainSeqCB);
+    youngChoice_ = new ChoiceModified(*prompter_, PreMainSeqCB);
     extraLayout->addWidget(PreMainSeqCB, 0, 1);
     extraLayout->setRowStretch(2, 1);
     ExtraStarDataTabs->addTab(extraPage, QStringLiteral("Extra Data"));
