@@ -17,6 +17,14 @@ bool IsActive(JobState state) {
 
 }  // namespace
 
+JobTraits ChangingSystems(JobKind kind) {
+    JobTraits traits;
+    traits.kind = kind;
+    traits.list = true;
+    traits.systems = true;
+    return traits;
+}
+
 std::string_view JobStateName(JobState state) {
     switch (state) {
         case JobState::Idle: return "idle";

@@ -69,6 +69,10 @@ struct JobTraits {
     bool closeFreely = false;
 };
 
+// A job that changes systems of the list by key: New and Open wait for it, and so do
+// deleting, merging and splitting systems.
+JobTraits ChangingSystems(JobKind kind);
+
 struct JobProgress {
     std::int64_t done = 0;
     std::int64_t total = 0;

@@ -15,10 +15,7 @@ namespace {
 // It makes systems current and writes TGAS data into them: New and Open wait, and so do
 // deleting and merging.
 JobTraits BulkTraits() {
-    JobTraits traits;
-    traits.kind = JobKind::BulkTGASMatch;
-    traits.list = true;
-    traits.systems = true;
+    JobTraits traits = ChangingSystems(JobKind::BulkTGASMatch);
     traits.tgas = true;
     return traits;
 }

@@ -10,10 +10,7 @@ namespace zb {
 namespace {
 
 JobTraits ImportTraits() {
-    JobTraits traits;
-    traits.kind = JobKind::ImportRun;
-    traits.list = true;
-    traits.systems = true;
+    JobTraits traits = ChangingSystems(JobKind::ImportRun);
     traits.refusal = ImportRun::kRunning;
     return traits;
 }

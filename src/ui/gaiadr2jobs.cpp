@@ -24,10 +24,7 @@ namespace {
 // Every Gaia DR2 job uses the collection and holds the list: the matching and adding runs
 // change systems by key, and a store or load is stopped before the list is replaced as well.
 zb::JobTraits GaiaTraits(zb::JobKind kind) {
-    zb::JobTraits traits;
-    traits.kind = kind;
-    traits.list = true;
-    traits.systems = true;
+    zb::JobTraits traits = zb::ChangingSystems(kind);
     traits.gaiaDR2 = true;
     traits.stopQuestion = GaiaDR2Jobs::kStopQuestion;
     return traits;

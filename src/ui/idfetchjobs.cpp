@@ -61,10 +61,7 @@ namespace {
 
 // Both jobs change systems by key; Yes to the question stops them before the list is released.
 zb::JobTraits FetchTraits(zb::JobKind kind) {
-    zb::JobTraits traits;
-    traits.kind = kind;
-    traits.list = true;
-    traits.systems = true;
+    zb::JobTraits traits = zb::ChangingSystems(kind);
     traits.stopQuestion = IDFetchJobs::kStopQuestion;
     return traits;
 }

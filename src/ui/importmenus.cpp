@@ -16,10 +16,7 @@ namespace {
 
 // The user waits for it behind its box; it adds to and changes systems of the list.
 zb::JobTraits Sn35Traits() {
-    zb::JobTraits traits;
-    traits.kind = zb::JobKind::Sn35Import;
-    traits.list = true;
-    traits.systems = true;
+    zb::JobTraits traits = zb::ChangingSystems(zb::JobKind::Sn35Import);
     traits.refusal = ImportMenus::kImportRunning;
     return traits;
 }

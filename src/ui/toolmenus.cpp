@@ -150,10 +150,7 @@ namespace {
 
 // The user waits for it behind its box; it adds systems and reads the TGAS rows.
 zb::JobTraits UnmatchedTGASTraits() {
-    zb::JobTraits traits;
-    traits.kind = zb::JobKind::UnmatchedTGASImport;
-    traits.list = true;
-    traits.systems = true;
+    zb::JobTraits traits = zb::ChangingSystems(zb::JobKind::UnmatchedTGASImport);
     traits.tgas = true;
     return traits;
 }
