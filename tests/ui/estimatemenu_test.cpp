@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../outside/scripted_simbad.h"
-#include "data_menu_rig.h"
+#include "data_menu_test.h"
 #include "menu_test_helpers.h"
 #include "newstar.h"
 #include "session.h"
@@ -20,28 +20,9 @@ namespace {
 
 using zbtest::ScriptedPrompter;
 
-class EstimateMenuTest : public ::testing::Test {
+class EstimateMenuTest : public uitest::DataMenuTest<ScriptedPrompter> {
 protected:
-    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
-    EstimateMenuTest() {
-        model_.SetSource(&list_);
-        list_.LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
-    }
-    void Select(int id) {
-        for (int i = 0; i < list_.ShownCount(); ++i)
-            if (list_.ShownSystem(i)->GetID() == id) list_.SetCurrent(i);
-        ASSERT_EQ(list_.Proxy().System()->GetID(), id);
-    }
-
-    StarListModel model_;
-    zb::Session session_{model_};
-    zb::StarList& list_ = session_.List();
-    uitest::FakeMainWindow hooks_{list_};
-    ScriptedPrompter prompter_;
-    zbtest::ScriptedSimbad simbad_;
-    zb::InlineFetchRunner runner_;
-    // The four menus as the window makes them.
-    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
+    EstimateMenuTest() { list_.LoadFromFile(zbtest::FixturePath("rich_list.zbl2")); }
 };
 
 TEST_F(EstimateMenuTest, EmptyAnswerEndsWithoutACommand) {

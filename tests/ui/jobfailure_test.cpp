@@ -27,7 +27,7 @@
 #include "gaiadr2jobs.h"
 #include "gaiadr2match.h"
 #include "importdataform.h"
-#include "data_menu_rig.h"
+#include "data_menu_test.h"
 #include "importmenus.h"
 #include "lookupmenus.h"
 #include "menu_test_helpers.h"
@@ -70,17 +70,14 @@ private:
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The menus of the data jobs over a session whose list holds three systems LHS 1 to LHS 3.
-class MenuJobFailureTest : public ::testing::Test {
+class MenuJobFailureTest : public uitest::DataMenuTest<uitest::FilterRecordingPrompter> {
 protected:
-    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
     MenuJobFailureTest() {
-        model_.SetSource(&list_);
         for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
             list_.AddNewSystem(false);
             EXPECT_TRUE(list_.Proxy().System()->GetNames()->Add(name));
         }
     }
-    ~MenuJobFailureTest() override { model_.SetSource(nullptr); }
 
     // The window's commit throws at its n-th call from now on (0: never).
     void ThrowAtCommit(int n) {
@@ -98,22 +95,12 @@ protected:
     }
     double V(int id) { return Primary(id).GetVisualMagnitude(); }
 
-    StarListModel model_;
-    zb::Session session_{model_};
-    zb::StarList& list_ = session_.List();
-    uitest::FakeMainWindow hooks_{list_};
-    uitest::FilterRecordingPrompter prompter_;
-    zbtest::ScriptedSimbad simbad_;
-    zb::InlineFetchRunner runner_;
-    // The four menus as the window makes them, over this list.
-    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
     zbtest::TempDir scratch_{"zb-jobfail-ui"};
 };
 
 // SN 35 rows each give V to one of the listed stars; the commit before the first or the third
 // change throws.
 TEST_F(MenuJobFailureTest, Sn35EndsWithWhatFailedAndKeepsTheRowsDoneBefore) {
-    ImportMenus& menus = rig_.imports;
     std::string text;
     for (const char* name : {"LHS 1", "LHS 2", "LHS 3"}) {
         std::string line(130, ' ');

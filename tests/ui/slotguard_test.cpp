@@ -19,7 +19,7 @@
 #include "../outside/scripted_simbad.h"
 #include "busycursor.h"
 #include "check_fixtures.h"
-#include "data_menu_rig.h"
+#include "data_menu_test.h"
 #include "estimatemenu.h"
 #include "gaiadr2collection.h"
 #include "gaiadr2jobs.h"
@@ -43,33 +43,13 @@ using zbtest::ScriptedPrompter;
 
 constexpr const char* kReason = "the window could not commit";
 
-class SlotGuardTest : public ::testing::Test {
+class SlotGuardTest : public uitest::DataMenuTest<uitest::FilterRecordingPrompter> {
 protected:
-    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
-    SlotGuardTest() {
-        model_.SetSource(&list_);
-        list_.LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
-    }
-    ~SlotGuardTest() override { model_.SetSource(nullptr); }
-    void Select(int id) {
-        for (int i = 0; i < list_.ShownCount(); ++i)
-            if (list_.ShownSystem(i)->GetID() == id) list_.SetCurrent(i);
-        ASSERT_EQ(list_.Proxy().System()->GetID(), id);
-    }
+    SlotGuardTest() { list_.LoadFromFile(zbtest::FixturePath("rich_list.zbl2")); }
     void FailCommits() {
         hooks_.onCommit = [] { throw std::runtime_error(kReason); };
     }
     std::string LastShown() const { return prompter_.Shown().empty() ? "" : prompter_.Shown().back(); }
-
-    StarListModel model_;
-    zb::Session session_{model_};
-    zb::StarList& list_ = session_.List();
-    uitest::FakeMainWindow hooks_{list_};
-    uitest::FilterRecordingPrompter prompter_;
-    zbtest::ScriptedSimbad simbad_;
-    zb::InlineFetchRunner runner_;
-    // The four menus as the window makes them, over this list.
-    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
 };
 
 TEST_F(SlotGuardTest, GaiaDR2MenuItemsShowTheirFailure) {
