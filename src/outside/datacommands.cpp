@@ -8,6 +8,7 @@
 #include "estdiagnostics.h"
 #include "estimatecommands.h"
 #include "gaiadr2collection.h"
+#include "jobrunner.h"
 #include "namingtables.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -29,6 +30,15 @@ constexpr double kNLTTParallaxLimit = 25.0;
 }  // namespace
 
 // ---- Enabled states ----
+
+DataMenuJobs DataMenuJobsOf(const JobRegistry& jobs) {
+    DataMenuJobs running;
+    running.tgasJob = jobs.Running(JobKind::BulkTGASMatch) || jobs.Running(JobKind::UnmatchedTGASImport);
+    running.tgasLoading = jobs.Running(JobKind::TGASLoad);
+    running.systemIDFetch = jobs.Running(JobKind::IdentifierFetch);
+    running.listIDFetch = jobs.Running(JobKind::ListIdentifierFetch);
+    return running;
+}
 
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
                               const DataMenuJobs& jobs) {

@@ -15,6 +15,7 @@
 namespace zb {
 
 class GaiaDR2Collection;
+class JobRegistry;
 class Prompter;
 class StarList;
 class StarProxy;
@@ -43,6 +44,8 @@ struct DataMenuJobs {
     bool systemIDFetch = false;
     bool listIDFetch = false;
 };
+// The running jobs of the registry, as the menus see them.
+DataMenuJobs DataMenuJobsOf(const JobRegistry& jobs);
 DataMenuFacts DataMenuFactsOf(const StarProxy& proxy, const TGASCollection& tgas, const GaiaDR2Collection* gaiaDR2,
                               const DataMenuJobs& jobs = {});
 

@@ -6,6 +6,7 @@
 #include "datacommands.h"
 #include "df_strings.h"
 #include "gaiadr2collection.h"
+#include "jobrunner.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "star_names.h"
@@ -76,7 +77,7 @@ bool InlineFetchRunner::RunFetch(std::string_view, std::function<void(const std:
 LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
                                const std::unique_ptr<GaiaDR2Collection>& gaiaDR2, Prompter& prompter,
                                LookupFetcher& fetcher, FetchRunner& runner, SimbadSettings simbad,
-                               LookupHooks hooks)
+                               const JobRegistry* jobs)
     : proxy_(proxy),
       tgas_(tgas),
       gaiaDR2_(gaiaDR2),
@@ -84,7 +85,7 @@ LookupCommands::LookupCommands(StarProxy& proxy, TGASCollection& tgas,
       fetcher_(fetcher),
       runner_(runner),
       simbad_(std::move(simbad)),
-      hooks_(std::move(hooks)) {}
+      jobs_(jobs) {}
 
 LookupCommands::ItemStates LookupCommands::CurrentItemStates() const {
     // The menus' own states, with no job running.
@@ -216,7 +217,7 @@ bool LookupCommands::MatchSecondaryToTGAS() {
 
 bool LookupCommands::ShowGaiaDR2Matches(double maxDistance) {
     // The search writes the separations of the collection's sources: not while a job uses it.
-    if (hooks_.gaiaDR2JobRunning && hooks_.gaiaDR2JobRunning()) return false;
+    if (jobs_ != nullptr && jobs_->UsesGaiaDR2()) return false;
     GaiaDR2Collection* collection = gaiaDR2_.get();
     if (collection == nullptr || !(maxDistance > 0.0) || !(maxDistance < 3.75)) return false;
     const StarSystem* system = proxy_.System();

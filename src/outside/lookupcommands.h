@@ -22,6 +22,7 @@
 namespace zb {
 
 class GaiaDR2Collection;
+class JobRegistry;
 class Prompter;
 class StarProxy;
 class StarSystem;
@@ -72,21 +73,15 @@ public:
     bool RunFetch(std::string_view what, std::function<void(const std::atomic<bool>& cancel)> work) override;
 };
 
-// What the commands ask of the main window. Every member may be empty. The commands do the
-// model's upkeep themselves; the caller commits the window's edits before a command and shows
-// the current system after it.
-struct LookupHooks {
-    // True while a Gaia DR2 matching or adding job uses the collection.
-    std::function<bool()> gaiaDR2JobRunning;
-};
-
 class LookupCommands {
 public:
     // gaiaDR2 is the session's slot: empty until a collection is loaded. simbad is the service
-    // whose object pages the commands ask for by identifier.
+    // whose object pages the commands ask for by identifier. jobs (may be null) tells whether a
+    // job uses the Gaia DR2 collection. The commands do the model's upkeep themselves; the caller
+    // commits the window's edits before a command and shows the current system after it.
     LookupCommands(StarProxy& proxy, TGASCollection& tgas, const std::unique_ptr<GaiaDR2Collection>& gaiaDR2,
                    Prompter& prompter, LookupFetcher& fetcher, FetchRunner& runner, SimbadSettings simbad,
-                   LookupHooks hooks = {});
+                   const JobRegistry* jobs = nullptr);
 
     enum class TGASSearch { ByIDs, ByPosition };
 
@@ -140,7 +135,7 @@ private:
     LookupFetcher& fetcher_;
     FetchRunner& runner_;
     SimbadSettings simbad_;
-    LookupHooks hooks_;
+    const JobRegistry* jobs_;
 };
 
 }  // namespace zb

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -154,14 +155,22 @@ void TCatalogIDEditFrame::UpdateSelectionButtons() {
     UseCatBtn->setEnabled(selected && useMode_);
 }
 
-void TCatalogIDEditFrame::AnnounceNamesChanged() {
-    if (namesChanged) namesChanged();
-}
-
 int TCatalogIDEditFrame::AddEach(std::string_view text, bool longNames, std::vector<std::string>& refused) {
     const zb::StringList items = zb::SplitOnChar(text, ',', false, false);
     if (items.empty()) return 0;
     const bool made = !object_->HasNames();
+    if (made) {
+        // A name set is made only when it will hold something: making one and freeing it
+        // again would mark the list changed when nothing was.
+        zb::StarNames trial;
+        const bool anyTaken = std::any_of(items.begin(), items.end(), [&](const std::string& item) {
+            return longNames ? trial.AddLongNameList(item) : trial.Add(item);
+        });
+        if (!anyTaken) {
+            refused.insert(refused.end(), items.begin(), items.end());
+            return 0;
+        }
+    }
     zb::StarNames& names = object_->NamesOrCreate();
     int added = 0;
     // One refused item does not cost the ones after it.
@@ -189,7 +198,6 @@ void TCatalogIDEditFrame::CatAddBtnClick() {
         if (added > 0) {
             FillList();
             UpdateSelectionButtons();
-            AnnounceNamesChanged();
         }
         if (!refused.empty()) {
             std::string message = "These catalog names could not be read and were not added:";
@@ -205,12 +213,11 @@ bool TCatalogIDEditFrame::AddIDList(std::string_view text, bool longNames) {
     if (AddEach(text, longNames, refused) > 0) {
         FillList();
         UpdateSelectionButtons();
-        AnnounceNamesChanged();
     }
     return true;
 }
 
-std::string TCatalogIDEditFrame::RemoveSelected() {
+std::string TCatalogIDEditFrame::RemoveSelectedID() {
     const int row = SelectedRow();
     if (row < 0 || object_ == nullptr) return {};
     zb::StarNames* names = object_->GetNames();
@@ -224,12 +231,6 @@ std::string TCatalogIDEditFrame::RemoveSelected() {
     popupIndex_ = -1;
     popupText_.clear();
     UpdateSelectionButtons();
-    return removed;
-}
-
-std::string TCatalogIDEditFrame::RemoveSelectedID() {
-    std::string removed = RemoveSelected();
-    if (!removed.empty()) AnnounceNamesChanged();
     return removed;
 }
 
@@ -270,8 +271,7 @@ bool TCatalogIDEditFrame::MoveSelectedIDTo(zb::StarBase& system) {
         if (made) system.FreeNames();
         return false;
     }
-    RemoveSelected();
-    AnnounceNamesChanged();
+    RemoveSelectedID();
     return true;
 }
 

@@ -4,8 +4,7 @@
 // component to its system.
 //
 // The frame never owns what it edits. Every change goes straight into the name set (there is
-// nothing pending to save) and is followed by namesChanged, so that whoever keeps the Gaia DR2
-// identifier map hears of it.
+// nothing pending to save); the name set tells the list, which keeps the Gaia DR2 identifier map.
 #include <QWidget>
 
 #include <functional>
@@ -49,9 +48,6 @@ public:
     QAction* LaunchSearchID;
     QAction* LaunchSimbadID;
     QAction* MoveID2Sys;
-
-    // After every identifier added, removed or moved by this frame.
-    std::function<void()> namesChanged;
 
     // The web search's caption and address, and where SIMBAD pages are.
     void SetWebSearchSettings(const WebSearchSettings& settings);
@@ -108,8 +104,6 @@ private:
     int SelectedRow() const;
     // Adds each comma-separated item that parses; the refused items go to refused.
     int AddEach(std::string_view text, bool longNames, std::vector<std::string>& refused);
-    std::string RemoveSelected();
-    void AnnounceNamesChanged();
     void ShowPopup(const QPoint& pos);
 
     zb::Prompter& prompter_;

@@ -17,15 +17,6 @@
 #include "session.h"
 #include "toolmenus.h"
 
-zb::DataMenuJobs RunningDataMenuJobs(const DataMenuHandlers& handlers) {
-    zb::DataMenuJobs jobs;
-    jobs.tgasJob = handlers.tools.TGASMatchRunning() || handlers.tools.TGASImportRunning();
-    jobs.tgasLoading = handlers.imports.TGASLoading();
-    jobs.systemIDFetch = handlers.idFetch.Runs(IDFetchJobs::SystemJob);
-    jobs.listIDFetch = handlers.idFetch.Runs(IDFetchJobs::ListJob);
-    return jobs;
-}
-
 namespace {
 
 using Menu = DataMenus::Menu;
@@ -217,7 +208,7 @@ DataMenus::DataMenus(QMenuBar* bar, QAction* before, const zb::Session& session,
 
 zb::DataMenuFacts DataMenus::Facts() const {
     return zb::DataMenuFactsOf(session_.List().Proxy(), session_.TGAS(), session_.GaiaDR2().get(),
-                               RunningDataMenuJobs(handlers_));
+                               zb::DataMenuJobsOf(session_.Jobs()));
 }
 
 DataMenus::~DataMenus() = default;

@@ -39,9 +39,6 @@ struct DataMenuHandlers {
     DataDialogs& dialogs;
 };
 
-// What the handlers' jobs are doing now: the one place the menus learn it.
-zb::DataMenuJobs RunningDataMenuJobs(const DataMenuHandlers& handlers);
-
 class DataMenus final : public QObject {
     Q_OBJECT
 public:

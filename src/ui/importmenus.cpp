@@ -32,8 +32,6 @@ ImportMenus::~ImportMenus() {
     delete tgasForm_;
 }
 
-bool ImportMenus::TGASLoading() const { return tgasForm_ && tgasForm_->IsLoading(); }
-
 zb::SimbadSettings ImportMenus::Simbad() const {
     // The service address the window's look-ups use.
     if (auto* network = dynamic_cast<zb::NetworkLookupFetcher*>(&fetcher_)) return network->Simbad();

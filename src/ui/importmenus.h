@@ -3,7 +3,7 @@
 // (made anew on each opening unless a run is going or paused, which is then shown instead), the
 // SN 35 photometry import (a job on a worker behind a progress box with Cancel) and the TGAS
 // import dialog (made on first use, then shown again). While TGAS rows load, nothing else may use
-// the collection: the menu table asks TGASLoading() before enabling the items that read it.
+// the collection: the load is a job of the session's registry, which the menus ask.
 #include <QObject>
 #include <QPointer>
 
@@ -30,9 +30,6 @@ public:
     ~ImportMenus() override;
 
     static constexpr const char* kImportRunning = "An import is running on the list. Cancel it first.";
-
-    // TGAS rows are being loaded into the session's collection.
-    bool TGASLoading() const;
 
 
     void PllxImportMIClick();

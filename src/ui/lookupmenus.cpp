@@ -16,12 +16,10 @@
 #include "starsystem.h"
 
 LookupMenus::LookupMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
-                         zb::LookupFetcher& fetcher, zb::FetchRunner& runner, const zb::SimbadSettings& simbad,
-                         zb::LookupHooks lookupHooks)
+                         zb::LookupFetcher& fetcher, zb::FetchRunner& runner, const zb::SimbadSettings& simbad)
     : QObject(nullptr), session_(session), prompter_(prompter), hooks_(hooks) {
     commands_ = std::make_unique<zb::LookupCommands>(session.List().Proxy(), session.TGAS(), session.GaiaDR2(),
-                                                     prompter, fetcher, runner, simbad,
-                                                     std::move(lookupHooks));
+                                                     prompter, fetcher, runner, simbad, &session.Jobs());
 }
 
 LookupMenus::~LookupMenus() = default;
@@ -62,7 +60,7 @@ void LookupMenus::MI_ThetaRhoClick() {
 }
 
 void LookupMenus::MatchTGAS(const std::function<void()>& command) {
-    if (!(tgasLoading && tgasLoading())) Run(command);
+    if (!session_.Jobs().Running(zb::JobKind::TGASLoad)) Run(command);
 }
 
 void LookupMenus::MI_FindDR2MatchClick() {

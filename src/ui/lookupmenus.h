@@ -19,19 +19,15 @@ class Session;
 class LookupMenus final : public QObject {
     Q_OBJECT
 public:
-    // Everything given must outlive this object. simbad is the window's SIMBAD service; the Gaia
-    // DR2 job hook comes from the window.
+    // Everything given must outlive this object. simbad is the window's SIMBAD service.
     LookupMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
-                zb::FetchRunner& runner, const zb::SimbadSettings& simbad, zb::LookupHooks lookupHooks);
+                zb::FetchRunner& runner, const zb::SimbadSettings& simbad);
     ~LookupMenus() override;
 
     zb::LookupCommands& Commands() { return *commands_; }
 
     // Checks an address typed for a SIMBAD page (telling the user why it is refused).
     std::function<bool(const std::string&)> acceptSimbadAddress;
-
-    // TGAS rows are being loaded: the TGAS items do nothing.
-    std::function<bool()> tgasLoading;
 
     // Import menu.
     void TestVizDMIClick();

@@ -165,7 +165,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
 
 void ToolMenus::AddUnmatchedRows() {
     // Loading adds rows while the run walks them.
-    if (TGASImportRunning() || TGASMatchRunning() || (tgasLoading && tgasLoading())) return;
+    if (TGASImportRunning() || TGASMatchRunning() || session_.Jobs().Running(zb::JobKind::TGASLoad)) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();

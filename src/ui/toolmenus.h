@@ -38,9 +38,6 @@ public:
               zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad, BrowserService& browser, QWidget* owner);
     ~ToolMenus() override;
 
-    // Another job is loading TGAS rows: the TGAS items that read or add rows do nothing.
-    std::function<bool()> tgasLoading;
-
     // The bulk TGAS match is stepping through its rows.
     bool TGASMatchRunning() const;
     // New systems from unmatched TGAS rows are being added.

@@ -133,11 +133,8 @@ TZorbetMainForm::~TZorbetMainForm() {
 void TZorbetMainForm::InstallDataMenus() {
     lookupFetcher_ = std::make_unique<zb::NetworkLookupFetcher>(services_.simbad, services_.vizier);
     fetchRunner_ = std::make_unique<QtFetchRunner>(this);
-    zb::LookupHooks hooks;
-    // A Gaia DR2 job uses the collection (a store reads it, searches write separations).
-    hooks.gaiaDR2JobRunning = [this] { return gaiaJobs_ && gaiaJobs_->JobRuns(); };
     lookupMenus_ = std::make_unique<LookupMenus>(*session_, *prompter_, *this, *lookupFetcher_, *fetchRunner_,
-                                                 services_.simbad, std::move(hooks));
+                                                 services_.simbad);
     InstallIDFetch();
     importMenus_ = std::make_unique<ImportMenus>(*session_, *prompter_, *this, *lookupFetcher_, this);
     gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
@@ -148,9 +145,6 @@ void TZorbetMainForm::InstallDataMenus() {
     estimateMenu_ = std::make_unique<EstimateMenu>(List(), *prompter_, *this);
     dataDialogs_ = std::make_unique<DataDialogs>(List(), *prompter_, *this, this, &session_->Jobs());
 
-    const auto tgasLoading = [this] { return importMenus_ && importMenus_->TGASLoading(); };
-    lookupMenus_->tgasLoading = tgasLoading;
-    toolMenus_->tgasLoading = tgasLoading;
     lookupMenus_->acceptSimbadAddress = [this](const std::string& address) {
         return toolMenus_->Commands().CheckSimbadAddress(address);
     };

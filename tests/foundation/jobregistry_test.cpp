@@ -24,43 +24,8 @@ using zb::JobKind;
 using zb::JobRegistry;
 using zb::JobState;
 using zb::JobTraits;
+using zbtest::CountingJob;
 using zbtest::ScriptedPrompter;
-
-// A stepped job of a given number of steps, as a check or an import drives it.
-class CountingJob final : public zb::SteppedJob {
-public:
-    CountingJob(JobRegistry* registry, JobTraits traits, int steps) : SteppedJob(registry, traits), steps_(steps) {}
-    ~CountingJob() override { EndBeforeDestruction(); }
-
-    void Start() {
-        if (!Begin()) return;
-        done_ = 0;
-        Move(JobState::Running);
-    }
-    bool Advance(std::chrono::milliseconds) override {
-        if (GetState() != JobState::Running) return false;
-        if (++done_ == failAt) {
-            End("step " + std::to_string(done_) + " broke");
-            return false;
-        }
-        SetProgress(done_, steps_);
-        if (done_ < steps_) return true;
-        End();
-        return false;
-    }
-    void Pause() override { Move(JobState::Paused); }
-    void Resume() override { Move(JobState::Running); }
-    void Stop() override {
-        if (Move(JobState::Stopping)) End();
-    }
-    void StopAndWait() override { Stop(); }
-
-    int failAt = 0;
-
-private:
-    int steps_;
-    int done_ = 0;
-};
 
 JobTraits Traits(JobKind kind, bool list, std::string question = {}, std::string refusal = {}, bool closeFreely = false) {
     JobTraits traits;

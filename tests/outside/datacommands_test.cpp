@@ -221,6 +221,42 @@ TEST_F(DataCommandsTest, TheRunningJobsReachTheMenuFacts) {
     }
 }
 
+// The registry's running jobs, by kind, become the menus' jobs; other kinds tell them nothing.
+TEST(DataMenuJobsTest, TheRegistryTellsWhichJobsRun) {
+    using zb::JobKind;
+    struct Case {
+        JobKind kind;
+        zb::DataMenuJobs expected;
+    };
+    const Case cases[] = {
+        {JobKind::BulkTGASMatch, {.tgasJob = true}},
+        {JobKind::UnmatchedTGASImport, {.tgasJob = true}},
+        {JobKind::TGASLoad, {.tgasLoading = true}},
+        {JobKind::IdentifierFetch, {.systemIDFetch = true}},
+        {JobKind::ListIdentifierFetch, {.listIDFetch = true}},
+        {JobKind::ImportRun, {}},
+        {JobKind::GaiaDR2Matching, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(zb::JobKindName(c.kind)));
+        zb::JobRegistry registry;
+        zb::JobTraits traits;
+        traits.kind = c.kind;
+        zbtest::CountingJob job(&registry, traits, 2);
+        EXPECT_FALSE(zb::DataMenuJobsOf(registry).tgasLoading);
+        job.Start();
+        const zb::DataMenuJobs running = zb::DataMenuJobsOf(registry);
+        EXPECT_EQ(running.tgasJob, c.expected.tgasJob);
+        EXPECT_EQ(running.tgasLoading, c.expected.tgasLoading);
+        EXPECT_EQ(running.systemIDFetch, c.expected.systemIDFetch);
+        EXPECT_EQ(running.listIDFetch, c.expected.listIDFetch);
+        // Once the job has ended, nothing runs.
+        job.Stop();
+        const zb::DataMenuJobs after = zb::DataMenuJobsOf(registry);
+        EXPECT_FALSE(after.tgasJob || after.tgasLoading || after.systemIDFetch || after.listIDFetch);
+    }
+}
+
 TEST_F(DataCommandsTest, FindByIDTakesWholeNumbersAboveTheSunsAndSearchesTheView) {
     struct Case {
         const char* typed;

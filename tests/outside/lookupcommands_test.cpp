@@ -129,11 +129,10 @@ protected:
         system_ = std::make_unique<StarSystem>(2, false);
         ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 10.0, 20.0));
         proxy_.SetSystem(*system_);
-        hooks_.gaiaDR2JobRunning = [this] { return jobRunning_; };
     }
 
     LookupCommands Commands(zb::FetchRunner& runner) {
-        return LookupCommands(proxy_, *tgas_, gaia_, prompter_, fetcher_, runner, simbad_, hooks_);
+        return LookupCommands(proxy_, *tgas_, gaia_, prompter_, fetcher_, runner, simbad_, &jobs_);
     }
     LookupCommands Commands() { return Commands(inline_); }
 
@@ -184,8 +183,7 @@ protected:
     FakeFetcher fetcher_;
     zb::InlineFetchRunner inline_;
     zb::SimbadSettings simbad_;
-    zb::LookupHooks hooks_;
-    bool jobRunning_ = false;
+    zb::JobRegistry jobs_;
 };
 
 // ---- TGAS ----
@@ -531,7 +529,7 @@ TEST_F(LookupCommandsTest, UnreachableServicesAreReportedWithTheReason) {
     ASSERT_TRUE(system_->GetNames()->Add("Hip 87937"));
     ASSERT_TRUE(system_->GetNames()->Add("2MASS J17574849+0441405"));
     ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
-    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, simbad, hooks_);
+    LookupCommands commands(proxy_, *tgas_, gaia_, prompter_, network, inline_, simbad, &jobs_);
     EXPECT_FALSE(commands.FetchAPASSMagnitudes(false));
     EXPECT_FALSE(commands.Fetch2MASSMagnitudes());
     EXPECT_FALSE(commands.FetchGaiaDR2Data());
@@ -650,11 +648,15 @@ TEST_F(LookupCommandsTest, GaiaDR2MatchesRefusals) {
     EXPECT_FALSE(Commands().ShowGaiaDR2Matches(3.75));
     EXPECT_FALSE(Commands().ShowGaiaDR2Matches(0.0));
     // Not while a Gaia DR2 job uses the collection.
-    jobRunning_ = true;
+    zb::JobTraits traits;
+    traits.kind = zb::JobKind::GaiaDR2Matching;
+    traits.gaiaDR2 = true;
+    zbtest::CountingJob job(&jobs_, traits, 1);
+    job.Start();
     EXPECT_FALSE(Commands().ShowGaiaDR2Matches(0.3));
     EXPECT_TRUE(prompter_.Shown().empty());
     // Otherwise it searches (here an empty collection).
-    jobRunning_ = false;
+    job.Stop();
     EXPECT_TRUE(Commands().ShowGaiaDR2Matches(0.3));
     EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"No Matches Found!"});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Test doubles of the core's boundary interfaces (boundary.h): a prompter answering from a
 // script, a progress sink, main-thread runners, the window's edit frames and a list-view sink
-// that record what they were told.
+// that record what they were told; a stepped job of a given number of steps.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "boundary.h"
+#include "jobrunner.h"
 
 namespace zbtest {
 
@@ -134,6 +136,42 @@ private:
     void Range(const char* what, int first, int count) {
         events.push_back(std::string(what) + " " + std::to_string(first) + " " + std::to_string(count));
     }
+};
+
+// A stepped job of a given number of steps, as a check or an import drives it.
+class CountingJob final : public zb::SteppedJob {
+public:
+    CountingJob(zb::JobRegistry* registry, zb::JobTraits traits, int steps) : SteppedJob(registry, traits), steps_(steps) {}
+    ~CountingJob() override { EndBeforeDestruction(); }
+
+    void Start() {
+        if (!Begin()) return;
+        done_ = 0;
+        Move(zb::JobState::Running);
+    }
+    bool Advance(std::chrono::milliseconds) override {
+        if (GetState() != zb::JobState::Running) return false;
+        if (++done_ == failAt) {
+            End("step " + std::to_string(done_) + " broke");
+            return false;
+        }
+        SetProgress(done_, steps_);
+        if (done_ < steps_) return true;
+        End();
+        return false;
+    }
+    void Pause() override { Move(zb::JobState::Paused); }
+    void Resume() override { Move(zb::JobState::Running); }
+    void Stop() override {
+        if (Move(zb::JobState::Stopping)) End();
+    }
+    void StopAndWait() override { Stop(); }
+
+    int failAt = 0;
+
+private:
+    int steps_;
+    int done_ = 0;
 };
 
 }  // namespace zbtest

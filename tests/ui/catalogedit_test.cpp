@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "frame_test_helpers.h"
 #include "catalogedit.h"
 #include "catalogue.h"
+#include "changecounter.h"
 #include "boundary.h"
 #include "newstar.h"
 #include "simbad.h"
@@ -62,7 +64,8 @@ protected:
 
     CatalogFrameTest() : system_(2, false), frame_(prompter_, clipboard_, browser_) {
         prompter_.list = frame_.CatIDListBox;
-        frame_.namesChanged = [this] { ++changes_; };
+        // The frame's edits count as changes of the list that holds the system.
+        system_.AttachCounterDeep(&counter_);
         frame_.resize(260, 220);
         frame_.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame_));
@@ -74,6 +77,14 @@ protected:
     void ShowComponentWith(const char* ids) {
         ASSERT_TRUE(Component().NamesOrCreate().AddList(ids)) << ids;
         frame_.SetStarBase(&Component());
+        Changed();
+    }
+
+    // Whether the list counted a change since the last asking.
+    bool Changed() {
+        const bool changed = counter_.Count() != seen_;
+        seen_ = counter_.Count();
+        return changed;
     }
 
     void Select(int row) {
@@ -93,9 +104,10 @@ protected:
     WatchingPrompter prompter_;
     FakeClipboard clipboard_;
     FakeBrowser browser_;
+    zb::ChangeCounter counter_;  // before the system, which points at it
     zb::StarSystem system_;
     TCatalogIDEditFrame frame_;
-    int changes_ = 0;
+    std::uint64_t seen_ = 0;
 };
 
 TEST_F(CatalogFrameTest, ControlsCarryTheirNamesAndCaptions) {
@@ -126,7 +138,7 @@ TEST_F(CatalogFrameTest, GivenNothingTheFrameIsBlankAndDisabled) {
     EXPECT_FALSE(frame_.AddIDList("Hip 1", false));
     EXPECT_EQ(frame_.RemoveSelectedID(), "");
     EXPECT_EQ(frame_.SelectedIDLongName(), "");
-    EXPECT_EQ(changes_, 0);
+    EXPECT_FALSE(Changed());
 }
 
 TEST_F(CatalogFrameTest, AddingToAComponentWithoutNamesMakesThemAndShowsThemSorted) {
@@ -139,7 +151,7 @@ TEST_F(CatalogFrameTest, AddingToAComponentWithoutNamesMakesThemAndShowsThemSort
     // GJ below 1000 is Gliese's own catalogue "Gl"; "Gl 551" sorts before "Hip 708".
     EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 551", "Hip 708"}));
     EXPECT_EQ(Component().GetNames()->IDsText(), "Gl 551;Hip 708");
-    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(Changed());
     // Nothing is selected yet: nothing to remove.
     EXPECT_FALSE(frame_.RemCatBtn->isEnabled());
 }
@@ -148,7 +160,7 @@ TEST_F(CatalogFrameTest, CancellingAddChangesNothing) {
     ShowComponentWith("Hip 708");
     ClickAddAnswering(std::nullopt);
     EXPECT_EQ(Rows(frame_.CatIDListBox), std::vector<std::string>{"Hip 708"});
-    EXPECT_EQ(changes_, 0);
+    EXPECT_FALSE(Changed());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
@@ -159,7 +171,7 @@ TEST_F(CatalogFrameTest, AddTakesEveryDesignationThatParsesAndNamesTheRefusedOne
     // "Barnard Star" would be all component; "Nonsense" has no blank, "+" or "-".
     ClickAddAnswering("Hip 708, Barnard Star, GJ 551, Nonsense");
     EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 551", "Hip 708"}));
-    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(Changed());
     ASSERT_EQ(prompter_.Shown().size(), 2u);
     EXPECT_EQ(prompter_.Shown()[1],
               "These catalog names could not be read and were not added:\r\nBarnard Star\r\nNonsense");
@@ -172,7 +184,7 @@ TEST_F(CatalogFrameTest, AddWithNothingReadableLeavesAComponentWithoutNames) {
     ClickAddAnswering("Barnard Star");
     EXPECT_FALSE(Component().HasNames());
     EXPECT_EQ(frame_.CatIDListBox->count(), 0);
-    EXPECT_EQ(changes_, 0);
+    EXPECT_FALSE(Changed());
     ASSERT_EQ(prompter_.Shown().size(), 2u);
     EXPECT_EQ(prompter_.Shown()[1], "These catalog names could not be read and were not added:\r\nBarnard Star");
 }
@@ -181,6 +193,7 @@ TEST_F(CatalogFrameTest, AddWithNothingReadableLeavesAComponentWithoutNames) {
 TEST_F(CatalogFrameTest, NothingCanBeAddedToTheSun) {
     auto sun = zbtest::ReadSystem(zbtest::kSunRecord);
     ASSERT_TRUE(sun->IsSun());
+    sun->AttachCounterDeep(&counter_);
     frame_.SetUseHandler([](TCatalogIDEditFrame&) {});
     frame_.SetSystem(sun.get());
     EXPECT_FALSE(frame_.CatAddBtn->isEnabled());
@@ -191,7 +204,7 @@ TEST_F(CatalogFrameTest, NothingCanBeAddedToTheSun) {
     EXPECT_TRUE(prompter_.Shown().empty());
     EXPECT_FALSE(sun->HasNames());
     EXPECT_EQ(zbtest::Written(*sun), zbtest::kSunRecord);
-    EXPECT_EQ(changes_, 0);
+    EXPECT_FALSE(Changed());
     // Any other system takes identifiers.
     frame_.SetSystem(&system_);
     EXPECT_TRUE(frame_.CatAddBtn->isEnabled());
@@ -204,13 +217,13 @@ TEST_F(CatalogFrameTest, AddIDListTakesLongNamesAndSkipsUnreadableOnesSilently) 
     // "(HIC)" is Hipparcos's own "Hip"; the text in parentheses is the catalogue.
     EXPECT_TRUE(frame_.AddIDList("Hipparcos Input Catalog (HIC) 87937, nonsense, Gliese Catalog (GJ) 699", true));
     EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 699", "Hip 87937"}));
-    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(Changed());
     EXPECT_TRUE(frame_.AddIDList("LHS 57, Barnard Star, Ross 128", false));
     EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 699", "Hip 87937", "LHS 57", "Ross 128"}));
-    EXPECT_EQ(changes_, 2);
+    EXPECT_TRUE(Changed());
     EXPECT_TRUE(prompter_.Shown().empty());
     EXPECT_FALSE(frame_.AddIDList("  ", false));
-    EXPECT_EQ(changes_, 2);
+    EXPECT_FALSE(Changed());
 }
 
 TEST_F(CatalogFrameTest, RemovingSelectsTheItemBeforeAndTheLastOneDisablesTheButtons) {
@@ -227,13 +240,12 @@ TEST_F(CatalogFrameTest, RemovingSelectsTheItemBeforeAndTheLastOneDisablesTheBut
         {0, "Gl 1", {"Hip 3"}, 0},           // the first: the new first
         {0, "Hip 3", {}, -1},
     };
-    int expectedChanges = 0;
     for (const Step& step : steps) {
         Select(step.select);
         EXPECT_TRUE(frame_.RemCatBtn->isEnabled()) << step.removed;
         EXPECT_TRUE(frame_.UseCatBtn->isEnabled()) << step.removed;
         EXPECT_EQ(frame_.RemoveSelectedID(), step.removed);
-        EXPECT_EQ(changes_, ++expectedChanges);
+        EXPECT_TRUE(Changed()) << step.removed;
         EXPECT_EQ(Rows(frame_.CatIDListBox), step.left) << step.removed;
         std::string held;
         for (const std::string& id : step.left) held += (held.empty() ? "" : ";") + id;
@@ -246,7 +258,7 @@ TEST_F(CatalogFrameTest, RemovingSelectsTheItemBeforeAndTheLastOneDisablesTheBut
     EXPECT_FALSE(frame_.UseCatBtn->isEnabled());
     // Without a selection nothing is removed.
     EXPECT_EQ(frame_.RemoveSelectedID(), "");
-    EXPECT_EQ(changes_, expectedChanges);
+    EXPECT_FALSE(Changed());
 }
 
 TEST_F(CatalogFrameTest, TheRemButtonRemovesTheSelectedIdentifier) {
@@ -254,7 +266,7 @@ TEST_F(CatalogFrameTest, TheRemButtonRemovesTheSelectedIdentifier) {
     Select(1);
     QTest::mouseClick(frame_.RemCatBtn, Qt::LeftButton);
     EXPECT_EQ(Component().GetNames()->IDsText(), "Gl 1");
-    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(Changed());
 }
 
 TEST_F(CatalogFrameTest, SelectingWithTheKeyboardEnablesRemAsAClickDoes) {
@@ -389,7 +401,7 @@ TEST_F(MoveTest, AnIdentifierOfANewCatalogueMovesWithoutAQuestion) {
     EXPECT_EQ(system_.GetNames()->IDsText(), "Gl 551 C");
     EXPECT_EQ(Component().GetNames()->IDsText(), "Hip 70890");
     EXPECT_EQ(Rows(frame_.CatIDListBox), std::vector<std::string>{"Hip 70890"});
-    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(Changed());
 }
 
 // Regression: the identifier was taken from the component before the system got it, and the
@@ -410,7 +422,6 @@ TEST_F(MoveTest, ReplacingTheSystemsIdentifierIsAskedFirst) {
         ASSERT_TRUE(system_.NamesOrCreate().Add("Gl 551"));
         Component().FreeNames();
         ShowComponentWith("Gl 551 C, Hip 70890");
-        changes_ = 0;
         moved_.clear();
         prompter_.Then(ScriptedPrompter::YesNo{c.yes});
         Select(0);
@@ -420,7 +431,7 @@ TEST_F(MoveTest, ReplacingTheSystemsIdentifierIsAskedFirst) {
         EXPECT_EQ(system_.GetNames()->IDsText(), c.systemAfter) << c.yes;
         EXPECT_EQ(Component().GetNames()->IDsText(), c.componentAfter) << c.yes;
         EXPECT_EQ(frame_.CatIDListBox->count(), c.yes ? 1 : 2);
-        EXPECT_EQ(changes_, c.yes ? 1 : 0);
+        EXPECT_EQ(Changed(), c.yes) << c.yes;
     }
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
@@ -442,7 +453,7 @@ TEST_F(MoveTest, NothingMovesWithoutASelectionOrIntoTheObjectItself) {
     EXPECT_FALSE(frame_.MoveSelectedIDTo(Component()));
     EXPECT_EQ(Component().GetNames()->IDsText(), "Hip 70890");
     EXPECT_TRUE(system_.GetNames()->HasNoIDs());
-    EXPECT_EQ(changes_, 0);
+    EXPECT_FALSE(Changed());
 }
 
 // The frame's changes reach the list's Gaia DR2 identifier map with no call from the frame's owner.

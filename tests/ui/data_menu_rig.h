@@ -33,19 +33,15 @@ public:
 struct DataMenuRig {
     DataMenuRig(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
                 zb::FetchRunner& runner)
-        : lookups(session, prompter, hooks, fetcher, runner, zb::SimbadSettings{}, zb::LookupHooks{}),
-          idFetch(session.List(), prompter, hooks, nullptr),
+        : lookups(session, prompter, hooks, fetcher, runner, zb::SimbadSettings{}),
+          idFetch(session.List(), prompter, hooks, nullptr, &session.Jobs()),
           imports(session, prompter, hooks, fetcher, &owner),
           gaiaDR2(session, prompter, hooks, &owner),
           tools(session, prompter, hooks, lookups.Commands(), fetcher, zb::SimbadSettings{}, browser, &owner),
           estimates(session.List(), prompter, hooks),
           dialogs(session.List(), prompter, hooks, &owner, &session.Jobs()),
           menus(&bar, nullptr, session, prompter,
-                DataMenuHandlers{lookups, imports, gaiaDR2, idFetch, tools, estimates, dialogs}) {
-        const auto tgasLoading = [this] { return imports.TGASLoading(); };
-        lookups.tgasLoading = tgasLoading;
-        tools.tgasLoading = tgasLoading;
-    }
+                DataMenuHandlers{lookups, imports, gaiaDR2, idFetch, tools, estimates, dialogs}) {}
 
     QAction* Item(const char* name) const { return menus.Item(name); }
     // Opens the menu the way Qt does before it is shown: the items take their states.
