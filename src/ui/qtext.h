@@ -19,6 +19,9 @@ T* Named(T* widget, const char* name) {
     return widget;
 }
 
+// A label of fixed text for a field beside or below it.
+inline QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
+
 // A named edit with room for the given number of digits and the frame around them.
 inline QLineEdit* DigitsEdit(QWidget* parent, const char* name, int digits) {
     auto* edit = Named(new QLineEdit(parent), name);

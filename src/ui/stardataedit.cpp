@@ -53,9 +53,6 @@ int WDArityIndex(int status) { return status == 0 ? kWDSingle : status == 1 ? kW
 // The star picker has no item for a pulsating white dwarf (type 5): no selection then.
 int VariablePickerIndex(int type) { return type == 6 ? 5 : type == kPulsatingType ? -1 : type; }
 
-QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
-
-
 }  // namespace
 
 TCoreStarDataFrame::TCoreStarDataFrame(zb::Prompter& prompter, QWidget* parent)

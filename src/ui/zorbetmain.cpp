@@ -1,10 +1,8 @@
 #include "zorbetmain.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -35,8 +32,8 @@
 #include "catalogedit.h"
 #include "gaiamagsui.h"
 #include "mainlocatedit.h"
+#include "systemnamesframe.h"
 #include "maskedfield.h"
-#include "namingtables.h"
 #include "qtext.h"
 #include "qtprompter.h"
 #include "clusteredit.h"
@@ -59,26 +56,6 @@
 #include "starlistmodel.h"
 #include "starlocatedit.h"
 #include "uiservices.h"
-
-namespace {
-
-
-// A whole number typed into a digits-only field; a blank field reads as 0 (none).
-bool ReadWholeNumber(const QString& text, int& value) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        value = 0;
-        return true;
-    }
-    bool ok = false;
-    const int read = trimmed.toInt(&ok);  // C locale, whatever the user's
-    if (ok) value = read;
-    return ok;
-}
-
-QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
-
-}  // namespace
 
 TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     : QMainWindow(parent),
@@ -232,7 +209,9 @@ void TZorbetMainForm::BuildControls() {
         area->setFrameShape(QFrame::NoFrame);
         return area;
     };
-    SystemEditPageSet->addTab(scrolled(BuildNamesPage()), QStringLiteral("Names"));
+    SystemPage = Named(new TSystemNamesFrame(*prompter_, *clipboard_, *browser_, List().Proxy()), "SystemNames");
+    SystemPage->SetNameChangedHandler([this] { SystemNameChanged(); });
+    SystemEditPageSet->addTab(scrolled(SystemPage), QStringLiteral("Names"));
     SystemEditPageSet->addTab(scrolled(BuildComponentsPage()), QStringLiteral("Components"));
     SystemEditPageSet->addTab(scrolled(BuildFictionPage()), QStringLiteral("Fiction"));
     boxLayout->addWidget(SystemEditPageSet);
@@ -249,7 +228,7 @@ QSize TZorbetMainForm::FirstStartSize() {
     // Room for the Names page without scroll bars beside the list at its width (the pages
     // scroll, so their own size hints do not tell this), never more than the screen offers.
     ensurePolished();
-    const QSize names = SystemNames->sizeHint();
+    const QSize names = SystemPage->sizeHint();
     const QStyle* style = this->style();
     const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int frames = 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8) + scrollBar;
@@ -262,99 +241,6 @@ QSize TZorbetMainForm::FirstStartSize() {
         size = size.boundedTo(QSize(room.width() * 95 / 100, room.height() * 90 / 100));
     }
     return size;
-}
-
-QWidget* TZorbetMainForm::BuildNamesPage() {
-    SystemNames = Named(new QWidget, "SystemNames");
-    auto* grid = new QGridLayout(SystemNames);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(3);
-
-    // Left column: the names and designations.
-    auto* names = new QGridLayout;
-    names->setSpacing(2);
-    MainSystemName = Named(new QLineEdit(SystemNames), "MainSystemName");
-    mainNameField_ = new MaskedField(MainSystemName);
-    names->addWidget(Caption("Main System Name", SystemNames), 0, 0, 1, 2);
-    names->addWidget(MainSystemName, 1, 0, 1, 2);
-    ProperSystemName = Named(new QLineEdit(SystemNames), "ProperSystemName");
-    properNameField_ = new MaskedField(ProperSystemName);
-    names->addWidget(Caption("Proper Name", SystemNames), 2, 0, 1, 2);
-    names->addWidget(ProperSystemName, 3, 0, 1, 2);
-    ExtraNamesEdit = Named(new QLineEdit(SystemNames), "ExtraNamesEdit");
-    extraNamesField_ = new MaskedField(ExtraNamesEdit);
-    names->addWidget(Caption("Additional Names", SystemNames), 4, 0, 1, 2);
-    names->addWidget(ExtraNamesEdit, 5, 0, 1, 2);
-
-    names->addWidget(Caption("Bayer designation", SystemNames), 6, 0, 1, 2);
-    BayerPickList = Named(new QComboBox(SystemNames), "BayerPickList");
-    BayerPickList->addItem(QStringLiteral("(None)"));
-    for (std::string_view letter : zb::BayerLetters) BayerPickList->addItem(Q(letter));
-    BayerPickList->setMaxVisibleItems(20);
-    BayerSuperscriptEdit = DigitsEdit(SystemNames, "BayerSuperscriptEdit", 1);
-    BayerSuperscriptEdit->setMaxLength(1);
-    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, keyrules::Digits());
-    names->addWidget(BayerPickList, 7, 0);
-    names->addWidget(BayerSuperscriptEdit, 7, 1);
-    FlamsteedNum = DigitsEdit(SystemNames, "FlamsteedNum", 3);
-    FlamsteedNum->setMaxLength(3);
-    flamsteedField_ = new MaskedField(FlamsteedNum, {}, keyrules::Digits());
-    names->addWidget(Caption("Flamsteed Designation", SystemNames), 8, 0);
-    names->addWidget(FlamsteedNum, 8, 1);
-    VariableStarNameEdit = Named(new QLineEdit(SystemNames), "VariableStarNameEdit");
-    variableNameField_ = new MaskedField(VariableStarNameEdit);
-    names->addWidget(Caption("Variable", SystemNames), 9, 0, 1, 2);
-    names->addWidget(VariableStarNameEdit, 10, 0, 1, 2);
-    names->setRowStretch(11, 1);
-    grid->addLayout(names, 0, 0, 2, 1);
-
-    // Middle column: the preferred name and the constellation.
-    auto* middle = new QVBoxLayout;
-    middle->setSpacing(2);
-    PreferredGroup = Named(new QGroupBox(QStringLiteral("Preferred Name"), SystemNames), "PreferredGroup");
-    auto* prefLayout = new QVBoxLayout(PreferredGroup);
-    prefLayout->setContentsMargins(4, 2, 4, 2);
-    prefLayout->setSpacing(0);
-    PreferredButtons = new QButtonGroup(PreferredGroup);
-    const char* const choices[] = {"Custom", "Proper Name", "Bayer Designation", "Flamsteed Designation",
-                                   "Variable Name"};
-    for (int i = 0; i < 5; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(choices[i]), PreferredGroup);
-        PreferredButtons->addButton(button, i);
-        prefLayout->addWidget(button);
-    }
-    middle->addWidget(PreferredGroup);
-    middle->addWidget(Caption("The Constellation", SystemNames));
-    SystemConstellation = Named(new QListWidget(SystemNames), "SystemConstellation");
-    // Eight names at least: the page scrolls rather than squeeze the list to a few lines.
-    SystemConstellation->setMinimumHeight(SystemConstellation->fontMetrics().height() * 8 + 8);
-    for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
-    SystemConstellation->setMinimumWidth(130);
-    SystemConstellation->setMinimumHeight(40);
-    middle->addWidget(SystemConstellation, 1);
-    auto* flags = new QHBoxLayout;
-    ProblemCB = Named(new QCheckBox(QStringLiteral("Has Problems"), SystemNames), "ProblemCB");
-    HasPlanetsCB = Named(new QCheckBox(QStringLiteral(" Planets"), SystemNames), "HasPlanetsCB");
-    flags->addWidget(ProblemCB);
-    flags->addWidget(HasPlanetsCB);
-    middle->addLayout(flags);
-    SimbadDataCB = Named(new QCheckBox(QStringLiteral("Simbad Data"), SystemNames), "SimbadDataCB");
-    SimbadDataCB->setEnabled(false);
-    middle->addWidget(SimbadDataCB);
-    grid->addLayout(middle, 0, 1, 2, 1);
-
-    // Right column: identifiers, location and notes.
-    CatalogIDEditSystem = Named(new TCatalogIDEditFrame(*prompter_, *clipboard_, *browser_, SystemNames),
-                                "CatalogIDEditSystem");
-    grid->addWidget(CatalogIDEditSystem, 0, 2, 2, 1);
-    MainLocatEditFrame1 = Named(new TMainLocatEditFrame(*prompter_, *clipboard_, SystemNames), "MainLocatEditFrame1");
-    grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
-    SystemNotesMemo = Named(new QPlainTextEdit(SystemNames), "SystemNotesMemo");
-    SystemNotesMemo->setMaximumHeight(60);
-    grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    return SystemNames;
 }
 
 QWidget* TZorbetMainForm::BuildComponentsPage() {
@@ -444,26 +330,11 @@ void TZorbetMainForm::ConnectHandlers() {
     const auto onExit = [this](MaskedField* field, void (TZorbetMainForm::*handler)()) {
         connect(field, &MaskedField::exited, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
-    onExit(mainNameField_, &TZorbetMainForm::MainSystemNameExit);
-    onExit(properNameField_, &TZorbetMainForm::ProperSystemNameExit);
-    onExit(variableNameField_, &TZorbetMainForm::VariableStarNameEditExit);
-    onExit(extraNamesField_, &TZorbetMainForm::ExtraNamesEditExit);
-    onExit(superscriptField_, &TZorbetMainForm::BayerSuperscriptEditExit);
-    onExit(flamsteedField_, &TZorbetMainForm::FlamsteedNumExit);
     onExit(fictionalNamesField_, &TZorbetMainForm::FictionalNamesEditExit);
     onExit(vexlorField_, &TZorbetMainForm::NameVexlorEditExit);
     // The memos are left through a focus-out (see eventFilter).
-    for (QPlainTextEdit* memo : {SystemNotesMemo, PoliticalStatusMemo, ExtraNotesMemo}) memo->installEventFilter(this);
+    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) memo->installEventFilter(this);
 
-    connect(PreferredButtons, &QButtonGroup::idClicked, this,
-            [this](int id) { Guarded([this, id] { PreferredGroupClick(id); }); });
-    connect(SystemConstellation, &QListWidget::currentRowChanged, this,
-            [this](int row) { Guarded([this, row] { SystemConstellationClick(row); }); });
-    connect(BayerPickList, &QComboBox::activated, this,
-            [this](int index) { Guarded([this, index] { BayerPickListChange(index); }); });
-    connect(ProblemCB, &QCheckBox::clicked, this, [this](bool on) { Guarded([this, on] { ProblemCBClick(on); }); });
-    connect(HasPlanetsCB, &QCheckBox::clicked, this,
-            [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
     connect(ClusterCheckList, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
     connect(UseSepLocatCB, &QCheckBox::toggled, this,
@@ -478,8 +349,7 @@ bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A memo left untouched writes nothing: what it shows may be older than the system.
     const auto* memo = qobject_cast<QPlainTextEdit*>(watched);
     if (event->type() == QEvent::FocusOut && memo != nullptr && memo->document()->isModified()) {
-        if (watched == SystemNotesMemo) Guarded([this] { SystemNotesMemoExit(); });
-        else if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
+        if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
         else if (watched == PoliticalStatusMemo) Guarded([this] { PoliticalStatusMemoExit(); });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -524,11 +394,8 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
 void TZorbetMainForm::FirstActivation() {
     if (firstActivationPending_) {
         loadingGuard_ = false;
-        CatalogIDEditSystem->SetUseHandler([this](TCatalogIDEditFrame& frame) {
-            Guarded([this, &frame] { UseNameBtnClick(frame); });
-        });
-        CatalogIDEditSystem->SetStarBase(nullptr);
-        MainLocatEditFrame1->SetParallaxChangedHandler([this] { SystemParallaxChanged(); });
+        SystemPage->InstallUseHandler();
+        SystemPage->MainLocatEditFrame1->SetParallaxChangedHandler([this] { SystemParallaxChanged(); });
         StarCatIDFrame->SetMoveHandler([this](TCatalogIDEditFrame& frame) {
             Guarded([this, &frame] { MoveIDToSystem(frame); });
         });
@@ -617,14 +484,7 @@ void TZorbetMainForm::SaveStarFrames() {
 
 void TZorbetMainForm::SaveSystemEdits() {
     if (CurrentSystem() == nullptr) return;
-    MainLocatEditFrame1->SaveAll(false);
-    if (properNameField_->Modified()) ProperSystemNameExit();
-    if (variableNameField_->Modified()) VariableStarNameEditExit();
-    if (extraNamesField_->Modified()) ExtraNamesEditExit();
-    if (superscriptField_->Modified()) BayerSuperscriptEditExit();
-    if (flamsteedField_->Modified()) FlamsteedNumExit();
-    if (mainNameField_->Modified()) MainSystemNameExit();
-    if (SystemNotesMemo->document()->isModified()) SystemNotesMemoExit();
+    SystemPage->SaveAll();
     if (ExtraNotesMemo->document()->isModified()) ExtraNotesMemoExit();
     if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
     if (vexlorField_->Modified()) NameVexlorEditExit();
@@ -637,31 +497,19 @@ void TZorbetMainForm::ShowNoSystem() {
     DetachStarFrames();
     StarExtraDataFrame1->Reset();
     StarLocatFrame1->setEnabled(false);
-    MainLocatEditFrame1->SetLocation(nullptr);
-    CatalogIDEditSystem->SetSystem(nullptr);
-    for (MaskedField* field : {mainNameField_, properNameField_, variableNameField_, extraNamesField_, superscriptField_,
-                               flamsteedField_, fictionalNamesField_, vexlorField_})
-        field->Show(QString());
-    for (QPlainTextEdit* memo : {SystemNotesMemo, PoliticalStatusMemo, ExtraNotesMemo}) {
+    SystemPage->ShowNoSystem();
+    for (MaskedField* field : {fictionalNamesField_, vexlorField_}) field->Show(QString());
+    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) {
         memo->clear();
         memo->document()->setModified(false);
     }
     {
         const QSignalBlocker blockList(ClusterCheckList);
         ClusterCheckList->clear();
-        const QSignalBlocker blockConstellation(SystemConstellation);
-        SystemConstellation->setCurrentRow(-1);
-        SystemConstellation->clearSelection();
-        const QSignalBlocker blockBayer(BayerPickList);
-        BayerPickList->setCurrentIndex(0);
         const QSignalBlocker blockPreMainSeq(PreMainSeqCB);
         PreMainSeqCB->setChecked(false);
         const QSignalBlocker blockSepLocat(UseSepLocatCB);
         UseSepLocatCB->setChecked(false);
-    }
-    for (QCheckBox* box : {ProblemCB, HasPlanetsCB, SimbadDataCB}) {
-        const QSignalBlocker block(box);
-        box->setChecked(false);
     }
     loadingGuard_ = true;
     while (ComponentTabControl->count() > 0) ComponentTabControl->removeTab(0);
@@ -682,17 +530,14 @@ void TZorbetMainForm::ShowCurrentSystem() {
         return;
     }
     SystemEditPageSet->setEnabled(true);
-    ShowSystemDesignations();
-    ShowSystemNames();
-    ShowSystemLocation();
-    ShowSystemCatalogIDs();
+    SystemPage->ShowSystem();
+    ShowEditorCaption();
     ShowSystemExtras();
 
     ShowComponentTabs();
     // The list line shows the name the system is shown by.
     if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
     SelectListRow(List().CurrentIndex());
-    UpdatePreferredChoices();
     systemMenus_->UpdateSystemMenus();
     UpdateModifiedMark();
 }
@@ -735,12 +580,12 @@ void TZorbetMainForm::DetachStarFrames() {
 }
 
 void TZorbetMainForm::DetachSystemLocation() {
-    MainLocatEditFrame1->SaveAll(false);
-    MainLocatEditFrame1->SetLocation(nullptr);
+    SystemPage->MainLocatEditFrame1->SaveAll(false);
+    SystemPage->MainLocatEditFrame1->SetLocation(nullptr);
 }
 
 void TZorbetMainForm::AddCatalogIDs(bool toSystem, std::string_view text) {
-    TCatalogIDEditFrame* frame = toSystem ? CatalogIDEditSystem : StarCatIDFrame;
+    TCatalogIDEditFrame* frame = toSystem ? SystemPage->CatalogIDEditSystem : StarCatIDFrame;
     frame->AddIDList(text, true);
 }
 
@@ -750,43 +595,10 @@ void TZorbetMainForm::ListPopupAt(const QPoint& pos, bool show) {
     if (show) systemMenus_->MainListPopupMenu->popup(ListOfStarSystems->viewport()->mapToGlobal(pos));
 }
 
-void TZorbetMainForm::ShowSystemDesignations() {
+void TZorbetMainForm::ShowEditorCaption() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    {
-        const QSignalBlocker block(SystemConstellation);
-        const int row = system->Constellation() - 1;
-        SystemConstellation->setCurrentRow(row);
-        if (row < 0) SystemConstellation->clearSelection();
-    }
-    const zb::StarNames* names = system->GetNames();
-    if (system->IsSun()) {
-        properNameField_->Show(QStringLiteral("Sol"));
-        superscriptField_->Show(QStringLiteral("0"));
-    } else {
-        properNameField_->Show(names ? Q(names->ProperName()) : QString());
-        superscriptField_->Show(names ? QString::number(names->Superscript()) : QStringLiteral("0"));
-    }
-    BayerPickList->setCurrentIndex(system->BayerIndex());
-    flamsteedField_->Show(QString::number(system->FlamsteedNumber()));
-    ProblemCB->setChecked(system->HasProblems());
-    HasPlanetsCB->setChecked(system->HasPlanets());
-    SimbadDataCB->setEnabled(true);
-    SimbadDataCB->setChecked(system->HasSimbadData());
-    SimbadDataCB->setEnabled(false);
-}
-
-void TZorbetMainForm::ShowSystemNames() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    const zb::StarNames* names = system->GetNames();
-    variableNameField_->Show(system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
-    extraNamesField_->Show(Q(system->AdditionalNames()));
-    if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
-    mainNameField_->Show(Q(system->DisplayName()));
-    MainSystemName->setEnabled(system->PreferredName() == 0);
-
-    QString caption = QStringLiteral("Edit System : ") + MainSystemName->text() + QStringLiteral("  [ ");
+    QString caption = QStringLiteral("Edit System : ") + SystemPage->MainSystemName->text() + QStringLiteral("  [ ");
     if (system->IsSun()) {
         caption += QStringLiteral("G2V ]");
     } else {
@@ -797,20 +609,7 @@ void TZorbetMainForm::ShowSystemNames() {
     SystemEditorBox->setTitle(caption);
 }
 
-void TZorbetMainForm::ShowSystemLocation() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->IsSun()) MainLocatEditFrame1->ShowSun();
-    else MainLocatEditFrame1->SetLocation(system->GetLocation());
-}
-
-void TZorbetMainForm::ShowSystemCatalogIDs() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    CatalogIDEditSystem->SetSystem(system);
-    SystemNotesMemo->setPlainText(Q(system->Notes()));
-    SystemNotesMemo->document()->setModified(false);
-}
+void TZorbetMainForm::ShowSystemLocation() { SystemPage->ShowLocation(); }
 
 void TZorbetMainForm::ShowSystemExtras() {
     zb::StarSystem* system = CurrentSystem();
@@ -911,29 +710,9 @@ void TZorbetMainForm::ShowStarLocation() {
     }
 }
 
-void TZorbetMainForm::RefreshSystemName() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    mainNameField_->Show(Q(system->DisplayName()));
-    MainSystemName->setEnabled(system->PreferredName() == 0);
+void TZorbetMainForm::SystemNameChanged() {
     if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
-    SystemEditorBox->setTitle(MainSystemName->text());
-}
-
-void TZorbetMainForm::UpdatePreferredChoices() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    // The Sun's names are fixed ("Sol" whatever is chosen): it offers no choice.
-    if (system->IsSun()) {
-        for (QAbstractButton* button : PreferredButtons->buttons()) button->setEnabled(false);
-        return;
-    }
-    const zb::StarNames* names = system->GetNames();
-    PreferredButtons->button(0)->setEnabled(true);
-    PreferredButtons->button(1)->setEnabled(names != nullptr && !names->ProperName().empty());
-    PreferredButtons->button(2)->setEnabled(system->BayerIndex() != 0);
-    PreferredButtons->button(3)->setEnabled(system->FlamsteedNumber() != 0);
-    PreferredButtons->button(4)->setEnabled(names != nullptr && !names->Designation().empty());
+    SystemEditorBox->setTitle(SystemPage->MainSystemName->text());
 }
 
 void TZorbetMainForm::ComponentTabControlChange(int index) {
@@ -947,70 +726,6 @@ void TZorbetMainForm::ComponentTabControlChange(int index) {
 
 // ---------------------------------------------------------------------------------------------
 // Field handlers
-
-void TZorbetMainForm::MainSystemNameExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetMainName(S(MainSystemName->text()))) mainNameField_->ClearModified();
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::ProperSystemNameExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    zb::StarNames* names = system->GetNames();
-    if (system->IsSun() || names == nullptr) return;  // the Sun's name is fixed
-    if (names->SetProperName(S(ProperSystemName->text()))) properNameField_->ClearModified();
-    UpdatePreferredChoices();
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::VariableStarNameEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    zb::StarNames* names = system->GetNames();
-    if (system->IsSun() || names == nullptr) return;
-    if (names->SetDesignation(S(VariableStarNameEdit->text()))) variableNameField_->ClearModified();
-    UpdatePreferredChoices();
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::ExtraNamesEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetAdditionalNames(S(ExtraNamesEdit->text()))) extraNamesField_->ClearModified();
-}
-
-void TZorbetMainForm::BayerSuperscriptEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    zb::StarNames* names = system->GetNames();
-    if (system->IsSun() || names == nullptr) return;
-    // A blank field clears the superscript.
-    int value = 0;
-    if (!ReadWholeNumber(BayerSuperscriptEdit->text(), value) || !names->SetSuperscript(value)) return;
-    superscriptField_->ClearModified();
-    UpdatePreferredChoices();
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::FlamsteedNumExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    // A blank field clears the Flamsteed number.
-    int value = 0;
-    if (!ReadWholeNumber(FlamsteedNum->text(), value) || !system->SetFlamsteedNumber(value)) return;
-    UpdatePreferredChoices();
-    RefreshSystemName();
-    flamsteedField_->ClearModified();
-}
-
-void TZorbetMainForm::SystemNotesMemoExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    system->SetNotes(S(SystemNotesMemo->toPlainText()));
-    SystemNotesMemo->document()->setModified(false);
-}
 
 void TZorbetMainForm::ExtraNotesMemoExit() {
     zb::StarSystem* system = CurrentSystem();
@@ -1035,36 +750,6 @@ void TZorbetMainForm::PoliticalStatusMemoExit() {
     if (system == nullptr) return;
     if (system->SetPoliticalStatus(S(PoliticalStatusMemo->toPlainText())))
         PoliticalStatusMemo->document()->setModified(false);
-}
-
-void TZorbetMainForm::PreferredGroupClick(int choice) {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    system->SetPreferredName(choice);
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::SystemConstellationClick(int row) {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr || row < 0) return;
-    system->SetConstellation(row + 1);
-    if (system->PreferredName() >= 2) RefreshSystemName();
-}
-
-void TZorbetMainForm::BayerPickListChange(int index) {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    system->SetBayerIndex(index);
-    UpdatePreferredChoices();
-    RefreshSystemName();
-}
-
-void TZorbetMainForm::ProblemCBClick(bool checked) {
-    if (zb::StarSystem* system = CurrentSystem()) system->SetHasProblems(checked);
-}
-
-void TZorbetMainForm::HasPlanetsCBClick(bool checked) {
-    if (zb::StarSystem* system = CurrentSystem()) system->SetHasPlanets(checked);
 }
 
 void TZorbetMainForm::ClusterCheckListClickCheck(QListWidgetItem* item) {
@@ -1107,20 +792,12 @@ void TZorbetMainForm::PreMainSeqCBChange(bool checked) {
 // ---------------------------------------------------------------------------------------------
 // Frame handlers
 
-void TZorbetMainForm::UseNameBtnClick(TCatalogIDEditFrame& frame) {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    system->SetMainName(frame.SelectedIDLongName());
-    RefreshSystemName();
-    mainNameField_->ClearModified();
-}
-
 void TZorbetMainForm::MoveIDToSystem(TCatalogIDEditFrame& frame) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || system->IsSun()) return;
     // The frame adds to the system first and takes the identifier from the star only then.
     if (!frame.MoveSelectedIDTo(*system)) return;
-    CatalogIDEditSystem->ReloadIDs();
+    SystemPage->CatalogIDEditSystem->ReloadIDs();
 }
 
 void TZorbetMainForm::SystemParallaxChanged() {

@@ -19,9 +19,7 @@
 #include "vizier.h"
 #include "zb_types.h"
 
-class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QPoint;
 class QGroupBox;
 class QLineEdit;
@@ -29,7 +27,6 @@ class QListView;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
-class QRadioButton;
 class QSize;
 class QSplitter;
 class QTabBar;
@@ -55,10 +52,10 @@ class StarListModel;
 class TCatalogIDEditFrame;
 class TCoreStarDataFrame;
 class TGaiaMagsFrame;
-class TMainLocatEditFrame;
 class TStarExtraDataFrame;
 class TStarExtras2Frame;
 class TStarLocatFrame;
+class TSystemNamesFrame;
 
 namespace zb {
 enum class ListRelease;
@@ -98,24 +95,8 @@ public:
     QListView* ListOfStarSystems;
     QGroupBox* SystemEditorBox;
     QTabWidget* SystemEditPageSet;
-    // Names page.
-    QWidget* SystemNames;
-    QLineEdit* MainSystemName;
-    QGroupBox* PreferredGroup;
-    QButtonGroup* PreferredButtons;  // ids 0..4: "Custom" .. "Variable Name"
-    QLineEdit* ProperSystemName;
-    QLineEdit* ExtraNamesEdit;
-    QListWidget* SystemConstellation;
-    QComboBox* BayerPickList;
-    QLineEdit* BayerSuperscriptEdit;
-    QLineEdit* FlamsteedNum;
-    QLineEdit* VariableStarNameEdit;
-    TCatalogIDEditFrame* CatalogIDEditSystem;
-    TMainLocatEditFrame* MainLocatEditFrame1;
-    QCheckBox* ProblemCB;
-    QCheckBox* HasPlanetsCB;
-    QCheckBox* SimbadDataCB;
-    QPlainTextEdit* SystemNotesMemo;
+    // Names page (object name "SystemNames").
+    TSystemNamesFrame* SystemPage;
     // Components page.
     QWidget* ComponentTab;
     QTabBar* ComponentTabControl;
@@ -154,10 +135,7 @@ public:
     void ListOfStarSystemsClick(int row);
     void SaveStarFrames() override;
     void SaveSystemEdits();
-    void ShowSystemDesignations();
-    void ShowSystemNames();
     void ShowSystemLocation() override;
-    void ShowSystemCatalogIDs();
     void ShowSystemExtras();
     void ShowCurrentStar();
     // No system is current (a filter left the view empty): every frame blank, disabled and
@@ -168,12 +146,9 @@ public:
     void ShowStarFrames();
     void ShowStarExtraData();
     void ShowStarLocation();
-    void RefreshSystemName();
-    void UpdatePreferredChoices();
     void ComponentTabControlChange(int index);
 
     // The frame handlers installed at the first activation.
-    void UseNameBtnClick(TCatalogIDEditFrame& frame);
     void MoveIDToSystem(TCatalogIDEditFrame& frame);
     void SystemParallaxChanged();
     void StarParallaxChanged();
@@ -198,7 +173,6 @@ private:
     void BuildControls();
     // The window's size at the first start.
     QSize FirstStartSize();
-    QWidget* BuildNamesPage();
     QWidget* BuildComponentsPage();
     QWidget* BuildFictionPage();
     void ConnectHandlers();
@@ -216,23 +190,15 @@ private:
     // Every job that holds the list is stopped on Yes to its question, or refuses.
     bool ReleaseJobs(zb::ListRelease why);
 
-    // Field handlers of the system page.
-    void MainSystemNameExit();
-    void ProperSystemNameExit();
-    void VariableStarNameEditExit();
-    void ExtraNamesEditExit();
-    void BayerSuperscriptEditExit();
-    void FlamsteedNumExit();
-    void SystemNotesMemoExit();
+    // The list line and the editor's caption after the shown name may have changed.
+    void SystemNameChanged();
+    void ShowEditorCaption();
+
+    // Field handlers of the fiction and components pages.
     void ExtraNotesMemoExit();
     void FictionalNamesEditExit();
     void NameVexlorEditExit();
     void PoliticalStatusMemoExit();
-    void PreferredGroupClick(int choice);
-    void SystemConstellationClick(int row);
-    void BayerPickListChange(int index);
-    void ProblemCBClick(bool checked);
-    void HasPlanetsCBClick(bool checked);
     void ClusterCheckListClickCheck(QListWidgetItem* item);
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
@@ -248,12 +214,6 @@ private:
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<QtBrowser> browser_;
 
-    MaskedField* mainNameField_;
-    MaskedField* properNameField_;
-    MaskedField* variableNameField_;
-    MaskedField* extraNamesField_;
-    MaskedField* superscriptField_;
-    MaskedField* flamsteedField_;
     MaskedField* fictionalNamesField_;
     MaskedField* vexlorField_;
     ChoiceModified* youngChoice_;

@@ -33,6 +33,7 @@
 #include "stardataedit.h"
 #include "starlistmodel.h"
 #include "startup.h"
+#include "systemnamesframe.h"
 #include "test_support.h"
 #include "zorbetmain.h"
 
@@ -91,11 +92,11 @@ TEST_F(MainWindowTest, StartsWithTheSunShownAndSelected) {
     EXPECT_EQ(form_.ListModel().rowCount(), 1);
     EXPECT_EQ(form_.ListModel().data(form_.ListModel().index(0), Qt::DisplayRole).toString(), QStringLiteral("Sol"));
     EXPECT_EQ(form_.ListOfStarSystems->currentIndex().row(), 0);
-    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Sol"));
-    EXPECT_EQ(form_.BayerSuperscriptEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(form_.SystemPage->ProperSystemName->text(), QStringLiteral("Sol"));
+    EXPECT_EQ(form_.SystemPage->BayerSuperscriptEdit->text(), QStringLiteral("0"));
     EXPECT_EQ(form_.SystemEditorBox->title(), QStringLiteral("Edit System : Sol  [ G2V ]"));
     // The Sun has no location of its own: the location frame is blank and disabled.
-    EXPECT_FALSE(form_.MainLocatEditFrame1->RAEdit->isEnabled());
+    EXPECT_FALSE(form_.SystemPage->MainLocatEditFrame1->RAEdit->isEnabled());
     ASSERT_EQ(form_.ComponentTabControl->count(), 1);
     EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
     EXPECT_FALSE(form_.UseSepLocatCB->isEnabled());
@@ -108,13 +109,13 @@ TEST_F(MainWindowTest, AddedSystemIsShownWhenClickedInTheList) {
     form_.ShowCurrentSystem();
     ASSERT_EQ(form_.ListModel().rowCount(), 2);
     ClickRow(0);
-    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Sol"));
+    EXPECT_EQ(form_.SystemPage->ProperSystemName->text(), QStringLiteral("Sol"));
     ClickRow(1);
     zb::StarSystem* added = List().ShownSystem(1);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(List().Proxy().System(), added);
-    EXPECT_EQ(form_.MainSystemName->text(), QString::fromStdString(added->DisplayName()));
-    EXPECT_TRUE(form_.MainLocatEditFrame1->RAEdit->isEnabled());
+    EXPECT_EQ(form_.SystemPage->MainSystemName->text(), QString::fromStdString(added->DisplayName()));
+    EXPECT_TRUE(form_.SystemPage->MainLocatEditFrame1->RAEdit->isEnabled());
     EXPECT_TRUE(form_.StarCatIDFrame->isEnabled());
     ASSERT_EQ(form_.ComponentTabControl->count(), 1);
     EXPECT_EQ(form_.ComponentTabControl->tabText(0), QStringLiteral("Star 1"));
@@ -155,11 +156,11 @@ TEST_F(MainWindowTest, TypedNamesReachTheModelWhenAnotherRowIsClicked) {
     zb::StarSystem* added = List().ShownSystem(1);
     ASSERT_EQ(added->PreferredName(), 0);  // "Custom": the main name can be typed
     // Typed without leaving the fields: only the commit of the click writes them.
-    form_.MainSystemName->selectAll();
-    QTest::keyClicks(form_.MainSystemName, QStringLiteral("Barnard Test"));
-    form_.ExtraNamesEdit->selectAll();
-    QTest::keyClicks(form_.ExtraNamesEdit, QStringLiteral("BD+04 3561a"));
-    QTest::keyClicks(form_.SystemNotesMemo, QStringLiteral("near"));
+    form_.SystemPage->MainSystemName->selectAll();
+    QTest::keyClicks(form_.SystemPage->MainSystemName, QStringLiteral("Barnard Test"));
+    form_.SystemPage->ExtraNamesEdit->selectAll();
+    QTest::keyClicks(form_.SystemPage->ExtraNamesEdit, QStringLiteral("BD+04 3561a"));
+    QTest::keyClicks(form_.SystemPage->SystemNotesMemo, QStringLiteral("near"));
     ClickRow(0);
     EXPECT_EQ(added->MainName(), "Barnard Test");
     EXPECT_EQ(added->AdditionalNames(), "BD+04 3561a");
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, TheCommitKeepsWhatChangedBehindTheSystemPage) {
     triple->SetExtraNotes("extra behind");
     triple->SetPoliticalStatus("status behind");
     // The memos are entered and left without typing.
-    for (QPlainTextEdit* memo : {form_.SystemNotesMemo, form_.ExtraNotesMemo, form_.PoliticalStatusMemo}) {
+    for (QPlainTextEdit* memo : {form_.SystemPage->SystemNotesMemo, form_.ExtraNotesMemo, form_.PoliticalStatusMemo}) {
         uitest::FocusTo(memo);
         uitest::FocusTo(form_.FictionalNamesEdit);
     }
@@ -275,13 +276,13 @@ TEST_F(MainWindowTest, ActivationAfterTypingKeepsTheTypedText) {
     List().AddNewSystem(false);
     form_.ShowCurrentSystem();
     zb::StarSystem* added = List().Proxy().System();
-    form_.ProperSystemName->selectAll();
-    QTest::keyClicks(form_.ProperSystemName, QStringLiteral("Vega Two"));
+    form_.SystemPage->ProperSystemName->selectAll();
+    QTest::keyClicks(form_.SystemPage->ProperSystemName, QStringLiteral("Vega Two"));
     // The user comes back from another window (a dialog): the window is activated again.
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&form_, &activate);
     QApplication::processEvents();
-    EXPECT_EQ(form_.ProperSystemName->text(), QStringLiteral("Vega Two"));
+    EXPECT_EQ(form_.SystemPage->ProperSystemName->text(), QStringLiteral("Vega Two"));
     ASSERT_NE(added->GetNames(), nullptr);
     EXPECT_EQ(added->GetNames()->ProperName(), "Vega Two");
 
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, ActivationAfterTypingKeepsTheTypedText) {
     added->SetAdditionalNames("from a dialog");
     QApplication::sendEvent(&form_, &activate);
     QApplication::processEvents();
-    EXPECT_EQ(form_.ExtraNamesEdit->text(), QStringLiteral("from a dialog"));
+    EXPECT_EQ(form_.SystemPage->ExtraNamesEdit->text(), QStringLiteral("from a dialog"));
 }
 
 TEST_F(MainWindowTest, EditsMarkTheListModified) {
@@ -319,7 +320,7 @@ TEST_F(MainWindowTest, TheModifiedMarkFollowsTheListAtOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
     // Leaving a changed field marks the caption, without a switch of row.
     uitest::SelectAndType(form_.NameVexlorEdit, QStringLiteral("Vex Tertia"));
-    uitest::FocusTo(form_.ExtraNamesEdit);
+    uitest::FocusTo(form_.SystemPage->ExtraNamesEdit);
     EXPECT_TRUE(List().IsModified());
     EXPECT_TRUE(form_.isWindowModified());
     // Saving clears it at once, again without a switch of row.
@@ -341,17 +342,17 @@ TEST_F(MainWindowTest, BlankBayerSuperscriptAndFlamsteedNumberClearThem) {
     ASSERT_EQ(triple->FlamsteedNumber(), 61);
     ASSERT_TRUE(triple->GetNames()->SetSuperscript(2));
     form_.ShowCurrentSystem();
-    ASSERT_EQ(form_.BayerSuperscriptEdit->text(), QStringLiteral("2"));
+    ASSERT_EQ(form_.SystemPage->BayerSuperscriptEdit->text(), QStringLiteral("2"));
 
     form_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-    uitest::SelectAndType(form_.BayerSuperscriptEdit, QString());
-    uitest::SelectAndType(form_.FlamsteedNum, QString());
-    uitest::FocusTo(form_.ExtraNamesEdit);
+    uitest::SelectAndType(form_.SystemPage->BayerSuperscriptEdit, QString());
+    uitest::SelectAndType(form_.SystemPage->FlamsteedNum, QString());
+    uitest::FocusTo(form_.SystemPage->ExtraNamesEdit);
     EXPECT_EQ(triple->GetNames()->Superscript(), 0);
     EXPECT_EQ(triple->FlamsteedNumber(), 0);
     // With no number the Flamsteed choice cannot be preferred.
-    EXPECT_FALSE(form_.PreferredButtons->button(3)->isEnabled());
+    EXPECT_FALSE(form_.SystemPage->PreferredButtons->button(3)->isEnabled());
 }
 
 // The Sun's names are fixed: none of the preferred-name choices can be taken for it, whatever
@@ -359,15 +360,15 @@ TEST_F(MainWindowTest, BlankBayerSuperscriptAndFlamsteedNumberClearThem) {
 TEST_F(MainWindowTest, TheSunOffersNoPreferredNameChoice) {
     auto enabled = [this] {
         std::vector<bool> states;
-        for (int i = 0; i < 5; ++i) states.push_back(form_.PreferredButtons->button(i)->isEnabled());
+        for (int i = 0; i < 5; ++i) states.push_back(form_.SystemPage->PreferredButtons->button(i)->isEnabled());
         return states;
     };
     EXPECT_EQ(enabled(), std::vector<bool>(5, false));  // the Sun is shown at the start
     LoadRichList();
     ClickRow(RowOfID(42));
     // The triple has a Flamsteed number: Custom and Flamsteed can be chosen.
-    ASSERT_TRUE(form_.PreferredButtons->button(0)->isEnabled());
-    ASSERT_TRUE(form_.PreferredButtons->button(3)->isEnabled());
+    ASSERT_TRUE(form_.SystemPage->PreferredButtons->button(0)->isEnabled());
+    ASSERT_TRUE(form_.SystemPage->PreferredButtons->button(3)->isEnabled());
     const std::vector<bool> triple = enabled();
     ClickRow(0);
     ASSERT_TRUE(List().Proxy().System()->IsSun());
@@ -387,7 +388,7 @@ TEST_F(MainWindowTest, CatalogIdentifierMovesFromTheStarToTheSystem) {
     form_.StarCatIDFrame->MoveID2SysClick();
     ASSERT_NE(system->GetNames(), nullptr);
     EXPECT_EQ(system->GetNames()->IDCount(), 1);
-    EXPECT_EQ(form_.CatalogIDEditSystem->CatIDListBox->count(), 1);
+    EXPECT_EQ(form_.SystemPage->CatalogIDEditSystem->CatIDListBox->count(), 1);
     EXPECT_EQ(form_.StarCatIDFrame->CatIDListBox->count(), 0);
 }
 
@@ -412,10 +413,10 @@ TEST_F(MainWindowTest, ClosingWithATypedChangeAsksAndCancelKeepsTheWindow) {
     LoadRichList();
     ClickRow(1);
     ASSERT_FALSE(List().IsModified());
-    form_.MainSystemName->setFocus();
+    form_.SystemPage->MainSystemName->setFocus();
     QApplication::processEvents();
-    form_.MainSystemName->selectAll();
-    QTest::keyClicks(form_.MainSystemName, QStringLiteral("Renamed Triple"));
+    form_.SystemPage->MainSystemName->selectAll();
+    QTest::keyClicks(form_.SystemPage->MainSystemName, QStringLiteral("Renamed Triple"));
     // Still in the field: closing commits it, finds the list changed and asks.
     AnswerNextBox(QStringLiteral("Cancel"));
     EXPECT_FALSE(form_.close());

@@ -40,6 +40,7 @@
 #include "starproxy.h"
 #include "startup.h"
 #include "starsystem.h"
+#include "systemnamesframe.h"
 #include "test_support.h"
 #include "zorbetmain.h"
 
@@ -85,9 +86,9 @@ protected:
     // Types a name into the system page without leaving the field: only a commit writes it.
     void TypeUnsavedName() {
         form_.ListOfStarSystemsClick(1);
-        form_.MainSystemName->setFocus();
-        form_.MainSystemName->selectAll();
-        QTest::keyClicks(form_.MainSystemName, QStringLiteral("Typed Name"));
+        form_.SystemPage->MainSystemName->setFocus();
+        form_.SystemPage->MainSystemName->selectAll();
+        QTest::keyClicks(form_.SystemPage->MainSystemName, QStringLiteral("Typed Name"));
     }
 
     QTemporaryDir dir_;
@@ -178,7 +179,7 @@ TEST_F(MainWindowUserTest, AnEmptyFilteredViewRefusesEdits) {
     OpenRichCopy();
     form_.ListOfStarSystemsClick(1);  // Test Triple, parallax 286.000
     zb::StarSystem* triple = List().SystemAt(1);
-    ASSERT_NE(form_.MainLocatEditFrame1->PllxEdit->text(), QString());
+    ASSERT_NE(form_.SystemPage->MainLocatEditFrame1->PllxEdit->text(), QString());
     boxes_.Then(QStringLiteral("no such note anywhere"));
     QAction* notes = Action("SearchNotesMI");
     notes->trigger();
@@ -188,16 +189,16 @@ TEST_F(MainWindowUserTest, AnEmptyFilteredViewRefusesEdits) {
     EXPECT_EQ(List().Proxy().System(), nullptr);
 
     EXPECT_FALSE(form_.SystemEditPageSet->isEnabled());
-    EXPECT_EQ(form_.MainSystemName->text(), QString());
-    EXPECT_NE(form_.MainLocatEditFrame1->PllxEdit->text(), QStringLiteral("286.000"));
-    EXPECT_FALSE(form_.MainLocatEditFrame1->PllxEdit->isEnabled());
+    EXPECT_EQ(form_.SystemPage->MainSystemName->text(), QString());
+    EXPECT_NE(form_.SystemPage->MainLocatEditFrame1->PllxEdit->text(), QStringLiteral("286.000"));
+    EXPECT_FALSE(form_.SystemPage->MainLocatEditFrame1->PllxEdit->isEnabled());
     EXPECT_EQ(form_.ComponentTabControl->count(), 0);
     EXPECT_EQ(form_.SystemEditorBox->title(), QStringLiteral("System Information"));
 
     // What a user still manages to put into a field (here directly) goes nowhere.
-    form_.MainLocatEditFrame1->PllxEdit->setText(QStringLiteral("12.000"));
-    form_.MainLocatEditFrame1->PllxEdit->setModified(true);
-    form_.MainLocatEditFrame1->SaveAll(false);
+    form_.SystemPage->MainLocatEditFrame1->PllxEdit->setText(QStringLiteral("12.000"));
+    form_.SystemPage->MainLocatEditFrame1->PllxEdit->setModified(true);
+    form_.SystemPage->MainLocatEditFrame1->SaveAll(false);
     form_.CommitEdits();
     EXPECT_DOUBLE_EQ(triple->GetLocation()->GetParallax(), 286.0);
     EXPECT_FALSE(List().IsModified());
@@ -302,7 +303,7 @@ TEST_F(MainWindowUserTest, ABadRightAscensionIsReportedOnce) {
     form_.ListOfStarSystemsClick(1);
     form_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-    QLineEdit* ra = form_.MainLocatEditFrame1->RAEdit;
+    QLineEdit* ra = form_.SystemPage->MainLocatEditFrame1->RAEdit;
     uitest::FocusTo(ra);
     ra->setCursorPosition(0);
     QTest::keyClicks(ra, QStringLiteral("29"));  // hour 29

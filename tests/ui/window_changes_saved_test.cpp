@@ -49,6 +49,7 @@
 #include "starsystem.h"
 #include "startup.h"
 #include "test_doubles.h"
+#include "systemnamesframe.h"
 #include "test_support.h"
 #include "zorbetmain.h"
 
@@ -394,7 +395,7 @@ TEST_P(ImportWhileShownTest, SavedListHoldsBothRowsOutcomes) {
     ASSERT_EQ(List().CurrentIndex(), GetParam().row);
     if (GetParam().row == 2) {
         // The shown system is shown again with what the run recorded.
-        EXPECT_EQ(window_->MainLocatEditFrame1->OldPllxEdit->text().toStdString(), "186.50±1.20 (New Hipparcos)");
+        EXPECT_EQ(window_->SystemPage->MainLocatEditFrame1->OldPllxEdit->text().toStdString(), "186.50±1.20 (New Hipparcos)");
     }
     const std::string saved = SaveAndRead();
     EXPECT_EQ(SavedLocationLine(saved, 3),
@@ -458,17 +459,17 @@ TEST_P(WindowChangeTest, TheSavedRecordHoldsTheChangeAndTheTypedNote) {
     if (c.prepare != nullptr) (this->*c.prepare)();
     ClickRow(c.row);
     const int shownID = c.row + 1;  // the fixture's ids follow its rows
-    QTest::keyClicks(window_->SystemNotesMemo, QString::fromStdString(kTypedNote));
+    QTest::keyClicks(window_->SystemPage->SystemNotesMemo, QString::fromStdString(kTypedNote));
     (this->*c.run)();
     // The window shows the system as it is now, with the note that went in before the change.
     const zb::StarSystem* current = List().Proxy().System();
     ASSERT_NE(current, nullptr);
     const zb::Location* at = current->GetLocation();
     ASSERT_NE(at, nullptr);
-    EXPECT_EQ(window_->MainLocatEditFrame1->OldPllxEdit->text().toStdString(), at->OlderParallaxes());
-    EXPECT_EQ(window_->MainLocatEditFrame1->ParallaxSourceEdit->text().toStdString(), at->ParallaxSource());
-    EXPECT_EQ(window_->MainLocatEditFrame1->RAEdit->text().toStdString(), at->GetRAText());
-    EXPECT_EQ(window_->SystemNotesMemo->toPlainText().toStdString(), current->Notes());
+    EXPECT_EQ(window_->SystemPage->MainLocatEditFrame1->OldPllxEdit->text().toStdString(), at->OlderParallaxes());
+    EXPECT_EQ(window_->SystemPage->MainLocatEditFrame1->ParallaxSourceEdit->text().toStdString(), at->ParallaxSource());
+    EXPECT_EQ(window_->SystemPage->MainLocatEditFrame1->RAEdit->text().toStdString(), at->GetRAText());
+    EXPECT_EQ(window_->SystemPage->SystemNotesMemo->toPlainText().toStdString(), current->Notes());
     SaveAndRead();
     SavedList saved(Path("list.zbl2"));
     const zb::StarSystem* shown = saved.ById(shownID);

@@ -1,0 +1,404 @@
+#include "systemnamesframe.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+#include "catalogedit.h"
+#include "mainlocatedit.h"
+#include "maskedfield.h"
+#include "namingtables.h"
+#include "qtext.h"
+#include "qtprompter.h"
+#include "starproxy.h"
+#include "starsystem.h"
+
+namespace {
+
+// A whole number typed into a digits-only field; a blank field reads as 0 (none).
+bool ReadWholeNumber(const QString& text, int& value) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    const int read = trimmed.toInt(&ok);  // C locale, whatever the user's
+    if (ok) value = read;
+    return ok;
+}
+
+}  // namespace
+
+TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& clipboard, BrowserService& browser,
+                                     zb::StarProxy& selection, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), selection_(selection) {
+    setObjectName(QStringLiteral("TSystemNamesFrame"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+
+    // Left column: the names and designations.
+    auto* names = new QGridLayout;
+    names->setSpacing(2);
+    MainSystemName = Named(new QLineEdit(this), "MainSystemName");
+    mainNameField_ = new MaskedField(MainSystemName);
+    names->addWidget(Caption("Main System Name", this), 0, 0, 1, 2);
+    names->addWidget(MainSystemName, 1, 0, 1, 2);
+    ProperSystemName = Named(new QLineEdit(this), "ProperSystemName");
+    properNameField_ = new MaskedField(ProperSystemName);
+    names->addWidget(Caption("Proper Name", this), 2, 0, 1, 2);
+    names->addWidget(ProperSystemName, 3, 0, 1, 2);
+    ExtraNamesEdit = Named(new QLineEdit(this), "ExtraNamesEdit");
+    extraNamesField_ = new MaskedField(ExtraNamesEdit);
+    names->addWidget(Caption("Additional Names", this), 4, 0, 1, 2);
+    names->addWidget(ExtraNamesEdit, 5, 0, 1, 2);
+
+    names->addWidget(Caption("Bayer designation", this), 6, 0, 1, 2);
+    BayerPickList = Named(new QComboBox(this), "BayerPickList");
+    BayerPickList->addItem(QStringLiteral("(None)"));
+    for (std::string_view letter : zb::BayerLetters) BayerPickList->addItem(Q(letter));
+    BayerPickList->setMaxVisibleItems(20);
+    BayerSuperscriptEdit = DigitsEdit(this, "BayerSuperscriptEdit", 1);
+    BayerSuperscriptEdit->setMaxLength(1);
+    superscriptField_ = new MaskedField(BayerSuperscriptEdit, {}, keyrules::Digits());
+    names->addWidget(BayerPickList, 7, 0);
+    names->addWidget(BayerSuperscriptEdit, 7, 1);
+    FlamsteedNum = DigitsEdit(this, "FlamsteedNum", 3);
+    FlamsteedNum->setMaxLength(3);
+    flamsteedField_ = new MaskedField(FlamsteedNum, {}, keyrules::Digits());
+    names->addWidget(Caption("Flamsteed Designation", this), 8, 0);
+    names->addWidget(FlamsteedNum, 8, 1);
+    VariableStarNameEdit = Named(new QLineEdit(this), "VariableStarNameEdit");
+    variableNameField_ = new MaskedField(VariableStarNameEdit);
+    names->addWidget(Caption("Variable", this), 9, 0, 1, 2);
+    names->addWidget(VariableStarNameEdit, 10, 0, 1, 2);
+    names->setRowStretch(11, 1);
+    grid->addLayout(names, 0, 0, 2, 1);
+
+    // Middle column: the preferred name and the constellation.
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    PreferredGroup = Named(new QGroupBox(QStringLiteral("Preferred Name"), this), "PreferredGroup");
+    auto* prefLayout = new QVBoxLayout(PreferredGroup);
+    prefLayout->setContentsMargins(4, 2, 4, 2);
+    prefLayout->setSpacing(0);
+    PreferredButtons = new QButtonGroup(PreferredGroup);
+    const char* const choices[] = {"Custom", "Proper Name", "Bayer Designation", "Flamsteed Designation",
+                                   "Variable Name"};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(choices[i]), PreferredGroup);
+        PreferredButtons->addButton(button, i);
+        prefLayout->addWidget(button);
+    }
+    middle->addWidget(PreferredGroup);
+    middle->addWidget(Caption("The Constellation", this));
+    SystemConstellation = Named(new QListWidget(this), "SystemConstellation");
+    // Eight names at least: the page scrolls rather than squeeze the list to a few lines.
+    SystemConstellation->setMinimumHeight(SystemConstellation->fontMetrics().height() * 8 + 8);
+    for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
+    SystemConstellation->setMinimumWidth(130);
+    SystemConstellation->setMinimumHeight(40);
+    middle->addWidget(SystemConstellation, 1);
+    auto* flags = new QHBoxLayout;
+    ProblemCB = Named(new QCheckBox(QStringLiteral("Has Problems"), this), "ProblemCB");
+    HasPlanetsCB = Named(new QCheckBox(QStringLiteral(" Planets"), this), "HasPlanetsCB");
+    flags->addWidget(ProblemCB);
+    flags->addWidget(HasPlanetsCB);
+    middle->addLayout(flags);
+    SimbadDataCB = Named(new QCheckBox(QStringLiteral("Simbad Data"), this), "SimbadDataCB");
+    SimbadDataCB->setEnabled(false);
+    middle->addWidget(SimbadDataCB);
+    grid->addLayout(middle, 0, 1, 2, 1);
+
+    // Right column: identifiers, location and notes.
+    CatalogIDEditSystem = Named(new TCatalogIDEditFrame(prompter_, clipboard, browser, this), "CatalogIDEditSystem");
+    grid->addWidget(CatalogIDEditSystem, 0, 2, 2, 1);
+    MainLocatEditFrame1 = Named(new TMainLocatEditFrame(prompter_, clipboard, this), "MainLocatEditFrame1");
+    grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
+    SystemNotesMemo = Named(new QPlainTextEdit(this), "SystemNotesMemo");
+    SystemNotesMemo->setMaximumHeight(60);
+    grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    ConnectHandlers();
+}
+
+zb::StarSystem* TSystemNamesFrame::CurrentSystem() { return selection_.System(); }
+
+void TSystemNamesFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
+
+void TSystemNamesFrame::ConnectHandlers() {
+    const auto onExit = [this](MaskedField* field, void (TSystemNamesFrame::*handler)()) {
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, handler] { (this->*handler)(); });
+    };
+    onExit(mainNameField_, &TSystemNamesFrame::MainSystemNameExit);
+    onExit(properNameField_, &TSystemNamesFrame::ProperSystemNameExit);
+    onExit(variableNameField_, &TSystemNamesFrame::VariableStarNameEditExit);
+    onExit(extraNamesField_, &TSystemNamesFrame::ExtraNamesEditExit);
+    onExit(superscriptField_, &TSystemNamesFrame::BayerSuperscriptEditExit);
+    onExit(flamsteedField_, &TSystemNamesFrame::FlamsteedNumExit);
+    // The memo is left through a focus-out (see eventFilter).
+    SystemNotesMemo->installEventFilter(this);
+
+    connect(PreferredButtons, &QButtonGroup::idClicked, this,
+            [this](int id) { Guarded([this, id] { PreferredGroupClick(id); }); });
+    connect(SystemConstellation, &QListWidget::currentRowChanged, this,
+            [this](int row) { Guarded([this, row] { SystemConstellationClick(row); }); });
+    connect(BayerPickList, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { BayerPickListChange(index); }); });
+    connect(ProblemCB, &QCheckBox::clicked, this, [this](bool on) { Guarded([this, on] { ProblemCBClick(on); }); });
+    connect(HasPlanetsCB, &QCheckBox::clicked, this,
+            [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
+}
+
+bool TSystemNamesFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A memo left untouched writes nothing: what it shows may be older than the system.
+    if (watched == SystemNotesMemo && event->type() == QEvent::FocusOut && SystemNotesMemo->document()->isModified())
+        Guarded([this] { SystemNotesMemoExit(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSystemNamesFrame::InstallUseHandler() {
+    CatalogIDEditSystem->SetUseHandler(
+        [this](TCatalogIDEditFrame& frame) { Guarded([this, &frame] { UseNameBtnClick(frame); }); });
+    CatalogIDEditSystem->SetStarBase(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and saving
+
+void TSystemNamesFrame::ShowSystem() {
+    ShowDesignations();
+    ShowNames();
+    ShowLocation();
+    ShowCatalogIDs();
+    UpdatePreferredChoices();
+}
+
+void TSystemNamesFrame::ShowDesignations() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    {
+        const QSignalBlocker block(SystemConstellation);
+        const int row = system->Constellation() - 1;
+        SystemConstellation->setCurrentRow(row);
+        if (row < 0) SystemConstellation->clearSelection();
+    }
+    const zb::StarNames* names = system->GetNames();
+    if (system->IsSun()) {
+        properNameField_->Show(QStringLiteral("Sol"));
+        superscriptField_->Show(QStringLiteral("0"));
+    } else {
+        properNameField_->Show(names ? Q(names->ProperName()) : QString());
+        superscriptField_->Show(names ? QString::number(names->Superscript()) : QStringLiteral("0"));
+    }
+    BayerPickList->setCurrentIndex(system->BayerIndex());
+    flamsteedField_->Show(QString::number(system->FlamsteedNumber()));
+    ProblemCB->setChecked(system->HasProblems());
+    HasPlanetsCB->setChecked(system->HasPlanets());
+    SimbadDataCB->setEnabled(true);
+    SimbadDataCB->setChecked(system->HasSimbadData());
+    SimbadDataCB->setEnabled(false);
+}
+
+void TSystemNamesFrame::ShowNames() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    const zb::StarNames* names = system->GetNames();
+    variableNameField_->Show(system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
+    extraNamesField_->Show(Q(system->AdditionalNames()));
+    if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
+    mainNameField_->Show(Q(system->DisplayName()));
+    MainSystemName->setEnabled(system->PreferredName() == 0);
+}
+
+void TSystemNamesFrame::ShowLocation() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->IsSun()) MainLocatEditFrame1->ShowSun();
+    else MainLocatEditFrame1->SetLocation(system->GetLocation());
+}
+
+void TSystemNamesFrame::ShowCatalogIDs() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    CatalogIDEditSystem->SetSystem(system);
+    SystemNotesMemo->setPlainText(Q(system->Notes()));
+    SystemNotesMemo->document()->setModified(false);
+}
+
+void TSystemNamesFrame::ShowNoSystem() {
+    MainLocatEditFrame1->SetLocation(nullptr);
+    CatalogIDEditSystem->SetSystem(nullptr);
+    for (MaskedField* field :
+         {mainNameField_, properNameField_, variableNameField_, extraNamesField_, superscriptField_, flamsteedField_})
+        field->Show(QString());
+    SystemNotesMemo->clear();
+    SystemNotesMemo->document()->setModified(false);
+    {
+        const QSignalBlocker blockConstellation(SystemConstellation);
+        SystemConstellation->setCurrentRow(-1);
+        SystemConstellation->clearSelection();
+        const QSignalBlocker blockBayer(BayerPickList);
+        BayerPickList->setCurrentIndex(0);
+    }
+    for (QCheckBox* box : {ProblemCB, HasPlanetsCB, SimbadDataCB}) {
+        const QSignalBlocker block(box);
+        box->setChecked(false);
+    }
+}
+
+void TSystemNamesFrame::SaveAll() {
+    if (CurrentSystem() == nullptr) return;
+    MainLocatEditFrame1->SaveAll(false);
+    if (properNameField_->Modified()) ProperSystemNameExit();
+    if (variableNameField_->Modified()) VariableStarNameEditExit();
+    if (extraNamesField_->Modified()) ExtraNamesEditExit();
+    if (superscriptField_->Modified()) BayerSuperscriptEditExit();
+    if (flamsteedField_->Modified()) FlamsteedNumExit();
+    if (mainNameField_->Modified()) MainSystemNameExit();
+    if (SystemNotesMemo->document()->isModified()) SystemNotesMemoExit();
+}
+
+void TSystemNamesFrame::RefreshSystemName() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    mainNameField_->Show(Q(system->DisplayName()));
+    MainSystemName->setEnabled(system->PreferredName() == 0);
+    if (nameChanged_) nameChanged_();
+}
+
+void TSystemNamesFrame::UpdatePreferredChoices() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    // The Sun's names are fixed ("Sol" whatever is chosen): it offers no choice.
+    if (system->IsSun()) {
+        for (QAbstractButton* button : PreferredButtons->buttons()) button->setEnabled(false);
+        return;
+    }
+    const zb::StarNames* names = system->GetNames();
+    PreferredButtons->button(0)->setEnabled(true);
+    PreferredButtons->button(1)->setEnabled(names != nullptr && !names->ProperName().empty());
+    PreferredButtons->button(2)->setEnabled(system->BayerIndex() != 0);
+    PreferredButtons->button(3)->setEnabled(system->FlamsteedNumber() != 0);
+    PreferredButtons->button(4)->setEnabled(names != nullptr && !names->Designation().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field handlers
+
+void TSystemNamesFrame::MainSystemNameExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetMainName(S(MainSystemName->text()))) mainNameField_->ClearModified();
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::ProperSystemNameExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;  // the Sun's name is fixed
+    if (names->SetProperName(S(ProperSystemName->text()))) properNameField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::VariableStarNameEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;
+    if (names->SetDesignation(S(VariableStarNameEdit->text()))) variableNameField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::ExtraNamesEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    if (system->SetAdditionalNames(S(ExtraNamesEdit->text()))) extraNamesField_->ClearModified();
+}
+
+void TSystemNamesFrame::BayerSuperscriptEditExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    zb::StarNames* names = system->GetNames();
+    if (system->IsSun() || names == nullptr) return;
+    // A blank field clears the superscript.
+    int value = 0;
+    if (!ReadWholeNumber(BayerSuperscriptEdit->text(), value) || !names->SetSuperscript(value)) return;
+    superscriptField_->ClearModified();
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::FlamsteedNumExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    // A blank field clears the Flamsteed number.
+    int value = 0;
+    if (!ReadWholeNumber(FlamsteedNum->text(), value) || !system->SetFlamsteedNumber(value)) return;
+    UpdatePreferredChoices();
+    RefreshSystemName();
+    flamsteedField_->ClearModified();
+}
+
+void TSystemNamesFrame::SystemNotesMemoExit() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetNotes(S(SystemNotesMemo->toPlainText()));
+    SystemNotesMemo->document()->setModified(false);
+}
+
+void TSystemNamesFrame::PreferredGroupClick(int choice) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetPreferredName(choice);
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::SystemConstellationClick(int row) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr || row < 0) return;
+    system->SetConstellation(row + 1);
+    if (system->PreferredName() >= 2) RefreshSystemName();
+}
+
+void TSystemNamesFrame::BayerPickListChange(int index) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetBayerIndex(index);
+    UpdatePreferredChoices();
+    RefreshSystemName();
+}
+
+void TSystemNamesFrame::ProblemCBClick(bool checked) {
+    if (zb::StarSystem* system = CurrentSystem()) system->SetHasProblems(checked);
+}
+
+void TSystemNamesFrame::HasPlanetsCBClick(bool checked) {
+    if (zb::StarSystem* system = CurrentSystem()) system->SetHasPlanets(checked);
+}
+
+void TSystemNamesFrame::UseNameBtnClick(TCatalogIDEditFrame& frame) {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    system->SetMainName(frame.SelectedIDLongName());
+    RefreshSystemName();
+    mainNameField_->ClearModified();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The main window's "Names" page: the current system's names and designations, preferred name,
+// constellation, flags, catalogue identifiers, location and notes. It edits whatever system the
+// selection holds at the moment a field is left, so a field can never reach a system that is no
+// longer current. A name field is written back when it is left; the identifier and location
+// frames keep their own rules.
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class BrowserService;
+class ClipboardService;
+class MaskedField;
+class TCatalogIDEditFrame;
+class TMainLocatEditFrame;
+
+namespace zb {
+class Prompter;
+class StarProxy;
+class StarSystem;
+}  // namespace zb
+
+class TSystemNamesFrame final : public QWidget {
+    Q_OBJECT
+public:
+    // The services and the selection must outlive the frame.
+    TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& clipboard, BrowserService& browser,
+                      zb::StarProxy& selection, QWidget* parent = nullptr);
+
+    QLineEdit* MainSystemName;
+    QGroupBox* PreferredGroup;
+    QButtonGroup* PreferredButtons;  // ids 0..4: "Custom" .. "Variable Name"
+    QLineEdit* ProperSystemName;
+    QLineEdit* ExtraNamesEdit;
+    QListWidget* SystemConstellation;
+    QComboBox* BayerPickList;
+    QLineEdit* BayerSuperscriptEdit;
+    QLineEdit* FlamsteedNum;
+    QLineEdit* VariableStarNameEdit;
+    TCatalogIDEditFrame* CatalogIDEditSystem;
+    TMainLocatEditFrame* MainLocatEditFrame1;
+    QCheckBox* ProblemCB;
+    QCheckBox* HasPlanetsCB;
+    QCheckBox* SimbadDataCB;
+    QPlainTextEdit* SystemNotesMemo;
+
+    // Called after the name the system is shown by may have changed (the main name field
+    // shows it already): the window updates the list line and the editor's caption.
+    void SetNameChangedHandler(std::function<void()> handler) { nameChanged_ = std::move(handler); }
+    // The identifier frame's "Use" button, installed when the window is first activated.
+    void InstallUseHandler();
+
+    // Shows the current system: designations, names, location, identifiers, notes and which
+    // preferred names it offers.
+    void ShowSystem();
+    void ShowLocation();
+    // Every field blank and the identifier and location frames holding nothing.
+    void ShowNoSystem();
+    // Writes back the location and the fields the user changed since the system was shown.
+    void SaveAll();
+
+    void RefreshSystemName();
+    void UpdatePreferredChoices();
+
+    // Field handlers.
+    void MainSystemNameExit();
+    void ProperSystemNameExit();
+    void VariableStarNameEditExit();
+    void ExtraNamesEditExit();
+    void BayerSuperscriptEditExit();
+    void FlamsteedNumExit();
+    void SystemNotesMemoExit();
+    void PreferredGroupClick(int choice);
+    void SystemConstellationClick(int row);
+    void BayerPickListChange(int index);
+    void ProblemCBClick(bool checked);
+    void HasPlanetsCBClick(bool checked);
+    void UseNameBtnClick(TCatalogIDEditFrame& frame);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    void ShowDesignations();
+    void ShowNames();
+    void ShowCatalogIDs();
+    zb::StarSystem* CurrentSystem();
+    void Guarded(const std::function<void()>& action);
+
+    zb::Prompter& prompter_;
+    zb::StarProxy& selection_;
+    std::function<void()> nameChanged_;
+
+    MaskedField* mainNameField_;
+    MaskedField* properNameField_;
+    MaskedField* variableNameField_;
+    MaskedField* extraNamesField_;
+    MaskedField* superscriptField_;
+    MaskedField* flamsteedField_;
+};
