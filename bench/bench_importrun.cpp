@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "df_strings.h"
+#include "importmodel.h"
 #include "importrun.h"
 #include "lookupcommands.h"
-#include "newimports.h"
 #include "sample_list.h"
 #include "startup.h"
 #include "starlist.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "first_load.h"
-#include "newimports.h"
+#include "importsources.h"
 
 namespace {
 

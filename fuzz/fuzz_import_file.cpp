@@ -9,7 +9,7 @@
 #include <string>
 
 #include "extraimports.h"
-#include "newimports.h"
+#include "importsources.h"
 #include "scratch_file.h"
 #include "startup.h"
 

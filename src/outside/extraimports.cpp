@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "df_strings.h"
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "nameindex.h"
-#include "newimports.h"
+#include "importparsers.h"
 #include "newstar.h"
 #include "starfluxplus.h"
 #include "starlist.h"

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lookupfetcher.h"
 #include "simbad.h"
 #include "vizier.h"
 
@@ -28,18 +29,6 @@ class StarProxy;
 class StarSystem;
 class TGASCollection;
 class TGASData;
-
-// The outside services. Calls run off the main thread and share nothing with it; each gives
-// up as soon as cancel becomes true.
-class LookupFetcher {
-public:
-    virtual ~LookupFetcher() = default;
-    virtual SimbadLookup SimbadPage(const std::string& url, const std::atomic<bool>& cancel) = 0;
-    virtual VizierFetch<APASSVizieRData> APASS(const std::string& target, Fixed4 j,
-                                               const std::atomic<bool>& cancel) = 0;
-    virtual VizierFetch<VizieR2MASSData> TwoMASS(const std::string& designation, const std::atomic<bool>& cancel) = 0;
-    virtual VizierFetch<VizieRGaiaData> GaiaDR2(const std::string& source, const std::atomic<bool>& cancel) = 0;
-};
 
 // The real services, with the transfer aborted when cancel becomes true.
 class NetworkLookupFetcher : public LookupFetcher {

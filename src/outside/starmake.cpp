@@ -5,7 +5,7 @@
 #include "df_strings.h"
 #include "nameindex.h"
 
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "star_names.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "boundary.h"
-#include "newimports.h"
+#include "importmodel.h"
 #include "simbad.h"
 #include "zb_types.h"
 

@@ -10,7 +10,7 @@
 #include "estbasics.h"
 #include "estimatormaker.h"
 #include "fluxlookup.h"
-#include "newimports.h"
+#include "importsources.h"
 #include "physestimates.h"
 #include "sptfluxest.h"
 #include "starconstants.h"

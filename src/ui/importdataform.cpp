@@ -19,7 +19,7 @@
 #include "importrun.h"
 #include "mainhooks.h"
 #include "maskedfield.h"
-#include "newimports.h"
+#include "importsources.h"
 #include "qtext.h"
 #include "qtprompter.h"
 #include "starlist.h"

@@ -17,7 +17,7 @@
 #include "estimatormaker.h"
 #include "gaiadr2collection.h"
 #include "idfetch.h"
-#include "newimports.h"
+#include "importmodel.h"
 #include "newlocation.h"
 #include "namingtables.h"
 #include "newstar.h"

@@ -16,7 +16,7 @@
 
 #include "../ui/loopback_simbad.h"
 #include "df_strings.h"
-#include "newimports.h"
+#include "importmodel.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "scripted_simbad.h"

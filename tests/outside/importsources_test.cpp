@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "df_strings.h"
-#include "extracatalogs.h"
-#include "newimports.h"
-#include "newimports2.h"
+#include "importparsers.h"
+#include "importsources.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "stardata.h"

@@ -1,4 +1,4 @@
-#include "newimports.h"
+#include "importmodel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 
 #include "atomicfile.h"
 #include "df_strings.h"
+#include "importparsers.h"
 #include "lookupcommands.h"
 #include "test_support.h"
 #include "zb_errors.h"

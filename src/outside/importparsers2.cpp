@@ -1,4 +1,5 @@
-#include "newimports2.h"
+// The parsers of the import sources at picker positions 5 to 16.
+#include "importparsers.h"
 
 #include <cmath>
 #include <string>

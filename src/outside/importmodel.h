@@ -3,9 +3,9 @@
 // parsed catalogue row (ImportedData) and the rows of one loaded file (ImportedDataList), the
 // SIMBAD look-up of a row, and the converted and leftover CSV files.
 //
-// The twenty sources, the shared designation routines and the line parsers of the first five
-// sources are declared further down; the other parsers are in newimports2 and extracatalogs.
-// Parsers and rows are pure values; a list is used by one thread at a time.
+// The line parsers and the designation routines they share are in importparsers.h, the
+// twenty sources in importsources.h. Rows are pure values; a list is used by one thread at a
+// time.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -39,6 +39,18 @@ inline constexpr double kImportNoRadialVelocity = 9999999.0;
 
 // The description of one import source: what its rows carry and how its lines are read.
 struct ImportParameters {
+    std::string pickerText;       // the source's line in the import dialog's picker
+    std::string fileFilter;       // the open-dialog filter of its files
+    std::string shortName;        // parallax source name written into locations
+    std::string idHeader;         // header of the identifier cells
+    int headerLines = 0;          // lines dropped at the top of the file
+    Epoch epoch = Epoch::J2000;   // of the row positions
+    ImportLineParser lineParser = nullptr;
+    ImportIDFormatter idFormatter = nullptr;  // none: the row's first name
+    std::string title;
+    std::string reference{};      // address of the publication (the source table may leave it out)
+    std::string convertedCSVName;
+    std::string leftoverCSVName;
     bool radius = false;          // radius and its error ("Radius", "Radius Err")
     bool mass = false;            // "Mass"
     bool U = false;               // "U Mag"
@@ -50,21 +62,9 @@ struct ImportParameters {
     bool teff = false;            // "TEff"
     bool bolometricLuminosity = false;   // "Bo Lum", "Bo Lum E"
     bool radialVelocity = false;  // "Radial V"
-    std::string idHeader;         // header of the identifier cells
-    ImportIDFormatter idFormatter = nullptr;  // none: the row's first name
-    ImportLineParser lineParser = nullptr;
-    int headerLines = 0;          // lines dropped at the top of the file
     bool positionFromSimbad = false;
     bool properMotionFromSimbad = false;
-    Epoch epoch = Epoch::J2000;   // of the row positions
-    std::string shortName;        // parallax source name written into locations
     bool rowSource = false;       // a row's own source text, when it has one, names the parallax
-    std::string title;
-    std::string reference;        // address of the publication
-    std::string convertedCSVName;
-    std::string leftoverCSVName;
-    std::string pickerText;       // the source's line in the import dialog's picker
-    std::string fileFilter;       // the open-dialog filter of its files
 
     // B, V/R/I, J/H/K or Teff.
     bool HasPhotometry() const { return B || VRI || JHK || teff; }
@@ -183,70 +183,6 @@ private:
     int cursor_ = -1;
     std::string loadedFile_;
 };
-
-// ---- The import sources --------------------------------------------------------------
-
-inline constexpr int kImportSourceCount = 20;
-
-// Builds the twenty source descriptions (start-up); reading them before is allowed too.
-void InitImportSources();
-// The description at a picker position 0..19 (assertion otherwise).
-const ImportParameters& ImportSourceAt(int position);
-
-// ---- Designations and the fields of catalogue lines -------------------------------------
-
-// "12.3±0.4" or "12.3 ± 0.4": value and error, both read; "±" (UTF-8) not first.
-bool SplitValueError(std::string_view text, double& value, double& error);
-// A designation into catalogue prefix and identifier ("LHS 288" -> LHS, 288; GJ numbers below
-// 1000 become Gl, above 9000 Wo). Both outputs are cleared first; false without a split point.
-bool SplitCatalogName(std::string_view designation, std::string& catalogue, std::string& identifier);
-// The normal spelling of an abbreviated designation ("2MA 0123-4567" -> "2MASS J0123-4567");
-// a designation that cannot be split comes back unchanged.
-std::string NormalizeCatalogName(std::string_view designation);
-
-// The field of a fixed-column line that starts at 1-based column start, width characters,
-// cut short at the end of the line (empty beyond it).
-std::string_view ImportField(std::string_view line, int start, int width);
-// Without leading and trailing bytes <= 0x20.
-std::string_view TrimmedView(std::string_view text);
-// The fields of a delimited catalogue line, split as SplitDelimited splits (a field in double
-// quotes may hold the delimiter; nothing is trimmed): views into the line, or into copies of
-// the fields when the line holds a double quote.
-class DelimitedFields {
-public:
-    std::string_view operator[](std::size_t index) const { return views_[index]; }
-    std::size_t size() const { return views_.size(); }
-
-private:
-    friend bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, DelimitedFields& fields);
-    std::vector<std::string_view> views_;
-    StringList copies_;
-};
-// False with fewer than minCount fields.
-bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, DelimitedFields& fields);
-// The identifier cells of a CSV line: cell i takes the first name not yet taken that begins
-// with one of prefixes[i] followed by a blank; an empty prefix list makes an "other" cell,
-// filled last with the first name left. Missing names leave their cells empty.
-StringList IDCellsByPrefix(const StringList& names, const std::vector<std::vector<std::string_view>>& prefixes);
-
-// Every occurrence of from, left to right, replaced by to (replacements are not searched again).
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
-// Parallax and error given in arcseconds (both scaled to mas, then through SetParallax); the
-// parallax must be above 0 and the error not negative.
-bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error);
-// Adds prefix + " " + letter + identifier, only when the identifier is not blank (never a
-// bare "2MASS J").
-bool AddLetteredName(ImportedData& row, std::string_view prefix, char letter, std::string_view identifier);
-// The nearest integer, halves to the even neighbour; false outside 0..1e6 (a temperature).
-bool RoundTeff(double value, std::int32_t& teff);
-
-// Line parsers of the first five sources.
-std::unique_ptr<ImportedData> ParseCarnegieLine(std::string_view line);
-std::unique_ptr<ImportedData> ParseSN38Line(std::string_view line);
-std::unique_ptr<ImportedData> ParseMEarthLine(std::string_view line);
-std::unique_ptr<ImportedData> ParseUltracoolLine(std::string_view line);
-// Cells LSPM, GJ/Gl, LHS, NLTT.
-StringList MEarthIDCells(const StringList& names);
 
 // A CSV field as RFC 4180 writes it: quoted (inner quotes doubled) only when it holds a comma,
 // a double quote, CR or LF.

@@ -1,4 +1,5 @@
-#include "extracatalogs.h"
+// The parsers of the import sources at picker positions 17 to 19.
+#include "importparsers.h"
 
 #include <algorithm>
 #include <string>
