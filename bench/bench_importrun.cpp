@@ -15,7 +15,7 @@
 #include "df_strings.h"
 #include "importmodel.h"
 #include "importrun.h"
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "sample_list.h"
 #include "startup.h"
 #include "starlist.h"
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     zb::HandleImportParams settings;
     settings.source = &source;
     zb::QueuedMainThreadCalls calls;
-    zb::ImportRun run(list, rows, settings, false, simbad, zb::SimbadSettings{}, calls);
+    zb::NoEditCycle noWindow;
+    zb::ImportRun run(list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, noWindow);
     const auto start = bench::Clock::now();
     run.Start();
     while (run.Step(std::chrono::milliseconds(15))) {
