@@ -6,13 +6,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -32,6 +28,7 @@
 #include "catalogedit.h"
 #include "gaiamagsui.h"
 #include "mainlocatedit.h"
+#include "systemfictionframe.h"
 #include "systemnamesframe.h"
 #include "maskedfield.h"
 #include "qtext.h"
@@ -207,7 +204,9 @@ void TZorbetMainForm::BuildControls() {
     SystemPage->SetNameChangedHandler([this] { SystemNameChanged(); });
     SystemEditPageSet->addTab(scrolled(SystemPage), QStringLiteral("Names"));
     SystemEditPageSet->addTab(scrolled(BuildComponentsPage()), QStringLiteral("Components"));
-    SystemEditPageSet->addTab(scrolled(BuildFictionPage()), QStringLiteral("Fiction"));
+    FictionPage = Named(new TSystemFictionFrame(*prompter_, List().Proxy(), session_->GetCatalogue().Clusters()),
+                        "TabSheet1");
+    SystemEditPageSet->addTab(scrolled(FictionPage), QStringLiteral("Fiction"));
     boxLayout->addWidget(SystemEditPageSet);
     ListSplitter->addWidget(SystemEditorBox);
     // A wider window widens the editor; the list keeps its width until the user moves it.
@@ -284,30 +283,6 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
     return ComponentTab;
 }
 
-QWidget* TZorbetMainForm::BuildFictionPage() {
-    TabSheet1 = Named(new QWidget, "TabSheet1");
-    auto* grid = new QGridLayout(TabSheet1);
-    grid->addWidget(Caption("Belongs to Clusters:", TabSheet1), 0, 0);
-    ClusterCheckList = Named(new QListWidget(TabSheet1), "ClusterCheckList");
-    grid->addWidget(ClusterCheckList, 1, 0, 5, 1);
-    grid->addWidget(Caption("Fictional Names:", TabSheet1), 0, 1);
-    FictionalNamesEdit = Named(new QLineEdit(TabSheet1), "FictionalNamesEdit");
-    fictionalNamesField_ = new MaskedField(FictionalNamesEdit);
-    grid->addWidget(FictionalNamesEdit, 1, 1);
-    grid->addWidget(Caption("Vexlor Name", TabSheet1), 2, 1);
-    NameVexlorEdit = Named(new QLineEdit(TabSheet1), "NameVexlorEdit");
-    vexlorField_ = new MaskedField(NameVexlorEdit);
-    grid->addWidget(NameVexlorEdit, 3, 1);
-    grid->addWidget(Caption("Political Status:", TabSheet1), 4, 1);
-    PoliticalStatusMemo = Named(new QPlainTextEdit(TabSheet1), "PoliticalStatusMemo");
-    grid->addWidget(PoliticalStatusMemo, 5, 1);
-    grid->addWidget(Caption("Extra Notes", TabSheet1), 6, 0, 1, 2);
-    ExtraNotesMemo = Named(new QPlainTextEdit(TabSheet1), "ExtraNotesMemo");
-    grid->addWidget(ExtraNotesMemo, 7, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    return TabSheet1;
-}
-
 void TZorbetMainForm::ConnectHandlers() {
     // The list: a user's choice of row runs the edit cycle; the list's own moves of its
     // current row only move the view.
@@ -321,32 +296,12 @@ void TZorbetMainForm::ConnectHandlers() {
     connect(ListOfStarSystems, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ListPopupAt(pos, true); });
 
-    const auto onExit = [this](MaskedField* field, void (TZorbetMainForm::*handler)()) {
-        connect(field, &MaskedField::exited, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    onExit(fictionalNamesField_, &TZorbetMainForm::FictionalNamesEditExit);
-    onExit(vexlorField_, &TZorbetMainForm::NameVexlorEditExit);
-    // The memos are left through a focus-out (see eventFilter).
-    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) memo->installEventFilter(this);
-
-    connect(ClusterCheckList, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
     connect(UseSepLocatCB, &QCheckBox::toggled, this,
             [this](bool on) { Guarded([this, on] { IndepLocationCBChange(on); }); });
     connect(PreMainSeqCB, &QCheckBox::toggled, this,
             [this](bool on) { Guarded([this, on] { PreMainSeqCBChange(on); }); });
     connect(ComponentTabControl, &QTabBar::currentChanged, this,
             [this](int index) { Guarded([this, index] { ComponentTabControlChange(index); }); });
-}
-
-bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
-    // A memo left untouched writes nothing: what it shows may be older than the system.
-    const auto* memo = qobject_cast<QPlainTextEdit*>(watched);
-    if (event->type() == QEvent::FocusOut && memo != nullptr && memo->document()->isModified()) {
-        if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
-        else if (watched == PoliticalStatusMemo) Guarded([this] { PoliticalStatusMemoExit(); });
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,10 +434,7 @@ void TZorbetMainForm::SaveStarFrames() {
 void TZorbetMainForm::SaveSystemEdits() {
     if (CurrentSystem() == nullptr) return;
     SystemPage->SaveAll();
-    if (ExtraNotesMemo->document()->isModified()) ExtraNotesMemoExit();
-    if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
-    if (vexlorField_->Modified()) NameVexlorEditExit();
-    if (PoliticalStatusMemo->document()->isModified()) PoliticalStatusMemoExit();
+    FictionPage->SaveAll();
 }
 
 void TZorbetMainForm::ShowNoSystem() {
@@ -492,14 +444,8 @@ void TZorbetMainForm::ShowNoSystem() {
     StarExtraDataFrame1->Reset();
     StarLocatFrame1->setEnabled(false);
     SystemPage->ShowNoSystem();
-    for (MaskedField* field : {fictionalNamesField_, vexlorField_}) field->Show(QString());
-    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) {
-        memo->clear();
-        memo->document()->setModified(false);
-    }
+    FictionPage->ShowNoSystem();
     {
-        const QSignalBlocker blockList(ClusterCheckList);
-        ClusterCheckList->clear();
         const QSignalBlocker blockPreMainSeq(PreMainSeqCB);
         PreMainSeqCB->setChecked(false);
         const QSignalBlocker blockSepLocat(UseSepLocatCB);
@@ -526,7 +472,7 @@ void TZorbetMainForm::ShowCurrentSystem() {
     SystemEditPageSet->setEnabled(true);
     SystemPage->ShowSystem();
     ShowEditorCaption();
-    ShowSystemExtras();
+    FictionPage->ShowSystem();
 
     ShowComponentTabs();
     // The list line shows the name the system is shown by.
@@ -604,25 +550,6 @@ void TZorbetMainForm::ShowEditorCaption() {
 }
 
 void TZorbetMainForm::ShowSystemLocation() { SystemPage->ShowLocation(); }
-
-void TZorbetMainForm::ShowSystemExtras() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    fictionalNamesField_->Show(Q(system->FictionalNames()));
-    vexlorField_->Show(Q(system->VexlorNameText()));
-    PoliticalStatusMemo->setPlainText(Q(system->PoliticalStatus()));
-    PoliticalStatusMemo->document()->setModified(false);
-    ExtraNotesMemo->setPlainText(Q(system->ExtraNotes()));
-    ExtraNotesMemo->document()->setModified(false);
-
-    const QSignalBlocker block(ClusterCheckList);
-    ClusterCheckList->clear();
-    for (const std::string& name : session_->GetCatalogue().Clusters().ClusterNameList()) {
-        auto* item = new QListWidgetItem(Q(name), ClusterCheckList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(system->InCluster(name) ? Qt::Checked : Qt::Unchecked);
-    }
-}
 
 void TZorbetMainForm::ShowCurrentStar() {
     zb::StarSystem* system = CurrentSystem();
@@ -720,44 +647,6 @@ void TZorbetMainForm::ComponentTabControlChange(int index) {
 
 // ---------------------------------------------------------------------------------------------
 // Field handlers
-
-void TZorbetMainForm::ExtraNotesMemoExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetExtraNotes(S(ExtraNotesMemo->toPlainText()))) ExtraNotesMemo->document()->setModified(false);
-}
-
-void TZorbetMainForm::FictionalNamesEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetFictionalNames(S(FictionalNamesEdit->text()))) fictionalNamesField_->ClearModified();
-}
-
-void TZorbetMainForm::NameVexlorEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetVexlorName(S(NameVexlorEdit->text()))) vexlorField_->ClearModified();
-}
-
-void TZorbetMainForm::PoliticalStatusMemoExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetPoliticalStatus(S(PoliticalStatusMemo->toPlainText())))
-        PoliticalStatusMemo->document()->setModified(false);
-}
-
-void TZorbetMainForm::ClusterCheckListClickCheck(QListWidgetItem* item) {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr || item == nullptr) return;
-    // Only the cluster the user checked or unchecked, found by its name: the other items may
-    // show a membership that changed since, or a cluster list that did.
-    zb::ClusterData* cluster = session_->GetCatalogue().Clusters().Find(S(item->text()));
-    if (cluster == nullptr) return;
-    const bool checked = item->checkState() == Qt::Checked;
-    const bool member = system->InCluster(cluster->Name());
-    if (checked && !member) cluster->AddMember(*system);
-    else if (!checked && member) cluster->RemoveMember(*system);
-}
 
 void TZorbetMainForm::IndepLocationCBChange(bool checked) {
     zb::StarSystem* system = CurrentSystem();

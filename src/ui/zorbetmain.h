@@ -22,16 +22,11 @@
 class QCheckBox;
 class QPoint;
 class QGroupBox;
-class QLineEdit;
 class QListView;
-class QListWidget;
-class QListWidgetItem;
-class QPlainTextEdit;
 class QSize;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
-class MaskedField;
 class ChoiceModified;
 class DataDialogs;
 class DataMenus;
@@ -55,6 +50,7 @@ class TGaiaMagsFrame;
 class TStarExtraDataFrame;
 class TStarExtras2Frame;
 class TStarLocatFrame;
+class TSystemFictionFrame;
 class TSystemNamesFrame;
 
 namespace zb {
@@ -109,13 +105,8 @@ public:
     TStarExtraDataFrame* StarExtraDataFrame1;
     QCheckBox* PreMainSeqCB;
     TGaiaMagsFrame* GaiaMagsFrame1;
-    // Fiction page.
-    QWidget* TabSheet1;
-    QListWidget* ClusterCheckList;
-    QLineEdit* FictionalNamesEdit;
-    QPlainTextEdit* PoliticalStatusMemo;
-    QLineEdit* NameVexlorEdit;
-    QPlainTextEdit* ExtraNotesMemo;
+    // Fiction page (object name "TabSheet1").
+    TSystemFictionFrame* FictionPage;
 
     // ---- MainWindowHooks ----
     void CommitEdits() override;
@@ -136,7 +127,6 @@ public:
     void SaveStarFrames() override;
     void SaveSystemEdits();
     void ShowSystemLocation() override;
-    void ShowSystemExtras();
     void ShowCurrentStar();
     // No system is current (a filter left the view empty): every frame blank, disabled and
     // holding nothing.
@@ -167,14 +157,12 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     // The window's size at the first start.
     QSize FirstStartSize();
     QWidget* BuildComponentsPage();
-    QWidget* BuildFictionPage();
     void ConnectHandlers();
     void InstallIDFetch();
 
@@ -194,12 +182,7 @@ private:
     void SystemNameChanged();
     void ShowEditorCaption();
 
-    // Field handlers of the fiction and components pages.
-    void ExtraNotesMemoExit();
-    void FictionalNamesEditExit();
-    void NameVexlorEditExit();
-    void PoliticalStatusMemoExit();
-    void ClusterCheckListClickCheck(QListWidgetItem* item);
+    // Field handlers of the components page.
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
@@ -214,8 +197,6 @@ private:
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<QtBrowser> browser_;
 
-    MaskedField* fictionalNamesField_;
-    MaskedField* vexlorField_;
     ChoiceModified* youngChoice_;
 
     bool firstActivationPending_ = true;

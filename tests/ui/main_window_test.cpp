@@ -33,6 +33,7 @@
 #include "stardataedit.h"
 #include "starlistmodel.h"
 #include "startup.h"
+#include "systemfictionframe.h"
 #include "systemnamesframe.h"
 #include "test_support.h"
 #include "zorbetmain.h"
@@ -174,9 +175,9 @@ TEST_F(MainWindowTest, ClusterChecksFollowTheSystemsActualMembership) {
     ClickRow(RowOfID(42));
     zb::StarSystem* triple = List().Proxy().System();
     ASSERT_EQ(triple->GetID(), 42);
-    ASSERT_EQ(form_.ClusterCheckList->count(), 2);
-    EXPECT_EQ(form_.ClusterCheckList->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(form_.ClusterCheckList->item(1)->checkState(), Qt::Checked);
+    ASSERT_EQ(form_.FictionPage->ClusterCheckList->count(), 2);
+    EXPECT_EQ(form_.FictionPage->ClusterCheckList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form_.FictionPage->ClusterCheckList->item(1)->checkState(), Qt::Checked);
 
     // Each row: the check states set in turn, and the memberships (Hyades, Ursa Major) after it.
     struct Step {
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, ClusterChecksFollowTheSystemsActualMembership) {
         {0, Qt::Checked, true, true},
     };
     for (const Step& step : steps) {
-        form_.ClusterCheckList->item(step.item)->setCheckState(step.state);
+        form_.FictionPage->ClusterCheckList->item(step.item)->setCheckState(step.state);
         EXPECT_EQ(triple->InCluster("Hyades"), step.hyades) << step.item << " " << step.state;
         EXPECT_EQ(triple->InCluster("Ursa Major Group"), step.ursaMajor) << step.item << " " << step.state;
         const zb::ClusterData& hyades = form_.GetSession().GetCatalogue().Clusters().At(0);
@@ -219,9 +220,9 @@ TEST_F(MainWindowTest, TheCommitKeepsWhatChangedBehindTheSystemPage) {
     triple->SetExtraNotes("extra behind");
     triple->SetPoliticalStatus("status behind");
     // The memos are entered and left without typing.
-    for (QPlainTextEdit* memo : {form_.SystemPage->SystemNotesMemo, form_.ExtraNotesMemo, form_.PoliticalStatusMemo}) {
+    for (QPlainTextEdit* memo : {form_.SystemPage->SystemNotesMemo, form_.FictionPage->ExtraNotesMemo, form_.FictionPage->PoliticalStatusMemo}) {
         uitest::FocusTo(memo);
-        uitest::FocusTo(form_.FictionalNamesEdit);
+        uitest::FocusTo(form_.FictionPage->FictionalNamesEdit);
     }
     form_.CommitEdits();
     EXPECT_EQ(first->IsYoung(), !young);
@@ -234,8 +235,8 @@ TEST_F(MainWindowTest, TheCommitKeepsWhatChangedBehindTheSystemPage) {
     zb::ClusterData* ursaMajor = form_.GetSession().GetCatalogue().Clusters().Find("Ursa Major Group");
     ASSERT_NE(ursaMajor, nullptr);
     ASSERT_TRUE(ursaMajor->RemoveMember(*triple));
-    ASSERT_EQ(form_.ClusterCheckList->item(1)->checkState(), Qt::Checked);
-    form_.ClusterCheckList->item(0)->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(form_.FictionPage->ClusterCheckList->item(1)->checkState(), Qt::Checked);
+    form_.FictionPage->ClusterCheckList->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(triple->InCluster("Hyades"));
     EXPECT_FALSE(triple->InCluster("Ursa Major Group"));
 }
@@ -304,8 +305,8 @@ TEST_F(MainWindowTest, EditsMarkTheListModified) {
     EXPECT_FALSE(form_.isWindowModified());
 
     ClickRow(RowOfID(42));
-    form_.NameVexlorEdit->selectAll();
-    QTest::keyClicks(form_.NameVexlorEdit, QStringLiteral("Vex Secunda"));
+    form_.FictionPage->NameVexlorEdit->selectAll();
+    QTest::keyClicks(form_.FictionPage->NameVexlorEdit, QStringLiteral("Vex Secunda"));
     ClickRow(0);
     EXPECT_EQ(List().ShownSystem(RowOfID(42))->VexlorNameText(), "Vex Secunda");
     EXPECT_TRUE(List().IsModified());
@@ -319,7 +320,7 @@ TEST_F(MainWindowTest, TheModifiedMarkFollowsTheListAtOnce) {
     form_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
     // Leaving a changed field marks the caption, without a switch of row.
-    uitest::SelectAndType(form_.NameVexlorEdit, QStringLiteral("Vex Tertia"));
+    uitest::SelectAndType(form_.FictionPage->NameVexlorEdit, QStringLiteral("Vex Tertia"));
     uitest::FocusTo(form_.SystemPage->ExtraNamesEdit);
     EXPECT_TRUE(List().IsModified());
     EXPECT_TRUE(form_.isWindowModified());
