@@ -3,34 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-#include <string>
-#include <utility>
 
-#include "boundary.h"
-#include "busycursor.h"
-#include "dr2addnew.h"
 #include "dr2loadstore.h"
 #include "dr2sourceload.h"
 #include "gaiadr2add.h"
 #include "gaiadr2collection.h"
 #include "gaiadr2match.h"
 #include "mainhooks.h"
-#include "qtprompter.h"
 #include "session.h"
-
-namespace {
-
-// Every Gaia DR2 job uses the collection and holds the list: the matching and adding runs
-// change systems by key, and a store or load is stopped before the list is replaced as well.
-zb::JobTraits GaiaTraits(zb::JobKind kind) {
-    zb::JobTraits traits = zb::ChangingSystems(kind);
-    traits.gaiaDR2 = true;
-    traits.stopQuestion = GaiaDR2Jobs::kStopQuestion;
-    return traits;
-}
-
-}  // namespace
 
 GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window)
     : QObject(nullptr),
@@ -38,9 +18,7 @@ GaiaDR2Jobs::GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindo
       prompter_(prompter),
       hooks_(hooks),
       window_(window),
-      runner_(this),
-      job_(&session.Jobs(), GaiaTraits(zb::JobKind::GaiaDR2Load), runner_.Calls()),
-      context_{session.List(), session.GaiaDR2(), hooks} {}
+      job_(session, prompter, hooks, [this] { CloseRunningDialogs(); }) {}
 
 GaiaDR2Jobs::~GaiaDR2Jobs() {
     StopAll();
@@ -73,7 +51,7 @@ void GaiaDR2Jobs::ImpGaiaDR2MIClick() {
         return;
     }
     delete sourceForm_.data();
-    sourceForm_ = new TGaiaDR2LSourceForm(*this, window_);
+    sourceForm_ = new TGaiaDR2LSourceForm(job_, window_);
     sourceForm_->show();
 }
 
@@ -83,9 +61,9 @@ void GaiaDR2Jobs::LoadGaiaDR2CSVClick() {
         FrontIfRunning(loadStore_);
         return;
     }
-    if (!ReleaseCollection()) return;
+    if (!job_.ReleaseCollection()) return;
     delete loadStore_.data();
-    loadStore_ = new TGaiaDR2LoadStoreForm(*this, false, window_);
+    loadStore_ = new TGaiaDR2LoadStoreForm(job_, false, window_);
     loadStore_->show();
     loadStore_->Begin();
 }
@@ -102,7 +80,7 @@ void GaiaDR2Jobs::ExpGaiaDR2CSVClick() {
         return;
     }
     delete loadStore_.data();
-    loadStore_ = new TGaiaDR2LoadStoreForm(*this, true, window_);
+    loadStore_ = new TGaiaDR2LoadStoreForm(job_, true, window_);
     loadStore_->show();
     loadStore_->Begin();
 }
@@ -110,50 +88,20 @@ void GaiaDR2Jobs::ExpGaiaDR2CSVClick() {
 void GaiaDR2Jobs::MI_StartGaiaMatchingClick() {
     zb::StarList& list = session_.List();
     if (!HasSources() || list.ShownCount() <= 1) return;
-    if (picker_ == nullptr) picker_ = new TGaiaDR2Picker(*this, window_);
+    if (picker_ == nullptr) picker_ = new TGaiaDR2Picker(job_, window_);
     const int current = list.CurrentIndex();
     picker_->ShowForm(current <= 0 ? 1 : current);
 }
 
 void GaiaDR2Jobs::AddUMGaiaDR2MIClick() {
-    if (addForm_ == nullptr) addForm_ = new TGaiaDR2AddForm(*this, window_);
+    if (addForm_ == nullptr) addForm_ = new TGaiaDR2AddForm(job_, window_);
     addForm_->show();
     addForm_->raise();
     addForm_->activateWindow();
 }
 
-bool GaiaDR2Jobs::Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
-                        std::shared_ptr<zb::DR2JobSink> sink) {
-    if (job_.Active()) {
-        prompter_.Inform(kJobRunning);
-        return false;
-    }
-    // The dialog ends the run when its final report arrives; what the body throws is that report.
-    job_.workEnded = [sink = std::move(sink)](const std::optional<std::string>& failure) {
-        if (failure) sink->Failed(*failure);
-    };
-    job_.ended = [this] {
-        // Stopped with every job: the dialog that drove it hears that its run is over.
-        if (job_.Halted()) CloseRunningDialogs();
-    };
-    return job_.Start(GaiaTraits(kind), std::move(body));
-}
-
-bool GaiaDR2Jobs::End(DR2DialogRun& run) {
-    if (!run.End()) return false;
-    job_.Wait();
-    return true;
-}
-
-zb::DR2AddServices GaiaDR2Jobs::AddServices() const {
-    zb::DR2AddServices services;
-    services.fetcher = fetcher;
-    services.simbad = simbadSettings;
-    return services;
-}
-
 void GaiaDR2Jobs::StopAll() {
-    if (!job_.Active()) return;
+    if (!job_.Runs()) return;
     job_.Stop();
     CloseRunningDialogs();
     job_.Wait();
@@ -167,22 +115,8 @@ void GaiaDR2Jobs::CloseRunningDialogs() {
     if (sourceForm_ != nullptr && sourceForm_->IsRunning()) sourceForm_->close();
 }
 
-bool GaiaDR2Jobs::ReleaseCollection() {
-    if (JobRuns()) {
-        prompter_.Inform(kJobRunning);
-        return false;
-    }
-    const zb::GaiaDR2Collection* collection = session_.GaiaDR2().get();
-    if (collection == nullptr || !collection->MarksUnsaved()) return true;
-    NormalCursor normal;
-    return prompter_.AskYesNo(kMarksQuestion);
-}
-
 bool GaiaDR2Jobs::ConfirmClose() {
     // The window has released the list already; here only the job itself may still run.
     if (!session_.Jobs().ReleaseList(prompter_, zb::ListRelease::Close)) return false;
-    const zb::GaiaDR2Collection* collection = session_.GaiaDR2().get();
-    if (collection == nullptr || !collection->MarksUnsaved()) return true;
-    NormalCursor normal;
-    return prompter_.AskYesNo(kMarksQuestion);
+    return job_.DiscardUnsavedMarks();
 }

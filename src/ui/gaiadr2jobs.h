@@ -1,19 +1,13 @@
 #pragma once
 // The Gaia DR2 jobs in the running program: the handlers of their menu items (Import, Export,
-// Position), the one job that may run at a time (load, store, archive load, matching, adding) on a worker with
-// Qt main-thread calls, the dialogs that drive them, and the questions before the list, the
+// Position), the dialogs that drive the one job (gaiadr2job.h), and the questions before the
 // collection or the program is released while a job runs or marks are not stored.
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
-#include <functional>
-#include <memory>
+#include <utility>
 
-#include "dr2matchthread.h"
-#include "dr2relay.h"
-#include "idfetchjobs.h"
-#include "lookupcommands.h"
+#include "gaiadr2job.h"
 #include "simbad.h"
 
 class QWidget;
@@ -28,15 +22,12 @@ class Prompter;
 class Session;
 }  // namespace zb
 
-class GaiaDR2Jobs final : public QObject, public DR2JobPort {
+class GaiaDR2Jobs final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kJobRunning =
-        "A Gaia DR2 job is running. Wait until it ends, or stop it in its dialog.";
-    static constexpr const char* kStopQuestion = "A Gaia DR2 job is running. Stop it?";
-    static constexpr const char* kMarksQuestion =
-        "The matched and rejected marks of the loaded Gaia DR2 sources are not stored (Export, "
-        "\"Gaia DR2 CSV...\"). Discard them?";
+    static constexpr const char* kJobRunning = GaiaDR2Job::kJobRunning;
+    static constexpr const char* kStopQuestion = GaiaDR2Job::kStopQuestion;
+    static constexpr const char* kMarksQuestion = GaiaDR2Job::kMarksQuestion;
 
     // Everything given must outlive this object; the dialogs are made with window as parent.
     GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window);
@@ -49,30 +40,21 @@ public:
     void ExpGaiaDR2CSVClick();
     void MI_StartGaiaMatchingClick();
 
-    // ---- The one job (the dialogs' port) ----
+    // The one job, as the dialogs use it.
+    GaiaDR2Job& Job() { return job_; }
     // A job was started and has not been ended (it may wait for a decision).
-    bool JobRuns() const { return job_.Active(); }
-    bool Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
-               std::shared_ptr<zb::DR2JobSink> sink) override;
-    void Stop() override { job_.Stop(); }
-    bool End(DR2DialogRun& run) override;
-    zb::DR2Context& Context() override { return context_; }
-    zb::MainThreadRunner& Calls() override { return runner_.Calls(); }
-    zb::Prompter& Prompter() override { return prompter_; }
-    bool ReleaseCollection() override;
-    zb::DR2AddServices AddServices() const override;
+    bool JobRuns() const { return job_.Runs(); }
     // Stops and joins without asking.
     void StopAll();
+    // Where the adding run asks SIMBAD and VizieR (none: it fetches nothing).
+    void SetAddServices(zb::LookupFetcher* fetcher, zb::SimbadSettings simbad) {
+        job_.SetAddServices(fetcher, std::move(simbad));
+    }
 
     // Before the program closes: a running job is stopped on Yes to its question (the session's
     // registry asks it; New, Open, delete and merge ask the registry too); unsaved marks need a
     // Yes.
     bool ConfirmClose();
-
-    zb::Session& GetSession() { return session_; }
-    // Where the adding run asks SIMBAD and VizieR (none: it fetches nothing).
-    zb::LookupFetcher* fetcher = nullptr;
-    zb::SimbadSettings simbadSettings;
 
     TGaiaDR2LoadStoreForm* LoadStoreForm() const;
     TGaiaDR2LSourceForm* SourceForm() const;
@@ -89,9 +71,7 @@ private:
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* window_;
-    QtMainThreadRunner runner_;
-    zb::ThreadJob job_;
-    zb::DR2Context context_;
+    GaiaDR2Job job_;
     QPointer<TGaiaDR2LoadStoreForm> loadStore_;
     QPointer<TGaiaDR2LSourceForm> sourceForm_;
     QPointer<TGaiaDR2Picker> picker_;

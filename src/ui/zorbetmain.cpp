@@ -112,8 +112,7 @@ void TZorbetMainForm::InstallDataMenus() {
     InstallIDFetch();
     importMenus_ = std::make_unique<ImportMenus>(*session_, *prompter_, *this, *lookupFetcher_, this);
     gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
-    gaiaJobs_->fetcher = lookupFetcher_.get();
-    gaiaJobs_->simbadSettings = lookupFetcher_->Simbad();
+    gaiaJobs_->SetAddServices(lookupFetcher_.get(), lookupFetcher_->Simbad());
     toolMenus_ = std::make_unique<ToolMenus>(*session_, *prompter_, *this, lookupMenus_->Commands(), *lookupFetcher_,
                                              lookupFetcher_->Simbad(), *browser_, this);
     estimateMenu_ = std::make_unique<EstimateMenu>(List(), *prompter_, *this);

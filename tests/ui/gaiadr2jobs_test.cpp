@@ -281,8 +281,8 @@ TEST_F(GaiaDR2JobsTest, StopDuringADecisionLeavesNothingOnShow) {
 // The first place of the parallax offset takes only a sign; the first digit of the matching
 // distance only 0 to 3 (the search takes less than 3.75 arcmin). Elsewhere the mask decides.
 TEST_F(GaiaDR2JobsTest, FirstPlaceKeyRulesOfTheOffsetAndDistanceEdits) {
-    TGaiaDR2LSourceForm source(*jobs, &parent);
-    TGaiaDR2Picker picker(*jobs, &parent);
+    TGaiaDR2LSourceForm source(jobs->Job(), &parent);
+    TGaiaDR2Picker picker(jobs->Job(), &parent);
     struct Case {
         QLineEdit* edit;
         int at;
@@ -337,9 +337,9 @@ TEST_F(GaiaDR2JobsTest, LongStatusLinesKeepEachDialogsWidth) {
     jobs->AddUMGaiaDR2MIClick();
     TGaiaDR2LSourceForm* source = jobs->SourceForm();
     TGaiaDR2AddForm* add = jobs->AddForm();
-    TGaiaDR2Picker picker(*jobs, &parent);
+    TGaiaDR2Picker picker(jobs->Job(), &parent);
     picker.ShowForm(1);
-    TGaiaDR2LoadStoreForm loadStore(*jobs, false, &parent);
+    TGaiaDR2LoadStoreForm loadStore(jobs->Job(), false, &parent);
     loadStore.show();
     struct Case {
         QDialog* dialog;
@@ -396,8 +396,8 @@ TEST_F(GaiaDR2JobsTest, AFailedAddEndsWithItsFailure) {
 
 // The load and store dialog is titled by what it does, not by its class.
 TEST_F(GaiaDR2JobsTest, TheLoadStoreDialogIsTitledByItsJob) {
-    TGaiaDR2LoadStoreForm load(*jobs, false, &parent);
-    TGaiaDR2LoadStoreForm store(*jobs, true, &parent);
+    TGaiaDR2LoadStoreForm load(jobs->Job(), false, &parent);
+    TGaiaDR2LoadStoreForm store(jobs->Job(), true, &parent);
     EXPECT_EQ(load.windowTitle(), QStringLiteral("Load Gaia DR2 Stars"));
     EXPECT_EQ(store.windowTitle(), QStringLiteral("Store Gaia DR2 Stars"));
 }
