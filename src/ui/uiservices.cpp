@@ -24,10 +24,16 @@ std::string WebSearchAddress(std::string_view text, const WebSearchSettings& set
     std::string address = settings.address;
     address += address.find('?') == std::string::npos ? "?q=" : "&q=";
     // A blank of the designation goes as "+", the query's own form of a blank.
-    std::string query = zb::EncodeQueryValue(text);
-    for (std::size_t at = query.find("%20"); at != std::string::npos; at = query.find("%20", at + 1)) {
-        query.replace(at, 3, "+");
+    const std::string query = zb::EncodeQueryValue(text);
+    address += "%22";
+    for (std::size_t at = 0; at < query.size();) {
+        if (query.compare(at, 3, "%20") == 0) {
+            address += '+';
+            at += 3;
+        } else {
+            address += query[at++];
+        }
     }
-    address += "%22" + query + "%22+star";
+    address += "%22+star";
     return address;
 }

@@ -39,7 +39,9 @@ std::unique_ptr<zb::StarInfo> PairStar(const std::string& type, double v, const 
     EXPECT_TRUE(star->SetSpectralType(type));
     EXPECT_TRUE(star->SetVisualMagnitude(v));
     EXPECT_TRUE(star->SetArityIndex(arity));
-    if (fainter != nullptr) EXPECT_TRUE(star->SetFainterMagnitudeText(fainter));
+    if (fainter != nullptr) {
+        EXPECT_TRUE(star->SetFainterMagnitudeText(fainter));
+    }
     if (withFluxes) {
         // An M3.5 dwarf's colours, every band the primary's estimator keeps.
         zb::StarFluxPlus& f = star->FluxesOrCreate();

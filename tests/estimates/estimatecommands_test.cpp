@@ -71,7 +71,9 @@ TEST_F(EstimateCommandsTest, RefusalsShowTheirMessageAndChangeNothing) {
         p.SetSystem(sys);
         StarInfo& star = *p.CurrentStarAsStar();
         if (c.withFluxes) star.FluxesOrCreate().SetJ(80000);
-        if (c.g != 0) ASSERT_TRUE(star.GaiaMagsOrCreate().SetG(c.g, 10));
+        if (c.g != 0) {
+            ASSERT_TRUE(star.GaiaMagsOrCreate().SetG(c.g, 10));
+        }
         const std::string before = [&] { std::string s; sys.WriteToFile(s); return s; }();
         ScriptedPrompter pr;
         EXPECT_FALSE(zb::RunEstimateCommand(c.command, p, pr, c.text)) << c.label;
@@ -238,7 +240,9 @@ TEST(EstimateItemStates, FollowTheSelection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StarSystem system(c.id, c.brownDwarf);
-        if (c.g != 0) ASSERT_TRUE(system.GetStar(1)->GaiaMagsOrCreate().SetG(c.g, 10));
+        if (c.g != 0) {
+            ASSERT_TRUE(system.GetStar(1)->GaiaMagsOrCreate().SetG(c.g, 10));
+        }
         zb::StarProxy proxy;
         if (c.select) proxy.SetSystem(system);
         EXPECT_EQ(zb::EstimateItemStatesOf(proxy), c.expected);

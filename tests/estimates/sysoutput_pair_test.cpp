@@ -114,8 +114,12 @@ TEST_F(PairExportTest, AWhiteDwarfCompanionGetsItsOwnLines) {
                                              const std::string& luminosity) {
         // Without the white-dwarf tables loaded the estimator gives "1" (unknown).
         EXPECT_GT(Number(mass), 0.0);
-        if (!radius.empty()) EXPECT_GT(Number(radius), 0.0);
-        if (!luminosity.empty()) EXPECT_GT(Number(luminosity), 0.0);
+        if (!radius.empty()) {
+            EXPECT_GT(Number(radius), 0.0);
+        }
+        if (!luminosity.empty()) {
+            EXPECT_GT(Number(luminosity), 0.0);
+        }
     };
 
     zb::SystemOutputter outputter(params_);
@@ -144,7 +148,7 @@ TEST_F(PairExportTest, AWhiteDwarfCompanionGetsItsOwnLines) {
     ASSERT_EQ(lines.size(), 3u);
     // Three stars; |1/105 - 1/145| x 3261.56378 = 8.57 ly: four "?". "A"
     // splits into Aa and Ab.
-    EXPECT_EQ(lines[0], "Duo (3) ????/Duo Aa/26.0925/K0V/0.8/Sagittarius//-1.4318,-22.7902,-12.6245");
+    EXPECT_EQ(lines[0], "Duo (3) ???\?/Duo Aa/26.0925/K0V/0.8/Sagittarius//-1.4318,-22.7902,-12.6245");
     f = zb::SplitStrict(lines[1], '/');
     ASSERT_EQ(f.size(), 8u) << lines[1];
     EXPECT_EQ(f[0] + "/" + f[1] + "/" + f[2] + "/" + f[3], "/Duo Ab/26.0925/DA??");

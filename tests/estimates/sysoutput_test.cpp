@@ -147,7 +147,7 @@ TEST_F(ExportTest, PlorexListOfTheHandBuiltList) {
         "-28.2995,-6.4604,14.8722",
         // 125 +- 10 mas: |1/105 - 1/145| x 3261.56378 = 8.57 ly: four "?". Component A's own
         // location at 125.01 mas: 26.0904 ly; x,y,z at RA 266.40499, Dec -28.93617.
-        "Twin (2) ????/Twin A/26.0904/M0V/0.6/Sagittarius//-1.4317,-22.7883,-12.6235",
+        "Twin (2) ???\?/Twin A/26.0904/M0V/0.6/Sagittarius//-1.4317,-22.7883,-12.6235",
         // The brown dwarf without a location of its own is placed at the system: 26.0925 ly.
         // An unknown mass (0 Jupiter masses) is written 0.04.
         "/Twin B/26.0925/T5/0.04/Sagittarius//-1.4318,-22.7902,-12.6245",
@@ -155,7 +155,7 @@ TEST_F(ExportTest, PlorexListOfTheHandBuiltList) {
         // shows "/" as a space; 50 Jupiter masses / 1047.56 = 0.0477 -> 0.048.
         "Dim|Dwarf ?/Dim Dwarf /16.3078/L5/0.048/Coma Berenices//-14.1497,-3.2302,7.4361",
         // 50 +- 25 mas: the parallax is twice its error, the spread unbounded: five "?".
-        "Faint ?????/Faint /65.2313/M5V/0.15/Sagittarius//-3.5796,-56.9754,-31.5612",
+        "Faint ????\?/Faint /65.2313/M5V/0.15/Sagittarius//-3.5796,-56.9754,-31.5612",
     });
 }
 

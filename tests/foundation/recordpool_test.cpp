@@ -113,7 +113,9 @@ TEST(RecordPool, PooledClassesAreMadeAndDeleted) {
     }
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(records[static_cast<std::size_t>(i)]->value, static_cast<std::uint64_t>(i));
-        if (i % 2 == 1) EXPECT_EQ(static_cast<Derived&>(*records[static_cast<std::size_t>(i)]).more[19], static_cast<std::uint64_t>(i));
+        if (i % 2 == 1) {
+            EXPECT_EQ(static_cast<Derived&>(*records[static_cast<std::size_t>(i)]).more[19], static_cast<std::uint64_t>(i));
+        }
     }
     records.clear();
 }

@@ -140,7 +140,9 @@ TEST_F(ListCommandsTest, PopupDeleteIndexTable) {
         EXPECT_EQ(ShownIDs(), c.ids);
         EXPECT_EQ(Current().GetID(), c.currentID);
         EXPECT_EQ(!steps.empty(), c.shown);
-        if (c.shown) EXPECT_EQ(steps.back(), "show " + std::to_string(c.currentID));
+        if (c.shown) {
+            EXPECT_EQ(steps.back(), "show " + std::to_string(c.currentID));
+        }
         EXPECT_FALSE(busy_);
     }
     EXPECT_TRUE(prompter_.Shown().empty());

@@ -291,7 +291,9 @@ TEST_F(StarSystemOpsTest, ConvertingCarriesMassNotesAndPhotometry) {
         StarSystem sys(70, false);
         StarInfo& star = sys.AddStar();
         ASSERT_TRUE(star.SetSpectralType("L5"));
-        if (c.v != 9999) ASSERT_TRUE(star.SetVisualMagnitude(c.v));
+        if (c.v != 9999) {
+            ASSERT_TRUE(star.SetVisualMagnitude(c.v));
+        }
         ASSERT_TRUE(star.ExtraDataOrCreate().SetMass(c.mass, c.error));
         star.SetNotes(c.notes);
         ASSERT_TRUE(star.NamesOrCreate().Add("LHS 3"));
@@ -534,10 +536,16 @@ TEST_F(StarSystemOpsTest, NeedsGaiaDR2Table) {
                                            : (s.brownDwarf ? static_cast<zb::NewStarBase*>(&sys.AddBrownDwarf())
                                                            : static_cast<zb::NewStarBase*>(&sys.AddStar()));
             ASSERT_TRUE(star->SetSpectralType(s.type));
-            if (!s.brownDwarf && s.v != 9999) ASSERT_TRUE(static_cast<StarInfo*>(star)->SetVisualMagnitude(s.v));
-            if (s.ownGaiaID) ASSERT_TRUE(star->NamesOrCreate().Add("Gaia DR2 12345"));
+            if (!s.brownDwarf && s.v != 9999) {
+                ASSERT_TRUE(static_cast<StarInfo*>(star)->SetVisualMagnitude(s.v));
+            }
+            if (s.ownGaiaID) {
+                ASSERT_TRUE(star->NamesOrCreate().Add("Gaia DR2 12345"));
+            }
         }
-        if (c.systemGaiaID) ASSERT_TRUE(sys.GetNames()->Add("Gaia DR2 999"));
+        if (c.systemGaiaID) {
+            ASSERT_TRUE(sys.GetNames()->Add("Gaia DR2 999"));
+        }
         EXPECT_EQ(sys.NeedsGaiaDR2(), c.expected) << c.what;
     }
     StarSystem sun(StarSystem::kSunID, false);

@@ -132,7 +132,9 @@ TEST_F(SystemRoundTripTest, ClusterNamesAtTheEdgesRoundTrip) {
         SCOPED_TRACE(Written(sys));
         auto back = Read(Written(sys));
         ASSERT_EQ(back->ClusterCount(), sys.ClusterCount());
-        if (sys.ClusterCount() > 0) EXPECT_EQ(*back->ClusterNames(), *sys.ClusterNames());
+        if (sys.ClusterCount() > 0) {
+            EXPECT_EQ(*back->ClusterNames(), *sys.ClusterNames());
+        }
         ExpectStable(sys);
     }
 }

@@ -245,8 +245,12 @@ TEST_F(StarSystemTest, AcceptedTextsRoundTripAndOthersAreRefused) {
         // Multi-line texts hold CR LF breaks only.
         for (const std::string* t : {&sys.PoliticalStatus(), &sys.ExtraNotes()}) {
             for (std::size_t i = 0; i < t->size(); ++i) {
-                if ((*t)[i] == '\r') EXPECT_EQ(t->substr(i, 2), "\r\n");
-                if ((*t)[i] == '\n') EXPECT_TRUE(i > 0 && (*t)[i - 1] == '\r');
+                if ((*t)[i] == '\r') {
+                    EXPECT_EQ(t->substr(i, 2), "\r\n");
+                }
+                if ((*t)[i] == '\n') {
+                    EXPECT_TRUE(i > 0 && (*t)[i - 1] == '\r');
+                }
             }
         }
         const std::string record = Written(sys);

@@ -24,9 +24,9 @@ namespace zbtest {
 // The fields of a stored source line that the runs look at.
 struct SourceSpec {
     long long id = 1;
-    std::string hip;
-    std::string twoMass;
-    std::string tycho2;
+    std::string hip{};
+    std::string twoMass{};
+    std::string tycho2{};
     double ra = 10.0;
     double dec = 10.0;
     double parallax = 100.0;

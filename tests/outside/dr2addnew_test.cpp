@@ -227,7 +227,7 @@ TEST(DR2BrownDwarfTypes, SpectralTypesOfBrownDwarfs) {
         const char* text;
         bool brownDwarf;
     } cases[] = {{"T5", true}, {"L7", true},    {"L5", false}, {"sdL8", true}, {"esdT", true}, {"dL8", false},
-                 {"?T", true}, {"L", false},    {"M9", false}, {"", false},    {"Y0", true},   {"??/L9", true}};
+                 {"?T", true}, {"L", false},    {"M9", false}, {"", false},    {"Y0", true},   {"?\?/L9", true}};
     for (const Case& c : cases) EXPECT_EQ(zb::IsBrownDwarfSpectralType(c.text), c.brownDwarf) << c.text;
 }
 

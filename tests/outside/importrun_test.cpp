@@ -128,7 +128,7 @@ TEST(BrownDwarfTypeTest, LettersAndPrefixes) {
     };
     const Case cases[] = {{"T5", true},  {"L7", true},  {"L5", false}, {"sdL8", true}, {"esdT", true},
                           {"dL8", false}, {"?T", true},  {"L", false},  {"L6.5", true}, {"M9", false},
-                          {"", false},   {"Y0", true},  {"??/L9", true}, {"usdL4", false}};
+                          {"", false},   {"Y0", true},  {"?\?/L9", true}, {"usdL4", false}};
     for (const Case& c : cases) EXPECT_EQ(zb::IsBrownDwarfSpectralType(c.type), c.dwarf) << c.type;
 }
 

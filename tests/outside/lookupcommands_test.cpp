@@ -315,7 +315,9 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
         const Location* changed = c.component == 1 ? system_->GetLocation() : star.GetLocation();
         if (c.button == 0) {
             EXPECT_EQ(*system_->GetLocation(), systemBefore);
-            if (c.component == 2) EXPECT_EQ(star.HasLocation(), c.ownLocation);
+            if (c.component == 2) {
+                EXPECT_EQ(star.HasLocation(), c.ownLocation);
+            }
             continue;
         }
         ASSERT_NE(changed, nullptr);
@@ -327,7 +329,9 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
             EXPECT_EQ(system_->GetLocation()->GetRAText(), systemBefore.GetRAText());
         }
         if (c.button == 1) {
-            if (c.component == 2 && !c.ownLocation) EXPECT_TRUE(changed->IsCopiedFromSystem());
+            if (c.component == 2 && !c.ownLocation) {
+                EXPECT_TRUE(changed->IsCopiedFromSystem());
+            }
             EXPECT_NEAR(changed->GetParallax(), 100.0, 1e-9);  // the parallax is not taken
             continue;
         }

@@ -168,7 +168,9 @@ TEST_F(ClusterEditTest, NewClusterAnswers) {
         dialog_->NewClusterBtn->click();
         EXPECT_EQ(prompter_.queries.back(), "Cluster Name Entry|Enter a new cluster name:|New Cluster");
         ASSERT_EQ(prompter_.Shown().size(), shownBefore + (c.message != nullptr ? 2u : 1u));
-        if (c.message != nullptr) EXPECT_EQ(prompter_.Shown().back(), c.message);
+        if (c.message != nullptr) {
+            EXPECT_EQ(prompter_.Shown().back(), c.message);
+        }
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(Clusters().ClusterNameList().size(), static_cast<std::size_t>(c.names.size()));
     }
@@ -283,7 +285,9 @@ TEST_F(ClusterEditTest, MakePlorexWritesTheClusterUnderANameEndingInLst) {
         prompter_.Then(ScriptedPrompter::Path{folder + c.typed});
         dialog_->MakePlorexBtn->click();
         EXPECT_EQ(FirstLine(folder + c.written), "Sol/Sol/0/G2V/1///0,0,0");
-        if (c.typed != c.written) EXPECT_FALSE(std::filesystem::exists(folder + c.typed));
+        if (c.typed != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(folder + c.typed));
+        }
     }
     EXPECT_EQ(prompter_.filters.front(), "Plorex Star List (*.lst)|*.lst");
     EXPECT_EQ(prompter_.Shown().size(), 3u);  // the choosers only

@@ -219,7 +219,9 @@ TEST_F(ExportFormTest, TheFormatsExtensionIsAddedUnlessTheNameEndsWithIt) {
         ExportTo(Path(c.typed));
         EXPECT_EQ(form_.FileName(), Path(c.written));
         EXPECT_TRUE(std::filesystem::exists(Path(c.written)));
-        if (c.typed != c.written) EXPECT_FALSE(std::filesystem::exists(Path(c.typed)));
+        if (c.typed != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(Path(c.typed)));
+        }
         EXPECT_EQ(prompter_.filters.back(), c.format == 0 ? "Plorex Import List (*.lst)|*.lst"
                                                           : "Comma Separated Values (*.csv)|*.csv");
     }
