@@ -413,8 +413,13 @@ TEST_F(AtomicFileTest, TwoProcessesSavingOneFileInALoopNeverTearIt) {
     const auto whole = [&](const std::string& bytes) { return bytes == versionA || bytes == versionB; };
     while (std::chrono::steady_clock::now() < deadline) {
         for (const fs::path& name : {target, copy}) {
-            const std::string bytes = ReadAll(name);
-            if (bytes.empty() && name == copy && !fs::exists(copy)) continue;  // no copy yet
+            // Opened first: a copy made between a failed read and a look at the folder
+            // would otherwise count as torn.
+            std::ifstream in(name, std::ios::binary);
+            if (!in && name == copy) continue;  // no copy yet
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string bytes = text.str();
             ++reads;
             if (!whole(bytes)) {
                 ++torn;
