@@ -228,6 +228,14 @@ constexpr std::array<Descriptor, 11> kTable{{
     {EstimateCommand::kSkyMapper, true, nullptr, false, FromSkyMapper, "Estimated from Skymapper griz/2MASS J"},
 }};
 
+// A converted magnitude as the photometry record keeps it (0.001; none when out of range), so
+// that the question shows, and the star holds, what the file will.
+Fixed4 AsKept(Fixed4 magnitude) {
+    Fixed4 kept = kFixedNone;
+    StarFluxPlus::CheckedMagnitude(magnitude, kept);
+    return kept;
+}
+
 std::string Three(double value) { return FormatReal(value, 3); }
 std::string Three(Fixed4 value) { return FormatReal(FixedToReal(value), 3); }
 
@@ -268,6 +276,10 @@ bool EnterAPASSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view
         prompter.Inform(kParseFailure);
         return false;
     }
+    b = AsKept(b);
+    StarFluxPlus::CheckedMagnitudeError(bError, bError);
+    rc = AsKept(rc);
+    ic = AsKept(ic);
     const std::string question = "The values are :\r\nV : " + Three(v) + "\u00b1" + Three(vError) + "\r\nB : " +
                                  Three(b) + "\u00b1" + Three(bError) + "\r\nRc estimate : " + Three(rc) +
                                  "\r\nIc estimate : " + Three(ic) + "\r\nDo you want to use these magnitudes?";
@@ -295,6 +307,9 @@ bool EnterSDSSMagnitudes(StarProxy& proxy, Prompter& prompter, std::string_view 
         prompter.Inform(kParseFailure);
         return false;
     }
+    b = AsKept(b);
+    rc = AsKept(rc);
+    ic = AsKept(ic);
     const std::string question = "The values are :\r\nV estimate : " + Three(v) + "\r\nB estimate : " + Three(b) +
                                  "\r\nRc estimate : " + Three(rc) + "\r\nIc estimate : " + Three(ic) +
                                  "\r\nDo you want to use these magnitudes?";
@@ -320,6 +335,7 @@ bool EnterTycho2Magnitudes(StarProxy& proxy, Prompter& prompter, std::string_vie
         prompter.Inform(kParseFailure);
         return false;
     }
+    b = AsKept(b);
     const std::string question = "The values are :\r\nV estimate : " + Three(v) + "\r\nB estimate : " + Three(b) +
                                  "\r\nDo you want to use these magnitudes?";
     if (!prompter.AskYesNo(question)) return false;

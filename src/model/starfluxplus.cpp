@@ -371,6 +371,12 @@ bool StarFluxPlus::CheckedMagnitude(Fixed4 value, Fixed4& field) {
     return false;
 }
 
+bool StarFluxPlus::CheckedMagnitudeError(Fixed4 value, Fixed4& field) {
+    if (CheckedError(value, field)) return true;
+    field = 0;
+    return false;
+}
+
 int StarFluxPlus::SetFromSimbad(const SimbadPhotometry& page, bool skipUBTeff) {
     ChangeGuard guard(*this);
     int n = 0;

@@ -182,6 +182,8 @@ public:
     // A value from -45.0 to +40.0 is stored (at 0.001) and gives true; any other value stores
     // the none value and gives false.
     static bool CheckedMagnitude(Fixed4 value, Fixed4& field);
+    // An error from 0 to 9.999 is stored (at 0.001) and gives true; any other stores 0.
+    static bool CheckedMagnitudeError(Fixed4 value, Fixed4& field);
 
     // The fluxes line: 16 fields separated by ";". A field held outside what the reader takes
     // (through the value setters) goes out as its none value, and an error goes only with a known

@@ -150,6 +150,44 @@ TEST_F(EstimateCommandsTest, APASSNoteIsAddedOnceAndEmptyBandsKeepTheirValues) {
     EXPECT_EQ(prompter.Shown()[0].rfind("The values are :\r\nV : 11.200\u00b10.030\r\nB : 12.100\u00b10.040\r\n", 0), 0u);
 }
 
+// Regression: the conversions kept B, Rc and Ic to 0.0001 while the file keeps 0.001, so the
+// star shown differed from the one saved. The record holds what its line reads back.
+TEST_F(EstimateCommandsTest, ConvertedMagnitudesAreHeldAsTheFileKeepsThem) {
+    using Enter = bool (*)(zb::StarProxy&, zb::Prompter&, std::string_view);
+    struct Case {
+        const char* label;
+        Enter enter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Tycho-2", zb::EnterTycho2Magnitudes, "10.50 10.00"},
+        {"Tycho-2, redder", zb::EnterTycho2Magnitudes, "11.237 10.214"},
+        {"SDSS", zb::EnterSDSSMagnitudes, "17.0 15.0 14.0 13.5 13.2"},
+        {"APASS", zb::EnterAPASSMagnitudes, "11.200 0.030 12.100 0.040 11.6004 0.020 10.9503 0.030 10.7007 0.040"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StarSystem sys(6, false);
+        zb::StarProxy p;
+        p.SetSystem(sys);
+        ScriptedPrompter pr;
+        pr.Then(ScriptedPrompter::YesNo{true});
+        ASSERT_TRUE(c.enter(p, pr, c.text)) << (pr.Shown().empty() ? "" : pr.Shown().back());
+        const zb::StarFluxPlus& held = *p.CurrentStarAsStar()->GetFluxes();
+        zb::StarFluxPlus back;
+        ASSERT_TRUE(back.FromLine(held.ToLine()));
+        EXPECT_EQ(back.B(), held.B());
+        EXPECT_EQ(back.BError(), held.BError());
+        EXPECT_EQ(back.Rc(), held.Rc());
+        EXPECT_EQ(back.Ic(), held.Ic());
+        // The question showed what is held.
+        EXPECT_NE(pr.Shown()[0].find("B" + std::string(c.enter == zb::EnterAPASSMagnitudes ? " : " : " estimate : ") +
+                                     held.BText().substr(held.BText()[0] == '+' ? 1 : 0)),
+                  std::string::npos)
+            << pr.Shown()[0];
+    }
+}
+
 TEST_F(EstimateCommandsTest, WhiteDwarfTeffRefusesAnRPErrorOfExactly005) {
     auto& gaia = Star().GaiaMagsOrCreate();
     ASSERT_TRUE(gaia.SetG(120000, 100));
