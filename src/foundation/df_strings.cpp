@@ -19,8 +19,6 @@ namespace zb {
 
 namespace {
 
-bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameAsciiNoCase(std::string_view a, std::string_view b) {
@@ -287,14 +285,6 @@ bool EndsHit(std::string_view text, std::string_view c) { return !c.empty() && t
 
 // ---- Splitting and tidying ----
 
-std::string_view TrimView(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsTrimmable(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsTrimmable(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
@@ -515,6 +505,14 @@ int FindFirstNotInSet(std::string_view text, std::string_view set, int start) {
     const std::size_t pos = text.find_first_not_of(set, static_cast<std::size_t>(start - 1));
     if (pos == std::string_view::npos) return -1;
     return static_cast<int>(pos) + 1;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
 }
 
 void ReplaceUnicodeMinus(std::string& text) {

@@ -69,11 +69,21 @@ int FindFirstNotInSet(std::string_view text, std::string_view set, int start);
 
 // Every U+2212 MINUS SIGN becomes "-".
 void ReplaceUnicodeMinus(std::string& text);
+// Every occurrence of from, left to right, replaced by to (replacements are not searched
+// again); from must not be empty.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // Removes leading and trailing bytes <= 0x20 (spaces and control characters).
 std::string Trim(std::string_view text);
-// Trim without a copy: the trimmed part of the text.
-std::string_view TrimView(std::string_view text);
+// Trim without a copy: the trimmed part of the text. Inline, as readers call it per field.
+inline std::string_view TrimView(std::string_view text) {
+    const auto trimmable = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    std::size_t first = 0;
+    while (first < text.size() && trimmable(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && trimmable(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
 
 // True when the text is empty after trimming.
 bool IsBlank(std::string_view text);

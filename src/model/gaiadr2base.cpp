@@ -359,17 +359,9 @@ constexpr int kArchiveRV = 22;
 constexpr int kArchiveExtra = 24;
 constexpr int kArchiveIDs = 32;
 
-bool IsSpaceByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimmedView(std::string_view text) {
-    while (!text.empty() && IsSpaceByte(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpaceByte(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Optional sign and decimal digits only, after trimming.
 bool ParseWhole(std::string_view text, std::int64_t& value) {
-    std::string_view s = TrimmedView(text);
+    std::string_view s = TrimView(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty() || s.front() == '+') return false;
     std::int64_t parsed = 0;
@@ -669,7 +661,7 @@ bool GaiaDR2IDs::ReadArchiveFields(GaiaFields list, int start, float maxDistance
     // Each pair: the identifier (trimmed, empty = none) and whether it lies near enough.
     bool refused = false;
     auto pair = [&](int index, std::string_view& id) {
-        id = TrimmedView(f[static_cast<std::size_t>(2 * index)]);
+        id = TrimView(f[static_cast<std::size_t>(2 * index)]);
         if (id.empty()) return false;
         double distance = 0.0;
         if (!ReadRealField(f[static_cast<std::size_t>(2 * index + 1)], distance)) {
@@ -931,11 +923,11 @@ bool GaiaDR2Extra::ReadArchiveFields(GaiaFields list, int start) {
     if (!InRange(rounded, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
         return false;
     read.teff = static_cast<std::int32_t>(rounded);
-    if (TrimmedView(f[0]) == "VARIABLE") {
-        const std::string_view varClass = TrimmedView(f[1]);
+    if (TrimView(f[0]) == "VARIABLE") {
+        const std::string_view varClass = TrimView(f[1]);
         if (!varClass.empty()) {
             read.variabilityType = varClass;
-        } else if (!TrimmedView(f[2]).empty()) {
+        } else if (!TrimView(f[2]).empty()) {
             read.variabilityType = "BYDra";
         } else {
             read.variabilityType = "Variable";

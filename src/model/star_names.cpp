@@ -143,14 +143,6 @@ std::size_t SplitNamesLine(std::string_view line, std::span<std::string_view> ou
     }
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 }  // namespace
 
 // ---- CatalogID ----------------------------------------------------------------------------

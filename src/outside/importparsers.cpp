@@ -23,26 +23,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error) {
     double plx = 0.0, err = 0.0;
     if (!ParseRealPair(parallax, error, plx, err) || !(plx > 0.0) || err < 0.0) return false;
     // Scaled, a value near the largest double becomes infinite: SetParallax refuses it.
     return row.SetParallax(plx * 1000.0, err * 1000.0);
-}
-
-std::string_view TrimmedView(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
-    return text.substr(b, e - b);
 }
 
 std::string_view ImportField(std::string_view line, int start, int width) {
@@ -101,7 +86,7 @@ bool SplitValueError(std::string_view text, double& value, double& error) {
     if (text.size() < 3) return false;
     const std::size_t at = text.find(kPlusMinus);
     if (at == std::string_view::npos || at == 0) return false;
-    const std::string_view errorText = TrimmedView(text.substr(at + kPlusMinus.size()));
+    const std::string_view errorText = TrimView(text.substr(at + kPlusMinus.size()));
     if (errorText.empty()) return false;
     return ParseRealPair(text.substr(0, at), errorText, value, error);
 }
@@ -153,7 +138,7 @@ std::string NormalizeCatalogName(std::string_view designation) {
 }
 
 bool AddLetteredName(ImportedData& row, std::string_view prefix, char letter, std::string_view identifier) {
-    const std::string_view id = TrimmedView(identifier);
+    const std::string_view id = TrimView(identifier);
     if (id.empty()) return false;
     return row.AddName(prefix, std::string(1, letter) + std::string(id));
 }
@@ -171,8 +156,8 @@ std::unique_ptr<ImportedData> ParseCarnegieLine(std::string_view line) {
     if (!SplitImportFields(line, ';', 16, f)) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->AddName("", f[0]);
-    row->raText = TrimmedView(f[1]);
-    row->decText = TrimmedView(f[2]);
+    row->raText = TrimView(f[1]);
+    row->decText = TrimView(f[2]);
     if (row->raText.size() < 8 || row->decText.size() < 7) return nullptr;
     if (!row->SetProperMotionText(f[10], f[12])) return nullptr;
     if (!row->SetParallaxText(f[14], f[15])) return nullptr;
@@ -180,11 +165,11 @@ std::unique_ptr<ImportedData> ParseCarnegieLine(std::string_view line) {
 }
 
 std::unique_ptr<ImportedData> ParseSN38Line(std::string_view line) {
-    const StringList raw = SplitStrict(TrimmedView(line), ' ');
+    const StringList raw = SplitStrict(TrimView(line), ' ');
     if (raw.size() < 20) return nullptr;
     std::vector<std::string_view> t;
     t.reserve(raw.size());
-    for (const std::string& token : raw) t.push_back(TrimmedView(token));
+    for (const std::string& token : raw) t.push_back(TrimView(token));
     // Walked from the last token backwards; every step is checked against the first token.
     long k = static_cast<long>(t.size()) - 1;
     auto at = [&](long index) { return t[static_cast<std::size_t>(index)]; };
@@ -242,7 +227,7 @@ std::unique_ptr<ImportedData> ParseMEarthLine(std::string_view line) {
     if (line.size() <= 163) return nullptr;
     auto row = std::make_unique<ImportedData>();
     row->AddName("LSPM", ImportField(line, 1, 11));
-    row->AddName(TrimmedView(ImportField(line, 13, 2)), ImportField(line, 15, 6));
+    row->AddName(TrimView(ImportField(line, 13, 2)), ImportField(line, 15, 6));
     row->AddName("LHS", ImportField(line, 22, 5));
     row->AddName("NLTT", ImportField(line, 28, 5));
     row->raText = ZeroPadSexagesimal(ImportField(line, 34, 11));
@@ -280,7 +265,7 @@ std::unique_ptr<ImportedData> ParseUltracoolLine(std::string_view line) {
     if (SplitCatalogName(name, catalogue, identifier)) name = catalogue + " " + identifier;
     auto row = std::make_unique<ImportedData>();
     row->AddName("", name);
-    const std::string_view optical = TrimmedView(ImportField(line, 37, 7));
+    const std::string_view optical = TrimView(ImportField(line, 37, 7));
     if (optical != "null") {
         row->spectralType = optical;
     } else {

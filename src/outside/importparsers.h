@@ -28,8 +28,6 @@ std::string NormalizeCatalogName(std::string_view designation);
 // The field of a fixed-column line that starts at 1-based column start, width characters,
 // cut short at the end of the line (empty beyond it).
 std::string_view ImportField(std::string_view line, int start, int width);
-// Without leading and trailing bytes <= 0x20.
-std::string_view TrimmedView(std::string_view text);
 // The fields of a delimited catalogue line, split as SplitDelimited splits (a field in double
 // quotes may hold the delimiter; nothing is trimmed): views into the line, or into copies of
 // the fields when the line holds a double quote.
@@ -50,8 +48,6 @@ bool SplitImportFields(std::string_view line, char delim, std::size_t minCount, 
 // filled last with the first name left. Missing names leave their cells empty.
 StringList IDCellsByPrefix(const StringList& names, const std::vector<std::vector<std::string_view>>& prefixes);
 
-// Every occurrence of from, left to right, replaced by to (replacements are not searched again).
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 // Parallax and error given in arcseconds (both scaled to mas, then through SetParallax); the
 // parallax must be above 0 and the error not negative.
 bool SetParallaxArcsec(ImportedData& row, std::string_view parallax, std::string_view error);

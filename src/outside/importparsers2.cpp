@@ -13,8 +13,7 @@ namespace zb {
 
 namespace {
 
-std::string_view F(std::string_view line, int start, int width) { return ImportField(line, start, width); }
-std::string_view T(std::string_view line, int start, int width) { return TrimmedView(ImportField(line, start, width)); }
+std::string_view T(std::string_view line, int start, int width) { return TrimView(ImportField(line, start, width)); }
 
 // g'r'i' of the row through the import relation (J none): Rc and Ic always; B' and V' only
 // where the row has no B or V of its own.
@@ -35,14 +34,14 @@ void TakeGri(ImportedData& row, double g, double r, double i, bool replaceB, boo
 std::unique_ptr<ImportedData> ParseURATLine(std::string_view line) {
     if (line.size() <= 149) return nullptr;
     auto row = std::make_unique<ImportedData>();
-    row->AddName("UPC", F(line, 1, 6));
-    row->AddName("", F(line, 32, 30));
-    if (!row->SetRAText(F(line, 8, 11)) || !row->SetDecText(F(line, 20, 11))) return nullptr;
+    row->AddName("UPC", ImportField(line, 1, 6));
+    row->AddName("", ImportField(line, 32, 30));
+    if (!row->SetRAText(ImportField(line, 8, 11)) || !row->SetDecText(ImportField(line, 20, 11))) return nullptr;
     Fixed4 unused = 0;
     if (!ParseIntField(line, 63, 5, unused)) return nullptr;
-    if (!row->SetParallaxText(F(line, 82, 6), F(line, 89, 5))) return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 82, 6), ImportField(line, 89, 5))) return nullptr;
     if (!(row->parallax > 0.0) || row->parallaxError > 40.0) return nullptr;
-    if (!row->SetProperMotionText(F(line, 95, 7), F(line, 109, 7))) return nullptr;
+    if (!row->SetProperMotionText(ImportField(line, 95, 7), ImportField(line, 109, 7))) return nullptr;
     return row;
 }
 
@@ -57,10 +56,10 @@ std::unique_ptr<ImportedData> ParseSN35Line(std::string_view line) {
     row->raText = T(line, 20, 10);
     row->decText = T(line, 31, 9);
     double angle = 0.0;
-    if (!ParseReal(F(line, 47, 5), angle)) return nullptr;
-    if (!row->SetPMMagnitudeText(F(line, 41, 5)) || !row->SetPMAngle(angle)) return nullptr;
-    if (!row->SetParallaxText(F(line, 56, 7), F(line, 69, 4))) return nullptr;
-    ParseReal(F(line, 111, 5), row->V);
+    if (!ParseReal(ImportField(line, 47, 5), angle)) return nullptr;
+    if (!row->SetPMMagnitudeText(ImportField(line, 41, 5)) || !row->SetPMAngle(angle)) return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 56, 7), ImportField(line, 69, 4))) return nullptr;
+    ParseReal(ImportField(line, 111, 5), row->V);
     ParseIntField(line, 118, 5, row->R);
     ParseIntField(line, 125, 5, row->I);
     return row;
@@ -71,10 +70,11 @@ std::unique_ptr<ImportedData> ParseSN35Line(std::string_view line) {
 std::unique_ptr<ImportedData> ParseNewHipparcosLine(std::string_view line) {
     if (line.size() <= 139) return nullptr;
     auto row = std::make_unique<ImportedData>();
-    row->AddName("Hip", F(line, 1, 6));
-    if (!row->SetPositionText(F(line, 16, 13), F(line, 30, 13))) return nullptr;
-    if (!row->SetParallaxText(F(line, 44, 7), F(line, 84, 6)) || !(row->parallax > 0.0)) return nullptr;
-    if (!row->SetProperMotionText(F(line, 52, 8), F(line, 61, 8))) return nullptr;
+    row->AddName("Hip", ImportField(line, 1, 6));
+    if (!row->SetPositionText(ImportField(line, 16, 13), ImportField(line, 30, 13))) return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 44, 7), ImportField(line, 84, 6)) || !(row->parallax > 0.0))
+        return nullptr;
+    if (!row->SetProperMotionText(ImportField(line, 52, 8), ImportField(line, 61, 8))) return nullptr;
     Fixed4 unused = 0;
     if (!ParseIntField(line, 130, 7, unused)) return nullptr;
     return row;
@@ -100,7 +100,7 @@ std::unique_ptr<ImportedData> ParseWhiteDwarfLine(std::string_view line) {
     }
     double m = 0.0;
     bool vSet = false;
-    if (ParseReal(F(line, 73, 6), m)) {
+    if (ParseReal(ImportField(line, 73, 6), m)) {
         if (T(line, 80, 2) == "B") {
             row->B = RealToFixed(m);
         } else {
@@ -109,14 +109,15 @@ std::unique_ptr<ImportedData> ParseWhiteDwarfLine(std::string_view line) {
         }
     }
     double colour = 0.0;
-    if (ParseReal(F(line, 82, 6), colour) && vSet) row->B = RealToFixed(row->V + colour);
+    if (ParseReal(ImportField(line, 82, 6), colour) && vSet) row->B = RealToFixed(row->V + colour);
     double uMinusB = 0.0;
-    if (ParseReal(F(line, 92, 6), uMinusB) && row->B < 900000) row->U = RealToFixed(uMinusB) + row->B;
+    if (ParseReal(ImportField(line, 92, 6), uMinusB) && row->B < 900000) row->U = RealToFixed(uMinusB) + row->B;
     double angle = 0.0;
-    if (!row->SetPMMagnitudeText(F(line, 162, 6)) || !ParseReal(F(line, 170, 5), angle)) return nullptr;
+    if (!row->SetPMMagnitudeText(ImportField(line, 162, 6)) || !ParseReal(ImportField(line, 170, 5), angle))
+        return nullptr;
     if (!row->SetPMAngle(angle)) return nullptr;
     // The file gives the parallax and its error in arcseconds: both become mas.
-    if (!SetParallaxArcsec(*row, F(line, 200, 7), F(line, 207, 4))) return nullptr;
+    if (!SetParallaxArcsec(*row, ImportField(line, 200, 7), ImportField(line, 207, 4))) return nullptr;
     return row;
 }
 
@@ -134,10 +135,10 @@ std::unique_ptr<ImportedData> ParseSN35Table2Line(std::string_view line) {
         double d = 0.0, e = 0.0;
         bool read = false;
     } plate, ccd, trig;
-    plate.read = ParseRealPair(F(line, 37, 5), F(line, 47, 4), plate.d, plate.e);
-    ccd.read = ParseRealPair(F(line, 55, 5), F(line, 65, 4), ccd.d, ccd.e);
-    trig.read = ParseRealPair(F(line, 73, 5), F(line, 81, 5), trig.d, trig.e);
-    const std::string_view method = F(line, 96, 3);
+    plate.read = ParseRealPair(ImportField(line, 37, 5), ImportField(line, 47, 4), plate.d, plate.e);
+    ccd.read = ParseRealPair(ImportField(line, 55, 5), ImportField(line, 65, 4), ccd.d, ccd.e);
+    trig.read = ParseRealPair(ImportField(line, 73, 5), ImportField(line, 81, 5), trig.d, trig.e);
+    const std::string_view method = ImportField(line, 96, 3);
     const Pair* chosen = method == "plt" ? &plate : method == "ccd" ? &ccd : method == "trg" ? &trig : nullptr;
     if (chosen == nullptr || !chosen->read) return nullptr;
     if (!row->SetParallaxFromDistance(chosen->d, chosen->e)) return nullptr;
@@ -153,14 +154,14 @@ std::unique_ptr<ImportedData> ParseBrightMDwarfLine(std::string_view line) {
     if (id.size() <= 9) return nullptr;
     auto row = std::make_unique<ImportedData>();
     AddLetteredName(*row, "PM", 'J', id);
-    row->AddName("Hip", F(line, 15, 8));
-    row->AddName("", F(line, 24, 15));
-    if (!row->SetRAText(F(line, 42, 10)) || !row->SetDecText(F(line, 53, 10))) return nullptr;
-    if (!row->SetProperMotionArcsecText(F(line, 64, 6), F(line, 70, 7))) return nullptr;
+    row->AddName("Hip", ImportField(line, 15, 8));
+    row->AddName("", ImportField(line, 24, 15));
+    if (!row->SetRAText(ImportField(line, 42, 10)) || !row->SetDecText(ImportField(line, 53, 10))) return nullptr;
+    if (!row->SetProperMotionArcsecText(ImportField(line, 64, 6), ImportField(line, 70, 7))) return nullptr;
     // Only the trigonometric parallax (arcsec) is a measurement; the catalogue's photometric
     // estimate further along the line is never taken for one.
-    if (!SetParallaxArcsec(*row, F(line, 79, 7), F(line, 86, 7))) return nullptr;
-    ParseReal(F(line, 112, 5), row->V);
+    if (!SetParallaxArcsec(*row, ImportField(line, 79, 7), ImportField(line, 86, 7))) return nullptr;
+    ParseReal(ImportField(line, 112, 5), row->V);
     return row;
 }
 
@@ -182,15 +183,18 @@ std::unique_ptr<ImportedData> ParseUCAC4NearbyLine(std::string_view line) {
     auto row = std::make_unique<ImportedData>();
     row->AddName("", name);
     if (!row->SetRAText(ra) || !row->SetDecText(dec)) return nullptr;
-    if (!row->SetProperMotionText(F(line, 51, 7), F(line, 66, 7))) return nullptr;
+    if (!row->SetProperMotionText(ImportField(line, 51, 7), ImportField(line, 66, 7))) return nullptr;
     ParseIntField(line, 79, 6, row->B);
-    ParseReal(F(line, 86, 6), row->V);
+    ParseReal(ImportField(line, 86, 6), row->V);
     double g = 0.0, r = 0.0, i = 0.0;
-    if (ParseRealPair(F(line, 93, 6), F(line, 100, 6), g, r) && ParseReal(F(line, 107, 6), i)) {
+    if (ParseRealPair(ImportField(line, 93, 6), ImportField(line, 100, 6), g, r) &&
+        ParseReal(ImportField(line, 107, 6), i)) {
         TakeGri(*row, g, r, i, true, true);
     }
     double d = 0.0, e = 0.0;
-    if (!ParseRealPair(F(line, 163, 5), F(line, 169, 4), d, e) || !row->SetParallaxFromDistance(d, e)) return nullptr;
+    if (!ParseRealPair(ImportField(line, 163, 5), ImportField(line, 169, 4), d, e) ||
+        !row->SetParallaxFromDistance(d, e))
+        return nullptr;
     return row;
 }
 
@@ -226,14 +230,14 @@ std::unique_ptr<ImportedData> ParseGALEXLine(std::string_view line) {
     std::string type(1, 'M');
     type.append(T(line, 31, 3)).push_back('V');
     row->spectralType = std::move(type);
-    if (!row->SetRAText(F(line, 59, 11)) || !row->SetDecText(F(line, 71, 11))) return nullptr;
+    if (!row->SetRAText(ImportField(line, 59, 11)) || !row->SetDecText(ImportField(line, 71, 11))) return nullptr;
     double d = 0.0, percent = 0.0;
-    if (!ParseRealPair(F(line, 215, 4), F(line, 220, 4), d, percent)) return nullptr;
+    if (!ParseRealPair(ImportField(line, 215, 4), ImportField(line, 220, 4), d, percent)) return nullptr;
     // A distance of 0 or less, a negative error or one of 100 percent or more has no parallax.
     if (!(d > 0.0) || !(percent > 0.0) || percent >= 100.0) return nullptr;
     const double x = percent / 100.0;
     if (!row->SetParallax(1000.0 / d, 1000.0 / d * (x / (1.0 - x)))) return nullptr;
-    if (!row->SetProperMotionText(F(line, 225, 8), F(line, 234, 8))) return nullptr;
+    if (!row->SetProperMotionText(ImportField(line, 225, 8), ImportField(line, 234, 8))) return nullptr;
     return row;
 }
 
@@ -252,8 +256,9 @@ std::unique_ptr<ImportedData> ParseCONCHSHELLLine(std::string_view line) {
     row->decText = T(line, 48, 9);
     if (row->raText.size() < 10 || row->decText.size() < 9) return nullptr;
     row->AddName("LSPM", lspm);
-    if (!SetParallaxArcsec(*row, F(line, 58, 6), F(line, 65, 6)) || !(row->parallaxError > 0.0)) return nullptr;
-    if (!row->SetProperMotionArcsecText(F(line, 77, 6), F(line, 84, 6))) return nullptr;
+    if (!SetParallaxArcsec(*row, ImportField(line, 58, 6), ImportField(line, 65, 6)) || !(row->parallaxError > 0.0))
+        return nullptr;
+    if (!row->SetProperMotionArcsecText(ImportField(line, 77, 6), ImportField(line, 84, 6))) return nullptr;
     // The photometry is optional: a row with a parallax and no magnitudes is kept.
     Fixed4 b = 0, bError = 0;
     if (ParseIntField(line, 103, 5, b) && ParseIntField(line, 109, 5, bError) && b > 0) {
@@ -261,19 +266,19 @@ std::unique_ptr<ImportedData> ParseCONCHSHELLLine(std::string_view line) {
         row->BError = bError;
     }
     double v = 0.0, vError = 0.0;
-    if (ParseRealPair(F(line, 115, 5), F(line, 121, 5), v, vError) && v > 0.0) {
+    if (ParseRealPair(ImportField(line, 115, 5), ImportField(line, 121, 5), v, vError) && v > 0.0) {
         row->V = v;
         row->VError = vError;
     }
     double g = 0.0, r = 0.0, i = 0.0;
-    if (ParseRealPair(F(line, 127, 5), F(line, 139, 5), g, r) && ParseReal(F(line, 151, 5), i) && g > 0.0 && r > 0.0 &&
-        i > 0.0) {
+    if (ParseRealPair(ImportField(line, 127, 5), ImportField(line, 139, 5), g, r) &&
+        ParseReal(ImportField(line, 151, 5), i) && g > 0.0 && r > 0.0 && i > 0.0) {
         TakeGri(*row, g, r, i, true, false);
     }
     row->spectralType = std::string(T(line, 201, 2)) + (line[203] == 'S' ? "" : "J");
     double teff = 0.0;
-    if (ParseReal(F(line, 310, 4), teff)) RoundTeff(teff, row->teff);
-    AddLetteredName(*row, "2MASS", 'J', F(line, 359, 16));
+    if (ParseReal(ImportField(line, 310, 4), teff)) RoundTeff(teff, row->teff);
+    AddLetteredName(*row, "2MASS", 'J', ImportField(line, 359, 16));
     // A blank Tycho-2 part means no Tycho-2 identifier.
     if (!tyc1.empty() && !tyc2.empty() && !tyc3.empty()) {
         const std::string tycho = std::string(tyc1) + "-" + std::string(tyc2) + "-" + std::string(tyc3);
@@ -325,13 +330,15 @@ std::unique_ptr<ImportedData> ParseNOFSLine(std::string_view line) {
     std::string other(T(line, 18, 20));
     ReplaceAll(other, "TYC", "Tyc");
     auto row = std::make_unique<ImportedData>();
-    AddLetteredName(*row, "2MASS", 'J', F(line, 1, 16));
+    AddLetteredName(*row, "2MASS", 'J', ImportField(line, 1, 16));
     row->AddName("", other);
-    row->raText = F(line, 39, 11);
-    row->decText.assign(1, line[50]).append(F(line, 53, 10));
+    row->raText = ImportField(line, 39, 11);
+    row->decText.assign(1, line[50]).append(ImportField(line, 53, 10));
     double pm = 0.0, angle = 0.0;
-    if (!ParseRealPair(F(line, 118, 6), F(line, 129, 5), pm, angle) || !row->SetProperMotion(pm, angle)) return nullptr;
-    if (!row->SetParallaxText(F(line, 139, 6), F(line, 146, 4))) return nullptr;
+    if (!ParseRealPair(ImportField(line, 118, 6), ImportField(line, 129, 5), pm, angle) ||
+        !row->SetProperMotion(pm, angle))
+        return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 139, 6), ImportField(line, 146, 4))) return nullptr;
     return row;
 }
 

@@ -14,9 +14,7 @@ namespace zb {
 
 namespace {
 
-std::string_view F(std::string_view line, int start, int width) { return ImportField(line, start, width); }
-
-bool IsNull(std::string_view field) { return TrimmedView(field) == "null"; }
+bool IsNull(std::string_view field) { return TrimView(field) == "null"; }
 
 }  // namespace
 
@@ -27,17 +25,19 @@ std::unique_ptr<ImportedData> ParseURATSouthLine(std::string_view line) {
     // Rows with a longer name put their "&" at column 32 and shift the later columns.
     const bool wide = line[31] == '&';
     const int width = wide ? 31 : 26, s = wide ? 5 : 0, t = wide ? 6 : 0;
-    std::string name(F(line, 1, width));
+    std::string name(ImportField(line, 1, width));
     NormalizeSpaces(name);
     auto row = std::make_unique<ImportedData>();
     row->AddName("", name);
-    if (!row->SetRAText(F(line, 29 + s, 12)) || !row->SetDecText(F(line, 44 + s, 12))) return nullptr;
-    if (!row->SetParallaxText(F(line, 95 + t, 7), F(line, 106 + t, 5))) return nullptr;
-    if (!row->SetProperMotionText(F(line, 123 + t, 9), F(line, 143 + t, 9))) return nullptr;
+    if (!row->SetRAText(ImportField(line, 29 + s, 12)) || !row->SetDecText(ImportField(line, 44 + s, 12)))
+        return nullptr;
+    if (!row->SetParallaxText(ImportField(line, 95 + t, 7), ImportField(line, 106 + t, 5))) return nullptr;
+    if (!row->SetProperMotionText(ImportField(line, 123 + t, 9), ImportField(line, 143 + t, 9))) return nullptr;
     ParseIntField(line, 194 + t, 7, row->B);
-    ParseReal(F(line, 204 + t, 7), row->V);
+    ParseReal(ImportField(line, 204 + t, 7), row->V);
     double g = 0.0, r = 0.0, i = 0.0;
-    if (ParseRealPair(F(line, 214 + t, 7), F(line, 224 + t, 7), g, r) && ParseReal(F(line, 234 + t, 7), i)) {
+    if (ParseRealPair(ImportField(line, 214 + t, 7), ImportField(line, 224 + t, 7), g, r) &&
+        ParseReal(ImportField(line, 234 + t, 7), i)) {
         Fixed4 b = kFixedNone, rc = kFixedNone, ic = kFixedNone;
         double v = kRealNone;
         if (GriToBVRIForImport(g, r, i, kFixedNone, b, v, rc, ic)) {
@@ -71,7 +71,7 @@ std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
         FieldSplitter items(f[44], '|');
         std::string_view item;
         while (items.Next(item)) {
-            const std::string_view name = TrimmedView(item);
+            const std::string_view name = TrimView(item);
             if (StartsWithAnyOf(name, {"*", "Cl*", "EQ "})) continue;
             add(name);
         }
@@ -88,7 +88,7 @@ std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
     }
     row->spectralType = "??";
     for (std::size_t field : {40u, 42u}) {
-        if (!IsNull(f[field]) && !IsBlank(f[field])) row->spectralType.append("/").append(TrimmedView(f[field]));
+        if (!IsNull(f[field]) && !IsBlank(f[field])) row->spectralType.append("/").append(TrimView(f[field]));
     }
     return row;
 }
@@ -103,7 +103,7 @@ std::string Kirk20ParallaxSource(std::string_view code) {
         {'W', "Best20"},   {'Z', "LazS18"},   {'b', "Burg08a"},     {'c', "CatWISE2020"}, {'d', "Dahn17"},
         {'g', "Gaia DR2"}, {'k', "Kirk19b"},  {'l', "Legg12"},      {'m', "Manj13"},   {'r', "Smart-k"},
         {'s', "Smart13"},  {'t', "Tinn03"},   {'z', "Dup20"}};
-    const std::string_view c = TrimmedView(code);
+    const std::string_view c = TrimView(code);
     if (c.size() == 1) {
         for (const auto& [key, text] : kCodes) {
             if (key == c[0]) return std::string(text);
@@ -130,7 +130,7 @@ std::string Kirk20SpectralType(std::string_view number, std::string_view flag) {
     std::string subtype = FormatReal(sub, 1);
     if (subtype.size() >= 2 && subtype.compare(subtype.size() - 2, 2, ".0") == 0) subtype.erase(subtype.size() - 2);
     std::string type = std::string(1, cls) + subtype;
-    const std::string_view f = TrimmedView(flag);
+    const std::string_view f = TrimView(flag);
     if (f == "S") type.insert(0, "sd");
     else if (f == "M") type += "J";
     return type;
@@ -142,7 +142,7 @@ std::unique_ptr<ImportedData> ParseKirk20Line(std::string_view line) {
     auto row = std::make_unique<ImportedData>();
     row->spectralType = Kirk20SpectralType(f[4], f[51]);
     if (!row->SetParallaxText(f[6], f[7]) || !(row->parallax > 0.0)) return nullptr;
-    const std::string_view pmRA = TrimmedView(f[8]);
+    const std::string_view pmRA = TrimView(f[8]);
     const std::string pmDec = Trim(f[10]) + Trim(f[12]);
     if (pmRA == "-22222" || pmDec == "-11111") return nullptr;
     if (!row->SetProperMotionText(pmRA, pmDec)) return nullptr;

@@ -49,14 +49,6 @@ constexpr std::size_t kWriteChunk = 1u << 20;
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::string_view TrimSV(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && IsBlankByte(s[b])) ++b;
-    while (e > b && IsBlankByte(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 // The first fields of a CSV line and the number of all its fields.
 constexpr std::size_t kMaxKeptFields = 16;
 struct LineFields {
@@ -78,7 +70,7 @@ bool SplitFields(std::string_view line, LineFields& fields) {
     FieldSplitter split(line, ',');
     std::string_view field;
     if (!quoted) {
-        while (fields.count < kMaxKeptFields && split.Next(field)) fields.Add(TrimSV(field));
+        while (fields.count < kMaxKeptFields && split.Next(field)) fields.Add(TrimView(field));
         if (!split.Done()) {
             // The fields after the kept ones are only counted: one more than their commas.
             std::size_t commas = 0;
@@ -88,7 +80,7 @@ bool SplitFields(std::string_view line, LineFields& fields) {
         return true;
     }
     while (split.Next(field)) {
-        const std::string_view item = TrimSV(field);
+        const std::string_view item = TrimView(field);
         if (!quoted || item.empty() || item.front() != '"') {
             fields.Add(item);
             continue;
@@ -106,7 +98,7 @@ bool SplitFields(std::string_view line, LineFields& fields) {
             }
             ++c;
         }
-        fields.Add(TrimSV(std::string_view(open + 1, static_cast<std::size_t>(c - open - 1))));
+        fields.Add(TrimView(std::string_view(open + 1, static_cast<std::size_t>(c - open - 1))));
         ++c;
         while (c < end && IsBlankByte(*c)) ++c;
         if (c == end) {
@@ -322,7 +314,7 @@ bool TGASData::Fill(std::string_view hip, std::string_view tycho, const std::str
 }
 
 bool TGASData::ReadRow(std::string_view line, const TGASAlterParams* params, TGASData& row, std::string& text) {
-    line = TrimSV(line);
+    line = TrimView(line);
     if (line.size() > kMaxLineLength) return false;
     LineFields f;
     const std::size_t minFields = params != nullptr ? kPublishedMinFields : kReducedMinFields;

@@ -365,6 +365,23 @@ TEST(DfStringsTidy, ReplaceUnicodeMinusTrimBlankAndAppend) {
     }
 }
 
+// Expected texts written out by hand.
+TEST(DfStringsTidy, ReplaceAllDoesNotRescanItsReplacements) {
+    std::string grown = "a-b-c";
+    zb::ReplaceAll(grown, "-", "--");  // would never end if the new "--" were searched again
+    EXPECT_EQ(grown, "a--b--c");
+    std::string shrunk = "NAME_alf_Cen";
+    zb::ReplaceAll(shrunk, "NAME_", "");
+    zb::ReplaceAll(shrunk, "_", " ");
+    EXPECT_EQ(shrunk, "alf Cen");
+    std::string overlap = "aaaa";
+    zb::ReplaceAll(overlap, "aa", "b");  // left to right, no overlapping matches
+    EXPECT_EQ(overlap, "bb");
+    std::string none = "GJ 1";
+    zb::ReplaceAll(none, "Gl ", "GJ ");
+    EXPECT_EQ(none, "GJ 1");
+}
+
 TEST(DfStringsCandidates, CaseSensitiveMatching) {
     EXPECT_TRUE(zb::ContainsAnyOf("HD 12345", {"BD", "HD"}));
     EXPECT_FALSE(zb::ContainsAnyOf("hd 12345", {"BD", "HD"}));
