@@ -617,7 +617,7 @@ int CompareTextUtf8(std::string_view a, std::string_view b) {
 
 // ---- Booleans ----
 
-std::string BoolToText(bool value) { return value ? "True" : "False"; }
+std::string BoolToText(bool value) { return std::string(BoolText(value)); }
 
 bool TextToBool(std::string_view text) {
     if (text == "True") return true;
@@ -845,16 +845,15 @@ std::string FormatSignedFixedPoint(Fixed4 value, bool fourDecimals) {
 }
 
 std::string FormatReal(double value, int decimals) {
-    bool negative = false;
-    std::string digits = FixedDigits(value, decimals, negative);
-    if (negative) digits.insert(digits.begin(), '-');
-    return digits;
+    std::string out;
+    AppendReal(out, value, decimals);
+    return out;
 }
 
 std::string FormatInt(long long value) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    std::string out;
+    AppendInt(out, value);
+    return out;
 }
 
 void AppendReal(std::string& out, double value, int decimals) {
