@@ -9,6 +9,7 @@
 #include "fieldsplitter.h"
 #include "fluxtransform.h"
 #include "utilities.h"
+#include "vizier.h"
 
 namespace zb {
 
@@ -81,7 +82,7 @@ std::unique_ptr<ImportedData> ParseHIPP4Line(std::string_view line) {
     if (!row->SetParallaxText(f[23], f[24])) return nullptr;
     const std::string source = Trim(f[25]);
     if (source == "DR2") {
-        if (!row->SetParallax(row->parallax + 0.029, row->parallaxError)) return nullptr;
+        if (!row->SetParallax(row->parallax + VizieRGaiaData::kParallaxZeroPoint, row->parallaxError)) return nullptr;
         row->rowSource = "Gaia DR2";
     } else if (source != "null") {
         row->rowSource = source;
@@ -147,7 +148,9 @@ std::unique_ptr<ImportedData> ParseKirk20Line(std::string_view line) {
     if (pmRA == "-22222" || pmDec == "-11111") return nullptr;
     if (!row->SetProperMotionText(pmRA, pmDec)) return nullptr;
     row->rowSource = Kirk20ParallaxSource(f[13]);
-    if (row->rowSource == "Gaia DR2" && !row->SetParallax(row->parallax + 0.029, row->parallaxError)) return nullptr;
+    if (row->rowSource == "Gaia DR2" &&
+        !row->SetParallax(row->parallax + VizieRGaiaData::kParallaxZeroPoint, row->parallaxError))
+        return nullptr;
     ParseInt64(f[16], row->J);
     ParseInt64(f[18], row->H);
     ParseInt64Pair(f[22], f[23], row->K, row->KError);
