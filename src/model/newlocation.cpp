@@ -83,6 +83,16 @@ void AppendParallaxLineText(std::string& out, double parallax) {
     }
 }
 
+// 359.999 shown as 360.00 could not be entered again: an angle shown as 360 or more is 0.
+void AppendPMAngleText(std::string& out, double angle, int decimals) {
+    const std::size_t start = out.size();
+    AppendReal(out, angle, decimals);
+    if (RoundedValue(std::string_view(out).substr(start)) >= 360.0) {
+        out.resize(start);
+        AppendReal(out, 0.0, decimals);
+    }
+}
+
 std::string ParallaxLineText(double parallax) {
     std::string text;
     AppendParallaxLineText(text, parallax);
@@ -464,9 +474,8 @@ std::string Location::ProperMotionText(int decimals) const {
 
 std::string Location::PMAngleText(int decimals, bool padded) const {
     Require(decimals >= 0, 1131);
-    std::string text = FormatReal(pmAngle_, decimals);
-    // 359.999 shown as 360.00 could not be entered again.
-    if (RoundedValue(text) >= 360.0) text = FormatReal(0.0, decimals);
+    std::string text;
+    AppendPMAngleText(text, pmAngle_, decimals);
     return padded ? PaddedText(text, '0') : text;
 }
 
@@ -506,13 +515,7 @@ void Location::AppendLine(std::string& out) const {
     out += ';';
     AppendReal(out, properMotion_, 2);
     out += ';';
-    const std::size_t angleAt = out.size();
-    AppendReal(out, pmAngle_, 2);
-    // 359.999 shown as 360.00 could not be entered again.
-    if (RoundedValue(std::string_view(out).substr(angleAt)) >= 360.0) {
-        out.resize(angleAt);
-        AppendReal(out, 0.0, 2);
-    }
+    AppendPMAngleText(out, pmAngle_, 2);
     out += ';';
     out += parallaxSource_;
     out += ';';

@@ -283,8 +283,17 @@ int StarInfo::MaxStarCount() const {
 }
 
 std::string StarInfo::VisualMagnitudeText() const {
-    if (!HasVisualMagnitude()) return "N";
-    return FormatFixedWidth(v_, 3, 2, true, true);
+    std::string text;
+    AppendVisualMagnitudeText(text);
+    return text;
+}
+
+void StarInfo::AppendVisualMagnitudeText(std::string& out) const {
+    if (HasVisualMagnitude()) {
+        AppendFixedWidth(out, v_, 3, 2, true, true);
+    } else {
+        out += 'N';
+    }
 }
 
 bool StarInfo::SetVisualMagnitude(double value) {
@@ -460,11 +469,7 @@ std::unique_ptr<NewStarBase> StarInfo::Clone() const {
 void StarInfo::WriteToFile(std::string& out) const {
     AppendHeaderLine(out);
     out += kLineEnd;
-    if (HasVisualMagnitude()) {
-        AppendFixedWidth(out, v_, 3, 2, true, true);
-    } else {
-        out += 'N';
-    }
+    AppendVisualMagnitudeText(out);
     out += ';';
     out += ArityLabel(arity_);
     out += ';';

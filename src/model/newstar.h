@@ -229,6 +229,8 @@ private:
     bool SetEstimator(StarEstimates& estimator, double parallax);
     bool UpdateEstimator(StarEstimates& estimator, double parallax);
     void ReadBody(LineSource& lines) override;
+    // VisualMagnitudeText appended, so that the writer makes no text of its own.
+    void AppendVisualMagnitudeText(std::string& out) const;
 
     double v_ = kNoMagnitude;
     double fainterV_ = kNoFainterMagnitude;

@@ -117,6 +117,15 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 void SortNames(StringList& names) { std::sort(names.begin(), names.end(), NameLess); }
 
+// The full designations in name order, as pointers so that the list writer copies no text.
+std::vector<const std::string*> SortedDesignations(const std::vector<CatalogID>& ids) {
+    std::vector<const std::string*> sorted;
+    sorted.reserve(ids.size());
+    for (const CatalogID& id : ids) sorted.push_back(&id.FullDesignation());
+    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return NameLess(*a, *b); });
+    return sorted;
+}
+
 std::string Join(const StringList& items, char delim) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -390,8 +399,7 @@ std::optional<StringList> StarNames::IDList() const {
     if (ids_.empty()) return std::nullopt;
     StringList list;
     list.reserve(ids_.size());
-    for (const CatalogID& id : ids_) list.push_back(id.FullDesignation());
-    SortNames(list);
+    for (const std::string* full : SortedDesignations(ids_)) list.push_back(*full);
     return list;
 }
 
@@ -645,11 +653,7 @@ void StarNames::AppendLine(std::string& out) const {
     out += ';';
     AppendInt(out, superscript_);
     out += ';';
-    // Sorted as IDList sorts them.
-    std::vector<const std::string*> sorted;
-    sorted.reserve(ids_.size());
-    for (const CatalogID& id : ids_) sorted.push_back(&id.FullDesignation());
-    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return NameLess(*a, *b); });
+    const std::vector<const std::string*> sorted = SortedDesignations(ids_);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (i > 0) out += ',';
         out += *sorted[i];
