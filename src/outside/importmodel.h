@@ -48,7 +48,6 @@ struct ImportParameters {
     ImportLineParser lineParser = nullptr;
     ImportIDFormatter idFormatter = nullptr;  // none: the row's first name
     std::string title;
-    std::string reference{};      // address of the publication (the source table may leave it out)
     std::string convertedCSVName;
     std::string leftoverCSVName;
     bool radius = false;          // radius and its error ("Radius", "Radius Err")
@@ -65,9 +64,6 @@ struct ImportParameters {
     bool positionFromSimbad = false;
     bool properMotionFromSimbad = false;
     bool rowSource = false;       // a row's own source text, when it has one, names the parallax
-
-    // B, V/R/I, J/H/K or Teff.
-    bool HasPhotometry() const { return B || VRI || JHK || teff; }
 };
 
 // One parsed catalogue row. The astrometry a location takes over is the ImportedAstrometry

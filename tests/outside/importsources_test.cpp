@@ -126,8 +126,6 @@ TEST(ImportSourcesTest, TwentyDescriptions) {
     EXPECT_EQ(zb::ImportSourceAt(17).epoch, zb::Epoch::J2015_5);
     EXPECT_EQ(zb::ImportSourceAt(10).headerLines, 66);
     EXPECT_EQ(zb::ImportSourceAt(15).headerLines, 0);  // RAVE: header lines do not parse
-    EXPECT_TRUE(zb::ImportSourceAt(14).HasPhotometry());
-    EXPECT_FALSE(zb::ImportSourceAt(0).HasPhotometry());
     EXPECT_EQ(zb::ImportSourceAt(18).fileFilter, "Comma Separated Values (*.csv)|*.csv");
 }
 
