@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "dr2matchthread.h"
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "simbad.h"
 #include "vizier.h"
 #include "zb_types.h"

@@ -17,6 +17,7 @@
 #include "../ui/loopback_simbad.h"
 #include "df_strings.h"
 #include "importmodel.h"
+#include "lookupcommands.h"
 #include "newlocation.h"
 #include "newstar.h"
 #include "scripted_simbad.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "simbad.h"
 
 namespace zbtest {

@@ -12,6 +12,7 @@
 #include "../ui/loopback_simbad.h"
 #include "dr2_run_support.h"
 #include "extraimports.h"
+#include "lookupcommands.h"
 #include "starmake.h"
 #include "test_doubles.h"
 #include "test_support.h"

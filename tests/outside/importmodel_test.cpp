@@ -16,7 +16,7 @@
 #include "atomicfile.h"
 #include "df_strings.h"
 #include "importparsers.h"
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "test_support.h"
 #include "zb_errors.h"
 
