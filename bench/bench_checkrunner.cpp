@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kSystems = 20'000;
-constexpr unsigned kSeed = 20'200'421;
-
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -52,8 +49,7 @@ int main() {
     zb::Catalogue catalogue;
     zb::NoListView view;
     zb::StarList list(catalogue, view);
-    auto systems = bench::MakeSampleSystems(kSystems, kSeed);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+    bench::AddSampleSystems(list);
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zorbet-bench-checks-" + std::to_string(::getpid()));

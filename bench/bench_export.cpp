@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kSystems = bench::kSampleSystems;
-constexpr unsigned kSeed = bench::kSampleSeed;
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
 using bench::Median;
@@ -43,8 +41,7 @@ int main() {
     static zb::NoListView view;
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
-    auto systems = bench::MakeSampleSystems(kSystems, kSeed);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+    bench::AddSampleSystems(list);
     const zb::SysOutParams params;
     const auto folder = std::filesystem::temp_directory_path() / "zb_bench_export";
     std::filesystem::create_directories(folder);
