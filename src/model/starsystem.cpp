@@ -499,8 +499,6 @@ void StarSystem::Reestimate(int n, bool newParse) {
     RecomputeEstimates();
 }
 
-void StarSystem::PhotometryChanged(int) { RecomputeEstimates(); }
-
 bool StarSystem::EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write) {
     NewStarBase* star = GetStar(n);
     if (star == nullptr) return false;
@@ -509,12 +507,12 @@ bool StarSystem::EditPhotometry(int n, const std::function<void(NewStarBase& sta
     } catch (...) {
         // What was written stays, so the estimates follow it before the failure is reported.
         try {
-            PhotometryChanged(n);
+            RecomputeEstimates();
         } catch (...) {
         }
         throw;
     }
-    PhotometryChanged(n);
+    RecomputeEstimates();
     return true;
 }
 

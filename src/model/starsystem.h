@@ -147,13 +147,10 @@ public:
     // After a change of component n's young flag or white-dwarf atmosphere (newParse), of its
     // magnitudes or of a parallax: every estimate anew. n out of range: no new parse.
     void Reestimate(int n, bool newParse);
-    // After component n's magnitudes were written field by field: every estimate anew (the
-    // setters that wrote them have counted the change).
-    void PhotometryChanged(int n);
     // A scoped edit of component n's photometry: write gets the component and sets its V, its
     // extra photometry or its Gaia magnitudes (and whatever else of it goes with them); when
-    // it ends, also by an exception, PhotometryChanged(n) follows. An edit that changes nothing
-    // leaves the list unmodified. False, write not called, without component n.
+    // it ends, also by an exception, every estimate is worked out anew. An edit that changes
+    // nothing leaves the list unmodified. False, write not called, without component n.
     bool EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write);
     // After the parallax of the system's location (n = 0) or of component n's own location was
     // typed: components linked to the system take its parallax (n = 0), the averages are
