@@ -152,6 +152,9 @@ public:
     // it ends, also by an exception, every estimate is worked out anew. An edit that changes
     // nothing leaves the list unmodified. False, write not called, without component n.
     bool EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write);
+    // EditPhotometry after the system's own location was changed: when the write ends, what
+    // ParallaxChanged(0) does follows, the estimates worked out once for both.
+    bool EditPhotometryAfterSystemParallax(int n, const std::function<void(NewStarBase& star)>& write);
     // After the parallax of the system's location (n = 0) or of component n's own location was
     // typed: components linked to the system take its parallax (n = 0), the averages are
     // worked out anew, then every estimate. True when a linked component took the parallax.
@@ -270,6 +273,8 @@ private:
     void SetupStarEstimates(bool setUp);
     // The system's location (n = 0) or component n's own; null when there is none.
     Location* OwnLocation(int n);
+    // Both photometry edits; systemParallax adds the upkeep of ParallaxChanged(0).
+    bool ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write, bool systemParallax);
 
     int id_;
     SystemKey key_ = SystemKey::None;
