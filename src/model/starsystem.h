@@ -199,8 +199,11 @@ public:
     // The system's notes or some component's hold the text, without regard to case
     // (StarBase::NotesContain is the case-sensitive test of one set of notes).
     bool AnyNotesContain(std::string_view text) const;
+    // The same with the text folded once (FoldedTextUtf8) for many systems.
+    bool AnyNotesContain(const std::u32string& foldedText) const;
     // The system's location's parallax source holds the text, without regard to case.
     bool ParallaxSourceContains(std::string_view text) const;
+    bool ParallaxSourceContains(const std::u32string& foldedText) const;
     // Some name set of this system (its own or a component's) shares an identifier with one
     // of the other's, components with components included. False for null.
     bool SharesCatalogID(const StarSystem* other) const;
