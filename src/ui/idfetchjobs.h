@@ -63,8 +63,6 @@ public:
     // Starts a job; false (with a message) when one of that kind is still running.
     bool StartForComponent(zb::SystemKey key, int component);
     bool StartForList();
-    // A job of that kind not yet ended.
-    bool Runs(Kind kind) const { return jobs_[kind]->Active(); }
     // Any job not yet ended.
     bool JobHoldsList() const;
     // Stops and joins every job without asking.
