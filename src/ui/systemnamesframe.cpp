@@ -110,7 +110,6 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
     SystemConstellation->setMinimumHeight(SystemConstellation->fontMetrics().height() * 8 + 8);
     for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
     SystemConstellation->setMinimumWidth(130);
-    SystemConstellation->setMinimumHeight(40);
     middle->addWidget(SystemConstellation, 1);
     auto* flags = new QHBoxLayout;
     ProblemCB = Named(new QCheckBox(QStringLiteral("Has Problems"), this), "ProblemCB");
