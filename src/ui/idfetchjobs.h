@@ -13,6 +13,7 @@
 #include "backgroundjob.h"
 #include "idfetch.h"
 #include "jobrunner.h"
+#include "qtmainthreadrunner.h"
 #include "vizier.h"
 #include "zb_types.h"
 
@@ -22,19 +23,6 @@ namespace zb {
 class Prompter;
 class StarList;
 }
-
-// The core's main-thread calls for Qt: a worker's call is queued to the GUI thread, which runs
-// it at its next event; a thread joining a worker runs the calls itself.
-class QtMainThreadRunner final : public QObject {
-    Q_OBJECT
-public:
-    explicit QtMainThreadRunner(QObject* parent = nullptr);
-    ~QtMainThreadRunner() override;
-    zb::QueuedMainThreadCalls& Calls() { return calls_; }
-
-private:
-    zb::QueuedMainThreadCalls calls_;
-};
 
 class IDFetchJobs final : public QObject {
     Q_OBJECT
