@@ -8,14 +8,6 @@
 
 #include "largeblock.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZB_RECORDS_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZB_RECORDS_ON_HEAP 1
-#endif
-#endif
-
 namespace zb {
 
 namespace {

@@ -9,6 +9,14 @@
 // checks every one of them.
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZB_RECORDS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_RECORDS_ON_HEAP 1
+#endif
+#endif
+
 namespace zb {
 
 // bytes > 0; the same count frees it.

@@ -693,10 +693,10 @@ void StarList::FilterUnknownMassBrownDwarfs() {
     ApplyFilter([](const StarSystem& s) { return s.HasUnknownMassBrownDwarf(); });
 }
 void StarList::FilterNotesText(std::string_view text) {
-    ApplyFilter([text](const StarSystem& s) { return s.AnyNotesContain(text); });
+    ApplyFilter([folded = FoldedTextUtf8(text)](const StarSystem& s) { return s.AnyNotesContain(folded); });
 }
 void StarList::FilterParallaxSource(std::string_view text) {
-    ApplyFilter([text](const StarSystem& s) { return s.ParallaxSourceContains(text); });
+    ApplyFilter([folded = FoldedTextUtf8(text)](const StarSystem& s) { return s.ParallaxSourceContains(folded); });
 }
 void StarList::FilterMissingGaiaDR2ID() {
     ApplyFilter([](const StarSystem& s) { return s.NeedsGaiaDR2(); });

@@ -499,22 +499,36 @@ void StarSystem::Reestimate(int n, bool newParse) {
     RecomputeEstimates();
 }
 
-void StarSystem::PhotometryChanged(int) { RecomputeEstimates(); }
-
 bool StarSystem::EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write) {
+    return ScopedPhotometryEdit(n, write, false);
+}
+
+bool StarSystem::EditPhotometryAfterSystemParallax(int n, const std::function<void(NewStarBase& star)>& write) {
+    return ScopedPhotometryEdit(n, write, true);
+}
+
+bool StarSystem::ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write,
+                                      bool systemParallax) {
     NewStarBase* star = GetStar(n);
     if (star == nullptr) return false;
+    const auto upkeep = [this, systemParallax] {
+        if (systemParallax) {
+            CopyParallaxToLinkedStars();
+            UpdateAverager();
+        }
+        RecomputeEstimates();
+    };
     try {
         write(*star);
     } catch (...) {
         // What was written stays, so the estimates follow it before the failure is reported.
         try {
-            PhotometryChanged(n);
+            upkeep();
         } catch (...) {
         }
         throw;
     }
-    PhotometryChanged(n);
+    upkeep();
     return true;
 }
 

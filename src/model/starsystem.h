@@ -147,14 +147,14 @@ public:
     // After a change of component n's young flag or white-dwarf atmosphere (newParse), of its
     // magnitudes or of a parallax: every estimate anew. n out of range: no new parse.
     void Reestimate(int n, bool newParse);
-    // After component n's magnitudes were written field by field: every estimate anew (the
-    // setters that wrote them have counted the change).
-    void PhotometryChanged(int n);
     // A scoped edit of component n's photometry: write gets the component and sets its V, its
     // extra photometry or its Gaia magnitudes (and whatever else of it goes with them); when
-    // it ends, also by an exception, PhotometryChanged(n) follows. An edit that changes nothing
-    // leaves the list unmodified. False, write not called, without component n.
+    // it ends, also by an exception, every estimate is worked out anew. An edit that changes
+    // nothing leaves the list unmodified. False, write not called, without component n.
     bool EditPhotometry(int n, const std::function<void(NewStarBase& star)>& write);
+    // EditPhotometry after the system's own location was changed: when the write ends, what
+    // ParallaxChanged(0) does follows, the estimates worked out once for both.
+    bool EditPhotometryAfterSystemParallax(int n, const std::function<void(NewStarBase& star)>& write);
     // After the parallax of the system's location (n = 0) or of component n's own location was
     // typed: components linked to the system take its parallax (n = 0), the averages are
     // worked out anew, then every estimate. True when a linked component took the parallax.
@@ -199,8 +199,11 @@ public:
     // The system's notes or some component's hold the text, without regard to case
     // (StarBase::NotesContain is the case-sensitive test of one set of notes).
     bool AnyNotesContain(std::string_view text) const;
+    // The same with the text folded once (FoldedTextUtf8) for many systems.
+    bool AnyNotesContain(const std::u32string& foldedText) const;
     // The system's location's parallax source holds the text, without regard to case.
     bool ParallaxSourceContains(std::string_view text) const;
+    bool ParallaxSourceContains(const std::u32string& foldedText) const;
     // Some name set of this system (its own or a component's) shares an identifier with one
     // of the other's, components with components included. False for null.
     bool SharesCatalogID(const StarSystem* other) const;
@@ -273,6 +276,8 @@ private:
     void SetupStarEstimates(bool setUp);
     // The system's location (n = 0) or component n's own; null when there is none.
     Location* OwnLocation(int n);
+    // Both photometry edits; systemParallax adds the upkeep of ParallaxChanged(0).
+    bool ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write, bool systemParallax);
 
     int id_;
     SystemKey key_ = SystemKey::None;

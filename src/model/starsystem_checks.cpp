@@ -60,17 +60,23 @@ bool StarSystem::HasSpectralType(std::string_view text) const {
     return false;
 }
 
-bool StarSystem::AnyNotesContain(std::string_view text) const {
-    if (ContainsTextUtf8(Notes(), text)) return true;
+bool StarSystem::AnyNotesContain(std::string_view text) const { return AnyNotesContain(FoldedTextUtf8(text)); }
+
+bool StarSystem::AnyNotesContain(const std::u32string& foldedText) const {
+    if (ContainsFoldedUtf8(Notes(), foldedText)) return true;
     for (const auto& star : stars_) {
-        if (ContainsTextUtf8(star->Notes(), text)) return true;
+        if (ContainsFoldedUtf8(star->Notes(), foldedText)) return true;
     }
     return false;
 }
 
 bool StarSystem::ParallaxSourceContains(std::string_view text) const {
+    return ParallaxSourceContains(FoldedTextUtf8(text));
+}
+
+bool StarSystem::ParallaxSourceContains(const std::u32string& foldedText) const {
     if (IsSun() || !HasLocation()) return false;
-    return ContainsTextUtf8(GetLocation()->ParallaxSource(), text);
+    return ContainsFoldedUtf8(GetLocation()->ParallaxSource(), foldedText);
 }
 
 // ---- Pair tests and report texts --------------------------------------------------------

@@ -57,16 +57,17 @@ void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const Simbad
     auto system = std::make_unique<StarSystem>(list.NextSystemID(), brownDwarf);
     if (simbad != nullptr) ApplySimbadData(*system, 1, *simbad, false);
     system->ApplyGaiaDR2Match(1, source, false);
-    system->EditPhotometry(1, [&](NewStarBase& star) {
-        if (twoMass == nullptr || twoMass->AllBandsBad()) return;
-        StarFluxPlus& fluxes = star.FluxesOrCreate();
-        if (!twoMass->JBad()) fluxes.SetJ(twoMass->J());
-        if (!twoMass->HBad()) fluxes.SetH(twoMass->H());
-        if (!twoMass->KsBad()) {
-            fluxes.SetKs(twoMass->Ks());
-            fluxes.SetKsError(twoMass->KsError());
-        }
-    });
+    if (twoMass != nullptr && !twoMass->AllBandsBad()) {
+        system->EditPhotometry(1, [&](NewStarBase& star) {
+            StarFluxPlus& fluxes = star.FluxesOrCreate();
+            if (!twoMass->JBad()) fluxes.SetJ(twoMass->J());
+            if (!twoMass->HBad()) fluxes.SetH(twoMass->H());
+            if (!twoMass->KsBad()) {
+                fluxes.SetKs(twoMass->Ks());
+                fluxes.SetKsError(twoMass->KsError());
+            }
+        });
+    }
     list.AddSystem(std::move(system));
 }
 

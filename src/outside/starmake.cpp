@@ -153,9 +153,8 @@ ImportRowOutcome UpdateSystemFromRow(StarSystem& system, ImportedData& row, cons
         case ImportedAstrometryResult::Unchanged:
             return ImportRowOutcome::Skipped;
     }
-    system.EditPhotometry(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
-    system.ParallaxChanged(0);
+    system.EditPhotometryAfterSystemParallax(1, [&](NewStarBase& star) { RowDataIntoComponent(row, source, star); });
     row.used = true;
     return ImportRowOutcome::Updated;
 }

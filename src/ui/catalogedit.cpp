@@ -158,8 +158,7 @@ void TCatalogIDEditFrame::UpdateSelectionButtons() {
 int TCatalogIDEditFrame::AddEach(std::string_view text, bool longNames, std::vector<std::string>& refused) {
     const zb::StringList items = zb::SplitOnChar(text, ',', false, false);
     if (items.empty()) return 0;
-    const bool made = !object_->HasNames();
-    if (made) {
+    if (!object_->HasNames()) {
         // A name set is made only when it will hold something: making one and freeing it
         // again would mark the list changed when nothing was.
         zb::StarNames trial;
@@ -182,7 +181,6 @@ int TCatalogIDEditFrame::AddEach(std::string_view text, bool longNames, std::vec
             refused.push_back(item);
         }
     }
-    if (made && added == 0) object_->FreeNames();
     return added;
 }
 

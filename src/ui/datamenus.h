@@ -59,10 +59,9 @@ public:
     // The item of that object name (for a submenu, the action that opens it); null when none.
     QAction* Item(std::string_view name) const;
 
+private:
     // What the items' states depend on now: the selection, the collections and the jobs.
     zb::DataMenuFacts Facts() const;
-
-private:
     // Sets the enabled state of each of the menu's items from the facts (what opening it does).
     void Refresh(Menu menu);
     struct Made;

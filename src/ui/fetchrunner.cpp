@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "busycursor.h"
-#include "idfetchjobs.h"
+#include "qtmainthreadrunner.h"
 #include "qtext.h"
 
 FetchBusyDialog::FetchBusyDialog(QWidget* parent) : QDialog(parent) {

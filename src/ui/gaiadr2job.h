@@ -8,7 +8,7 @@
 
 #include "dr2matchthread.h"
 #include "dr2relay.h"
-#include "idfetchjobs.h"
+#include "qtmainthreadrunner.h"
 #include "simbad.h"
 
 class MainWindowHooks;

@@ -76,7 +76,7 @@ void GaiaDR2Jobs::ExpGaiaDR2CSVClick() {
         return;
     }
     if (JobRuns()) {
-        prompter_.Inform(kJobRunning);
+        prompter_.Inform(GaiaDR2Job::kJobRunning);
         return;
     }
     delete loadStore_.data();
@@ -115,8 +115,4 @@ void GaiaDR2Jobs::CloseRunningDialogs() {
     if (sourceForm_ != nullptr && sourceForm_->IsRunning()) sourceForm_->close();
 }
 
-bool GaiaDR2Jobs::ConfirmClose() {
-    // The window has released the list already; here only the job itself may still run.
-    if (!session_.Jobs().ReleaseList(prompter_, zb::ListRelease::Close)) return false;
-    return job_.DiscardUnsavedMarks();
-}
+bool GaiaDR2Jobs::ConfirmClose() { return job_.DiscardUnsavedMarks(); }

@@ -25,10 +25,6 @@ class Session;
 class GaiaDR2Jobs final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kJobRunning = GaiaDR2Job::kJobRunning;
-    static constexpr const char* kStopQuestion = GaiaDR2Job::kStopQuestion;
-    static constexpr const char* kMarksQuestion = GaiaDR2Job::kMarksQuestion;
-
     // Everything given must outlive this object; the dialogs are made with window as parent.
     GaiaDR2Jobs(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, QWidget* window);
     // Stops and joins a running job, then frees the dialogs.
@@ -51,9 +47,8 @@ public:
         job_.SetAddServices(fetcher, std::move(simbad));
     }
 
-    // Before the program closes: a running job is stopped on Yes to its question (the session's
-    // registry asks it; New, Open, delete and merge ask the registry too); unsaved marks need a
-    // Yes.
+    // Before the program closes, once the session's registry has released every job: unsaved
+    // marks need a Yes.
     bool ConfirmClose();
 
     TGaiaDR2LoadStoreForm* LoadStoreForm() const;

@@ -1,8 +1,6 @@
 #include "idfetchjobs.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QPointer>
 
 #include <optional>
 #include <string>
@@ -27,16 +25,6 @@ QString GroupedCount(int count) {
 QString FirstLine(const QString& text) { return text.section(QStringLiteral("\r\n"), 0, 0); }
 
 }  // namespace
-
-QtMainThreadRunner::QtMainThreadRunner(QObject* parent) : QObject(parent) {
-    // Posted from the worker; runs on this object's (the GUI) thread at its next event.
-    QPointer<QtMainThreadRunner> self(this);
-    calls_.SetWake([self] {
-        if (self) QMetaObject::invokeMethod(self.data(), [self] { if (self) self->calls_.RunPending(); }, Qt::QueuedConnection);
-    });
-}
-
-QtMainThreadRunner::~QtMainThreadRunner() { calls_.SetWake(nullptr); }
 
 // Turns a job's reports into this object's signals, tagged with the job's kind and start.
 class IDFetchJobs::Sink final : public zb::IDFetchSink {

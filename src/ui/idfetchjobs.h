@@ -13,6 +13,7 @@
 #include "backgroundjob.h"
 #include "idfetch.h"
 #include "jobrunner.h"
+#include "qtmainthreadrunner.h"
 #include "vizier.h"
 #include "zb_types.h"
 
@@ -22,19 +23,6 @@ namespace zb {
 class Prompter;
 class StarList;
 }
-
-// The core's main-thread calls for Qt: a worker's call is queued to the GUI thread, which runs
-// it at its next event; a thread joining a worker runs the calls itself.
-class QtMainThreadRunner final : public QObject {
-    Q_OBJECT
-public:
-    explicit QtMainThreadRunner(QObject* parent = nullptr);
-    ~QtMainThreadRunner() override;
-    zb::QueuedMainThreadCalls& Calls() { return calls_; }
-
-private:
-    zb::QueuedMainThreadCalls calls_;
-};
 
 class IDFetchJobs final : public QObject {
     Q_OBJECT
@@ -63,8 +51,6 @@ public:
     // Starts a job; false (with a message) when one of that kind is still running.
     bool StartForComponent(zb::SystemKey key, int component);
     bool StartForList();
-    // A job of that kind not yet ended.
-    bool Runs(Kind kind) const { return jobs_[kind]->Active(); }
     // Any job not yet ended.
     bool JobHoldsList() const;
     // Stops and joins every job without asking.

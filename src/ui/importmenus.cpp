@@ -2,12 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "boundary.h"
 #include "busycursor.h"
 #include "extraimports.h"
 #include "fetchrunner.h"
-#include "lookupcommands.h"
+#include "lookupfetcher.h"
 #include "mainhooks.h"
 #include "qtext.h"
 #include "session.h"
@@ -24,24 +25,24 @@ zb::JobTraits Sn35Traits() {
 }  // namespace
 
 ImportMenus::ImportMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks,
-                         zb::LookupFetcher& fetcher, QWidget* owner)
-    : QObject(nullptr), session_(session), fetcher_(fetcher), prompter_(prompter), hooks_(hooks), owner_(owner) {}
+                         zb::LookupFetcher& fetcher, zb::SimbadSettings simbad, QWidget* owner)
+    : QObject(nullptr),
+      session_(session),
+      fetcher_(fetcher),
+      simbad_(std::move(simbad)),
+      prompter_(prompter),
+      hooks_(hooks),
+      owner_(owner) {}
 
 ImportMenus::~ImportMenus() {
     delete importForm_;
     delete tgasForm_;
 }
 
-zb::SimbadSettings ImportMenus::Simbad() const {
-    // The service address the window's look-ups use.
-    if (auto* network = dynamic_cast<zb::NetworkLookupFetcher*>(&fetcher_)) return network->Simbad();
-    return {};
-}
-
 void ImportMenus::PllxImportMIClick() {
     if (!importForm_ || !importForm_->IsRunning()) {
         delete importForm_;
-        importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, Simbad(), owner_, &session_.Jobs());
+        importForm_ = new TImportForm(session_.List(), prompter_, hooks_, fetcher_, simbad_, owner_, &session_.Jobs());
     }
     importForm_->show();
     importForm_->raise();
@@ -75,7 +76,7 @@ void ImportMenus::RunSn35Import() {
     zb::Sn35RunContext context;
     context.list = &session_.List();
     context.fetcher = &fetcher_;
-    context.simbad = Simbad();
+    context.simbad = simbad_;
     context.window = &hooks_;
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;

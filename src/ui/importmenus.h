@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "importdataform.h"
+#include "simbad.h"
 #include "tgas_import.h"
 
 class QWidget;
@@ -23,9 +24,10 @@ class ImportMenus final : public QObject {
     Q_OBJECT
 public:
     // session, prompter, hooks and fetcher (which answers the SIMBAD requests) must outlive this
-    // object; owner (the main window) is the dialogs' parent.
+    // object; simbad is the service whose pages the fetcher asks for; owner (the main window) is
+    // the dialogs' parent.
     ImportMenus(zb::Session& session, zb::Prompter& prompter, MainWindowHooks& hooks, zb::LookupFetcher& fetcher,
-                QWidget* owner);
+                zb::SimbadSettings simbad, QWidget* owner);
     // Ends a running load and releases the dialogs before the session goes.
     ~ImportMenus() override;
 
@@ -40,10 +42,10 @@ public:
 
 private:
     void RunSn35Import();
-    zb::SimbadSettings Simbad() const;
 
     zb::Session& session_;
     zb::LookupFetcher& fetcher_;
+    zb::SimbadSettings simbad_;
     zb::Prompter& prompter_;
     MainWindowHooks& hooks_;
     QWidget* owner_;

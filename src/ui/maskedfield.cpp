@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QSignalBlocker>
 
 #include "qtprompter.h"
@@ -172,6 +174,24 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
             if (typed && !rule_(TypingPosition(), text[0], TextTypedInto())) return true;  // dropped
         }
     }
+    return QObject::eventFilter(watched, event);
+}
+
+MemoField::MemoField(QPlainTextEdit* memo) : QObject(memo), memo_(memo) { memo_->installEventFilter(this); }
+
+void MemoField::Show(const QString& text) {
+    memo_->setPlainText(text);
+    ClearModified();
+}
+
+QString MemoField::Text() const { return memo_->toPlainText(); }
+
+bool MemoField::Modified() const { return memo_->document()->isModified(); }
+
+void MemoField::ClearModified() { memo_->document()->setModified(false); }
+
+bool MemoField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memo_ && event->type() == QEvent::FocusOut && Modified()) emit exited();
     return QObject::eventFilter(watched, event);
 }
 

@@ -19,6 +19,7 @@ class Prompter;
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 // A mask of the frames' notation in Qt's: "0" and "9" exchanged, every other character as it is.
 QString QtInputMask(std::string_view mask);
@@ -77,6 +78,33 @@ private:
     QLineEdit* edit_;
     QString qtMask_;  // without the blank-character part
     KeyRule rule_;
+};
+
+// A multi-line field of an edit frame: shown without marking it modified, and an exit when it
+// is left modified. A memo left untouched writes nothing: what it shows may be older than the
+// system or component now current.
+class MemoField final : public QObject {
+    Q_OBJECT
+public:
+    // Watches memo (not owned; this object is its child).
+    explicit MemoField(QPlainTextEdit* memo);
+
+    QPlainTextEdit* Memo() const { return memo_; }
+    // Shows text (empty: clears) as unmodified.
+    void Show(const QString& text);
+    QString Text() const;
+    bool Modified() const;
+    void ClearModified();
+
+signals:
+    // The memo lost the focus with typed text not yet written back.
+    void exited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPlainTextEdit* memo_;
 };
 
 // The modified flag Qt keeps for edits but not for a drop-down list or a check box: set by every

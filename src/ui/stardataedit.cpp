@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +114,7 @@ void TCoreStarDataFrame::BuildControls() {
     atmosphereChoice_ = new ChoiceModified(prompter_, AtmosPicker);
     wdArityChoice_ = new ChoiceModified(prompter_, WDArityPicker);
     pulsatingChoice_ = new ChoiceModified(prompter_, CBPulsating);
-    StarNoteEdit->installEventFilter(this);
+    noteField_ = new MemoField(StarNoteEdit);
 
     for (QLineEdit* small : {BayerBox}) small->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);
     for (QLineEdit* mag : {SecMagEdit, BDMassMEdit, BDMuncEdit})
@@ -187,6 +186,7 @@ void TCoreStarDataFrame::BuildControls() {
     connect(bayerField_, &MaskedField::exited, this, [this] { Guarded([this] { VStarDesigEditExit(); }); });
     connect(secMagField_, &MaskedField::exited, this, [this] { Guarded([this] { SecMagEditExit(); }); });
     connect(visualMagField_, &MaskedField::exited, this, [this] { Guarded([this] { VisualMagEditExit(); }); });
+    connect(noteField_, &MemoField::exited, this, [this] { Guarded([this] { StarNoteEditExit(); }); });
     connect(wdVisMagField_, &MaskedField::exited, this, [this] { Guarded([this] { WDVisMagEditExit(); }); });
     connect(ArityPicker, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ArityPickerChange(); }); });
     connect(WDArityPicker, &QComboBox::currentIndexChanged, this,
@@ -214,12 +214,6 @@ void TCoreStarDataFrame::Guarded(F&& handler) {
     saving_ = false;
 }
 
-bool TCoreStarDataFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StarNoteEdit && event->type() == QEvent::FocusOut) {
-        Guarded([this] { StarNoteEditExit(); });
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 // ---- Showing ---------------------------------------------------------------------------
 
@@ -247,8 +241,7 @@ void TCoreStarDataFrame::Clear() {
     }
     // Nothing of the last component may stay on show.
     secMagField_->Show(kNoFainterMag);
-    StarNoteEdit->clear();
-    StarNoteEdit->document()->setModified(false);
+    noteField_->Show(QString());
     for (QLabel* estimate : {LuminosityDisplay, RadiusLabel, MassEstLabel, BLumLabel, TEffLabel}) estimate->clear();
     TypeLabel->setText(QStringLiteral("Nothing"));
     for (ChoiceModified* choice :
@@ -314,8 +307,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
     spectralField_->Show(Q(component_->GetSpectralType()));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
-    StarNoteEdit->setPlainText(Q(component_->Notes()));
-    StarNoteEdit->document()->setModified(false);
+    noteField_->Show(Q(component_->Notes()));
 }
 
 void TCoreStarDataFrame::ShowPanel() {
@@ -383,8 +375,7 @@ void TCoreStarDataFrame::ShowSun() {
     BLumLabel->setText(QStringLiteral("Bolo.Lum: By definition, 1"));
     TEffLabel->setText(QStringLiteral("TEff is 5772K"));
     visualMagField_->Show(QStringLiteral("-26.74"));
-    StarNoteEdit->clear();
-    StarNoteEdit->document()->setModified(false);
+    noteField_->Show(QString());
     SetControlsEnabled(false);
 }
 
@@ -467,9 +458,9 @@ void TCoreStarDataFrame::SaveSpectralType() {
 
 void TCoreStarDataFrame::SaveNotes() {
     // Only typed notes are written: the memo would otherwise trim stored notes.
-    if (!StarNoteEdit->document()->isModified()) return;
-    component_->SetNotes(Trimmed(StarNoteEdit->toPlainText()));
-    StarNoteEdit->document()->setModified(false);
+    if (!noteField_->Modified()) return;
+    component_->SetNotes(Trimmed(noteField_->Text()));
+    noteField_->ClearModified();
 }
 
 void TCoreStarDataFrame::SaveCommon() {

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class ChoiceModified;
 class MaskedField;
+class MemoField;
 
 namespace zb {
 class BrownDwarfInfo;
@@ -87,9 +88,6 @@ public:
     PanelMode Mode() const { return mode_; }
     bool SunShown() const { return sunShown_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void BuildControls();
     void Clear();
@@ -139,6 +137,7 @@ private:
     MaskedField* wdVisMagField_;
     MaskedField* bdMassField_;
     MaskedField* bdUncField_;
+    MemoField* noteField_;
     ChoiceModified* letterChoice_;
     ChoiceModified* arityChoice_;
     ChoiceModified* variableChoice_;

@@ -1,6 +1,5 @@
 #include "systemfictionframe.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include <string>
+#include <type_traits>
 
 #include "cluster.h"
 #include "maskedfield.h"
@@ -34,9 +34,11 @@ TSystemFictionFrame::TSystemFictionFrame(zb::Prompter& prompter, zb::StarProxy& 
     grid->addWidget(NameVexlorEdit, 3, 1);
     grid->addWidget(Caption("Political Status:", this), 4, 1);
     PoliticalStatusMemo = Named(new QPlainTextEdit(this), "PoliticalStatusMemo");
+    politicalField_ = new MemoField(PoliticalStatusMemo);
     grid->addWidget(PoliticalStatusMemo, 5, 1);
     grid->addWidget(Caption("Extra Notes", this), 6, 0, 1, 2);
     ExtraNotesMemo = Named(new QPlainTextEdit(this), "ExtraNotesMemo");
+    extraNotesField_ = new MemoField(ExtraNotesMemo);
     grid->addWidget(ExtraNotesMemo, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
@@ -48,26 +50,17 @@ zb::StarSystem* TSystemFictionFrame::CurrentSystem() { return selection_.System(
 void TSystemFictionFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TSystemFictionFrame::ConnectHandlers() {
-    const auto onExit = [this](MaskedField* field, void (TSystemFictionFrame::*handler)()) {
-        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, handler] { (this->*handler)(); });
+    const auto onExit = [this](auto* field, void (TSystemFictionFrame::*handler)()) {
+        using Field = std::remove_pointer_t<decltype(field)>;
+        ConnectGuarded(prompter_, field, &Field::exited, this, [this, handler] { (this->*handler)(); });
     };
     onExit(fictionalNamesField_, &TSystemFictionFrame::FictionalNamesEditExit);
     onExit(vexlorField_, &TSystemFictionFrame::NameVexlorEditExit);
-    // The memos are left through a focus-out (see eventFilter).
-    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) memo->installEventFilter(this);
+    onExit(politicalField_, &TSystemFictionFrame::PoliticalStatusMemoExit);
+    onExit(extraNotesField_, &TSystemFictionFrame::ExtraNotesMemoExit);
 
     connect(ClusterCheckList, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
-}
-
-bool TSystemFictionFrame::eventFilter(QObject* watched, QEvent* event) {
-    // A memo left untouched writes nothing: what it shows may be older than the system.
-    const auto* memo = qobject_cast<QPlainTextEdit*>(watched);
-    if (event->type() == QEvent::FocusOut && memo != nullptr && memo->document()->isModified()) {
-        if (watched == ExtraNotesMemo) Guarded([this] { ExtraNotesMemoExit(); });
-        else if (watched == PoliticalStatusMemo) Guarded([this] { PoliticalStatusMemoExit(); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,10 +71,8 @@ void TSystemFictionFrame::ShowSystem() {
     if (system == nullptr) return;
     fictionalNamesField_->Show(Q(system->FictionalNames()));
     vexlorField_->Show(Q(system->VexlorNameText()));
-    PoliticalStatusMemo->setPlainText(Q(system->PoliticalStatus()));
-    PoliticalStatusMemo->document()->setModified(false);
-    ExtraNotesMemo->setPlainText(Q(system->ExtraNotes()));
-    ExtraNotesMemo->document()->setModified(false);
+    politicalField_->Show(Q(system->PoliticalStatus()));
+    extraNotesField_->Show(Q(system->ExtraNotes()));
 
     const QSignalBlocker block(ClusterCheckList);
     ClusterCheckList->clear();
@@ -94,20 +85,17 @@ void TSystemFictionFrame::ShowSystem() {
 
 void TSystemFictionFrame::ShowNoSystem() {
     for (MaskedField* field : {fictionalNamesField_, vexlorField_}) field->Show(QString());
-    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) {
-        memo->clear();
-        memo->document()->setModified(false);
-    }
+    for (MemoField* memo : {politicalField_, extraNotesField_}) memo->Show(QString());
     const QSignalBlocker block(ClusterCheckList);
     ClusterCheckList->clear();
 }
 
 void TSystemFictionFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
-    if (ExtraNotesMemo->document()->isModified()) ExtraNotesMemoExit();
+    if (extraNotesField_->Modified()) ExtraNotesMemoExit();
     if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
     if (vexlorField_->Modified()) NameVexlorEditExit();
-    if (PoliticalStatusMemo->document()->isModified()) PoliticalStatusMemoExit();
+    if (politicalField_->Modified()) PoliticalStatusMemoExit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,7 +104,7 @@ void TSystemFictionFrame::SaveAll() {
 void TSystemFictionFrame::ExtraNotesMemoExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    if (system->SetExtraNotes(S(ExtraNotesMemo->toPlainText()))) ExtraNotesMemo->document()->setModified(false);
+    if (system->SetExtraNotes(S(extraNotesField_->Text()))) extraNotesField_->ClearModified();
 }
 
 void TSystemFictionFrame::FictionalNamesEditExit() {
@@ -134,8 +122,7 @@ void TSystemFictionFrame::NameVexlorEditExit() {
 void TSystemFictionFrame::PoliticalStatusMemoExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    if (system->SetPoliticalStatus(S(PoliticalStatusMemo->toPlainText())))
-        PoliticalStatusMemo->document()->setModified(false);
+    if (system->SetPoliticalStatus(S(politicalField_->Text()))) politicalField_->ClearModified();
 }
 
 void TSystemFictionFrame::ClusterCheckListClickCheck(QListWidgetItem* item) {

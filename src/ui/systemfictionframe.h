@@ -13,6 +13,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class MaskedField;
+class MemoField;
 
 namespace zb {
 class ClusterList;
@@ -42,6 +43,7 @@ public:
     // Writes back the fields the user changed since the system was shown.
     void SaveAll();
 
+private:
     // Field handlers.
     void ExtraNotesMemoExit();
     void FictionalNamesEditExit();
@@ -49,10 +51,6 @@ public:
     void PoliticalStatusMemoExit();
     void ClusterCheckListClickCheck(QListWidgetItem* item);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void ConnectHandlers();
     zb::StarSystem* CurrentSystem();
     void Guarded(const std::function<void()>& action);
@@ -63,4 +61,6 @@ private:
 
     MaskedField* fictionalNamesField_;
     MaskedField* vexlorField_;
+    MemoField* politicalField_;
+    MemoField* extraNotesField_;
 };

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <string_view>
+#include <type_traits>
 
 #include "catalogedit.h"
 #include "mainlocatedit.h"
@@ -110,7 +110,6 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
     SystemConstellation->setMinimumHeight(SystemConstellation->fontMetrics().height() * 8 + 8);
     for (const auto& row : zb::ConstellationNames) SystemConstellation->addItem(Q(row.name));
     SystemConstellation->setMinimumWidth(130);
-    SystemConstellation->setMinimumHeight(40);
     middle->addWidget(SystemConstellation, 1);
     auto* flags = new QHBoxLayout;
     ProblemCB = Named(new QCheckBox(QStringLiteral("Has Problems"), this), "ProblemCB");
@@ -130,6 +129,7 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
     grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
     SystemNotesMemo = Named(new QPlainTextEdit(this), "SystemNotesMemo");
     SystemNotesMemo->setMaximumHeight(60);
+    notesField_ = new MemoField(SystemNotesMemo);
     grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -142,8 +142,9 @@ zb::StarSystem* TSystemNamesFrame::CurrentSystem() { return selection_.System();
 void TSystemNamesFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TSystemNamesFrame::ConnectHandlers() {
-    const auto onExit = [this](MaskedField* field, void (TSystemNamesFrame::*handler)()) {
-        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, handler] { (this->*handler)(); });
+    const auto onExit = [this](auto* field, void (TSystemNamesFrame::*handler)()) {
+        using Field = std::remove_pointer_t<decltype(field)>;
+        ConnectGuarded(prompter_, field, &Field::exited, this, [this, handler] { (this->*handler)(); });
     };
     onExit(mainNameField_, &TSystemNamesFrame::MainSystemNameExit);
     onExit(properNameField_, &TSystemNamesFrame::ProperSystemNameExit);
@@ -151,8 +152,7 @@ void TSystemNamesFrame::ConnectHandlers() {
     onExit(extraNamesField_, &TSystemNamesFrame::ExtraNamesEditExit);
     onExit(superscriptField_, &TSystemNamesFrame::BayerSuperscriptEditExit);
     onExit(flamsteedField_, &TSystemNamesFrame::FlamsteedNumExit);
-    // The memo is left through a focus-out (see eventFilter).
-    SystemNotesMemo->installEventFilter(this);
+    onExit(notesField_, &TSystemNamesFrame::SystemNotesMemoExit);
 
     connect(PreferredButtons, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded([this, id] { PreferredGroupClick(id); }); });
@@ -163,13 +163,6 @@ void TSystemNamesFrame::ConnectHandlers() {
     connect(ProblemCB, &QCheckBox::clicked, this, [this](bool on) { Guarded([this, on] { ProblemCBClick(on); }); });
     connect(HasPlanetsCB, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
-}
-
-bool TSystemNamesFrame::eventFilter(QObject* watched, QEvent* event) {
-    // A memo left untouched writes nothing: what it shows may be older than the system.
-    if (watched == SystemNotesMemo && event->type() == QEvent::FocusOut && SystemNotesMemo->document()->isModified())
-        Guarded([this] { SystemNotesMemoExit(); });
-    return QWidget::eventFilter(watched, event);
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
@@ -210,9 +203,7 @@ void TSystemNamesFrame::ShowDesignations() {
     flamsteedField_->Show(QString::number(system->FlamsteedNumber()));
     ProblemCB->setChecked(system->HasProblems());
     HasPlanetsCB->setChecked(system->HasPlanets());
-    SimbadDataCB->setEnabled(true);
     SimbadDataCB->setChecked(system->HasSimbadData());
-    SimbadDataCB->setEnabled(false);
 }
 
 void TSystemNamesFrame::ShowNames() {
@@ -237,8 +228,7 @@ void TSystemNamesFrame::ShowCatalogIDs() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     CatalogIDEditSystem->SetSystem(system);
-    SystemNotesMemo->setPlainText(Q(system->Notes()));
-    SystemNotesMemo->document()->setModified(false);
+    notesField_->Show(Q(system->Notes()));
 }
 
 void TSystemNamesFrame::ShowNoSystem() {
@@ -247,8 +237,7 @@ void TSystemNamesFrame::ShowNoSystem() {
     for (MaskedField* field :
          {mainNameField_, properNameField_, variableNameField_, extraNamesField_, superscriptField_, flamsteedField_})
         field->Show(QString());
-    SystemNotesMemo->clear();
-    SystemNotesMemo->document()->setModified(false);
+    notesField_->Show(QString());
     {
         const QSignalBlocker blockConstellation(SystemConstellation);
         SystemConstellation->setCurrentRow(-1);
@@ -271,7 +260,7 @@ void TSystemNamesFrame::SaveAll() {
     if (superscriptField_->Modified()) BayerSuperscriptEditExit();
     if (flamsteedField_->Modified()) FlamsteedNumExit();
     if (mainNameField_->Modified()) MainSystemNameExit();
-    if (SystemNotesMemo->document()->isModified()) SystemNotesMemoExit();
+    if (notesField_->Modified()) SystemNotesMemoExit();
 }
 
 void TSystemNamesFrame::RefreshSystemName() {
@@ -361,8 +350,8 @@ void TSystemNamesFrame::FlamsteedNumExit() {
 void TSystemNamesFrame::SystemNotesMemoExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    system->SetNotes(S(SystemNotesMemo->toPlainText()));
-    SystemNotesMemo->document()->setModified(false);
+    system->SetNotes(S(notesField_->Text()));
+    notesField_->ClearModified();
 }
 
 void TSystemNamesFrame::PreferredGroupClick(int choice) {

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class BrowserService;
 class ClipboardService;
 class MaskedField;
+class MemoField;
 class TCatalogIDEditFrame;
 class TMainLocatEditFrame;
 
@@ -66,6 +67,7 @@ public:
     // Writes back the location and the fields the user changed since the system was shown.
     void SaveAll();
 
+private:
     void RefreshSystemName();
     void UpdatePreferredChoices();
 
@@ -84,10 +86,6 @@ public:
     void HasPlanetsCBClick(bool checked);
     void UseNameBtnClick(TCatalogIDEditFrame& frame);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void ConnectHandlers();
     void ShowDesignations();
     void ShowNames();
@@ -105,4 +103,5 @@ private:
     MaskedField* extraNamesField_;
     MaskedField* superscriptField_;
     MaskedField* flamsteedField_;
+    MemoField* notesField_;
 };

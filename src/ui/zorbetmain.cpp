@@ -110,7 +110,8 @@ void TZorbetMainForm::InstallDataMenus() {
     lookupMenus_ = std::make_unique<LookupMenus>(*session_, *prompter_, *this, *lookupFetcher_, *fetchRunner_,
                                                  services_.simbad);
     InstallIDFetch();
-    importMenus_ = std::make_unique<ImportMenus>(*session_, *prompter_, *this, *lookupFetcher_, this);
+    importMenus_ =
+        std::make_unique<ImportMenus>(*session_, *prompter_, *this, *lookupFetcher_, lookupFetcher_->Simbad(), this);
     gaiaJobs_ = std::make_unique<GaiaDR2Jobs>(*session_, *prompter_, *this, this);
     gaiaJobs_->SetAddServices(lookupFetcher_.get(), lookupFetcher_->Simbad());
     toolMenus_ = std::make_unique<ToolMenus>(*session_, *prompter_, *this, lookupMenus_->Commands(), *lookupFetcher_,

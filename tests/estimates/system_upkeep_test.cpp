@@ -160,6 +160,24 @@ TEST_F(SystemUpkeepTest, APhotometryEditThatFailsKeepsWhatItWroteWithItsEstimate
     EXPECT_FALSE(called);
 }
 
+// As an imported row does: the system's location was changed in place, then the first
+// component's photometry is written; the linked component takes the new parallax too.
+TEST_F(SystemUpkeepTest, APhotometryEditAfterTheSystemsParallaxBringsEveryEstimateToTheNewDistance) {
+    ASSERT_TRUE(system_->GetLocation()->SetParallax(200.0, 1.0));
+    ASSERT_TRUE(system_->EditPhotometryAfterSystemParallax(
+        1, [](zb::NewStarBase& star) { ASSERT_TRUE(static_cast<StarInfo&>(star).SetVisualMagnitude(11.0)); }));
+    EXPECT_DOUBLE_EQ(system_->GetStar(2)->GetLocation()->GetParallax(), 200.0);
+    // At 5 pc the distance modulus is 5 log10(0.2) + 5 = 1.505150: A at V 11 has M 12.505150,
+    // B (V 10, not edited) 11.505150.
+    EXPECT_NEAR(Estimator(1)->AbsoluteV(), 12.505150, 1e-6);
+    EXPECT_NEAR(Estimator(2)->AbsoluteV(), 11.505150, 1e-6);
+    EXPECT_EQ(system_->Averager(), nullptr);
+    EXPECT_TRUE(list_.IsModified());
+    bool called = false;
+    EXPECT_FALSE(system_->EditPhotometryAfterSystemParallax(3, [&](zb::NewStarBase&) { called = true; }));
+    EXPECT_FALSE(called);
+}
+
 TEST_F(SystemUpkeepTest, AComponentRemovedTakesItsAveragesAndIdentifiersWithIt) {
     const std::string id = "987654321";
     ASSERT_TRUE(system_->SetLocationParallax(2, 50.0, 1.0));

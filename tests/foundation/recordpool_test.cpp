@@ -118,6 +118,22 @@ TEST(RecordPool, PooledClassesAreMadeAndDeleted) {
         }
     }
     records.clear();
+
+#if defined(ZB_RECORDS_ON_HEAP)
+    GTEST_SKIP() << "Under the address sanitizer records come from the heap, which promises no reuse";
+#else
+    // What the pool promises and the heap would not: a record freed (through its base, so with
+    // its own size) is given out again for the next record of that size, both ways between new
+    // and the pool's functions.
+    Base* freed = new Derived;
+    void* const place = freed;
+    delete freed;
+    void* const again = zb::AllocateRecord(sizeof(Derived));
+    EXPECT_EQ(again, place);
+    zb::FreeRecord(again, sizeof(Derived));
+    const auto made = std::make_unique<Derived>();
+    EXPECT_EQ(static_cast<void*>(made.get()), again);
+#endif
 }
 
 }  // namespace

@@ -418,6 +418,30 @@ TEST(StarFluxPlusSimbad, CheckedMagnitudeUsesTheEditRange) {
     }
 }
 
+// Errors in ten-thousandths of a magnitude, kept at 0.001 (halves away from zero) from 0 to
+// 9.999; anything else is refused and stores 0.
+TEST(StarFluxPlusSimbad, CheckedMagnitudeErrorRoundsToTheThousandthAndRefusesOutOfRange) {
+    struct Case {
+        Fixed4 value;
+        bool ok;
+        Fixed4 stored;
+    };
+    const std::vector<Case> cases = {
+        {4, true, 0},             // 0.0004 -> 0.000
+        {5, true, 10},            // 0.0005 -> 0.001
+        {99990, true, 99990},     // 9.999, the largest
+        {99995, false, 0},        // 9.9995 would be 10.000
+        {-10, false, 0},          // -0.001
+        {-5, false, 0},           // -0.0005 -> -0.001
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Fixed4 field = 1;
+        EXPECT_EQ(StarFluxPlus::CheckedMagnitudeError(c.value, field), c.ok);
+        EXPECT_EQ(field, c.stored);
+    }
+}
+
 SimbadPhotometry FullPage() {
     SimbadPhotometry p;
     p.u = 121000;

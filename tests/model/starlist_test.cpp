@@ -650,6 +650,7 @@ TEST_F(StarListTest, FiltersKeepTheSystemsThatPass) {
     ASSERT_TRUE(c.GetLocation()->SetRadialVelocity(0.0));
     b.SetHasProblems(true);
     b.AddToNotes("Flare star", false);
+    c.GetLocation()->SetParallaxSource("Hipparcos \xC3\x89tude");
     ASSERT_EQ(catalogue_.Clusters().AddCluster("Group"), 1);
     catalogue_.Clusters().At(0).AddMember(c);
     struct Case {
@@ -663,6 +664,9 @@ TEST_F(StarListTest, FiltersKeepTheSystemsThatPass) {
         {"large RV", [&] { list_.FilterLargeRadialVelocity(); }, {1, 2}},
         {"problems", [&] { list_.FilterHasProblems(); }, {3}},
         {"notes", [&] { list_.FilterNotesText("flare"); }, {3}},
+        {"notes in another case", [&] { list_.ShowAll(); list_.FilterNotesText("FLARE STAR"); }, {3}},
+        // "\xC3\xA9" is é, the small form of the source's É.
+        {"parallax source", [&] { list_.ShowAll(); list_.FilterParallaxSource("hipparcos \xC3\xA9t"); }, {4}},
         {"spectral", [&] { list_.FilterSpectralType("M4"); }, {3}},
         {"no cluster", [&] { list_.FilterNoCluster(); }, {1, 2, 3}},
         // 100 mas is 32.6 ly; 50 mas 65.2 ly; 20 mas 163 ly.
@@ -675,6 +679,13 @@ TEST_F(StarListTest, FiltersKeepTheSystemsThatPass) {
         EXPECT_EQ(list_.CurrentIndex(), 0);
         EXPECT_EQ(list_.Proxy().System(), list_.ShownSystem(0));
     }
+    // An empty text finds nothing.
+    list_.ShowAll();
+    list_.FilterNotesText("");
+    EXPECT_EQ(list_.ShownCount(), 0);
+    list_.ShowAll();
+    list_.FilterParallaxSource("");
+    EXPECT_EQ(list_.ShownCount(), 0);
 }
 
 TEST_F(StarListTest, AddSystemJoinsTheViewWhateverTheFilterAndItsClusters) {

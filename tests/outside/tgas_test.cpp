@@ -1405,6 +1405,59 @@ TEST(TGASFileLoadTest, CancelEndsTheLoadAndEmptyListsEndAtOnce) {
     EXPECT_EQ(none.FilesMerged(), 0);
 }
 
+// A load is a job: the registry holds it from its start until it ends, whether it read every
+// file, failed on one or was cancelled.
+TEST(TGASFileLoadTest, TheRegistryHoldsALoadUntilItEndsAndHearsHowItEnded) {
+    TempDir dir;
+    const std::string a = dir.Write("a.csv", PublishedFile(NumberedRows(0, 4)));
+    const std::string missing = dir.File("gone.csv");
+    zb::JobRegistry jobs;
+    const auto held = [&jobs] { return jobs.Running(zb::JobKind::TGASLoad) && jobs.UsesTGAS(); };
+    enum class End { Read, Unreadable, Cancelled };
+    for (const End end : {End::Read, End::Unreadable, End::Cancelled}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TGASCollection tgas;
+        const std::vector<std::string> files = end == End::Unreadable ? std::vector<std::string>{a, missing}
+                                                                       : std::vector<std::string>{a, a};
+        zb::TGASFileLoad load(tgas, files, WideParams(), 1, &jobs);
+        int ends = 0;
+        bool heldAtEnd = true;
+        load.ended = [&] {
+            ++ends;
+            heldAtEnd = held();
+        };
+        EXPECT_TRUE(held());
+        EXPECT_TRUE(load.Active());
+        if (end == End::Cancelled) {
+            load.Cancel();
+            EXPECT_TRUE(load.Merge(false));
+        } else {
+            load.Run();
+        }
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(heldAtEnd);
+        EXPECT_FALSE(held());
+        EXPECT_TRUE(jobs.Jobs().empty());
+        EXPECT_FALSE(load.Active());
+        switch (end) {
+            case End::Read:
+                EXPECT_EQ(load.GetState(), zb::JobState::Finished);
+                EXPECT_FALSE(load.Stopped());
+                EXPECT_EQ(load.Failure(), "");
+                break;
+            case End::Unreadable:
+                EXPECT_EQ(load.GetState(), zb::JobState::Failed);
+                EXPECT_NE(load.Failure().find("gone.csv"), std::string::npos) << load.Failure();
+                break;
+            case End::Cancelled:
+                EXPECT_EQ(load.GetState(), zb::JobState::Finished);
+                EXPECT_TRUE(load.Stopped());
+                EXPECT_EQ(load.Failure(), "");
+                break;
+        }
+    }
+}
+
 // Stop is seen while a file is being read, also inside a line that never ends: here a pipe
 // whose writer would go on for 256 MiB. The load stops reading, so the writer is left with
 // most of its bytes unwritten (the pipe's reader is gone).

@@ -35,7 +35,7 @@ struct DataMenuRig {
                 zb::FetchRunner& runner)
         : lookups(session, prompter, hooks, fetcher, runner, zb::SimbadSettings{}),
           idFetch(session.List(), prompter, hooks, nullptr, &session.Jobs()),
-          imports(session, prompter, hooks, fetcher, &owner),
+          imports(session, prompter, hooks, fetcher, zb::SimbadSettings{}, &owner),
           gaiaDR2(session, prompter, hooks, &owner),
           tools(session, prompter, hooks, lookups.Commands(), fetcher, zb::SimbadSettings{}, browser, &owner),
           estimates(session.List(), prompter, hooks),

@@ -129,8 +129,8 @@ std::vector<std::string> Captions(QMenu* menu) {
     return captions;
 }
 
-// Every item of the four menus and the three Tools submenus, in the order and with the
-// separators the menus' description gives (Import: before "Vizier APASS Fluxes...", "Load TGAS
+// Every item of the four menus and the three Tools submenus, in their order and with their
+// separators (Import: before "Vizier APASS Fluxes...", "Load TGAS
 // CSV...", "Import Gaia DR2..." and "Simbad Data from URL..."; Export: before "Simplfied TGAS
 // CSV..." and "Gaia DR2 CSV..."; Tools: after "Guess Spectra...", "Estimate WD TEff..." and "Add
 // IDs from VizieR...", and before "Stop IDs from VizieR"; Position: before "Look for CPM

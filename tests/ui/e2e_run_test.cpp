@@ -35,6 +35,7 @@
 #include "starlist.h"
 #include "startup.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -56,10 +57,7 @@ protected:
         AnswerSimbad();
         ServiceSettings services;
         services.simbad = simbad_.Settings();
-        window_ = std::make_unique<TZorbetMainForm>(nullptr, services);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        QApplication::processEvents();
+        window_ = uitest::ShowMainWindow(services);
     }
     void TearDown() override { window_.reset(); }
 
@@ -76,11 +74,7 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
-    QAction* Action(const char* name) {
-        auto* action = window_->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
+    QAction* Action(const char* name) { return uitest::FindAction(*window_, name); }
     // Runs events until the boxes answered so far are used up and done() holds.
     bool WaitFor(const std::function<bool()>& done) {
         return QTest::qWaitFor([&] { return boxes_.UsedUp() && done(); }, 30000);

@@ -116,7 +116,7 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     session.GaiaDR2()->NoteMarksChanged();
     prompter.Then(YesNo{false});
     jobs->LoadGaiaDR2CSVClick();
-    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Jobs::kMarksQuestion);
+    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Job::kMarksQuestion);
     EXPECT_FALSE(jobs->JobRuns());
 
     // Storing writes them and counts them as stored.
@@ -234,13 +234,17 @@ TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
     add->MinPllxEdit->setText(QStringLiteral("010.0"));
     add->StartStopButtonClick();
     ASSERT_TRUE(QTest::qWaitFor([add] { return add->DecisionPending(); }, 30000));
+    // Closing asks the registry first, as the window does, then the marks' question.
+    const auto close = [this] {
+        return session.Jobs().ReleaseList(prompter, zb::ListRelease::Close) && jobs->ConfirmClose();
+    };
     prompter.Then(YesNo{false});  // keep the run
-    EXPECT_FALSE(jobs->ConfirmClose());
+    EXPECT_FALSE(close());
     EXPECT_TRUE(jobs->JobRuns());
     prompter.Then(YesNo{true}).Then(YesNo{true});  // stop it; discard the marks
-    EXPECT_TRUE(jobs->ConfirmClose());
+    EXPECT_TRUE(close());
     EXPECT_FALSE(jobs->JobRuns());
-    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Jobs::kMarksQuestion);
+    EXPECT_EQ(prompter.Shown().back(), GaiaDR2Job::kMarksQuestion);
 
     // Again while the matching run waits, then the jobs go as the window goes.
     jobs->MI_StartGaiaMatchingClick();

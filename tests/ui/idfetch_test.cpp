@@ -21,7 +21,7 @@
 
 #include "../outside/scripted_simbad.h"
 #include "catalogue.h"
-#include "data_menu_rig.h"
+#include "data_menu_test.h"
 #include "menu_test_helpers.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -237,11 +237,10 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
 }
 
 // The identifier-fetch items in the four menus as the window makes them.
-class IDFetchMenuTest : public ::testing::Test {
+class IDFetchMenuTest : public uitest::DataMenuTest<zbtest::ScriptedPrompter> {
 protected:
-    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
-    IDFetchMenuTest() { model_.SetSource(&list_); }
-    ~IDFetchMenuTest() override { model_.SetSource(nullptr); }
+    // Every job stopped while the server still answers.
+    ~IDFetchMenuTest() override { jobs_.StopAll(); }
     void SetUp() override {
         if (!server_.Ok()) GTEST_SKIP() << "no loopback socket could be opened";
         jobs_.settings.serviceUrl = server_.Url();
@@ -250,14 +249,6 @@ protected:
     bool Enabled(const char* name) { return rig_.Enabled(rig_.menus.ToolsMenu, name); }
 
     LoopbackSocket server_;
-    StarListModel model_;
-    zb::Session session_{model_};
-    zb::StarList& list_ = session_.List();
-    uitest::FakeMainWindow hooks_{list_};
-    zbtest::ScriptedPrompter prompter_;
-    zbtest::ScriptedSimbad simbad_;
-    zb::InlineFetchRunner runner_;
-    uitest::DataMenuRig rig_{session_, prompter_, hooks_, simbad_, runner_};
     IDFetchJobs& jobs_ = rig_.idFetch;
 };
 

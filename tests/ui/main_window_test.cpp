@@ -205,6 +205,32 @@ TEST_F(MainWindowTest, ClusterChecksFollowTheSystemsActualMembership) {
     }
 }
 
+// Text typed into a memo of the system pages is written back when the memo is left.
+TEST_F(MainWindowTest, TypedMemosAreWrittenWhenLeft) {
+    LoadRichList();
+    ClickRow(RowOfID(42));
+    zb::StarSystem* triple = List().Proxy().System();
+    ASSERT_EQ(triple->GetID(), 42);
+    struct Case {
+        QPlainTextEdit* memo;
+        std::string (*held)(const zb::StarSystem&);
+    };
+    const Case cases[] = {
+        {form_.SystemPage->SystemNotesMemo, [](const zb::StarSystem& s) { return s.Notes(); }},
+        {form_.FictionPage->ExtraNotesMemo, [](const zb::StarSystem& s) { return s.ExtraNotes(); }},
+        {form_.FictionPage->PoliticalStatusMemo, [](const zb::StarSystem& s) { return s.PoliticalStatus(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memo->objectName().toStdString());
+        uitest::FocusTo(c.memo);
+        c.memo->selectAll();
+        QTest::keyClicks(c.memo, QStringLiteral("typed here"));
+        EXPECT_NE(c.held(*triple), "typed here");  // nothing written while the memo has the focus
+        uitest::FocusTo(form_.FictionPage->FictionalNamesEdit);
+        EXPECT_EQ(c.held(*triple), "typed here");
+    }
+}
+
 // A command changed the shown system behind the window (a dialog, a job); the commit before the
 // window shows it again writes only what the user changed on the system page.
 TEST_F(MainWindowTest, TheCommitKeepsWhatChangedBehindTheSystemPage) {

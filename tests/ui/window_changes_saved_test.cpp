@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +50,7 @@
 #include "test_doubles.h"
 #include "systemnamesframe.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -167,31 +167,15 @@ protected:
         ServiceSettings services;
         services.simbad = simbad_.Settings();
         services.vizier = vizier_.Settings();
-        window_ = std::make_unique<TZorbetMainForm>(nullptr, services);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        QApplication::processEvents();
+        window_ = uitest::ShowMainWindow(services);
         OpenList();
     }
     void TearDown() override { window_.reset(); }
 
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
     zb::StarList& List() { return window_->GetSession().List(); }
-    QAction* Action(const char* name) {
-        auto* action = window_->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
-    // The item chosen as a user does: its menu opened first (which sets the items' states).
-    void Trigger(const char* name) {
-        QAction* action = Action(name);
-        ASSERT_NE(action, nullptr);
-        for (QObject* holder : action->associatedObjects()) {
-            if (auto* menu = qobject_cast<QMenu*>(holder)) emit menu->aboutToShow();
-        }
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-    }
+    QAction* Action(const char* name) { return uitest::FindAction(*window_, name); }
+    void Trigger(const char* name) { uitest::TriggerAsUser(*window_, name); }
     bool WaitFor(const std::function<bool()>& done) {
         return QTest::qWaitFor([&] { return boxes_.UsedUp() && done(); }, 30000);
     }

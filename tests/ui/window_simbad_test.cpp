@@ -3,7 +3,6 @@
 // never the public one.
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "starsystem.h"
 #include "startup.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -37,24 +37,13 @@ protected:
         simbad_.AnswerID("LHS 3494", zbtest::ReadWholeFile(zbtest::FixturePath("simbad_object_full.html")));
         ServiceSettings services;
         services.simbad = simbad_.Settings();
-        window_ = std::make_unique<TZorbetMainForm>(nullptr, services);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        QApplication::processEvents();
+        window_ = uitest::ShowMainWindow(services);
     }
     void TearDown() override { window_.reset(); }
 
     zb::StarList& List() { return window_->GetSession().List(); }
     // The item chosen as a user does: its menu opened first (which sets the items' states).
-    void Trigger(const char* name) {
-        auto* action = window_->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        for (QObject* holder : action->associatedObjects()) {
-            if (auto* menu = qobject_cast<QMenu*>(holder)) emit menu->aboutToShow();
-        }
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-    }
+    void Trigger(const char* name) { uitest::TriggerAsUser(*window_, name); }
     bool WaitForBoxes() { return QTest::qWaitFor([this] { return boxes_.UsedUp(); }, 30000); }
 
     // System > New System, whose one identifier is LHS 3494; shown.

@@ -1,0 +1,47 @@
+#pragma once
+// What the tests of the whole main window share: the window made with its services and shown,
+// and its menu items found and chosen as a user chooses them.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zorbetmain.h"
+
+namespace uitest {
+
+// The main window asking these services, shown and exposed.
+inline std::unique_ptr<TZorbetMainForm> ShowMainWindow(const ServiceSettings& services) {
+    auto window = std::make_unique<TZorbetMainForm>(nullptr, services);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    return window;
+}
+
+// The window's menu item of that object name; a failure when there is none.
+inline QAction* FindAction(QWidget& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+}
+
+// The item chosen as a user does: its menu opened first (which sets the items' states); a
+// failure when it is missing or disabled.
+inline void TriggerAsUser(QWidget& window, const char* name) {
+    QAction* action = FindAction(window, name);
+    if (action == nullptr) return;
+    for (QObject* holder : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(holder)) emit menu->aboutToShow();
+    }
+    if (!action->isEnabled()) {
+        ADD_FAILURE() << name << " is disabled";
+        return;
+    }
+    action->trigger();
+}
+
+}  // namespace uitest
