@@ -72,16 +72,17 @@ TCatalogIDEditFrame::TCatalogIDEditFrame(zb::Prompter& prompter, ClipboardServic
     UseCatBtn->setVisible(false);
     MoveID2Sys->setVisible(false);
 
-    connect(CatAddBtn, &QPushButton::clicked, this, [this] { CatAddBtnClick(); });
-    connect(RemCatBtn, &QPushButton::clicked, this, [this] { RemCatBtnClick(); });
-    connect(UseCatBtn, &QPushButton::clicked, this, [this] { UseCatBtnClick(); });
+    ConnectGuarded(prompter_, CatAddBtn, &QPushButton::clicked, this, [this] { CatAddBtnClick(); });
+    ConnectGuarded(prompter_, RemCatBtn, &QPushButton::clicked, this, [this] { RemCatBtnClick(); });
+    ConnectGuarded(prompter_, UseCatBtn, &QPushButton::clicked, this, [this] { UseCatBtnClick(); });
     // Keys move the selection as well as clicks do.
-    connect(CatIDListBox, &QListWidget::itemSelectionChanged, this, [this] { CatIDListBoxClick(); });
-    connect(CatIDListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { ShowPopup(pos); });
-    connect(CopyIDMI, &QAction::triggered, this, [this] { CopyIDMIClick(); });
-    connect(LaunchSearchID, &QAction::triggered, this, [this] { LaunchSearchIDClick(); });
-    connect(LaunchSimbadID, &QAction::triggered, this, [this] { LaunchSimbadIDClick(); });
-    connect(MoveID2Sys, &QAction::triggered, this, [this] { MoveID2SysClick(); });
+    ConnectGuarded(prompter_, CatIDListBox, &QListWidget::itemSelectionChanged, this, [this] { CatIDListBoxClick(); });
+    ConnectGuarded(prompter_, CatIDListBox, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { ShowPopup(pos); });
+    ConnectGuarded(prompter_, CopyIDMI, &QAction::triggered, this, [this] { CopyIDMIClick(); });
+    ConnectGuarded(prompter_, LaunchSearchID, &QAction::triggered, this, [this] { LaunchSearchIDClick(); });
+    ConnectGuarded(prompter_, LaunchSimbadID, &QAction::triggered, this, [this] { LaunchSimbadIDClick(); });
+    ConnectGuarded(prompter_, MoveID2Sys, &QAction::triggered, this, [this] { MoveID2SysClick(); });
 
     SetStarBase(nullptr);
 }

@@ -92,12 +92,18 @@ TClusterEditForm::TClusterEditForm(zb::StarList& list, zb::Prompter& prompter, Q
     layout->addWidget(ClusterReportMemo, 1);
     resize(520, 460);
 
-    connect(ClusterListBox, &QListWidget::itemSelectionChanged, this, &TClusterEditForm::ClusterListBoxClick);
-    connect(NewClusterBtn, &QPushButton::clicked, this, &TClusterEditForm::NewClusterBtnClick);
-    connect(DeleteClusterBtn, &QPushButton::clicked, this, &TClusterEditForm::DeleteClusterBtnClick);
-    connect(SetLinksBtn, &QPushButton::clicked, this, &TClusterEditForm::SetLinksBtnClick);
-    connect(MakePlorexBtn, &QPushButton::clicked, this, &TClusterEditForm::MakePlorexBtnClick);
-    connect(MaxLinkDistField, &MaskedField::exited, this, &TClusterEditForm::MaxLinkDistEditExit);
+    ConnectGuarded(prompter_, ClusterListBox, &QListWidget::itemSelectionChanged, this,
+                   [this] { ClusterListBoxClick(); });
+    // A failed change shows the clusters and the distance as the catalogue holds them.
+    ConnectGuarded(prompter_, NewClusterBtn, &QPushButton::clicked, this, [this] { NewClusterBtnClick(); },
+                   [this] { FormActivate(); });
+    ConnectGuarded(prompter_, DeleteClusterBtn, &QPushButton::clicked, this, [this] { DeleteClusterBtnClick(); },
+                   [this] { FormActivate(); });
+    ConnectGuarded(prompter_, SetLinksBtn, &QPushButton::clicked, this, [this] { SetLinksBtnClick(); },
+                   [this] { SetLinksBtn->setEnabled(true); });
+    ConnectGuarded(prompter_, MakePlorexBtn, &QPushButton::clicked, this, [this] { MakePlorexBtnClick(); });
+    ConnectGuarded(prompter_, MaxLinkDistField, &MaskedField::exited, this, [this] { MaxLinkDistEditExit(); },
+                   [this] { FormActivate(); });
 
     ButtonsEnable(false);
     FormActivate();
@@ -114,7 +120,7 @@ bool TClusterEditForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool TClusterEditForm::event(QEvent* event) {
     // The main window may have changed the clusters (a file opened) while this one was inactive.
-    if (event->type() == QEvent::WindowActivate) FormActivate();
+    if (event->type() == QEvent::WindowActivate) RunGuarded(prompter_, [this] { FormActivate(); });
     return QDialog::event(event);
 }
 

@@ -47,6 +47,8 @@ void DR2DecisionDialog::RunOver() {
 }
 
 void DR2DecisionDialog::closeEvent(QCloseEvent* event) {
-    if (run_.IsRunning()) StopRun();
+    Guarded([this] {
+        if (run_.IsRunning()) StopRun();
+    });
     event->accept();
 }

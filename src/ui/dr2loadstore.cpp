@@ -74,7 +74,7 @@ void TGaiaDR2LoadStoreForm::Guarded(const std::function<void()>& action) { port_
 
 void TGaiaDR2LoadStoreForm::closeEvent(QCloseEvent* event) {
     // No frozen window while a long job finishes: closing stops it.
-    port_.StopJob(run_);
+    Guarded([this] { port_.StopJob(run_); });
     event->accept();
 }
 

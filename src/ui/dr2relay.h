@@ -79,12 +79,16 @@ public:
     void Guarded(const std::function<void()>& action, const std::function<void()>& restore = {});
 };
 
-// The reports every job sends, relayed to the dialog's handlers of the same names (through the
-// dialog's Guarded, when it has one); a report the dialog has no handler for is not relayed.
+// The reports every job sends, relayed to the dialog's handlers of the same names, each through
+// the dialog's Guarded; a report the dialog has no handler for is not relayed.
 // Base is the job's sink; a job with more reports derives from this and relays them with Post
 // or PostOwned.
 template <class Dialog, class Base = zb::DR2JobSink>
 class DR2Relay : public Base {
+    // A report runs from the event loop: an error in it must end at the GUI boundary.
+    static_assert(requires(Dialog& d, const std::function<void()>& f) { d.Guarded(f); },
+                  "a relayed dialog runs its reports through Guarded");
+
 public:
     DR2Relay(Dialog* dialog, const DR2DialogRun& run, int tag) : dialog_(dialog), run_(&run), tag_(tag) {}
 
@@ -121,11 +125,7 @@ protected:
         // run lives in the dialog, which the post checks first.
         PostToDialog(dialog, [dialog, run, tag, report = std::move(report)] {
             if (!run->Current(tag)) return;
-            if constexpr (requires(Dialog& d, const std::function<void()>& f) { d.Guarded(f); }) {
-                dialog->Guarded([&] { report(*dialog); });
-            } else {
-                report(*dialog);
-            }
+            dialog->Guarded([&] { report(*dialog); });
         });
     }
     // Hands an object to the dialog; dropped with a stale report.

@@ -18,6 +18,7 @@
 #include "dr2matchthread.h"
 #include "maskedfield.h"
 #include "qtext.h"
+#include "qtprompter.h"
 
 std::string TGaiaDR2LSourceForm::QueryFileLocation() {
     // Beside the program in its data folder, as the other data files are installed.
@@ -70,8 +71,10 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent) : QD
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
     // The unit labels stay beside their narrow edits; the last column takes the spare width.
     grid->setColumnStretch(2, 1);
-    connect(PickSourceBtn, &QPushButton::clicked, this, [this] { Guarded([this] { PickSourceBtnClick(); }); });
-    connect(StartImportBtn, &QPushButton::clicked, this, [this] { Guarded([this] { StartImportBtnClick(); }); });
+    ConnectGuarded(port_.Prompter(), PickSourceBtn, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { PickSourceBtnClick(); }); });
+    ConnectGuarded(port_.Prompter(), StartImportBtn, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { StartImportBtnClick(); }); });
     resize(640, 230);
 }
 
@@ -82,10 +85,12 @@ void TGaiaDR2LSourceForm::Guarded(const std::function<void()>& action) {
 }
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
-    if (port_.StopJob(run_)) {
-        SetInputsEnabled(true);
-        StarsLoadedLabel->setText(QStringLiteral("Loading stopped."));
-    }
+    Guarded([this] {
+        if (port_.StopJob(run_)) {
+            SetInputsEnabled(true);
+            StarsLoadedLabel->setText(QStringLiteral("Loading stopped."));
+        }
+    });
     event->accept();
 }
 

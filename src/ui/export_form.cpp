@@ -112,9 +112,10 @@ TExportForm::TExportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
     grid->addLayout(buttonRow, 7, 0, 1, 4);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(AdjustPositionsCB, &QCheckBox::toggled, this, &TExportForm::AdjustPositionsCBChange);
-    connect(VisLumACCB, &QCheckBox::toggled, this, &TExportForm::VisLumACCBChange);
-    connect(DoExportBtn, &QPushButton::clicked, this, &TExportForm::DoExportBtnClick);
+    ConnectGuarded(prompter_, AdjustPositionsCB, &QCheckBox::toggled, this, [this] { AdjustPositionsCBChange(); });
+    ConnectGuarded(prompter_, VisLumACCB, &QCheckBox::toggled, this, [this] { VisLumACCBChange(); });
+    ConnectGuarded(prompter_, DoExportBtn, &QPushButton::clicked, this, [this] { DoExportBtnClick(); },
+                   [this] { EnableControls(true); });
 }
 
 void TExportForm::ShowForm() {

@@ -12,6 +12,7 @@
 #include "busycursor.h"
 #include "qtmainthreadrunner.h"
 #include "qtext.h"
+#include "qtprompter.h"
 
 FetchBusyDialog::FetchBusyDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FetchBusyDialog"));
@@ -64,9 +65,9 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
     return !cancel;
 }
 
-std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
-                                 const QString& text, int total, zb::JobRegistry* jobs, zb::JobTraits traits,
-                                 const ListRunWork& work) {
+std::string RunBehindProgressBox(QWidget* owner, zb::Prompter& prompter, const QString& objectName,
+                                 const QString& title, const QString& text, int total, zb::JobRegistry* jobs,
+                                 zb::JobTraits traits, const ListRunWork& work) {
     QProgressDialog box(text, QStringLiteral("Cancel"), 0, total, owner);
     box.setObjectName(objectName);
     box.setWindowTitle(title);
@@ -75,18 +76,18 @@ std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, cons
     box.setAutoClose(false);
     box.setAutoReset(false);
     box.setValue(0);
-    QtMainThreadRunner calls;
+    QtMainThreadRunner calls(prompter);
     zb::ThreadJob job(jobs, std::move(traits), calls.Calls());
-    QObject::connect(&box, &QProgressDialog::canceled, &box, [&job, &box] {
+    ConnectGuarded(prompter, &box, &QProgressDialog::canceled, &box, [&job, &box] {
         job.Stop();
         box.reject();
     });
     // Also when the work threw, or every job was stopped: the box must not wait for ever.
     job.ended = [&box] { box.accept(); };
     job.Start([&](const std::atomic<bool>& stop) {
-        work(calls.Calls(), stop, [&job, &box](int done, int total) {
+        work(calls.Calls(), stop, [&job, &box, &prompter](int done, int total) {
             job.Report(done, total);
-            QMetaObject::invokeMethod(&box, [&box, done] { box.setValue(done); }, Qt::QueuedConnection);
+            PostGuarded(prompter, &box, [&box, done] { box.setValue(done); });
         });
     });
     if (job.Active()) box.exec();

@@ -37,9 +37,10 @@ private:
 // threw (the box closes then too), empty when it ended without an error.
 using ListRunWork = std::function<void(zb::MainThreadRunner& main, const std::atomic<bool>& stop,
                                        const std::function<void(int done, int total)>& progress)>;
-std::string RunBehindProgressBox(QWidget* owner, const QString& objectName, const QString& title,
-                                 const QString& text, int total, zb::JobRegistry* jobs, zb::JobTraits traits,
-                                 const ListRunWork& work);
+// prompter shows what fails in the box's own handlers.
+std::string RunBehindProgressBox(QWidget* owner, zb::Prompter& prompter, const QString& objectName,
+                                 const QString& title, const QString& text, int total, zb::JobRegistry* jobs,
+                                 zb::JobTraits traits, const ListRunWork& work);
 
 class QtFetchRunner final : public zb::FetchRunner {
 public:

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 
 #include "busycursor.h"
 #include "df_strings.h"
@@ -49,12 +50,12 @@ FileMenu::FileMenu(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, Ma
     Exit1 = add("Exit1", QStringLiteral("Exit"), QKeySequence::Quit);
     Save1->setEnabled(false);
 
-    connect(New1, &QAction::triggered, this, &FileMenu::New1Click);
-    connect(Open1, &QAction::triggered, this, &FileMenu::Open1Click);
-    connect(Save1, &QAction::triggered, this, &FileMenu::Save1Click);
-    connect(SaveAs1, &QAction::triggered, this, &FileMenu::SaveAs2MIClick);
-    connect(ShowGlobalNotes1, &QAction::triggered, this, &FileMenu::ShowGlobalNotes1Click);
-    connect(Exit1, &QAction::triggered, this, [this] {
+    ConnectGuarded(prompter_, New1, &QAction::triggered, this, [this] { New1Click(); });
+    ConnectGuarded(prompter_, Open1, &QAction::triggered, this, [this] { Open1Click(); });
+    ConnectGuarded(prompter_, Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    ConnectGuarded(prompter_, SaveAs1, &QAction::triggered, this, [this] { SaveAs2MIClick(); });
+    ConnectGuarded(prompter_, ShowGlobalNotes1, &QAction::triggered, this, [this] { ShowGlobalNotes1Click(); });
+    ConnectGuarded(prompter_, Exit1, &QAction::triggered, this, [this] {
         if (owner_ != nullptr) owner_->close();
     });
 }
@@ -160,9 +161,11 @@ void FileMenu::SaveAs2MIClick() {
 }
 
 void FileMenu::ShowGlobalNotes1Click() {
-    // A new modeless dialog on every click; it deletes itself when closed.
-    auto* dialog = new TFileGlobalNotes(list_, prompter_, owner_);
+    // A new modeless dialog on every click; it deletes itself when closed. One that fails to
+    // show is not left behind.
+    auto dialog = std::make_unique<TFileGlobalNotes>(list_, prompter_, owner_);
     dialog->show();
+    dialog.release();
 }
 
 bool FileMenu::ConfirmClose() {

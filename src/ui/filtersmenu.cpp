@@ -10,6 +10,7 @@
 
 #include "busycursor.h"
 #include "df_strings.h"
+#include "qtprompter.h"
 #include "starlist.h"
 #include "starlist_estimates.h"
 
@@ -27,8 +28,8 @@ FiltersMenu::FiltersMenu(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompt
     Menu->setObjectName(QStringLiteral("Filters1"));
     RemoveFilters1 = Menu->addAction(QStringLiteral("Remove Filters"));
     RemoveFilters1->setObjectName(QStringLiteral("RemoveFilters1"));
-    connect(RemoveFilters1, &QAction::triggered, this, &FiltersMenu::RemoveFilters1Click);
-    connect(Menu, &QMenu::aboutToShow, this, &FiltersMenu::ShowFilterInForce);
+    ConnectGuarded(prompter_, RemoveFilters1, &QAction::triggered, this, [this] { RemoveFilters1Click(); });
+    ConnectGuarded(prompter_, Menu, &QMenu::aboutToShow, this, [this] { ShowFilterInForce(); });
     Menu->addSeparator();
 
     zb::StarList& l = list_;
@@ -107,7 +108,8 @@ QAction* FiltersMenu::AddFilter(const char* name, const char* caption, std::func
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
     filterItems_.push_back(item);
-    connect(item, &QAction::triggered, this, [this, item, apply = std::move(apply)] { RunFilter(item, apply); });
+    ConnectGuarded(prompter_, item, &QAction::triggered, this,
+                   [this, item, apply = std::move(apply)] { RunFilter(item, apply); }, [this] { ShowChecks(); });
     return item;
 }
 

@@ -15,6 +15,7 @@
 #include "boundary.h"
 #include "df_strings.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "utilities.h"
 
 class TGaiaDR2AddForm::Sink final : public DR2Relay<TGaiaDR2AddForm, zb::DR2AddSink> {
@@ -137,11 +138,16 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
     objectLayout->addLayout(decisions);
     layout->addWidget(objectGroup, 1);
 
-    connect(StartStopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StartStopButtonClick(); }); });
-    connect(AddStarButton, &QPushButton::clicked, this, [this] { Guarded([this] { AddStarButtonClick(); }); });
-    connect(SkipButton, &QPushButton::clicked, this, [this] { Guarded([this] { SkipButtonClick(); }); });
-    connect(RejectButton, &QPushButton::clicked, this, [this] { Guarded([this] { RejectButtonClick(); }); });
-    connect(IgnoreRejectCB, &QCheckBox::toggled, this, [this] { Guarded([this] { IgnoreRejectCBChange(); }); });
+    ConnectGuarded(port_.Prompter(), StartStopButton, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { StartStopButtonClick(); }); });
+    ConnectGuarded(port_.Prompter(), AddStarButton, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { AddStarButtonClick(); }); });
+    ConnectGuarded(port_.Prompter(), SkipButton, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { SkipButtonClick(); }); });
+    ConnectGuarded(port_.Prompter(), RejectButton, &QPushButton::clicked, this,
+                   [this] { Guarded([this] { RejectButtonClick(); }); });
+    ConnectGuarded(port_.Prompter(), IgnoreRejectCB, &QCheckBox::toggled, this,
+                   [this] { Guarded([this] { IgnoreRejectCBChange(); }); });
 
     ignoreRejects_ = IgnoreRejectCB->isChecked();
     autoRejectGroup_->setEnabled(ignoreRejects_);

@@ -29,6 +29,7 @@ GaiaDR2Job::GaiaDR2Job(zb::Session& session, zb::Prompter& prompter, MainWindowH
     : session_(session),
       prompter_(prompter),
       halted_(std::move(halted)),
+      runner_(prompter),
       job_(&session.Jobs(), GaiaTraits(zb::JobKind::GaiaDR2Load), runner_.Calls()),
       context_{session.List(), session.GaiaDR2(), hooks} {}
 

@@ -15,6 +15,7 @@
 #include "df_strings.h"
 #include "maskedfield.h"
 #include "qtext.h"
+#include "qtprompter.h"
 
 class TGaiaDR2Picker::Sink final : public DR2Relay<TGaiaDR2Picker, zb::DR2MatchSink> {
 public:
@@ -102,7 +103,8 @@ TGaiaDR2Picker::TGaiaDR2Picker(DR2JobPort& port, QWidget* parent) : DR2DecisionD
     layout->addLayout(right, 1);
 
     const auto on = [this](QPushButton* button, void (TGaiaDR2Picker::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        ConnectGuarded(port_.Prompter(), button, &QPushButton::clicked, this,
+                       [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     on(StartMatchBtn, &TGaiaDR2Picker::StartMatchBtnClick);
     on(MatchSelectedBtn, &TGaiaDR2Picker::MatchSelectedBtnClick);

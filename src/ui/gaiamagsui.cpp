@@ -17,6 +17,7 @@
 #include "maskedfield.h"
 #include "newstar.h"
 #include "qtext.h"
+#include "qtprompter.h"
 #include "utilities.h"
 #include "zb_units.h"
 
@@ -75,9 +76,9 @@ TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidge
     const std::pair<MaskedField*, Band> exits[] = {{g_, Band::G},   {gErr_, Band::G},   {bp_, Band::BP},
                                                    {bpErr_, Band::BP}, {rp_, Band::RP}, {rpErr_, Band::RP}};
     for (const auto& [field, band] : exits) {
-        connect(field, &MaskedField::exited, this, [this, band = band] { BandExit(band); });
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, band = band] { BandExit(band); });
     }
-    connect(new ContainerWatcher(GaiaMagsBox), &ContainerWatcher::exited, this, &TGaiaMagsFrame::BoxExit);
+    ConnectGuarded(prompter_, new ContainerWatcher(GaiaMagsBox), &ContainerWatcher::exited, this, [this] { BoxExit(); });
     Reset();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "qtprompter.h"
 #include "starlist.h"
 
 namespace {
@@ -102,15 +103,22 @@ bool TFileGlobalNotes::WriteBackOrWarn() {
 }
 
 void TFileGlobalNotes::closeEvent(QCloseEvent* event) {
-    // Typed text is never dropped: a text the list cannot hold keeps the dialog open.
-    if (WriteBackOrWarn()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // Typed text is never dropped: a text the list cannot hold, or a failure, keeps the dialog open.
+    RunGuarded(
+        prompter_,
+        [&] {
+            if (WriteBackOrWarn()) {
+                event->accept();
+            } else {
+                event->ignore();
+            }
+        },
+        [event] { event->ignore(); });
 }
 
 void TFileGlobalNotes::done(int result) {
     // Escape: the texts go back as on any other close.
-    if (WriteBackOrWarn()) QDialog::done(result);
+    RunGuarded(prompter_, [&] {
+        if (WriteBackOrWarn()) QDialog::done(result);
+    });
 }

@@ -58,29 +58,26 @@ zb::JobTraits FetchTraits(zb::JobKind kind) {
 
 IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, zb::EditCycle& window, QObject* owner,
                          zb::JobRegistry* jobs)
-    : QObject(owner), list_(list), prompter_(prompter), window_(window), runner_(this) {
+    : QObject(owner), list_(list), prompter_(prompter), window_(window), runner_(prompter, this) {
     jobs_[SystemJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::IdentifierFetch), runner_.Calls());
     jobs_[ListJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::ListIdentifierFetch), runner_.Calls());
     // The signals come from workers: queued, so the handlers run on the GUI thread.
-    connect(this, &IDFetchJobs::jobNotice, this,
-            [this](int kind, int generation, const QString& text) {
-                RunGuarded(prompter_, [&] { Finished(kind, generation, text, false); });
-            },
-            Qt::QueuedConnection);
-    connect(this, &IDFetchJobs::jobResult, this,
-            [this](int kind, int generation, const QString& text) {
-                RunGuarded(prompter_, [&] { Finished(kind, generation, text, true); });
-            },
-            Qt::QueuedConnection);
-    connect(this, &IDFetchJobs::jobProgress, this,
-            [this](int kind, int generation, int done, int total) {
-                if (kind != ListJob || generation != generation_[kind] || !jobs_[kind]->Active()) return;
-                RunGuarded(prompter_, [&] {
-                    ShowStatus(QStringLiteral("Fetching identifiers: %1 of %2 systems")
-                                   .arg(GroupedCount(done + 1), GroupedCount(total)));
-                });
-            },
-            Qt::QueuedConnection);
+    ConnectGuarded(
+        prompter_, this, &IDFetchJobs::jobNotice, this,
+        [this](int kind, int generation, const QString& text) { Finished(kind, generation, text, false); }, {},
+        Qt::QueuedConnection);
+    ConnectGuarded(
+        prompter_, this, &IDFetchJobs::jobResult, this,
+        [this](int kind, int generation, const QString& text) { Finished(kind, generation, text, true); }, {},
+        Qt::QueuedConnection);
+    ConnectGuarded(
+        prompter_, this, &IDFetchJobs::jobProgress, this,
+        [this](int kind, int generation, int done, int total) {
+            if (kind != ListJob || generation != generation_[kind] || !jobs_[kind]->Active()) return;
+            ShowStatus(QStringLiteral("Fetching identifiers: %1 of %2 systems")
+                           .arg(GroupedCount(done + 1), GroupedCount(total)));
+        },
+        {}, Qt::QueuedConnection);
 }
 
 IDFetchJobs::~IDFetchJobs() { StopAll(); }

@@ -99,8 +99,8 @@ TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
     layout->addWidget(ProgressLabel);
     layout->addLayout(buttons);
 
-    connect(ImportSourcePicker, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { RunGuarded(prompter_, [&] { ImportSourcePickerSelect(index); }); });
+    ConnectGuarded(prompter_, ImportSourcePicker, QOverload<int>::of(&QComboBox::activated), this,
+                   [this](int index) { ImportSourcePickerSelect(index); });
     ConnectGuarded(prompter_, LoadDataButton, &QPushButton::clicked, this, [this] { LoadDataButtonClick(); });
     ConnectGuarded(prompter_, StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
     ConnectGuarded(prompter_, PauseResumeButton, &QPushButton::clicked, this, [this] { PauseResumeButtonClick(); });
@@ -124,7 +124,7 @@ bool TImportForm::IsRunning() const { return run_ && run_->IsActive(); }
 void TImportForm::showEvent(QShowEvent* event) {
     if (!prepared_) {
         prepared_ = true;
-        FormActivate();
+        RunGuarded(prompter_, [this] { FormActivate(); });
     }
     QDialog::showEvent(event);
 }
@@ -315,8 +315,11 @@ void TImportForm::CancelButtonClick() { reject(); }
 
 void TImportForm::reject() {
     stepTimer_.stop();
-    // The run ends (its calls on the list run meanwhile) before the rows it reads go.
-    if (run_) run_->Cancel();
+    // The run ends (its calls on the list run meanwhile) before the rows it reads go; a run
+    // whose end failed is still ended by its destruction.
+    RunGuarded(prompter_, [this] {
+        if (run_) run_->Cancel();
+    });
     run_.reset();
     rows_.reset();
     QDialog::reject();

@@ -81,7 +81,7 @@ void ImportMenus::RunSn35Import() {
     zb::Sn35Outcome outcome = zb::Sn35Outcome::Cancelled;
     std::string failure;
     const std::string failed = RunBehindProgressBox(
-        owner_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
+        owner_, prompter_, QStringLiteral("Sn35Progress"), QStringLiteral("Import V Rc Ic from SN 35"),
         QStringLiteral("Checking the SN 35 rows..."), rows.Count(), &session_.Jobs(), Sn35Traits(),
         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {
             context.main = &main;

@@ -27,7 +27,9 @@ ListCheckDialog::ListCheckDialog(zb::StarList& list, zb::Prompter& prompter, zb:
     runner_.ended = [this] { RunGuarded(prompter_, [this] { RunEnded(); }); };
     stepTimer_.setSingleShot(true);
     stepTimer_.setInterval(0);
-    connect(&stepTimer_, &QTimer::timeout, this, &ListCheckDialog::RunStep);
+    // A step that fails pauses the run for the user to decide: Resume goes on, Cancel ends it.
+    ConnectGuarded(prompter_, &stepTimer_, &QTimer::timeout, this, [this] { RunStep(); },
+                   [this] { HoldAfterFailure(); });
 }
 
 void ListCheckDialog::MakeCommonControls(QProgressBar* progressBar) {
@@ -50,16 +52,18 @@ void ListCheckDialog::MakeCommonControls(QProgressBar* progressBar) {
     PauseResumeBtn->setObjectName(QStringLiteral("PauseResumeBtn"));
     PauseResumeBtn->setAutoDefault(false);
     PauseResumeBtn->setEnabled(false);
-    connect(OKButton, &QPushButton::clicked, this, &ListCheckDialog::OKButtonClick);
-    connect(PauseResumeBtn, &QPushButton::clicked, this, &ListCheckDialog::PauseResumeBtnClick);
-    connect(CancelButton, &QPushButton::clicked, this, &ListCheckDialog::reject);
+    ConnectGuarded(prompter_, OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); },
+                   [this] { HoldAfterFailure(); });
+    ConnectGuarded(prompter_, PauseResumeBtn, &QPushButton::clicked, this, [this] { PauseResumeBtnClick(); },
+                   [this] { HoldAfterFailure(); });
+    ConnectGuarded(prompter_, CancelButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void ListCheckDialog::showEvent(QShowEvent* event) {
     // Later showings (back from the main window or a message) change nothing.
     if (!prepared_) {
         prepared_ = true;
-        Prepare();
+        RunGuarded(prompter_, [this] { Prepare(); });
     }
     QDialog::showEvent(event);
 }
@@ -185,7 +189,22 @@ void ListCheckDialog::CancelButtonClick() {
     }
 }
 
+void ListCheckDialog::HoldAfterFailure() {
+    stepTimer_.stop();
+    if (runner_.GetState() == zb::JobState::Running) runner_.Pause();
+    if (runner_.IsPaused()) {
+        OKButton->setEnabled(false);
+        PauseResumeBtn->setEnabled(true);
+        PauseResumeBtn->setText(QStringLiteral("Resume"));
+    } else if (!runner_.IsRunning()) {
+        ShowIdle();
+    }
+}
+
 void ListCheckDialog::reject() {
-    CancelButtonClick();
-    QDialog::reject();
+    RunGuarded(prompter_, [this] {
+        CancelButtonClick();
+        // A check that could not be cancelled stays in view, so that the user can try again.
+        if (!runner_.IsRunning()) QDialog::reject();
+    });
 }

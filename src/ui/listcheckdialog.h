@@ -78,6 +78,9 @@ private:
     void ShowProgress();
     // Back to the idle controls: OK on, Pause off and named "Pause", settings unlocked.
     void ShowIdle();
+    // After a handler failed: a running check is paused (Resume goes on), one that never
+    // started shows the idle controls.
+    void HoldAfterFailure();
 
     zb::Prompter& prompter_;
     zb::CheckRunner runner_;

@@ -139,13 +139,13 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     CopyPosMI = MainLocatPopupMenu->addAction(QStringLiteral("Copy Position"));
     CopyPosMI->setObjectName(QStringLiteral("CopyPosMI"));
     LocationBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LocationBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { MainLocatPopupMenu->popup(LocationBox->mapToGlobal(at)); });
-    connect(DecPosEnterMI, &QAction::triggered, this, [this] { Guarded([this] { DecPosEnterMIClick(); }); });
-    connect(CopyPosMI, &QAction::triggered, this, [this] { Guarded([this] { CopyPosMIClick(); }); });
+    ConnectGuarded(prompter_, LocationBox, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { MainLocatPopupMenu->popup(LocationBox->mapToGlobal(at)); });
+    ConnectGuarded(prompter_, DecPosEnterMI, &QAction::triggered, this, [this] { DecPosEnterMIClick(); });
+    ConnectGuarded(prompter_, CopyPosMI, &QAction::triggered, this, [this] { CopyPosMIClick(); });
 
     auto onExit = [this](MaskedField* field, std::function<void()> save) {
-        connect(field, &MaskedField::exited, this, [this, save] { FieldExit(save); });
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, save] { FieldExit(save); });
     };
     auto savePosition = [this] { SavePosition(true); };
     auto parallax = [this] { SaveParallax(true); };
@@ -160,7 +160,7 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     onExit(sourceField_, [this] { SaveParallaxSource(); });
     onExit(oldPllxField_, [this] { SaveOldParallaxes(); });
     auto* boxWatcher = new ContainerWatcher(LocationBox);
-    connect(boxWatcher, &ContainerWatcher::exited, this, [this] {
+    ConnectGuarded(prompter_, boxWatcher, &ContainerWatcher::exited, this, [this] {
         if (location_ != nullptr) Guarded([this] { SaveAll(true); });
     });
 

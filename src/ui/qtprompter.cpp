@@ -57,6 +57,16 @@ void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action, con
     }
 }
 
+void PostGuarded(zb::Prompter& prompter, QObject* context, std::function<void()> handler,
+                 std::function<void()> restore) {
+    QMetaObject::invokeMethod(
+        context,
+        [&prompter, handler = std::move(handler), restore = std::move(restore)] {
+            RunGuarded(prompter, handler, restore);
+        },
+        Qt::QueuedConnection);
+}
+
 bool ConfirmReplace(zb::Prompter& prompter, const std::string& path) {
     const std::filesystem::path file = std::filesystem::path(path);
     std::error_code error;

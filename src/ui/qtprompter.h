@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "boundary.h"
@@ -29,15 +30,33 @@ bool ConfirmReplace(zb::Prompter& prompter, const std::string& path);
 void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action,
                 const std::function<void()>& restore = {});
 
-// Connects a signal to a handler that runs through RunGuarded.
-template <class Sender, class Signal>
+// Connects a signal to a handler that runs through RunGuarded. The handler takes the signal's
+// arguments, or none. Every signal of the GUI reaches its handler this way.
+template <class Sender, class Signal, class Handler>
 QMetaObject::Connection ConnectGuarded(zb::Prompter& prompter, Sender* sender, Signal signal, QObject* context,
-                                       std::function<void()> handler, std::function<void()> restore = {}) {
-    return QObject::connect(sender, signal, context,
-                            [&prompter, handler = std::move(handler), restore = std::move(restore)] {
-                                RunGuarded(prompter, handler, restore);
-                            });
+                                       Handler handler, std::function<void()> restore = {},
+                                       Qt::ConnectionType type = Qt::AutoConnection) {
+    return QObject::connect(
+        sender, signal, context,
+        [&prompter, handler = std::move(handler), restore = std::move(restore)](const auto&... args) -> void {
+            RunGuarded(
+                prompter,
+                [&] {
+                    if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+                        handler(args...);
+                    } else {
+                        handler();
+                    }
+                },
+                restore);
+        },
+        type);
 }
+
+// Runs handler through RunGuarded at the context's next turn of the event loop (from any
+// thread); nothing runs once context is gone.
+void PostGuarded(zb::Prompter& prompter, QObject* context, std::function<void()> handler,
+                 std::function<void()> restore = {});
 
 class QtPrompter final : public zb::Prompter {
 public:

@@ -180,18 +180,22 @@ void TCoreStarDataFrame::BuildControls() {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(7, 1);
 
-    connect(spectralField_, &MaskedField::exited, this, [this] { Guarded([this] { SpectralClassEditExit(); }); });
-    connect(desigField_, &MaskedField::exited, this, [this] { Guarded([this] { VStarDesigEditExit(); }); });
+    // Each through the frame's own guard too, which keeps one save from starting inside another.
+    const auto on = [this](auto* sender, auto signal, void (TCoreStarDataFrame::*handler)()) {
+        ConnectGuarded(prompter_, sender, signal, this,
+                       [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(spectralField_, &MaskedField::exited, &TCoreStarDataFrame::SpectralClassEditExit);
+    on(desigField_, &MaskedField::exited, &TCoreStarDataFrame::VStarDesigEditExit);
     // The superscript belongs to the names, written back when either of the two is left.
-    connect(bayerField_, &MaskedField::exited, this, [this] { Guarded([this] { VStarDesigEditExit(); }); });
-    connect(secMagField_, &MaskedField::exited, this, [this] { Guarded([this] { SecMagEditExit(); }); });
-    connect(visualMagField_, &MaskedField::exited, this, [this] { Guarded([this] { VisualMagEditExit(); }); });
-    connect(noteField_, &MemoField::exited, this, [this] { Guarded([this] { StarNoteEditExit(); }); });
-    connect(wdVisMagField_, &MaskedField::exited, this, [this] { Guarded([this] { WDVisMagEditExit(); }); });
-    connect(ArityPicker, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ArityPickerChange(); }); });
-    connect(WDArityPicker, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { ArityPickerChange(); }); });
-    connect(AtmosPicker, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { AtmosPickerChange(); }); });
+    on(bayerField_, &MaskedField::exited, &TCoreStarDataFrame::VStarDesigEditExit);
+    on(secMagField_, &MaskedField::exited, &TCoreStarDataFrame::SecMagEditExit);
+    on(visualMagField_, &MaskedField::exited, &TCoreStarDataFrame::VisualMagEditExit);
+    on(noteField_, &MemoField::exited, &TCoreStarDataFrame::StarNoteEditExit);
+    on(wdVisMagField_, &MaskedField::exited, &TCoreStarDataFrame::WDVisMagEditExit);
+    on(ArityPicker, &QComboBox::currentIndexChanged, &TCoreStarDataFrame::ArityPickerChange);
+    on(WDArityPicker, &QComboBox::currentIndexChanged, &TCoreStarDataFrame::ArityPickerChange);
+    on(AtmosPicker, &QComboBox::currentIndexChanged, &TCoreStarDataFrame::AtmosPickerChange);
 }
 
 void TCoreStarDataFrame::FillPickers() {

@@ -124,7 +124,7 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
         {u_, Band::U},   {b_, Band::B},   {bErr_, Band::B},   {rc_, Band::Rc}, {ic_, Band::Ic},
         {j_, Band::J},   {h_, Band::H},   {ks_, Band::Ks},    {ksErr_, Band::Ks}, {g1_, Band::G1}};
     for (const auto& [field, band] : bandExits) {
-        connect(field, &MaskedField::exited, this, [this, band = band] {
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, band = band] {
             if (Record() == nullptr) return;
             Guarded([&] {
                 bool written = false;
@@ -132,22 +132,22 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
             });
         });
     }
-    connect(temp_, &MaskedField::exited, this, [this] {
+    ConnectGuarded(prompter_, temp_, &MaskedField::exited, this, [this] {
         if (Record() == nullptr) return;
         Guarded([&] {
             bool written = false;
             SaveTemperature(true, written);
         });
     });
-    connect(UseExtra2CB, &QCheckBox::toggled, this, [this](bool checked) { Guarded([&] { UseChanged(checked); }); });
+    ConnectGuarded(prompter_, UseExtra2CB, &QCheckBox::toggled, this, [this](bool checked) { UseChanged(checked); });
     auto saveWithMessages = [this] {
         if (Record() == nullptr) return;
         Guarded([&] { SaveData(true); });
     };
     // A click on the group is its own; passed on to the frame it would save a second time.
     FluxGroup->setAttribute(Qt::WA_NoMousePropagation);
-    connect(new ContainerWatcher(FluxGroup), &ContainerWatcher::clicked, this, saveWithMessages);
-    connect(new ContainerWatcher(this), &ContainerWatcher::clicked, this, saveWithMessages);
+    ConnectGuarded(prompter_, new ContainerWatcher(FluxGroup), &ContainerWatcher::clicked, this, saveWithMessages);
+    ConnectGuarded(prompter_, new ContainerWatcher(this), &ContainerWatcher::clicked, this, saveWithMessages);
     Reset();
 }
 

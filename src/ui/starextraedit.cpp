@@ -12,6 +12,7 @@
 #include "df_strings.h"
 #include "maskedfield.h"
 #include "newstar.h"
+#include "qtprompter.h"
 #include "stardata.h"
 #include "zb_errors.h"
 
@@ -85,10 +86,10 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
         {mass_, Pair::Mass},   {massUnc_, Pair::Mass}, {lum_, Pair::Luminosity},  {lumUnc_, Pair::Luminosity},
         {age_, Pair::Age},     {ageUnc_, Pair::Age},   {diameter_, Pair::Diameter}, {diameterUnc_, Pair::Diameter}};
     for (const auto& [field, pair] : exits) {
-        connect(field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); });
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); });
     }
     auto* watcher = new ContainerWatcher(this);
-    connect(watcher, &ContainerWatcher::clicked, this, [this] {
+    ConnectGuarded(prompter_, watcher, &ContainerWatcher::clicked, this, [this] {
         if (record_ == nullptr) return;
         try {
             SaveAll(true);

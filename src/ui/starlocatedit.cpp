@@ -91,23 +91,23 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     ShowPllSrcMI = MakeItem(SmallLocatMenu, "Show Parallax Source...", "ShowPllSrcMI");
     ShowPMMi = MakeItem(SmallLocatMenu, "Show Proper Motion...", "ShowPMMi");
     StarLocatGB->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StarLocatGB, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { SmallLocatMenu->popup(StarLocatGB->mapToGlobal(at)); });
-    connect(SmallLocatMenu, &QMenu::aboutToShow, this, [this] { SmallLocatMenuPopup(); });
-    connect(EnterDegPosMI, &QAction::triggered, this, [this] { Guarded([this] { EnterDegPosMIClick(); }); });
-    connect(EnterPllxSourceMI, &QAction::triggered, this, [this] { Guarded([this] { EnterPllxSourceMIClick(); }); });
-    connect(EnterMPCompMI, &QAction::triggered, this, [this] { Guarded([this] { EnterMPCompMIClick(); }); });
-    connect(ShowPllSrcMI, &QAction::triggered, this, [this] { Guarded([this] { ShowPllSrcMIClick(); }); });
-    connect(ShowPMMi, &QAction::triggered, this, [this] { Guarded([this] { ShowPMMiClick(); }); });
+    ConnectGuarded(prompter_, StarLocatGB, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { SmallLocatMenu->popup(StarLocatGB->mapToGlobal(at)); });
+    ConnectGuarded(prompter_, SmallLocatMenu, &QMenu::aboutToShow, this, [this] { SmallLocatMenuPopup(); });
+    ConnectGuarded(prompter_, EnterDegPosMI, &QAction::triggered, this, [this] { EnterDegPosMIClick(); });
+    ConnectGuarded(prompter_, EnterPllxSourceMI, &QAction::triggered, this, [this] { EnterPllxSourceMIClick(); });
+    ConnectGuarded(prompter_, EnterMPCompMI, &QAction::triggered, this, [this] { EnterMPCompMIClick(); });
+    ConnectGuarded(prompter_, ShowPllSrcMI, &QAction::triggered, this, [this] { ShowPllSrcMIClick(); });
+    ConnectGuarded(prompter_, ShowPMMi, &QAction::triggered, this, [this] { ShowPMMiClick(); });
 
-    connect(raField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveRightAscension(true); }); });
-    connect(decField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveDeclination(true); }); });
-    connect(pllxField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveParallax(true); }); });
-    connect(pllxErrField_, &MaskedField::exited, this, [this] { Guarded([this] { SaveParallax(true); }); });
+    ConnectGuarded(prompter_, raField_, &MaskedField::exited, this, [this] { SaveRightAscension(true); });
+    ConnectGuarded(prompter_, decField_, &MaskedField::exited, this, [this] { SaveDeclination(true); });
+    ConnectGuarded(prompter_, pllxField_, &MaskedField::exited, this, [this] { SaveParallax(true); });
+    ConnectGuarded(prompter_, pllxErrField_, &MaskedField::exited, this, [this] { SaveParallax(true); });
     // The group box passes a click on its background on to the frame, so one watcher on the
     // frame hears clicks on either, once.
     auto* watcher = new ContainerWatcher(this);
-    connect(watcher, &ContainerWatcher::clicked, this, [this] { Guarded([this] { SaveAll(true); }); });
+    ConnectGuarded(prompter_, watcher, &ContainerWatcher::clicked, this, [this] { SaveAll(true); });
 
     Blank();
     StarLocatGB->setEnabled(false);

@@ -59,8 +59,8 @@ void TSystemFictionFrame::ConnectHandlers() {
     onExit(politicalField_, &TSystemFictionFrame::PoliticalStatusMemoExit);
     onExit(extraNotesField_, &TSystemFictionFrame::ExtraNotesMemoExit);
 
-    connect(ClusterCheckList, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
+    ConnectGuarded(prompter_, ClusterCheckList, &QListWidget::itemChanged, this,
+                   [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "qtprompter.h"
 #include "starlist.h"
 
 SystemMenus::SystemMenus(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompter, MainWindowHooks& hooks,
@@ -58,7 +59,7 @@ SystemMenus::SystemMenus(QMenuBar* bar, zb::StarList& list, zb::Prompter& prompt
         Commands.AddCatalogNames([this](const std::string& text) { hooks_.AddCatalogIDs(false, text); });
     });
     RemoveStar1->setEnabled(false);
-    connect(StarMenu, &QMenu::aboutToShow, this, &SystemMenus::Star1Click);
+    ConnectGuarded(prompter_, StarMenu, &QMenu::aboutToShow, this, [this] { Star1Click(); });
 
     ClustersMenu = bar->addMenu(QStringLiteral("Clusters"));
     ClustersMenu->setObjectName(QStringLiteral("Clusters1"));
@@ -82,7 +83,8 @@ SystemMenus::~SystemMenus() {
 QAction* SystemMenus::Add(QMenu* menu, const char* name, const char* caption, std::function<void()> command) {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { Run(command); });
+    ConnectGuarded(prompter_, action, &QAction::triggered, this,
+                   [this, command = std::move(command)] { Run(command); });
     return action;
 }
 
@@ -98,13 +100,8 @@ void SystemMenus::ConnectSteps() {
 
 void SystemMenus::Run(const std::function<void()>& command) {
     hooks_.ListChanging(true);
-    try {
-        command();
-    } catch (const std::exception& e) {
-        // The controller has put the cursor back while the error left it.
-        Commands.busy(false);
-        prompter_.Inform(e.what());
-    }
+    // The controller's cursor is put back when the error left it.
+    RunGuarded(prompter_, command, [this] { Commands.busy(false); });
     hooks_.ListChanging(false);
 }
 

@@ -154,15 +154,15 @@ void TSystemNamesFrame::ConnectHandlers() {
     onExit(flamsteedField_, &TSystemNamesFrame::FlamsteedNumExit);
     onExit(notesField_, &TSystemNamesFrame::SystemNotesMemoExit);
 
-    connect(PreferredButtons, &QButtonGroup::idClicked, this,
-            [this](int id) { Guarded([this, id] { PreferredGroupClick(id); }); });
-    connect(SystemConstellation, &QListWidget::currentRowChanged, this,
-            [this](int row) { Guarded([this, row] { SystemConstellationClick(row); }); });
-    connect(BayerPickList, &QComboBox::activated, this,
-            [this](int index) { Guarded([this, index] { BayerPickListChange(index); }); });
-    connect(ProblemCB, &QCheckBox::clicked, this, [this](bool on) { Guarded([this, on] { ProblemCBClick(on); }); });
-    connect(HasPlanetsCB, &QCheckBox::clicked, this,
-            [this](bool on) { Guarded([this, on] { HasPlanetsCBClick(on); }); });
+    ConnectGuarded(prompter_, PreferredButtons, &QButtonGroup::idClicked, this,
+                   [this](int id) { PreferredGroupClick(id); });
+    ConnectGuarded(prompter_, SystemConstellation, &QListWidget::currentRowChanged, this,
+                   [this](int row) { SystemConstellationClick(row); });
+    ConnectGuarded(prompter_, BayerPickList, &QComboBox::activated, this,
+                   [this](int index) { BayerPickListChange(index); });
+    ConnectGuarded(prompter_, ProblemCB, &QCheckBox::clicked, this, [this](bool on) { ProblemCBClick(on); });
+    ConnectGuarded(prompter_, HasPlanetsCB, &QCheckBox::clicked, this,
+                   [this](bool on) { HasPlanetsCBClick(on); });
 }
 
 void TSystemNamesFrame::InstallUseHandler() {

@@ -104,7 +104,7 @@ TTGASImportForm::TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& p
     ConnectGuarded(prompter_, ImportDirBtn, &QPushButton::clicked, this, [this] { ImportDirBtnClick(); });
     ConnectGuarded(prompter_, ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     mergeTimer_.setInterval(10);
-    connect(&mergeTimer_, &QTimer::timeout, this, &TTGASImportForm::MergeStep);
+    ConnectGuarded(prompter_, &mergeTimer_, &QTimer::timeout, this, [this] { MergeStep(); });
     ShowCount();
 }
 
@@ -114,7 +114,7 @@ TTGASImportForm::~TTGASImportForm() {
 }
 
 bool TTGASImportForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !IsLoading()) FormActivate();
+    if (event->type() == QEvent::WindowActivate && !IsLoading()) RunGuarded(prompter_, [this] { FormActivate(); });
     return QDialog::event(event);
 }
 

@@ -181,7 +181,7 @@ void ToolMenus::AddUnmatchedRows() {
     zb::UnmatchedTGASCounts counts;
     std::string failure;
     const std::string failed = RunBehindProgressBox(
-        owner_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
+        owner_, prompter_, QStringLiteral("UnmatchedTGASProgress"), QStringLiteral("Import Unmatchable TGAS"),
         QStringLiteral("Adding unmatched TGAS stars found in Simbad..."), static_cast<int>(rows.size()), &session_.Jobs(),
         UnmatchedTGASTraits(),
         [&](zb::MainThreadRunner& main, const std::atomic<bool>& stop, const auto& progress) {

@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -286,22 +285,23 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
 void TZorbetMainForm::ConnectHandlers() {
     // The list: a user's choice of row runs the edit cycle; the list's own moves of its
     // current row only move the view.
-    connect(ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                if (followingList_ || listChanges_ > 0 || !current.isValid()) return;
-                ListOfStarSystemsClick(current.row());
-            });
-    connect(listModel_, &StarListModel::currentRowChanged, this, [this](int row) { SelectListRow(row); });
+    ConnectGuarded(*prompter_, ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex& current, const QModelIndex&) {
+                       if (followingList_ || listChanges_ > 0 || !current.isValid()) return;
+                       ListOfStarSystemsClick(current.row());
+                   });
+    ConnectGuarded(*prompter_, listModel_, &StarListModel::currentRowChanged, this,
+                   [this](int row) { SelectListRow(row); });
     ListOfStarSystems->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListOfStarSystems, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ListPopupAt(pos, true); });
+    ConnectGuarded(*prompter_, ListOfStarSystems, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { ListPopupAt(pos, true); });
 
-    connect(UseSepLocatCB, &QCheckBox::toggled, this,
-            [this](bool on) { Guarded([this, on] { IndepLocationCBChange(on); }); });
-    connect(PreMainSeqCB, &QCheckBox::toggled, this,
-            [this](bool on) { Guarded([this, on] { PreMainSeqCBChange(on); }); });
-    connect(ComponentTabControl, &QTabBar::currentChanged, this,
-            [this](int index) { Guarded([this, index] { ComponentTabControlChange(index); }); });
+    ConnectGuarded(*prompter_, UseSepLocatCB, &QCheckBox::toggled, this,
+                   [this](bool on) { IndepLocationCBChange(on); });
+    ConnectGuarded(*prompter_, PreMainSeqCB, &QCheckBox::toggled, this,
+                   [this](bool on) { PreMainSeqCBChange(on); });
+    ConnectGuarded(*prompter_, ComponentTabControl, &QTabBar::currentChanged, this,
+                   [this](int index) { ComponentTabControlChange(index); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,9 +311,9 @@ bool TZorbetMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !activationQueued_) {
         // After the handler that opened a box has finished, never inside it.
         activationQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
+        PostGuarded(*prompter_, this, [this] {
             activationQueued_ = false;
-            if (QApplication::activeModalWidget() == nullptr) Guarded([this] { FormActivate(); });
+            if (QApplication::activeModalWidget() == nullptr) FormActivate();
         });
     }
     return QMainWindow::event(event);
@@ -327,17 +327,15 @@ void TZorbetMainForm::showEvent(QShowEvent* event) {
 }
 
 void TZorbetMainForm::closeEvent(QCloseEvent* event) {
-    // A job still working on the list is stopped first; what it applied stays.
-    if (!ReleaseJobs(zb::ListRelease::Close)) {
-        event->ignore();
-        return;
-    }
-    // Closing does not commit; edits already written back count for the question.
-    if (confirmClose_ && !confirmClose_()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    // The window stays, with the user's work, unless every step of closing succeeded.
+    event->ignore();
+    Guarded([this, event] {
+        // A job still working on the list is stopped first; what it applied stays.
+        if (!ReleaseJobs(zb::ListRelease::Close)) return;
+        // Closing does not commit; edits already written back count for the question.
+        if (confirmClose_ && !confirmClose_()) return;
+        event->accept();
+    });
 }
 
 void TZorbetMainForm::FirstActivation() {

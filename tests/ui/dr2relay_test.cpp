@@ -7,6 +7,8 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +34,14 @@ public:
     void Take(std::unique_ptr<Parcel> parcel) {
         heard.push_back("parcel");
         kept = std::move(parcel);
+    }
+    // Every report comes through here; what one throws is heard, not let out.
+    void Guarded(const std::function<void()>& report) {
+        try {
+            report();
+        } catch (const std::exception& e) {
+            heard.push_back(std::string("error ") + e.what());
+        }
     }
 
     std::vector<std::string> heard;

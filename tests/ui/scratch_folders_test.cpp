@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -24,9 +25,13 @@ TEST(ScratchFolders, AFileDialogRecordsItsPlacesInTheProgramsOwnFolder) {
 
     // Where Qt's file dialogs keep their settings for this user.
     const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-    const std::filesystem::path file = settings.fileName().toStdString();
-    const std::string temporary = std::filesystem::temp_directory_path().string();
-    EXPECT_EQ(file.string().rfind(temporary, 0), 0u) << file << " lies outside " << temporary;
+    // Compared as canonical paths: Qt gives the folder cleaned, while the temporary folder may
+    // be named with "..", "." or a symbolic link.
+    const std::filesystem::path file = std::filesystem::weakly_canonical(settings.fileName().toStdString());
+    std::filesystem::path temporary = std::filesystem::weakly_canonical(std::filesystem::temp_directory_path());
+    if (temporary.filename().empty()) temporary = temporary.parent_path();  // a trailing "/"
+    const auto inside = std::mismatch(temporary.begin(), temporary.end(), file.begin(), file.end());
+    EXPECT_TRUE(inside.first == temporary.end()) << file << " lies outside " << temporary;
     // The dialog did write there: the check above looked at the file really used.
     EXPECT_NE(zbtest::ReadWholeFile(file.string()).find(chosenFolder.Path().filename().string()), std::string::npos)
         << file;

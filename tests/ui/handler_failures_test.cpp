@@ -1,0 +1,306 @@
+// A handler that fails shows its message through the prompter and the program goes on: the
+// cluster dialog's new cluster and link distance, Show Global Notes, the openers of the Star and
+// Filters menus, the export dialog's two check boxes, and the whole-list check's step timer and
+// buttons. Each failure is made by something the handler calls (the window's modified mark, a
+// widget's listener, a widget's own event handler) throwing; an error let out of a handler would
+// reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "clusteredit.h"
+#include "export_form.h"
+#include "filemenu.h"
+#include "filtersmenu.h"
+#include "findduplform.h"
+#include "globalnotes.h"
+#include "maskedfield.h"
+#include "menu_test_helpers.h"
+#include "session.h"
+#include "starlistmodel.h"
+#include "systemmenus.h"
+#include "test_doubles.h"
+#include "test_support.h"
+
+namespace {
+
+using zbtest::ScriptedPrompter;
+
+constexpr const char* kReason = "the handler's work failed";
+
+// A window whose handling of a child being made ready to show fails.
+class FailingOwner final : public QWidget {
+public:
+    bool fail = false;
+
+protected:
+    bool event(QEvent* event) override {
+        if (fail && event->type() == QEvent::ChildPolished) throw std::runtime_error(kReason);
+        return QWidget::event(event);
+    }
+};
+
+// An edit whose handling of being turned on or off fails.
+class FailingEdit final : public QLineEdit {
+public:
+    bool fail = false;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (fail && event->type() == QEvent::EnabledChange) throw std::runtime_error(kReason);
+        QLineEdit::changeEvent(event);
+    }
+};
+
+class HandlerFailuresTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+    HandlerFailuresTest() { model_.SetSource(&list_); }
+    ~HandlerFailuresTest() override { list_.SetChangeListener(nullptr); }
+
+    // The window's modified mark, which hears every change of the list, fails.
+    void FailChangeListener() {
+        list_.SetChangeListener([] { throw std::runtime_error(kReason); });
+    }
+    std::string LastShown() const { return prompter_.Shown().empty() ? "" : prompter_.Shown().back(); }
+
+    StarListModel model_;
+    zb::Session session_{model_};
+    zb::StarList& list_ = session_.List();
+    uitest::FakeMainWindow hooks_{list_};
+    ScriptedPrompter prompter_;
+};
+
+TEST_F(HandlerFailuresTest, ClusterDialogNewClusterShowsItsFailure) {
+    TClusterEditForm dialog(list_, prompter_, nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    FailChangeListener();
+    prompter_.Then(ScriptedPrompter::Text{"Hyades"});
+    EXPECT_NO_THROW(dialog.NewClusterBtn->click());
+    EXPECT_EQ(LastShown(), kReason);
+    // The cluster was made before the mark failed: the dialog lists it as the catalogue has it.
+    ASSERT_EQ(dialog.ClusterListBox->count(), 1);
+    EXPECT_EQ(dialog.ClusterListBox->item(0)->text(), QStringLiteral("Hyades"));
+
+    // And goes on.
+    list_.SetChangeListener(nullptr);
+    prompter_.Then(ScriptedPrompter::Text{"Pleiades"});
+    dialog.NewClusterBtn->click();
+    EXPECT_EQ(dialog.ClusterListBox->count(), 2);
+    EXPECT_EQ(list_.GetCatalogue().Clusters().Count(), 2);
+}
+
+TEST_F(HandlerFailuresTest, ClusterDialogLinkDistanceShowsItsFailure) {
+    TClusterEditForm dialog(list_, prompter_, nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    FailChangeListener();
+    dialog.MaxLinkDistEdit->setText(QStringLiteral("12.50"));
+    EXPECT_NO_THROW(emit dialog.MaxLinkDistField->exited());
+    EXPECT_EQ(LastShown(), kReason);
+    // The distance was stored before the mark failed; it is shown as the catalogue holds it.
+    EXPECT_EQ(list_.GetCatalogue().Clusters().MaxLinkDistance(), 12.5);
+    EXPECT_EQ(dialog.MaxLinkDistEdit->text(), QStringLiteral("12.50"));
+
+    list_.SetChangeListener(nullptr);
+    dialog.MaxLinkDistEdit->setText(QStringLiteral("08.00"));
+    emit dialog.MaxLinkDistField->exited();
+    EXPECT_EQ(list_.GetCatalogue().Clusters().MaxLinkDistance(), 8.0);
+}
+
+TEST_F(HandlerFailuresTest, ShowGlobalNotesShowsItsFailureAndLeavesNoDialog) {
+    QMenuBar bar;
+    FailingOwner owner;
+    FileMenu menu(&bar, list_, prompter_, hooks_, &owner);
+    // The dialog is made, then fails while it is being shown.
+    owner.fail = true;
+    EXPECT_NO_THROW(menu.ShowGlobalNotes1->trigger());
+    owner.fail = false;
+    EXPECT_EQ(LastShown(), kReason);
+    EXPECT_TRUE(owner.findChildren<TFileGlobalNotes*>().isEmpty());
+
+    menu.ShowGlobalNotes1->trigger();
+    const QList<TFileGlobalNotes*> shown = owner.findChildren<TFileGlobalNotes*>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front()->isVisible());
+}
+
+TEST_F(HandlerFailuresTest, StarMenuOpenerShowsItsFailure) {
+    QMenuBar bar;
+    SystemMenus menus(&bar, list_, prompter_, hooks_, nullptr);
+    // Only the Sun: the opening turns "Change Star to Brown Dwarf" off, and that item's
+    // listener fails.
+    ASSERT_TRUE(menus.ChangeStarToBDMI->isEnabled());
+    bool fail = true;
+    QObject::connect(menus.ChangeStarToBDMI, &QAction::changed, [&fail] {
+        if (fail) throw std::runtime_error(kReason);
+    });
+    EXPECT_NO_THROW(emit menus.StarMenu->aboutToShow());
+    EXPECT_EQ(LastShown(), kReason);
+
+    fail = false;
+    menus.ChangeStarToBDMI->setEnabled(true);
+    emit menus.StarMenu->aboutToShow();
+    EXPECT_FALSE(menus.ChangeStarToBDMI->isEnabled());
+    EXPECT_FALSE(menus.RemoveStar1->isEnabled());
+}
+
+TEST_F(HandlerFailuresTest, FiltersMenuOpenerShowsItsFailure) {
+    QMenuBar bar;
+    FiltersMenu menu(&bar, list_, prompter_, hooks_);
+    // No filter is in force: the opening takes the mark off this item, whose listener fails.
+    menu.BadSpectraMI->setChecked(true);
+    bool fail = true;
+    QObject::connect(menu.BadSpectraMI, &QAction::toggled, [&fail] {
+        if (fail) throw std::runtime_error(kReason);
+    });
+    EXPECT_NO_THROW(emit menu.Menu->aboutToShow());
+    EXPECT_EQ(LastShown(), kReason);
+
+    fail = false;
+    menu.BadSpectraMI->setChecked(true);
+    emit menu.Menu->aboutToShow();
+    EXPECT_FALSE(menu.BadSpectraMI->isChecked());
+}
+
+TEST_F(HandlerFailuresTest, ExportDialogCheckBoxesShowTheirFailure) {
+    QWidget owner;
+    TExportForm form(list_, prompter_, hooks_, &owner);
+    struct Case {
+        QCheckBox* box;
+        QLineEdit*& edit;  // the edit the box turns on or off, which fails to change
+    };
+    const Case cases[] = {{form.AdjustPositionsCB, form.TargYearEdit}, {form.VisLumACCB, form.LumLimEdit}};
+    for (const Case& c : cases) {
+        const std::string name = c.box->objectName().toStdString();
+        const std::size_t before = prompter_.Shown().size();
+        FailingEdit failing;
+        failing.setEnabled(c.edit->isEnabled());
+        const bool wasEnabled = failing.isEnabled();
+        failing.fail = true;
+        QLineEdit* const edit = std::exchange(c.edit, &failing);
+        EXPECT_NO_THROW(c.box->toggle()) << name;
+        ASSERT_EQ(prompter_.Shown().size(), before + 1) << name;
+        EXPECT_EQ(LastShown(), kReason);
+
+        // And goes on: the box works both ways.
+        failing.fail = false;
+        c.box->toggle();
+        EXPECT_EQ(failing.isEnabled(), wasEnabled) << name;
+        c.box->toggle();
+        EXPECT_EQ(failing.isEnabled(), !wasEnabled) << name;
+        c.edit = edit;
+    }
+}
+
+// The duplicates check over the Sun and 300 systems without names, one system a step; the
+// progress bar's listener fails when armed.
+class CheckDialogFailuresTest : public HandlerFailuresTest {
+protected:
+    CheckDialogFailuresTest() {
+        old_ = QDir::currentPath();
+        EXPECT_TRUE(dir_.isValid());
+        QDir::setCurrent(dir_.path());  // where the report is written
+        for (int i = 0; i < 300; ++i) list_.AddNewSystem(false);
+        dialog_.SetStepSlice(0);
+        dialog_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+        QObject::connect(dialog_.SystemProgressBar, &QProgressBar::valueChanged, [this](int value) {
+            if (failWhen_ && failWhen_(value)) throw std::runtime_error(kReason);
+        });
+    }
+    ~CheckDialogFailuresTest() override {
+        failWhen_ = nullptr;
+        dialog_.CancelButtonClick();
+        QDir::setCurrent(old_);
+    }
+    bool WaitIdle() {
+        return QTest::qWaitFor([this] { return dialog_.OKButton->isEnabled() && !dialog_.IsRunning(); }, 30000);
+    }
+    // After a failure the run waits, paused; Resume takes it to its end.
+    void ExpectPausedThenResumeEnds() {
+        EXPECT_TRUE(dialog_.Runner().IsPaused());
+        EXPECT_FALSE(dialog_.StepPending());
+        EXPECT_EQ(dialog_.PauseResumeBtn->text(), QStringLiteral("Resume"));
+        ASSERT_TRUE(dialog_.PauseResumeBtn->isEnabled());
+        failWhen_ = nullptr;
+        dialog_.PauseResumeBtn->click();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(dialog_.Runner().IsDone());
+        EXPECT_EQ(LastShown(), "Done. The results have been written to duplicate_report.txt");
+    }
+
+    QTemporaryDir dir_;
+    QString old_;
+    TFindCatDuplForm dialog_{list_, prompter_, nullptr};
+    std::function<bool(int)> failWhen_;
+};
+
+TEST_F(CheckDialogFailuresTest, OKShowsItsFailure) {
+    failWhen_ = [](int value) { return value == 1; };  // OK shows the first system under way
+    EXPECT_NO_THROW(dialog_.OKButton->click());
+    EXPECT_EQ(LastShown(), kReason);
+    ExpectPausedThenResumeEnds();
+}
+
+TEST_F(CheckDialogFailuresTest, StepTimerShowsItsFailure) {
+    failWhen_ = [](int value) { return value >= 2; };  // a step's progress, not OK's
+    dialog_.OKButton->click();
+    bool told = false;
+    EXPECT_NO_THROW(told = QTest::qWaitFor([this] { return !prompter_.Shown().empty(); }, 30000));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(LastShown(), kReason);
+    ASSERT_EQ(prompter_.Shown().size(), 1u);  // told once: no step runs after the failure
+    ExpectPausedThenResumeEnds();
+}
+
+TEST_F(CheckDialogFailuresTest, PauseShowsItsFailure) {
+    dialog_.OKButton->click();
+    // Pausing shows the count checked, which the bar does not show yet.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return dialog_.Runner().Checked() >= 2 && dialog_.Runner().Checked() != dialog_.SystemProgressBar->value(); },
+        30000));
+    failWhen_ = [](int) { return true; };
+    EXPECT_NO_THROW(dialog_.PauseResumeBtn->click());
+    EXPECT_EQ(LastShown(), kReason);
+    ExpectPausedThenResumeEnds();
+}
+
+TEST_F(CheckDialogFailuresTest, CancelShowsItsFailure) {
+    dialog_.OKButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog_.Runner().Checked() >= 2; }, 30000));
+    // The run is cancelled, then a listener of the dialog's closing fails.
+    bool fail = true;
+    QObject::connect(&dialog_, &QDialog::rejected, [&fail] {
+        if (fail) throw std::runtime_error(kReason);
+    });
+    EXPECT_NO_THROW(dialog_.CancelButton->click());
+    fail = false;
+    EXPECT_EQ(LastShown(), kReason);
+    EXPECT_TRUE(dialog_.Runner().IsCancelled());
+
+    // And goes on: a new check runs to its end.
+    dialog_.show();
+    dialog_.OKButton->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(dialog_.Runner().IsDone());
+}
+
+}  // namespace
