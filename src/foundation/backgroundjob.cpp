@@ -45,6 +45,9 @@ void QueuedMainThreadCalls::Post(std::function<void()> call) {
 
 int QueuedMainThreadCalls::RunPending() {
     int count = RunWaiting();
+    // A failing report must not hold back those behind it (a job's end among them): they all
+    // run, and the first failure goes to the caller afterwards.
+    std::exception_ptr first;
     for (;;) {
         std::function<void()> call;
         {
@@ -54,8 +57,13 @@ int QueuedMainThreadCalls::RunPending() {
             posted_.pop_front();
         }
         ++count;
-        call();
+        try {
+            call();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
     }
+    if (first) std::rethrow_exception(first);
     return count;
 }
 

@@ -32,8 +32,8 @@ public:
     void RunAndWait(const std::function<void()>& call) override;
     // Any thread: call runs on the main thread at the next RunPending; nothing waits for it.
     void Post(std::function<void()> call);
-    // Main thread: runs the calls waiting now, then the posted ones; returns how many ran. What
-    // a posted call throws goes to the caller (the calls after it stay queued).
+    // Main thread: runs the calls waiting now, then the posted ones; returns how many ran. Every
+    // posted call runs; the first failure among them is thrown to the caller afterwards.
     int RunPending();
     // Main thread: runs only the calls that workers wait for.
     int RunWaiting();

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,36 @@ TEST(BackgroundJobTest, AJobWithoutMainThreadCallsJoinsAndStops) {
     job.Join();
     EXPECT_FALSE(job.Active());
     EXPECT_FALSE(job.Failed());
+}
+
+}  // namespace
+
+namespace {
+
+// A report that fails (shown by the window's guard) must not keep the reports behind it, a
+// job's end among them, waiting for some later wake that may never come.
+TEST(QueuedMainThreadCallsTest, AFailingPostedCallDoesNotHoldBackTheCallsBehindIt) {
+    zb::QueuedMainThreadCalls calls;
+    std::vector<std::string> ran;
+    std::thread worker([&] {
+        calls.Post([&] { ran.push_back("progress"); });
+        calls.Post([&] {
+            ran.push_back("failing report");
+            throw std::runtime_error("report failed");
+        });
+        calls.Post([&] { ran.push_back("end"); });
+        calls.Post([] { throw std::runtime_error("second failure"); });
+    });
+    worker.join();
+    try {
+        calls.RunPending();
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "report failed");
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"progress", "failing report", "end"}));
+    // Nothing is left over for a later wake.
+    EXPECT_EQ(calls.RunPending(), 0);
 }
 
 }  // namespace
