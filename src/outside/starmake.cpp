@@ -111,7 +111,7 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     Fixed4 j = kFixedNone, h = kFixedNone, ks = kFixedNone, bError = 0, ksError = 0;
     const bool hasU = !dwarf && source.U && row.U < 900000 && StarFluxPlus::CheckedMagnitude(row.U, u);
     const bool hasB = !dwarf && source.B && row.B < 900000 && StarFluxPlus::CheckedMagnitude(row.B, b);
-    const bool hasTeff = !dwarf && source.teff && row.teff >= 101;
+    const bool hasTeff = !dwarf && source.teff && row.teff >= 101 && row.teff <= StarFluxPlus::kTeffMax;
     const bool hasRc = source.VRI && row.R < 990000 && StarFluxPlus::CheckedMagnitude(row.R, rc);
     const bool hasIc = source.VRI && row.I < 990000 && StarFluxPlus::CheckedMagnitude(row.I, ic);
     const bool hasJ = source.JHK && row.J < 990000 && StarFluxPlus::CheckedMagnitude(row.J, j);
@@ -126,7 +126,8 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         fluxes.SetB(b);
         fluxes.SetBError(bError);
     }
-    if (hasTeff) fluxes.SetTeff(row.teff);
+    // The catalogue's temperature is noted with the catalogue's name, as its parallax is.
+    if (hasTeff) fluxes.SetTeffFromSource(row.teff, source.shortName);
     if (hasRc) fluxes.SetRc(rc);
     if (hasIc) fluxes.SetIc(ic);
     if (hasJ) fluxes.SetJ(j);

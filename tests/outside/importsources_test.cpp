@@ -1007,8 +1007,8 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
         {{"B", "BErr", "V"}, false, true},                  // 11 UCAC4: B without error, no g'r'i'
         {{}, false, false},                                 // 12 SN 39
         {{"SpT"}, false, false},                            // 13 GALEX
-        {{"B", "BErr", "V", "Teff"}, false, true},          // 14 CONCH-SHELL: no g'r'i'
-        {{"V", "Teff"}, false, true},                       // 15 RAVE: no B, no g'r'i'
+        {{"B", "BErr", "V", "Teff", "TeffNote"}, false, true},  // 14 CONCH-SHELL: no g'r'i'
+        {{"V", "Teff", "TeffNote"}, false, true},           // 15 RAVE: no B, no g'r'i'
         {{}, false, false},                                 // 16 NOFS
         {{"V"}, false, false},                              // 17 URAT South: no B, no g'r'i'
         {{}, false, false},                                 // 18 HIPP4: the star has a type already
