@@ -20,7 +20,7 @@ constexpr Fixed4 kErrorMax = 99990;   // 9.999, the largest error the line can h
 constexpr Fixed4 kFeHMax = 99900;     // 9.99
 constexpr Fixed4 kColourNone = 999000;  // 99.9: open upper end of a colour range
 constexpr Fixed4 kAbsoluteNone = 990000;    // 99.0
-constexpr std::int32_t kTeffMax = 400000;
+constexpr std::int32_t kTeffMax = StarFluxPlus::kTeffMax;
 
 constexpr Fixed4 kUnit3 = 10;   // 0.001 in ten-thousandths
 constexpr Fixed4 kUnit2 = 100;  // 0.01

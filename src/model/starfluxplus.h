@@ -110,6 +110,8 @@ public:
     std::string BErrText() const;   // 3 decimals
     std::string KsErrText() const;  // 3 decimals
 
+    // The largest temperature the fluxes line holds (K).
+    static constexpr std::int32_t kTeffMax = 400000;
     std::int32_t Teff() const { return teff_; }
     void SetTeff(std::int32_t kelvin) { AssignTracked(*this, teff_, kelvin); }
     // A temperature taken from a source, with that source's note (empty: none), so that no

@@ -28,7 +28,9 @@ bool BrownDwarfLetter(std::string_view type, std::size_t at) {
     return at + 1 < type.size() && type[at + 1] >= '6' && type[at + 1] <= '9';
 }
 
-constexpr std::string_view kNoExtraError = " 0.000";
+// The texts of a mass and of a diameter without an error, as a new record holds them.
+constexpr std::string_view kNoMassError = " 0.000";
+constexpr std::string_view kNoDiameterError = " 00.000";
 
 double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
 
@@ -79,22 +81,18 @@ Epoch RowEpoch(const ImportedData& row, const ImportParameters& source) {
 
 bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& source, NewStarBase& star) {
     // Only what the row holds is written: a flag whose value the row lacks leaves the stored
-    // value (and an error the row lacks leaves the stored error), and no record is made empty.
+    // value and its error, and no record is made empty. A value the row brings goes in with
+    // the row's own error, or with none: never beside the error of the value it replaces.
     const bool dwarf = star.IsBrownDwarf();
     if (!dwarf) {
         auto& info = static_cast<StarInfo&>(star);
-        // A stored error text that does not read gives way to the row's value with no error.
-        if (source.mass && !IsBlank(row.massText)) {
-            StarExtraData& extra = info.ExtraDataOrCreate();
-            if (!extra.SetMass(row.massText, extra.GetMassUncText())) extra.SetMass(row.massText, kNoExtraError);
-        }
+        // The catalogues give their masses without an error.
+        if (source.mass && !IsBlank(row.massText)) info.ExtraDataOrCreate().SetMass(row.massText, kNoMassError);
         if (source.radius && !IsBlank(row.radiusText)) {
             StarExtraData& extra = info.ExtraDataOrCreate();
-            if (!IsBlank(row.radiusErrorText)) {
-                extra.SetDiameter(row.radiusText, row.radiusErrorText);
-            } else if (!extra.SetDiameter(row.radiusText, extra.GetDiameterUncText())) {
-                extra.SetDiameter(row.radiusText, kNoExtraError);
-            }
+            // An error that does not read is none.
+            if (IsBlank(row.radiusErrorText) || !extra.SetDiameter(row.radiusText, row.radiusErrorText))
+                extra.SetDiameter(row.radiusText, kNoDiameterError);
         }
         if (source.bolometricLuminosity && !IsBlank(row.bolometricLuminosityText)) {
             info.ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
@@ -107,26 +105,37 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
         if (own.empty() || own == "??") star.SetSpectralType(row.spectralType);
     }
     if (!dwarf && source.VRI && row.V < 99.0) static_cast<StarInfo&>(star).SetVisualMagnitude(row.V);
-    const bool u = !dwarf && source.U && row.U < 900000;
-    const bool b = !dwarf && source.B && row.B < 900000;
-    const bool teff = !dwarf && source.teff && row.teff >= 101;
-    const bool rc = source.VRI && row.R < 990000, ic = source.VRI && row.I < 990000;
-    const bool j = source.JHK && row.J < 990000, h = source.JHK && row.H < 990000, ks = source.JHK && row.K < 990000;
-    if (!(u || b || teff || rc || ic || j || h || ks)) return true;
+    // Each band as the list file holds it (to 0.001, within the magnitudes it takes), so that it
+    // reads back unchanged; a band the file cannot hold is not taken.
+    Fixed4 u = kFixedNone, b = kFixedNone, rc = kFixedNone, ic = kFixedNone;
+    Fixed4 j = kFixedNone, h = kFixedNone, ks = kFixedNone, bError = 0, ksError = 0;
+    const bool hasU = !dwarf && source.U && row.U < 900000 && StarFluxPlus::CheckedMagnitude(row.U, u);
+    const bool hasB = !dwarf && source.B && row.B < 900000 && StarFluxPlus::CheckedMagnitude(row.B, b);
+    const bool hasTeff = !dwarf && source.teff && row.teff >= 101 && row.teff <= StarFluxPlus::kTeffMax;
+    const bool hasRc = source.VRI && row.R < 990000 && StarFluxPlus::CheckedMagnitude(row.R, rc);
+    const bool hasIc = source.VRI && row.I < 990000 && StarFluxPlus::CheckedMagnitude(row.I, ic);
+    const bool hasJ = source.JHK && row.J < 990000 && StarFluxPlus::CheckedMagnitude(row.J, j);
+    const bool hasH = source.JHK && row.H < 990000 && StarFluxPlus::CheckedMagnitude(row.H, h);
+    const bool hasKs = source.JHK && row.K < 990000 && StarFluxPlus::CheckedMagnitude(row.K, ks);
+    if (!(hasU || hasB || hasTeff || hasRc || hasIc || hasJ || hasH || hasKs)) return true;
     StarFluxPlus& fluxes = star.FluxesOrCreate();
-    if (u) fluxes.SetU(row.U);
-    if (b) {
-        fluxes.SetB(row.B);
-        if (row.BError > 0) fluxes.SetBError(row.BError);
+    if (hasU) fluxes.SetU(u);
+    if (hasB) {
+        // An error of 0, or one the file cannot hold, is none.
+        StarFluxPlus::CheckedMagnitudeError(row.BError, bError);
+        fluxes.SetB(b);
+        fluxes.SetBError(bError);
     }
-    if (teff) fluxes.SetTeff(row.teff);
-    if (rc) fluxes.SetRc(row.R);
-    if (ic) fluxes.SetIc(row.I);
-    if (j) fluxes.SetJ(row.J);
-    if (h) fluxes.SetH(row.H);
-    if (ks) {
-        fluxes.SetKs(row.K);
-        if (row.KError > 0) fluxes.SetKsError(row.KError);
+    // The catalogue's temperature is noted with the catalogue's name, as its parallax is.
+    if (hasTeff) fluxes.SetTeffFromSource(row.teff, source.shortName);
+    if (hasRc) fluxes.SetRc(rc);
+    if (hasIc) fluxes.SetIc(ic);
+    if (hasJ) fluxes.SetJ(j);
+    if (hasH) fluxes.SetH(h);
+    if (hasKs) {
+        StarFluxPlus::CheckedMagnitudeError(row.KError, ksError);
+        fluxes.SetKs(ks);
+        fluxes.SetKsError(ksError);
     }
     return true;
 }

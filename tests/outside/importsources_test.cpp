@@ -995,20 +995,20 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
     } expected[] = {
         {{}, false, false},                                 // 0 Carnegie: astrometry only
         {{}, false, false},                                 // 1 SN 38
-        {{"mass", "diam", "diamUnc"}, true, false},         // 2 MEarth: mass (no error), radius and error
+        {{"mass", "massUnc", "diam", "diamUnc"}, true, false},  // 2 MEarth: mass (no error), radius and error
         {{"diam", "diamUnc"}, true, false},                 // 3 SN XXXIII: the MEarth layout has no V, type, Teff or luminosity
         {{"SpT"}, false, false},                            // 4 Ultracool: no SDSS magnitudes in this row
         {{}, false, false},                                 // 5 URAT
         {{"V", "Rc", "Ic"}, false, true},                   // 6 SN 35
         {{}, false, false},                                 // 7 New Hipparcos
-        {{"SpT", "V", "U", "B"}, false, true},              // 8 white dwarfs: no B error, R or I
+        {{"SpT", "V", "U", "B", "BErr"}, false, true},      // 8 white dwarfs: B without error, no R or I
         {{}, false, false},                                 // 9 SN 35 table 2
         {{"V"}, false, false},                              // 10 bright M dwarfs: V is the star's own
-        {{"B", "V"}, false, true},                          // 11 UCAC4: no B error, no g'r'i'
+        {{"B", "BErr", "V"}, false, true},                  // 11 UCAC4: B without error, no g'r'i'
         {{}, false, false},                                 // 12 SN 39
         {{"SpT"}, false, false},                            // 13 GALEX
-        {{"B", "BErr", "V", "Teff"}, false, true},          // 14 CONCH-SHELL: no g'r'i'
-        {{"V", "Teff"}, false, true},                       // 15 RAVE: no B, no g'r'i'
+        {{"B", "BErr", "V", "Teff", "TeffNote"}, false, true},  // 14 CONCH-SHELL: no g'r'i'
+        {{"V", "Teff", "TeffNote"}, false, true},           // 15 RAVE: no B, no g'r'i'
         {{}, false, false},                                 // 16 NOFS
         {{"V"}, false, false},                              // 17 URAT South: no B, no g'r'i'
         {{}, false, false},                                 // 18 HIPP4: the star has a type already
@@ -1043,6 +1043,82 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
             // Whatever was stored reads back from the list file unchanged.
             EXPECT_EQ(zbtest::Written(*zbtest::ReadSystem(zbtest::Written(*system))), zbtest::Written(*system));
         }
+    }
+}
+
+// A value and its error go together: a row that brings a value writes it with the row's own
+// error, or with no error when the row has none; a value the row does not bring leaves the
+// stored value and its error alone. The star holds mass 0.300 +- 0.020, diameter 0.400 +-
+// 0.030, B 10.500 +- 0.050 and Ks 5.800 +- 0.030 (Listed); the expected texts are the row's
+// columns as the list file writes them (magnitudes with sign, two digits and three decimals).
+TEST_F(RowUpdateTest, AnImportedValueGoesInWithTheRowsOwnErrorOrNone) {
+    const std::string mearth = MEarthLine().At(139, "0.196").At(145, "0.008").Text();
+    const std::string mearthNoRadiusError = MEarthLine().At(139, "0.196").At(145, "     ").Text();
+    const std::string mearthBlank = MEarthLine().At(133, "     ").At(139, "     ").At(145, "     ").Text();
+    auto rave = [](const std::string& b, const std::string& bError) {
+        std::vector<std::string> f = RAVEFields();
+        f[31] = b;
+        f[32] = bError;
+        return Join(f, ';');
+    };
+    auto kirk20 = [](const std::string& k, const std::string& kError) {
+        std::vector<std::string> f = Kirk20Fields("G");
+        f[22] = k;
+        f[23] = kError;
+        return Join(f, ',');
+    };
+    const struct {
+        int source;
+        std::string line;
+        const char* what;
+        const char *valueKey, *errorKey;
+        const char *value, *error;
+    } cases[] = {
+        // Mass: only MEarth gives one, and never with an error.
+        {2, mearth, "MEarth mass 0.144, no error", "mass", "massUnc", "0.144", "0.000"},
+        {2, mearthBlank, "MEarth without a mass", "mass", "massUnc", "0.300", "0.020"},
+        // Radius: MEarth and SN XXXIII (the MEarth layout), with and without its error.
+        {2, mearth, "MEarth radius 0.196 +- 0.008", "diam", "diamUnc", "00.196", "00.008"},
+        {2, mearthNoRadiusError, "MEarth radius 0.196, no error", "diam", "diamUnc", "00.196", "00.000"},
+        {2, mearthBlank, "MEarth without a radius", "diam", "diamUnc", "0.400", "0.030"},
+        {3, mearth, "SN XXXIII radius 0.196 +- 0.008", "diam", "diamUnc", "00.196", "00.008"},
+        {3, mearthNoRadiusError, "SN XXXIII radius 0.196, no error", "diam", "diamUnc", "00.196", "00.000"},
+        // B: the white dwarfs (V 12.37 + B-V 0.55), UCAC4 and URAT South give no error;
+        // CONCH-SHELL and RAVE give one, which may be 0.
+        {8, WhiteDwarfLine().Text(), "white dwarf B 12.92, no error", "B", "BErr", "+12.920", "0.000"},
+        {11, UCAC4Line().Text(), "UCAC4 B 9.63, no error", "B", "BErr", "+09.630", "0.000"},
+        {14, CONCHLine().Text(), "CONCH-SHELL B 9.630 +- 0.020", "B", "BErr", "+09.630", "0.020"},
+        {14, CONCHLine().At(109, "0.000").Text(), "CONCH-SHELL B 9.630 +- 0", "B", "BErr", "+09.630", "0.000"},
+        {15, rave("9.630", "0.020"), "RAVE B 9.630 +- 0.020", "B", "BErr", "+09.630", "0.020"},
+        {15, rave("9.630", "0.000"), "RAVE B 9.630 +- 0", "B", "BErr", "+09.630", "0.000"},
+        {15, rave("9.6312", "0.0234"), "RAVE B 9.6312 +- 0.0234, kept at 0.001", "B", "BErr", "+09.631", "0.023"},
+        {15, Join(RAVEFields(), ';'), "RAVE without B", "B", "BErr", "+10.500", "0.050"},
+        {17, URATSLine(true).At(200, "12.950").Text(), "URAT South B 12.95, no error", "B", "BErr", "+12.950",
+         "0.000"},
+        // Ks: the 20-pc census, with its error or an error of 0.
+        {19, kirk20("8.84", "0.02"), "20-pc census Ks 8.84 +- 0.02", "Ks", "KsErr", "+08.840", "0.020"},
+        {19, kirk20("8.84", "0"), "20-pc census Ks 8.84 +- 0", "Ks", "KsErr", "+08.840", "0.000"},
+        {19, kirk20("", ""), "20-pc census without Ks", "Ks", "KsErr", "+05.800", "0.030"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ": " + c.what);
+        const zb::ImportParameters& p = zb::ImportSourceAt(c.source);
+        auto row = p.lineParser(c.line);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<zb::StarSystem> system = Listed(true);
+        ASSERT_EQ(zb::UpdateSystemFromRow(*system, *row, p), zb::ImportRowOutcome::Updated);
+        const auto after = StoredValues(*system);
+        EXPECT_EQ(after.at(c.valueKey), c.value);
+        EXPECT_EQ(after.at(c.errorKey), c.error);
+        // What the row wrote reads back from the list file as it is held.
+        const std::unique_ptr<zb::StarSystem> read = zbtest::ReadSystem(zbtest::Written(*system));
+        const auto& star = static_cast<const zb::StarInfo&>(*system->GetStar(1));
+        const auto& back = static_cast<const zb::StarInfo&>(*read->GetStar(1));
+        ASSERT_TRUE(star.HasFluxes() && back.HasFluxes() && star.HasExtraData() && back.HasExtraData());
+        EXPECT_TRUE(*back.GetFluxes() == *star.GetFluxes())
+            << "B " << star.GetFluxes()->B() << " +- " << star.GetFluxes()->BError() << " reads back as "
+            << back.GetFluxes()->B() << " +- " << back.GetFluxes()->BError();
+        EXPECT_TRUE(*back.GetExtraData() == *star.GetExtraData());
     }
 }
 
