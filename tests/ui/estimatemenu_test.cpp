@@ -55,6 +55,37 @@ TEST_F(EstimateMenuTest, GuessSpectraWithoutAStarSaysSo) {
     EXPECT_TRUE(hooks_.shown.empty());
 }
 
+// Component B of the triple (id 42) is a brown dwarf: the two items stay enabled for it, and each
+// says why it did nothing instead of asking for input or changing the component.
+TEST_F(EstimateMenuTest, StarOnlyItemsEnabledForABrownDwarfSayWhyNothingWasDone) {
+    Select(42);
+    list_.Proxy().SelectStar(2);
+    ASSERT_TRUE(list_.Proxy().CurrentStar()->IsBrownDwarf());
+    struct Case {
+        const char* item;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"SDSSMagEntryMI",
+         "The current component is a brown dwarf. SDSS magnitudes are converted to B, V, Rc and Ic for stars only, so "
+         "nothing was done."},
+        {"MagSplitG_MI",
+         "The current component is a brown dwarf. Combined magnitudes are split by Gaia G for stars only, so nothing "
+         "was done."},
+    };
+    const bool modified = list_.IsModified();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_TRUE(rig_.Enabled(rig_.menus.ToolsMenu, c.item));
+        const std::size_t before = prompter_.Shown().size();
+        rig_.Item(c.item)->trigger();  // an input box would fail: nothing is scripted
+        ASSERT_EQ(prompter_.Shown().size(), before + 1);
+        EXPECT_EQ(prompter_.Shown().back(), c.message);
+    }
+    EXPECT_EQ(list_.IsModified(), modified);
+    EXPECT_TRUE(hooks_.shown.empty());
+}
+
 TEST_F(EstimateMenuTest, SplitWithoutAPartnerSaysSo) {
     Select(57);
     rig_.Item("MagSplitG_MI")->trigger();
