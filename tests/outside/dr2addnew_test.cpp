@@ -423,6 +423,21 @@ TEST_F(DR2Adding, AFailureNamesTheSourceAndCountsTheSystemsAddedBeforeIt) {
               "which was not added; 1 system was added before it.");
 }
 
+// A failed 2MASS request is reported the same way, saying that the 2MASS magnitudes were missing.
+TEST_F(DR2Adding, AFailedTwoMassRequestNamesTheSourceToo) {
+    SourceSpec s = Spec(81);
+    s.g = "+16.5000";
+    s.parallaxError = 0.25;
+    s.twoMass = "J17574849+0441405";
+    Add(s);
+    zb::DR2AddParams params;
+    params.fetch2MASS = true;
+    EXPECT_EQ(Run(params), (std::vector<std::string>{"started", "failed The 2MASS magnitudes could not be fetched (no "
+                                                                "reply). The run stopped at Gaia DR2 81, which was "
+                                                                "not added; 0 systems were added before it."}));
+    EXPECT_FALSE(collection->At(0).Matched());
+}
+
 TEST_F(DR2Adding, RefusedWithoutSourcesAndStopDuringADecision) {
     EXPECT_EQ(Run(), (std::vector<std::string>{"refused Gaia DR2 Data is empty!"}));
     collection.reset();
