@@ -55,8 +55,8 @@ TEST_F(EstimateMenuTest, GuessSpectraWithoutAStarSaysSo) {
     EXPECT_TRUE(hooks_.shown.empty());
 }
 
-// Component B of the triple (id 42) is a brown dwarf: the two items stay enabled for it, and each
-// says why it did nothing instead of asking for input or changing the component.
+// Component B of the triple (id 42) is a brown dwarf: the items that work on stars but stay
+// enabled for it say why they did nothing instead of asking for input or changing the component.
 TEST_F(EstimateMenuTest, StarOnlyItemsEnabledForABrownDwarfSayWhyNothingWasDone) {
     Select(42);
     list_.Proxy().SelectStar(2);
@@ -72,6 +72,13 @@ TEST_F(EstimateMenuTest, StarOnlyItemsEnabledForABrownDwarfSayWhyNothingWasDone)
         {"MagSplitG_MI",
          "The current component is a brown dwarf. Combined magnitudes are split by Gaia G for stars only, so nothing "
          "was done."},
+        // In the Gaia submenu, which is open for a brown dwarf with a Gaia G.
+        {"MI_GTycRI",
+         "The current component is a brown dwarf. Rc and Ic are estimated from Tycho-2 Vt and Gaia G for stars only, "
+         "so nothing was done."},
+        {"MI_GVtBV",
+         "The current component is a brown dwarf. B and V are estimated from Tycho-2 Vt and Gaia G for stars only, so "
+         "nothing was done."},
     };
     const bool modified = list_.IsModified();
     for (const Case& c : cases) {
