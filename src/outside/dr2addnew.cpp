@@ -107,6 +107,7 @@ bool DR2AddBundle::AddStar(DR2Context& context) {
         return false;
     }
     AddSource(context, *source, simbad.get(), twoMass.get());
+    if (runAdded) ++*runAdded;
     return true;
 }
 
@@ -196,7 +197,7 @@ private:
                 if (stop_.load()) return Stopped();
                 SimbadLookup lookup = services_.fetcher->SimbadPage(MakeSimbadIDURL(id, services_.simbad), stop_);
                 if (stop_.load()) return Stopped();
-                if (lookup.Failed()) return Fail("SIMBAD", lookup.message);
+                if (lookup.Failed()) return Fail(lookup.FailureText(), candidate);
                 if (lookup.status == SimbadLookupStatus::Found) simbad = std::move(lookup.data);
             }
         }
@@ -206,7 +207,9 @@ private:
             if (stop_.load()) return Stopped();
             VizierFetch<VizieR2MASSData> fetch = services_.fetcher->TwoMASS(std::string(candidate.ids.TwoMass()), stop_);
             if (stop_.load()) return Stopped();
-            if (fetch.status == VizierFetchStatus::ServiceFailed) return Fail("2MASS", fetch.message);
+            if (fetch.status == VizierFetchStatus::ServiceFailed) {
+                return Fail("The 2MASS magnitudes could not be fetched (" + Clause(fetch.message) + ")", candidate);
+            }
             if (fetch.status == VizierFetchStatus::Found) twoMass = std::move(fetch.data);
         }
 
@@ -223,6 +226,7 @@ private:
             }
             if (DR2AutoAdd(*source, autoAdd_)) {
                 AddSource(context_, *source, simbad.get(), twoMass.get());
+                ++*added_;
                 added = true;
                 return;
             }
@@ -230,6 +234,7 @@ private:
             bundle->index = candidate.index;
             bundle->sourceID = candidate.sourceID;
             bundle->summary = source->SummaryText();
+            bundle->runAdded = added_;
         });
         if (added) sink_.AutoAdded();
         if (bundle) {
@@ -263,10 +268,20 @@ private:
         return false;
     }
 
-    bool Fail(const char* service, const std::string& why) {
-        sink_.Failed(std::string(service) + " failed: " + (why.empty() ? std::string("no reply") : why) +
-                     " (the source was not added)");
+    // What failed, the source that was not added because of it, and what the run had added.
+    bool Fail(const std::string& failure, const Candidate& candidate) {
+        const int added = added_->load();
+        sink_.Failed(failure + ". The run stopped at Gaia DR2 " + std::to_string(candidate.sourceID) +
+                     ", which was not added; " + FormatInt(added) + (added == 1 ? " system was" : " systems were") +
+                     " added before it.");
         return false;
+    }
+
+    // A failure text as a clause: no closing stop.
+    static std::string Clause(const std::string& why) {
+        std::string text = why.empty() ? std::string("no reply") : why;
+        while (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
     }
 
     DR2Context& context_;
@@ -279,6 +294,8 @@ private:
     const std::atomic<bool>& stop_;
     DR2AddSink& sink_;
     std::chrono::steady_clock::time_point lastRequest_{};
+    // Systems this run added, automatically or by the user's decision.
+    std::shared_ptr<std::atomic<int>> added_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace

@@ -61,6 +61,8 @@ public:
     std::string summary;
     std::unique_ptr<SimbadData> simbad;
     std::unique_ptr<VizieR2MASSData> twoMass;
+    // The run's count of systems added, which an add here joins; none outside a run.
+    std::shared_ptr<std::atomic<int>> runAdded;
 
     // Main thread. Adds the source as a new system and marks it matched; false, nothing
     // added, when the collection or the source is gone or a system of the list holds the
@@ -86,8 +88,8 @@ struct DR2AddServices {
     std::chrono::milliseconds pause{350};
 };
 
-// A request that failed ends the run with Failed("<service> failed: <why>"); the source stays
-// as it was.
+// A request that failed ends the run with Failed: what failed, the source the run stopped at
+// (which stays as it was) and how many systems the run had added before it.
 void RunDR2Adding(DR2Context& context, const DR2AddParams& params, const DR2AutoAddParams& autoAdd,
                   const DR2AutoRejectParams& autoReject, DR2AddServices services, MainThreadRunner& calls,
                   DR2DecisionProvider& decisions, const std::atomic<bool>& stop, DR2AddSink& sink);

@@ -104,7 +104,7 @@ std::string Sn35PhotoList::EndText(Sn35Outcome outcome, const std::string& failu
         case Sn35Outcome::Cancelled:
             return "The Import was cancelled.   " + CountsText();
         case Sn35Outcome::ServiceFailed:
-            return "SIMBAD gave no usable answer (" + failure + "); the Import stopped.   " + CountsText();
+            return failure + "; the Import stopped.   " + CountsText();
         case Sn35Outcome::Failed:
             return "The Import failed (" + failure + ").   " + CountsText();
         default:

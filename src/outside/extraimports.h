@@ -99,7 +99,7 @@ using Sn35RunContext = ImportRowContext;
 // One row: found by name over the whole list (a blank name goes straight to SIMBAD), else by
 // SIMBAD (name, then position within 1 arcminute) and the object's identifiers. A matched
 // star is updated on the main thread, its system's estimates recomputed and the list marked
-// modified. failure gets the service's message with ServiceFailed.
+// modified. With ServiceFailed, failure says what failed (the look-up's FailureText).
 Sn35Outcome ApplySn35Photometry(const Sn35Photometry& row, const Sn35RunContext& context,
                                 const std::atomic<bool>& stop, std::string& failure);
 

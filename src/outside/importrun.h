@@ -71,7 +71,8 @@ public:
     // are counted neither as updated nor as skipped.
     int OlderRecorded() const { return older_; }
     int Skipped() const { return skipped_; }
-    // Why the run paused itself (a SIMBAD service failure); empty after a pause by the user.
+    // Why the run paused itself (a failed SIMBAD look-up, as its FailureText says: unreachable,
+    // an error status, or a page that cannot be read); empty after a pause by the user.
     std::string PauseReason() const;
     // "Not enough Stars to check.", "Nothing checked yet." or "<c> of <t> Stars (<p>%) done. <a>
     // Systems added, <u> Systems updated."

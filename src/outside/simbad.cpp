@@ -769,18 +769,28 @@ std::string MakeSimbadIDURL(std::string_view identifier, const SimbadSettings& s
 
 // ---- Look-ups --------------------------------------------------------------------------
 
+std::string SimbadLookup::FailureText() const {
+    if (status == SimbadLookupStatus::Unreadable) {
+        return "SIMBAD gave no usable answer (" + (message.empty() ? std::string("the page could not be read") : message) +
+               ")";
+    }
+    std::string text = message.empty() ? std::string("The SIMBAD service did not answer") : message;
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& settings) {
     SimbadLookup result;
     if (page.empty()) {
         result.status = SimbadLookupStatus::ServiceFailed;
-        result.message = "The service sent an empty reply.";
+        result.message = "The SIMBAD service sent an empty reply.";
         return result;
     }
     if (FindAsciiNoCase(page, kBasicData) != std::string::npos) {
         auto data = std::make_unique<SimbadData>();
         if (!data->ParsePage(page, settings.dictionaryUrl)) {
             result.status = SimbadLookupStatus::Unreadable;
-            result.message = "SIMBAD sent an object page that could not be read";
+            result.message = "the object page that arrived could not be read";
             return result;
         }
         data->BuildCatalogMap();
@@ -800,7 +810,7 @@ SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& setti
     }
     // A maintenance or error page, or garbage: not an answer about the object.
     result.status = SimbadLookupStatus::Unreadable;
-    result.message = "SIMBAD sent a page that is neither an object nor \"not found\"";
+    result.message = "the page that arrived is neither an object nor \"not found\"";
     return result;
 }
 

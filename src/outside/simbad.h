@@ -175,8 +175,11 @@ struct SimbadLookup {
     bool Failed() const {
         return status == SimbadLookupStatus::ServiceFailed || status == SimbadLookupStatus::Unreadable;
     }
-    // What a run tells the user when it stops on a failed look-up.
-    std::string FailureText() const { return message.empty() ? std::string("SIMBAD did not answer.") : message; }
+    // What a run tells the user when it stops on a failed look-up, as one clause without a
+    // closing stop: the service's own failure when no page came (it could not be reached and
+    // why, an error status, an empty reply), "SIMBAD gave no usable answer (<why>)" when a page
+    // came that cannot be read.
+    std::string FailureText() const;
 };
 
 // Classifies and parses one reply text (the identifier catalogue map included).

@@ -432,7 +432,7 @@ std::string UnmatchedTGASEndText(UnmatchedTGASOutcome outcome, const UnmatchedTG
         case UnmatchedTGASOutcome::Cancelled:
             return "The import was cancelled. " + tally;
         case UnmatchedTGASOutcome::ServiceFailed:
-            return "SIMBAD gave no usable answer (" + failure + "); the import stopped. " + tally;
+            return failure + "; the import stopped. " + tally;
         case UnmatchedTGASOutcome::Failed:
             return "The import failed (" + failure + "). " + tally;
         default:

@@ -93,8 +93,9 @@ struct ImportRowContext {
 SystemKey RunFindKeyByName(const ImportRowContext& context, std::string_view name, int& component);
 SystemKey RunFindKeyBySimbadIDs(const ImportRowContext& context, const SimbadData* object, int& component);
 
-// One row identified through SIMBAD. failure gets the service's message with ServiceFailed
-// (the row is then untouched and may be handled again).
+// One row identified through SIMBAD. With ServiceFailed, failure says what failed (the
+// look-up's FailureText: unreachable, an error status, or a page that cannot be read); the row
+// is then untouched and may be handled again.
 ImportRowOutcome HandleImportedStar(ImportedData& row, const HandleImportParams& settings, ImportRowContext& context,
                                     const std::atomic<bool>& stop, std::string& failure);
 // One row matched by its names; SIMBAD is asked only for a row the list does not hold, and its

@@ -34,6 +34,16 @@ bool EstimateMenu::CommitAndHas(Need need) {
     return false;
 }
 
+bool EstimateMenu::CommitAndHasStar(std::string_view forStarsOnly) {
+    if (CommitAndHas(Need::Star)) return true;
+    const zb::NewStarBase* component = list_.Proxy().CurrentStar();
+    if (component != nullptr && component->IsBrownDwarf()) {
+        prompter_.Inform("The current component is a brown dwarf. " + std::string(forStarsOnly) +
+                         " for stars only, so nothing was done.");
+    }
+    return false;
+}
+
 std::string EstimateMenu::Ask(std::string_view caption, std::string_view prompt) {
     return zb::Trim(prompter_.InputBox(caption, prompt, ""));
 }
@@ -55,7 +65,7 @@ void EstimateMenu::GuessSpectraMIClick() {
 }
 
 void EstimateMenu::APASSfluxMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("APASS magnitudes are converted to B, V, Rc and Ic")) return;
     const std::string text =
         Ask("APASS Entry", "Enter APASS Magnitudes ([BV]g\u2032r\u2032i\u2032 , with errors)\r\ncut and pasted from VizieR below :");
     if (text.empty()) return;
@@ -63,7 +73,7 @@ void EstimateMenu::APASSfluxMIClick() {
 }
 
 void EstimateMenu::SDSSMagEntryMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("SDSS magnitudes are converted to B, V, Rc and Ic")) return;
     const std::string text = Ask("SDSS to Johnson-Cousins (Lupton 2005)",
                                  "Enter SDSS Magnitudes ([u] g r i z, optionally with errors),\r\nwith the values "
                                  "separated by spaces, below:");
@@ -72,7 +82,7 @@ void EstimateMenu::SDSSMagEntryMIClick() {
 }
 
 void EstimateMenu::Tycho2MagMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("Tycho-2 magnitudes are converted to B and V")) return;
     const std::string text = Ask("Tycho-2 to Johnson (Mamajek+ 2002)",
                                  "Enter Tycho-2 Magnitudes (Bt Vt), with the values separated by spaces, below:");
     if (text.empty()) return;
@@ -80,7 +90,7 @@ void EstimateMenu::Tycho2MagMIClick() {
 }
 
 void EstimateMenu::MagSplitG_MIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("Combined magnitudes are split by Gaia G")) return;
     if (zb::SplitGMagnitude(list_.Proxy())) {
         Done(true);
     } else {
@@ -114,21 +124,21 @@ void EstimateMenu::MI_GG1_BClick() {
 }
 
 void EstimateMenu::MI_GTycRIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("Rc and Ic are estimated from Tycho-2 Vt and Gaia G")) return;
     const std::string text = Ask("Vt and G to RI", "Enter Tycho-2 Vt, and optionally Gaia DR1 G, below:");
     if (text.empty()) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kRIFromGaiaTycho, list_.Proxy(), prompter_, text));
 }
 
 void EstimateMenu::MI_GVtBVClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("B and V are estimated from Tycho-2 Vt and Gaia G")) return;
     const std::string text = Ask("Vt and G to BV", "Enter Tycho-2 Vt, and optionally GAIA DR1 G, below:");
     if (text.empty()) return;
     Done(zb::RunEstimateCommand(zb::EstimateCommand::kBVFromGaiaVt, list_.Proxy(), prompter_, text));
 }
 
 void EstimateMenu::EstBVUCACMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("V, Rc and Ic are estimated from UCAC4 magnitudes")) return;
     const std::string text = Ask("Estimate VRI from UCAC",
                                  "Enter UCAC4 magnitude to estimate V, Rc,\r\nand Ic magnitudes (also uses 2MASS JHK).");
     if (text.empty()) return;
@@ -136,7 +146,7 @@ void EstimateMenu::EstBVUCACMIClick() {
 }
 
 void EstimateMenu::EstBVCMCMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("V, Rc and Ic are estimated from CMC magnitudes")) return;
     const std::string text = Ask("Estimate VRI from CMC15",
                                  "Enter the r\u2019 magnitude from the Carlsberg Meridian Catalogue 15\r\nto estimate V, "
                                  "Rc, and Ic magnitudes (also uses 2MASS J).");
@@ -145,7 +155,7 @@ void EstimateMenu::EstBVCMCMIClick() {
 }
 
 void EstimateMenu::EstSMSSMIClick() {
-    if (!CommitAndHas(Need::Star)) return;
+    if (!CommitAndHasStar("V, Rc and Ic are estimated from SkyMapper magnitudes")) return;
     const std::string text = Ask("Estimate VRI from Skymapper",
                                  "Enter Skymapper g r i [z] magnitudes to estimate\r\nV, Rc, and Ic magnitudes "
                                  "(sometimes uses 2MASS J).");

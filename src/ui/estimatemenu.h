@@ -50,6 +50,9 @@ private:
     // What the frames hold goes into the model first (a command reads it and the system is
     // shown again after it); then whether the selection has what the handler needs.
     bool CommitAndHas(Need need);
+    // CommitAndHas(Need::Star); on a brown dwarf the user is told so, with what the command does
+    // for stars only (some of these items stay enabled for a brown dwarf).
+    bool CommitAndHasStar(std::string_view forStarsOnly);
     // The trimmed answer of an input box; empty when the user gave none.
     std::string Ask(std::string_view caption, std::string_view prompt);
     void Done(bool changed);

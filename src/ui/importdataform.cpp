@@ -259,8 +259,7 @@ void TImportForm::RunStep() {
         PauseResumeButton->setText(QStringLiteral("Resume"));
         if (!reason.empty() && !pauseTold_) {
             pauseTold_ = true;
-            Tell("SIMBAD gave no usable answer (" + reason +
-                 "). The import is paused: Resume tries the row again, Cancel ends the import.");
+            Tell(reason + ". The import is paused: Resume tries the row again, Cancel ends the import.");
         }
     }
     if (!active) {

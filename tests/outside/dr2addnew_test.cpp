@@ -53,7 +53,7 @@ public:
         asked.push_back("simbad " + url.substr(url.rfind('=') + 1));
         if (!simbadPage) {
             zb::SimbadLookup failed;
-            failed.message = "HTTP status 503";
+            failed.message = "The SIMBAD service answered with an error (HTTP status 503).";
             return failed;
         }
         return zb::ReadSimbadPage(*simbadPage);
@@ -377,10 +377,65 @@ TEST_F(DR2Adding, AFailedServiceStopsTheRunAndHoldsTheSource) {
     const int before = list.SystemCount();
     const auto events = Run(params);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "failed SIMBAD failed: HTTP status 503 (the source was not added)");
+    EXPECT_EQ(events[1], "failed The SIMBAD service answered with an error (HTTP status 503). The run stopped at Gaia DR2 51, which was not added; 0 systems were added "
+                         "before it.");
     EXPECT_EQ(list.SystemCount(), before);
     EXPECT_FALSE(collection->At(0).Matched());
     EXPECT_FALSE(collection->At(0).PermaReject());
+}
+
+// A failure after two systems were added (one automatically, one by the user's decision) names
+// the source the run stopped at and counts both adds before it.
+TEST_F(DR2Adding, AFailureNamesTheSourceAndCountsTheSystemsAddedBeforeIt) {
+    SourceSpec automatic = Spec(71);  // no identifier to ask SIMBAD about: added at once
+    automatic.g = "+16.5000";
+    automatic.parallaxError = 0.25;
+    SourceSpec offered = Spec(72);  // too faint to add at once: the user adds it
+    offered.g = "+17.5000";
+    SourceSpec failing = Spec(73);  // SIMBAD is asked about it and fails
+    failing.g = "+16.5000";
+    failing.parallaxError = 0.25;
+    failing.tycho2 = "1-2-1";
+    for (const SourceSpec& s : {automatic, offered, failing}) Add(s);
+    zb::DR2Context& ctx = context;
+    decisions.script.push_back([&](zb::DR2AddBundle& b) { return b.AddStar(ctx); });
+    zb::DR2AddParams params;
+    params.fetchSimbad = true;
+    const int before = list.SystemCount();
+    EXPECT_EQ(Run(params),
+              (std::vector<std::string>{"started", "added", "offer 72",
+                                        "failed The SIMBAD service answered with an error (HTTP status 503). The run "
+                                        "stopped at Gaia DR2 73, which was not added; 2 systems were added before "
+                                        "it."}));
+    EXPECT_EQ(list.SystemCount(), before + 2);
+    EXPECT_FALSE(collection->At(2).Matched());
+
+    // One add before the failure is counted in the singular.
+    decisions.script.push_back([&](zb::DR2AddBundle& b) { return b.AddStar(ctx); });
+    SourceSpec another = Spec(74);
+    another.g = "+17.5000";
+    collection = std::make_unique<zb::GaiaDR2Collection>();
+    for (const SourceSpec& s : {another, failing}) Add(s);
+    const auto events = Run(params);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(),
+              "failed The SIMBAD service answered with an error (HTTP status 503). The run stopped at Gaia DR2 73, "
+              "which was not added; 1 system was added before it.");
+}
+
+// A failed 2MASS request is reported the same way, saying that the 2MASS magnitudes were missing.
+TEST_F(DR2Adding, AFailedTwoMassRequestNamesTheSourceToo) {
+    SourceSpec s = Spec(81);
+    s.g = "+16.5000";
+    s.parallaxError = 0.25;
+    s.twoMass = "J17574849+0441405";
+    Add(s);
+    zb::DR2AddParams params;
+    params.fetch2MASS = true;
+    EXPECT_EQ(Run(params), (std::vector<std::string>{"started", "failed The 2MASS magnitudes could not be fetched (no "
+                                                                "reply). The run stopped at Gaia DR2 81, which was "
+                                                                "not added; 0 systems were added before it."}));
+    EXPECT_FALSE(collection->At(0).Matched());
 }
 
 TEST_F(DR2Adding, RefusedWithoutSourcesAndStopDuringADecision) {

@@ -264,11 +264,12 @@ TEST_F(Sn35ApplyTest, AServiceFailureEndsTheRunAndIsNotCountedAsNotMatched) {
     simbad_.FailAll(true);
     std::string failure;
     EXPECT_EQ(zb::RunSn35Import(rows, Context(), stop_, nullptr, failure), zb::Sn35Outcome::ServiceFailed);
-    EXPECT_EQ(failure, "HTTP status 503");
+    EXPECT_EQ(failure, "The SIMBAD service answered with an error (HTTP status 503)");
     EXPECT_EQ(rows.Updated(), 1);
     EXPECT_EQ(rows.NotMatched(), 0);
     EXPECT_EQ(rows.EndText(zb::Sn35Outcome::ServiceFailed, failure),
-              "SIMBAD gave no usable answer (HTTP status 503); the Import stopped.   1 stars have been updated,\r\n"
+              "The SIMBAD service answered with an error (HTTP status 503); the Import stopped.   "
+              "1 stars have been updated,\r\n"
               "0entries have not been matched, and 0 stars have been skipped.");
     // A stop before a row ends the run too.
     stop_ = true;

@@ -406,7 +406,7 @@ TEST_F(ImportRunTest, AServiceFailurePausesTheRunAndResumeTriesTheRowAgain) {
     simbad_.FailAll(true);
     ImportRun& run = RunAll();
     ASSERT_EQ(run.GetState(), ImportRun::State::Paused);
-    EXPECT_EQ(run.PauseReason(), "HTTP status 503");
+    EXPECT_EQ(run.PauseReason(), "The SIMBAD service answered with an error (HTTP status 503)");
     EXPECT_EQ(run.Checked(), 0);
     EXPECT_FALSE(Row(0).check);  // not "not found"
     EXPECT_TRUE(run.IsActive());

@@ -35,7 +35,7 @@ public:
         std::lock_guard lock(mutex_);
         objects_[url] = object;
     }
-    // Every request from now on fails as an unreachable service would.
+    // Every request from now on fails as a busy service does (the wrapper's text for it).
     void FailAll(bool fail) {
         std::lock_guard lock(mutex_);
         failAll_ = fail;
@@ -52,7 +52,7 @@ public:
         if (failAll_) {
             reply.status = zb::SimbadLookupStatus::ServiceFailed;
             reply.httpStatus = 503;
-            reply.message = "HTTP status 503";
+            reply.message = "The SIMBAD service answered with an error (HTTP status 503).";
             return reply;
         }
         const auto found = objects_.find(url);

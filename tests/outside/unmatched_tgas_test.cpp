@@ -163,14 +163,15 @@ TEST_F(UnmatchedTGASTest, AFailedServiceStopsTheRunAndSaysWhyInsteadOfSkipping) 
     std::string failure;
     EXPECT_EQ(zb::AddUnmatchedTGAS(rows, Context(), stop_, nullptr, counts, failure),
               zb::UnmatchedTGASOutcome::ServiceFailed);
-    EXPECT_EQ(failure, "HTTP status 503");
+    EXPECT_EQ(failure, "The SIMBAD service answered with an error (HTTP status 503)");
     EXPECT_EQ(simbad_.Asked().size(), 1u);  // no further request after the failure
     EXPECT_EQ(counts.added, 0);
     EXPECT_EQ(counts.skipped, 0);
     EXPECT_FALSE(list_.IsModified());
     for (const zb::TGASData* row : rows) EXPECT_FALSE(row->IsUsed());
     EXPECT_EQ(zb::UnmatchedTGASEndText(zb::UnmatchedTGASOutcome::ServiceFailed, counts, failure),
-              "SIMBAD gave no usable answer (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
+              "The SIMBAD service answered with an error (HTTP status 503); the import stopped. 0 stars added. "
+              "0 stars skipped.");
 }
 
 TEST_F(UnmatchedTGASTest, AStopEndsTheRunAfterTheRowInHand) {

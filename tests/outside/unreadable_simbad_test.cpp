@@ -127,7 +127,7 @@ TEST_F(UnreadableSimbadRunsTest, GaiaDR2AddingStopsWithTheServiceFailure) {
     zb::RunDR2Adding(context, params, zb::DR2AutoAddParams{}, zb::DR2AutoRejectParams{}, services, calls, decisions,
                      stop, sink);
     ASSERT_EQ(sink.events.size(), 2u);
-    EXPECT_EQ(sink.events[1].rfind("failed SIMBAD failed: ", 0), 0u) << sink.events[1];
+    EXPECT_EQ(sink.events[1].rfind("failed SIMBAD gave no usable answer (", 0), 0u) << sink.events[1];
     EXPECT_EQ(list.SystemCount(), before);
     EXPECT_FALSE(collection->At(0).Matched());
 }

@@ -55,6 +55,44 @@ TEST_F(EstimateMenuTest, GuessSpectraWithoutAStarSaysSo) {
     EXPECT_TRUE(hooks_.shown.empty());
 }
 
+// Component B of the triple (id 42) is a brown dwarf: the items that work on stars but stay
+// enabled for it say why they did nothing instead of asking for input or changing the component.
+TEST_F(EstimateMenuTest, StarOnlyItemsEnabledForABrownDwarfSayWhyNothingWasDone) {
+    Select(42);
+    list_.Proxy().SelectStar(2);
+    ASSERT_TRUE(list_.Proxy().CurrentStar()->IsBrownDwarf());
+    struct Case {
+        const char* item;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"SDSSMagEntryMI",
+         "The current component is a brown dwarf. SDSS magnitudes are converted to B, V, Rc and Ic for stars only, so "
+         "nothing was done."},
+        {"MagSplitG_MI",
+         "The current component is a brown dwarf. Combined magnitudes are split by Gaia G for stars only, so nothing "
+         "was done."},
+        // In the Gaia submenu, which is open for a brown dwarf with a Gaia G.
+        {"MI_GTycRI",
+         "The current component is a brown dwarf. Rc and Ic are estimated from Tycho-2 Vt and Gaia G for stars only, "
+         "so nothing was done."},
+        {"MI_GVtBV",
+         "The current component is a brown dwarf. B and V are estimated from Tycho-2 Vt and Gaia G for stars only, so "
+         "nothing was done."},
+    };
+    const bool modified = list_.IsModified();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_TRUE(rig_.Enabled(rig_.menus.ToolsMenu, c.item));
+        const std::size_t before = prompter_.Shown().size();
+        rig_.Item(c.item)->trigger();  // an input box would fail: nothing is scripted
+        ASSERT_EQ(prompter_.Shown().size(), before + 1);
+        EXPECT_EQ(prompter_.Shown().back(), c.message);
+    }
+    EXPECT_EQ(list_.IsModified(), modified);
+    EXPECT_TRUE(hooks_.shown.empty());
+}
+
 TEST_F(EstimateMenuTest, SplitWithoutAPartnerSaysSo) {
     Select(57);
     rig_.Item("MagSplitG_MI")->trigger();

@@ -155,7 +155,8 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
     rig_.Item("ImportTGASLeftMI")->trigger();
     EXPECT_EQ(prompter_.Shown().back(),
-              "SIMBAD gave no usable answer (HTTP status 503); the import stopped. 0 stars added. 0 stars skipped.");
+              "The SIMBAD service answered with an error (HTTP status 503); the import stopped. 0 stars added. "
+              "0 stars skipped.");
     EXPECT_EQ(list_.NextSystemID(), next);
     EXPECT_FALSE(session_.TGAS().At(0).IsUsed());
 }
