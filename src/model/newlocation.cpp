@@ -998,8 +998,9 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 
     const double parallax = astrometry->parallax;
     const double error = astrometry->parallaxError;
-    // Neither taken nor recorded: a parallax the list cannot show.
-    if (!ParallaxFitsList(parallax)) return false;
+    // Neither taken nor recorded: a parallax or an error the list cannot show (a current error
+    // becomes an older parallax's when the parallax is replaced).
+    if (!ParallaxFitsList(parallax) || !ParallaxFitsList(error)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
         if (!next.SetParallax(parallax, error)) return false;
     } else if (onlyIfBetter && error > next.parallaxError_) {

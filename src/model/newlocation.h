@@ -299,8 +299,8 @@ public:
     bool ApplyTGAS(const TGASAstrometry* row);
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
-    // only recorded among the older ones, and the result is false. A parallax that does not fit
-    // the list changes nothing.
+    // only recorded among the older ones, and the result is false. A parallax or an error that
+    // does not fit the list changes nothing.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
     // Records the Gaia parallax among the older ones unless the location is a copy of its
     // system's; true also when the history already names Gaia DR2. False for a parallax or an

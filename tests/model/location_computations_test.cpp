@@ -949,6 +949,8 @@ TEST(LocationApplyGaiaDR2, RefusedValuesChangeNothing) {
         {"radial velocity out of range", "", Gaia(21.0, 0.1)},
         {"a parallax the list cannot show", "", Gaia(1000.0, 0.3)},
         {"a parallax the list cannot show, worse than Hip", "Hip", Gaia(1500.0, 5.0)},
+        {"an error the list cannot show", "", Gaia(21.0, 1000.0)},
+        {"an absurd error replacing Hip", "Hip", Gaia(21.0, 1e300)},
     };
     cases[5].gaia.dec = 95.0;
     cases[6].gaia.radialVelocity = 20000.0;
