@@ -416,6 +416,9 @@ bool AtMostInSingle(double value, float limit) {
 
 bool InRange(double value, double low, double high) { return value >= low && value <= high; }
 
+// An error is a spread: one below 0 is no measurement.
+bool ValidSpread(double value) { return value >= 0.0; }
+
 bool ValidLongitude(double value) { return InRange(value, 0.0, 360.0); }
 bool ValidLatitude(double value) { return InRange(value, -90.0, 90.0); }
 
@@ -806,6 +809,11 @@ bool GaiaDR2Astrometry::ReadFields(GaiaFields list, int start) {
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
         !ValidLatitude(read.galacticB))
         return false;
+    // Refused as the archive reader refuses them.
+    for (const double error : {read.raError, read.decError, read.parallaxError, read.pmRAError, read.pmDecError}) {
+        if (!ValidSpread(error)) return false;
+    }
+    if (read.hasRadialVelocity && !ValidSpread(read.radialVelocityError)) return false;
     *this = read;
     return true;
 }
@@ -823,9 +831,8 @@ bool GaiaDR2Astrometry::ReadArchiveFields(GaiaFields list, int start, double& un
     if (!ValidLongitude(read.ra) || !ValidLatitude(read.dec) || !ValidLongitude(read.galacticL) ||
         !ValidLatitude(read.galacticB))
         return false;
-    // An error is a spread: one below 0 is no measurement.
     for (const double error : {read.raError, read.decError, read.parallaxError, read.pmRAError, read.pmDecError}) {
-        if (!(error >= 0.0)) return false;
+        if (!ValidSpread(error)) return false;
     }
     std::int64_t goodObservations = 0;
     double chiSquare = 0.0;
@@ -846,7 +853,7 @@ bool GaiaDR2Astrometry::ReadArchiveRV(GaiaFields list, int start) {
         return true;
     }
     double velocity = 0.0, error = 0.0;
-    if (!ReadRealFieldPair(list[s], list[s + 1], velocity, error) || !(error >= 0.0)) return false;
+    if (!ReadRealFieldPair(list[s], list[s + 1], velocity, error) || !ValidSpread(error)) return false;
     radialVelocity = velocity;
     radialVelocityError = error;
     hasRadialVelocity = true;

@@ -27,9 +27,6 @@ void Require(bool condition, int line) {
 }
 
 constexpr std::string_view kGaiaDR2 = "Gaia DR2";
-constexpr double kGaiaDR2DoubtfulError = 0.9;
-
-
 
 using SexagesimalItems = std::array<std::string_view, 3>;
 
@@ -125,6 +122,14 @@ std::string HistoryEntry(double parallax, double error) {
     return FormatReal(parallax, 2) + "±" + FormatReal(error, 2);
 }
 
+// An entry of the history gives its parallax and error back with two decimals: both must come
+// back as values a location takes and its fields show.
+bool RecordableAsOlder(double parallax, double error) {
+    if (!std::isfinite(parallax) || !std::isfinite(error) || !(error >= 0.0)) return false;
+    const double shownParallax = RoundedValue(FormatReal(parallax, 2));
+    return shownParallax > 0.0 && shownParallax <= kMaxParallax && RoundedValue(FormatReal(error, 2)) <= kMaxParallax;
+}
+
 }  // namespace
 
 bool IsUsableParallax(double parallax) {
@@ -133,6 +138,12 @@ bool IsUsableParallax(double parallax) {
 
 bool ParallaxFitsList(double parallax) {
     return std::isfinite(parallax) && RoundedValue(FormatReal(parallax, 3)) <= kMaxParallax;
+}
+
+bool GaiaDR2ParallaxUncertain(double error) {
+    // Judged as written, so that 0.9004 (written 0.900) is not uncertain before a save and
+    // certain after it.
+    return RoundedValue(FormatReal(error, 3)) > kGaiaDR2DoubtfulError;
 }
 
 // ---- Construction ----
@@ -265,6 +276,7 @@ bool Location::SetParallax(double parallax, double error) {
     parallax_ = parallax;
     parallaxError_ = error + 0.0;
     copiedFromSystem_ = false;
+    KeepGaiaDR2Flag();
     return true;
 }
 
@@ -309,11 +321,22 @@ void Location::SanitizeFieldText(std::string& text) {
     }
 }
 
+void Location::SetUncertain(bool uncertain) {
+    AssignTracked(*this, uncertain_, UncertainFollowsGaiaDR2Error() ? GaiaDR2ParallaxUncertain(parallaxError_) : uncertain);
+}
+
+bool Location::UncertainFollowsGaiaDR2Error() const { return parallaxSource_ == kGaiaDR2; }
+
+void Location::KeepGaiaDR2Flag() {
+    if (UncertainFollowsGaiaDR2Error()) uncertain_ = GaiaDR2ParallaxUncertain(parallaxError_);
+}
+
 void Location::SetParallaxSource(std::string_view source) {
     ChangeGuard guard(*this);
     std::string text(source);
     SanitizeFieldText(text);
     parallaxSource_ = std::move(text);
+    KeepGaiaDR2Flag();
 }
 
 void Location::SetOlderParallaxes(std::string_view text) {
@@ -332,6 +355,12 @@ void Location::SetOlderParallaxes(std::string_view text) {
 
 bool Location::ReplaceParallax(double parallax, double error) {
     ChangeGuard guard(*this);
+    if (!PushParallax(parallax, error)) return false;
+    KeepGaiaDR2Flag();
+    return true;
+}
+
+bool Location::PushParallax(double parallax, double error) {
     const double oldParallax = parallax_;
     const double oldError = parallaxError_;
     if (!SetParallax(parallax, error)) return false;
@@ -351,7 +380,7 @@ bool Location::ReplaceParallax(double parallax, double error) {
 
 bool Location::AddOlderParallax(std::string_view source, double parallax, double error) {
     ChangeGuard guard(*this);
-    if (!std::isfinite(parallax) || !std::isfinite(error)) return false;
+    if (!RecordableAsOlder(parallax, error)) return false;
     std::string name(source);
     SanitizeFieldText(name);
     name = Trim(name);
@@ -380,7 +409,7 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
     double parallax = 0.0, error = 0.0;
     if (!ParseParallaxText(text, source, parallax, error)) return false;
     sourceText = source + " ";
-    if (!ParallaxFitsList(parallax) || !ReplaceParallax(parallax, error)) return false;
+    if (!ParallaxFitsList(parallax) || !PushParallax(parallax, error)) return false;
     SetParallaxSource(source);
     return true;
 }
@@ -417,7 +446,7 @@ bool Location::SwapWithOlderParallax(OlderEntry which) {
     }
     const Location before = *this;
     SetOlderParallaxes(remaining);
-    if (!ReplaceParallax(parallax, error)) {
+    if (!PushParallax(parallax, error)) {
         *this = before;
         return false;
     }
@@ -433,6 +462,7 @@ bool Location::CopyParallaxFrom(const Location* other) {
     radialVelocity_ = other->radialVelocity_;
     uncertain_ = other->uncertain_;
     parallaxSource_ = other->parallaxSource_;
+    KeepGaiaDR2Flag();
     return true;
 }
 
@@ -502,12 +532,9 @@ void Location::AppendLine(std::string& out) const {
     out += ';';
     AppendParallaxLineText(out, parallax_);
     out += ';';
-    const std::size_t errorAt = out.size();
     AppendReal(out, parallaxError_, 3);
     // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
-    const bool uncertain = parallaxSource_ == kGaiaDR2
-                               ? RoundedValue(std::string_view(out).substr(errorAt)) > kGaiaDR2DoubtfulError
-                               : uncertain_;
+    const bool uncertain = UncertainFollowsGaiaDR2Error() ? GaiaDR2ParallaxUncertain(parallaxError_) : uncertain_;
     out += ';';
     out += BoolText(copiedFromSystem_);
     out += ';';
@@ -543,7 +570,7 @@ bool Location::FromLine(std::string_view line) {
     double velocity = 0.0;
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
-    if (read.parallaxSource_ == kGaiaDR2) read.uncertain_ = read.parallaxError_ > kGaiaDR2DoubtfulError;
+    read.KeepGaiaDR2Flag();
     *this = std::move(read);
     return true;
 }
@@ -952,7 +979,7 @@ bool Location::ApplyTGAS(const TGASAstrometry* row) {
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kTGAS) {
         if (!next.SetParallax(parallax, error)) return false;
         next.uncertain_ = error >= 4.0;
-    } else if (!next.ReplaceParallax(parallax, error)) {
+    } else if (!next.PushParallax(parallax, error)) {
         return false;
     }
     next.SetParallaxSource(kTGAS);
@@ -971,21 +998,21 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 
     const double parallax = astrometry->parallax;
     const double error = astrometry->parallaxError;
-    // Neither taken nor recorded: a parallax the list cannot show.
-    if (!ParallaxFitsList(parallax)) return false;
+    // Neither taken nor recorded: a parallax or an error the list cannot show (a current error
+    // becomes an older parallax's when the parallax is replaced).
+    if (!ParallaxFitsList(parallax) || !ParallaxFitsList(error)) return false;
     if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
         if (!next.SetParallax(parallax, error)) return false;
-        next.uncertain_ = error >= 4.0;
     } else if (onlyIfBetter && error > next.parallaxError_) {
         // Not better: only the position moves, and the parallax goes into the history.
         next.AddOlderParallax(kGaiaDR2, parallax, error);
         *this = std::move(next);
         return false;
-    } else {
-        if (!next.ReplaceParallax(parallax, error)) return false;
-        if (error < 0.12) next.uncertain_ = false;
+    } else if (!next.PushParallax(parallax, error)) {
+        return false;
     }
     next.copiedFromSystem_ = false;
+    // The uncertain flag follows the Gaia error from here.
     next.SetParallaxSource(kGaiaDR2);
     const PolarMotion motion = ProperMotionToPolar(astrometry->pmDec, astrometry->pmRA);
     if (!next.SetProperMotion(motion.total, motion.positionAngle)) return false;
@@ -997,7 +1024,7 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
 bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {
     ChangeGuard guard(*this);
     if (astrometry == nullptr || copiedFromSystem_) return false;
-    if (!ParallaxFitsList(astrometry->parallax) || !std::isfinite(astrometry->parallaxError)) return false;
+    if (!RecordableAsOlder(astrometry->parallax, astrometry->parallaxError)) return false;
     AddOlderParallax(kGaiaDR2, astrometry->parallax, astrometry->parallaxError);
     return true;
 }
@@ -1022,17 +1049,19 @@ ImportedAstrometryResult Location::ApplyImportedAstrometry(const ImportedAstrome
     const bool better = gaia ? 4.0 * error < parallaxError_ : error < parallaxError_;
 
     if (!(parallaxError_ == 0.0 || better)) {
+        if (!RecordableAsOlder(parallax, error)) return ImportedAstrometryResult::Refused;
         return AddOlderParallax(source, parallax, error) ? ImportedAstrometryResult::RecordedOlder
                                                          : ImportedAstrometryResult::Unchanged;
     }
     Location next(*this);
     if (next.parallaxSource_.empty() || next.parallaxSource_ == source) {
         if (!next.SetParallax(parallax, error)) return ImportedAstrometryResult::Refused;
-        next.uncertain_ = error >= 4.0 || (gaia && error >= 0.7);
-    } else if (!next.ReplaceParallax(parallax, error)) {
+        next.uncertain_ = error >= 4.0;
+    } else if (!next.PushParallax(parallax, error)) {
         return ImportedAstrometryResult::Refused;
     }
-    next.parallaxSource_ = source;
+    // A Gaia DR2 source sets the flag from the error.
+    next.SetParallaxSource(source);
     if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle))
         return ImportedAstrometryResult::Refused;
     const bool positioned = !setPosition || next.SetRADecText(epoch, row->raText, row->decText);

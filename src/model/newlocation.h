@@ -83,6 +83,12 @@ inline constexpr double kMaxParallax = 999.999;
 // rows, ReplaceParallaxFromText, the Apply operations below); the computations and the list
 // file's reader do not, so a list file written before keeps loading whatever it holds.
 bool ParallaxFitsList(double parallax);
+// A Gaia DR2 parallax is uncertain when its error, as the list file writes it (three decimals),
+// is above kGaiaDR2DoubtfulError mas. Stored lists rely on it: the list file's reader sets the
+// flag so, whatever the line says, and every way a location takes a Gaia DR2 parallax keeps to
+// it, so that the flag held is the flag a save and a new open give.
+inline constexpr double kGaiaDR2DoubtfulError = 0.9;
+bool GaiaDR2ParallaxUncertain(double error);
 
 // How a location took an imported row's astrometry.
 enum class ImportedAstrometryResult {
@@ -139,9 +145,13 @@ public:
 
     // ---- Fields that callers read and write freely ----
     bool IsUncertain() const { return uncertain_; }
-    void SetUncertain(bool uncertain) { AssignTracked(*this, uncertain_, uncertain); }
+    // While the source is "Gaia DR2" the flag follows the error (GaiaDR2ParallaxUncertain) and
+    // the given one is ignored.
+    void SetUncertain(bool uncertain);
+    bool UncertainFollowsGaiaDR2Error() const;
     const std::string& ParallaxSource() const { return parallaxSource_; }
-    // ";" becomes ":" and line breaks become spaces, as the list file needs them.
+    // ";" becomes ":" and line breaks become spaces, as the list file needs them. A source
+    // of "Gaia DR2" sets the uncertain flag from the error.
     void SetParallaxSource(std::string_view source);
     const std::string& OlderParallaxes() const { return olderParallaxes_; }
     // Stored as ParallaxSource is, then trimmed with any leading "," removed.
@@ -165,10 +175,13 @@ public:
 
     // ---- Parallax history ----
     // Makes (parallax, error) current and appends the former one with its source to the older
-    // parallaxes; the source itself is left to the caller. Re-evaluates the uncertain flag.
+    // parallaxes; the source itself is left to the caller. Re-evaluates the uncertain flag (by
+    // the error alone while the source is "Gaia DR2").
     bool ReplaceParallax(double parallax, double error);
     // Records a parallax that was not taken; false when an entry of the history already names
-    // this source.
+    // this source, and (nothing recorded) for a parallax or error that the entry could not
+    // give back: a parallax that is not above 0 or does not fit the list with two decimals, an
+    // error below 0 or above kMaxParallax.
     bool AddOlderParallax(std::string_view source, double parallax, double error);
     // Both texts parse and lie within 0.0001 of the current parallax and error.
     bool SameParallax(std::string_view parallaxText, std::string_view errorText) const;
@@ -286,12 +299,12 @@ public:
     bool ApplyTGAS(const TGASAstrometry* row);
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
-    // only recorded among the older ones, and the result is false. A parallax that does not fit
-    // the list changes nothing.
+    // only recorded among the older ones, and the result is false. A parallax or an error that
+    // does not fit the list changes nothing.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
     // Records the Gaia parallax among the older ones unless the location is a copy of its
-    // system's; true also when the history already names Gaia DR2. False for a parallax that
-    // does not fit the list and for a non-finite error.
+    // system's; true also when the history already names Gaia DR2. False for a parallax or an
+    // error that AddOlderParallax would not record.
     bool AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry);
     // Takes a better or first parallax (and motion, and with setPosition the position at the
     // epoch; J2015.5 for Gaia DR2) from an imported row, or records it among the older ones.
@@ -303,6 +316,10 @@ public:
     bool operator==(const Location&) const = default;
 
 private:
+    // ReplaceParallax without the Gaia DR2 flag rule, for operations that set the source next.
+    bool PushParallax(double parallax, double error);
+    // The one place the uncertain flag of a Gaia DR2 parallax is set.
+    void KeepGaiaDR2Flag();
     void RebuildTexts();
     RaDec PropagatedPosition(Epoch targetEpoch) const;
     Vec3 RotatedSpaceVelocity(const Mat3* rotation) const;

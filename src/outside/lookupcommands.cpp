@@ -29,10 +29,6 @@ std::string NoValidResults(const VizierFetch<Data>& fetch, std::string_view cata
     return problem.empty() ? "Unable to find valid " + std::string(catalogue) + " results!" : problem;
 }
 
-
-// A Gaia DR2 parallax error above this leaves the parallax marked uncertain (mas).
-constexpr double kGaiaUncertainError = 0.2;
-
 // Answers of the Gaia DR2 data box.
 enum GaiaChoice { kMags = 110, kMagsAndPos = 120, kMagsPosPllx = 130 };
 
@@ -468,9 +464,9 @@ bool LookupCommands::FetchGaiaDR2Data() {
         Location* target = own != nullptr ? own : proxy_.SystemLocation();
         if (target != nullptr && ParallaxFitsList(data.Parallax()) &&
             target->ReplaceParallax(data.Parallax(), data.ParallaxError())) {
+            // The source sets the uncertain flag from the Gaia DR2 error.
             target->SetParallaxSource("Gaia DR2");
             target->ClearCopiedFlag();
-            if (!target->IsUncertain()) target->SetUncertain(data.ParallaxError() > kGaiaUncertainError);
             proxy_.System()->ParallaxChanged(own != nullptr ? proxy_.StarIndex() : 0);
         }
     }

@@ -185,18 +185,29 @@ void TMainLocatEditFrame::ShowParallaxColour(bool copied) {
     ::ShowParallaxColour({PllxEdit, PllxErrEdit}, copied, defaultText_);
 }
 
-void TMainLocatEditFrame::Blank() {
+void TMainLocatEditFrame::ShowUncertain() {
     const QSignalBlocker blockBox(UncertainLocationCB);
+    const bool follows = location_ != nullptr && location_->UncertainFollowsGaiaDR2Error();
+    UncertainLocationCB->setChecked(location_ != nullptr && location_->IsUncertain());
+    // A Gaia DR2 parallax's flag is the model's to set: the box only shows it.
+    UncertainLocationCB->setEnabled(!follows);
+    UncertainLocationCB->setToolTip(
+        follows ? QStringLiteral("Follows the Gaia DR2 parallax error: uncertain above %1 mas")
+                      .arg(Q(zb::FormatReal(zb::kGaiaDR2DoubtfulError, 1)))
+                : QString());
+    uncertainChoice_->ClearModified();
+}
+
+void TMainLocatEditFrame::Blank() {
     BlankPositionFields(EpochPicker, raField_, decField_, pllxField_, pllxErrField_);
     ShowParallaxColour(false);
-    UncertainLocationCB->setChecked(false);
+    ShowUncertain();
     sourceField_->Show(QString());
     pmField_->Show(QString());
     angleField_->Show(QStringLiteral("000.00"));
     radialField_->Show(QString());
     oldPllxField_->Show(QString());
     epochChoice_->ClearModified();
-    uncertainChoice_->ClearModified();
 }
 
 void TMainLocatEditFrame::SetParallaxChangedHandler(std::function<void()> handler) {
@@ -232,21 +243,19 @@ bool TMainLocatEditFrame::ShowLocation() {
     if (location_ == nullptr) return false;
     const zb::Location& at = *location_;
     const QSignalBlocker blockEpoch(EpochPicker);
-    const QSignalBlocker blockBox(UncertainLocationCB);
     EpochPicker->setCurrentIndex(zb::EpochIndex(at.GetEpoch()));
     raField_->Show(Q(at.GetRAText()));
     decField_->Show(Q(at.GetDecText()));
     pllxField_->Show(Q(at.ParallaxText(3, true)));
     pllxErrField_->Show(Q(at.ParallaxErrorText(3, true)));
     ShowParallaxColour(at.IsCopiedFromSystem());
-    UncertainLocationCB->setChecked(at.IsUncertain());
+    ShowUncertain();
     sourceField_->Show(Q(at.ParallaxSource()));
     pmField_->Show(Q(at.ProperMotionText(2)));
     angleField_->Show(Q(at.PMAngleText(2, true)));
     radialField_->Show(Q(at.RadialVelocityText(2)));
     oldPllxField_->Show(Q(at.OlderParallaxes()));
     epochChoice_->ClearModified();
-    uncertainChoice_->ClearModified();
     return true;
 }
 
@@ -299,7 +308,7 @@ bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
     // The box goes with a parallax the user typed or with its own change, never stale.
     if (typed || uncertainChoice_->Modified()) {
         location_->SetUncertain(UncertainLocationCB->isChecked());
-        uncertainChoice_->ClearModified();
+        ShowUncertain();
     }
     return true;
 }
@@ -342,6 +351,8 @@ void TMainLocatEditFrame::SaveParallaxSource() {
     if (location_ == nullptr || !sourceField_->Modified()) return;
     location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
     sourceField_->ClearModified();
+    // Whether the flag follows the Gaia DR2 error goes with the source.
+    ShowUncertain();
 }
 
 void TMainLocatEditFrame::SaveOldParallaxes() {

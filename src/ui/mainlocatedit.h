@@ -74,6 +74,8 @@ public:
 
 private:
     void Blank();
+    // The box shows the flag; it cannot be changed while the flag follows the Gaia DR2 error.
+    void ShowUncertain();
     void SetEnabledState(bool enabled);
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);

@@ -500,6 +500,42 @@ TEST(GaiaDR2StarStored, UnreadableFieldsRefuseTheLine) {
     EXPECT_FALSE(star.FromLine(inner));
 }
 
+// The stored reader takes no error that the archive reader refuses: an error is a spread, and
+// one below 0 (however far) measured nothing. The same values in the archive columns of the
+// same quantity are refused there, and 0 is taken by both.
+TEST(GaiaDR2StarStored, ErrorsTheArchiveRefusesRefuseTheLine) {
+    struct Quantity {
+        const char* name;
+        int storedField;    // 0-based field of the stored line
+        int archiveColumn;  // 0-based column of the archive row
+    };
+    const std::vector<Quantity> quantities = {
+        {"RA error", 18, 2},     {"Dec error", 20, 4},     {"parallax error", 22, 6},
+        {"pmRA error", 24, 8},   {"pmDec error", 26, 10},  {"radial velocity error", 28, 23},
+    };
+    struct Value {
+        const char* text;
+        bool accepted;
+    };
+    const std::vector<Value> values = {
+        {"-1", false}, {"-1.0000", false}, {"-0.0001", false}, {"-1e308", false}, {"0", true}, {"0.0000", true},
+    };
+    for (const Quantity& q : quantities) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(q.name) + " " + v.text);
+            GaiaDR2Star archive;
+            EXPECT_EQ(archive.FromArchiveLine(Row({{q.archiveColumn, v.text}}), 0.5f), v.accepted);
+
+            std::vector<std::string> fields = Fields(kBaseStoredLine);
+            fields.at(static_cast<std::size_t>(q.storedField)) = v.text;
+            GaiaDR2Star stored;
+            EXPECT_EQ(stored.FromLine(Join(fields, ';')), v.accepted);
+            EXPECT_EQ(stored.IsLoaded(), v.accepted);
+            if (v.accepted) ExpectStoredRoundTrip(stored);
+        }
+    }
+}
+
 TEST(GaiaDR2StarStored, TextsWithDelimitersAndQuotesReadBack) {
     std::vector<std::string> fields = Fields(kBaseStoredLine);
     // A quoted item may hold ";"; quotes are written doubled.

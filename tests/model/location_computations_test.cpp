@@ -949,6 +949,8 @@ TEST(LocationApplyGaiaDR2, RefusedValuesChangeNothing) {
         {"radial velocity out of range", "", Gaia(21.0, 0.1)},
         {"a parallax the list cannot show", "", Gaia(1000.0, 0.3)},
         {"a parallax the list cannot show, worse than Hip", "Hip", Gaia(1500.0, 5.0)},
+        {"an error the list cannot show", "", Gaia(21.0, 1000.0)},
+        {"an absurd error replacing Hip", "Hip", Gaia(21.0, 1e300)},
     };
     cases[5].gaia.dec = 95.0;
     cases[6].gaia.radialVelocity = 20000.0;
@@ -984,6 +986,60 @@ TEST(LocationApplyGaiaDR2, AddAsOlder) {
         target = Existing("Hip");
         EXPECT_FALSE(target.AddGaiaDR2AsOlder(&broken));
         EXPECT_EQ(target, Existing("Hip"));
+    }
+}
+
+// A Gaia DR2 parallax goes into the history only as an entry that gives it back: written with
+// the list and read again, and made current again by a swap, it is the value recorded (to two
+// decimals) and one the location's fields can show. Negative parallaxes, errors below 0 and
+// values that show as 0.00 or beyond 999.999 are not recorded, whichever way they come.
+TEST(LocationApplyGaiaDR2, OnlyOlderParallaxesThatComeBackAreRecorded) {
+    struct Case {
+        const char* what;
+        double parallax, error;
+        std::string entry;  // empty: nothing recorded
+        double shownParallax, shownError;
+    };
+    const std::vector<Case> cases = {
+        {"an ordinary source", 546.9759, 0.0401, "546.98±0.04 (Gaia DR2)", 546.98, 0.04},
+        {"the largest error the fields show", 50.0, 999.99, "50.00±999.99 (Gaia DR2)", 50.0, 999.99},
+        {"a negative error", 100.0, -1.0, "", 0, 0},
+        {"a hugely negative error", 100.0, -1e308, "", 0, 0},
+        {"a negative parallax", -1.0, 0.5, "", 0, 0},
+        {"a hugely negative parallax", -1e308, 0.5, "", 0, 0},
+        {"a parallax shown as 0.00", 0.004, 0.5, "", 0, 0},
+        {"a parallax shown as 1000.00", 999.996, 0.5, "", 0, 0},
+        {"an error shown as 1000.00", 50.0, 999.996, "", 0, 0},
+        {"an absurd error", 50.0, 1e300, "", 0, 0},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(Location&, const zb::GaiaDR2Astrometry&)> record;
+    };
+    const std::vector<Way> ways = {
+        {"added as older", [](Location& loc, const zb::GaiaDR2Astrometry& a) { loc.AddGaiaDR2AsOlder(&a); }},
+        // The list's parallax is more precise than any of the cases: the Gaia one is only recorded.
+        {"matched, not better", [](Location& loc, const zb::GaiaDR2Astrometry& a) { loc.ApplyGaiaDR2(&a, true); }},
+    };
+    const std::string old = "30.00±2.00 (Old)";
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.what);
+            Location loc = Existing("Hip", 20.0, 0.001);
+            way.record(loc, Gaia(c.parallax, c.error));
+            const std::string expected = c.entry.empty() ? old : old + ", " + c.entry;
+            EXPECT_EQ(loc.OlderParallaxes(), expected);
+            EXPECT_EQ(loc.GetParallax(), 20.0);
+
+            Location read;
+            ASSERT_TRUE(read.FromLine(loc.ToLine()));
+            EXPECT_EQ(read.OlderParallaxes(), expected);
+            if (c.entry.empty()) continue;
+            ASSERT_TRUE(read.SwapWithOlderParallax(zb::OlderEntry::Last));
+            EXPECT_EQ(read.GetParallax(), c.shownParallax);
+            EXPECT_EQ(read.GetParallaxError(), c.shownError);
+            EXPECT_TRUE(zb::ParallaxFitsList(read.GetParallax()));
+        }
     }
 }
 
@@ -1030,9 +1086,12 @@ TEST(LocationApplyImported, DecisionTable) {
          old + ", 20.00±1.00 (Hip)", zb::Epoch::J2000},
         {"empty row source: the default", "MEarth", 1.0, Row(21.0, 0.5), true, R::Taken, 21.0, false, "MEarth", old,
          zb::Epoch::J2000},
-        {"Gaia DR2 at J2015.5, doubtful from 0.7", "", 1.0, Row(21.0, 0.2, "Gaia DR2"), true, R::Taken, 21.0, false,
+        {"Gaia DR2 at J2015.5", "", 1.0, Row(21.0, 0.2, "Gaia DR2"), true, R::Taken, 21.0, false,
          "Gaia DR2", old, zb::Epoch::J2015_5},
-        {"Gaia DR2 with an error of 0.7 is doubtful", "", 3.0, Row(21.0, 0.7, "Gaia DR2"), true, R::Taken, 21.0, true,
+        // A Gaia DR2 parallax is doubtful as the list file judges it: above 0.9 mas.
+        {"Gaia DR2 with an error of 0.7 is not doubtful", "", 3.0, Row(21.0, 0.7, "Gaia DR2"), true, R::Taken, 21.0,
+         false, "Gaia DR2", old, zb::Epoch::J2015_5},
+        {"Gaia DR2 with an error of 0.95 is doubtful", "", 4.0, Row(21.0, 0.95, "Gaia DR2"), true, R::Taken, 21.0, true,
          "Gaia DR2", old, zb::Epoch::J2015_5},
         {"Gaia DR2 must be four times better", "Hip", 1.0, Row(21.0, 0.3, "Gaia DR2"), true, R::RecordedOlder, 20.0, false, "Hip",
          old + ", 21.00±0.30 (Gaia DR2)", zb::Epoch::J2000},

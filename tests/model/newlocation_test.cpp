@@ -553,16 +553,16 @@ TEST(LocationHistory, SameParallax) {
 }
 
 TEST(LocationHistory, CopyParallaxFromOnlyIntoACopiedLocation) {
-    Location system = WithParallax(42.0, 1.5, "Gaia DR2", "1.00±0.10 (Z)");
+    // A Gaia DR2 parallax precise enough not to be uncertain (a copy's own flag is set).
+    Location system = WithParallax(42.0, 0.8, "Gaia DR2", "1.00±0.10 (Z)");
     ASSERT_TRUE(system.SetRadialVelocity(-33.0));
-    system.SetUncertain(false);
 
     Location component = Location(WithParallax(5.0, 0.5, "Old", "h"), true);
     ASSERT_TRUE(component.SetProperMotion(100.0, 10.0));
     EXPECT_FALSE(component.CopyParallaxFrom(nullptr));
     EXPECT_TRUE(component.CopyParallaxFrom(&system));
     EXPECT_EQ(component.GetParallax(), 42.0);
-    EXPECT_EQ(component.GetParallaxError(), 1.5);
+    EXPECT_EQ(component.GetParallaxError(), 0.8);
     EXPECT_EQ(component.GetRadialVelocity(), -33.0);
     EXPECT_FALSE(component.IsUncertain());
     EXPECT_EQ(component.ParallaxSource(), "Gaia DR2");

@@ -89,6 +89,7 @@ std::vector<std::unique_ptr<StarSystem>> FixtureList() {
     EXPECT_TRUE(b.SetArityIndex(2));
     EXPECT_TRUE(pair->GetNames()->Add("Gl 5"));
     EXPECT_TRUE(b.NamesOrCreate().Add("Gl 5"));
+    // A Gaia DR2 parallax with an error of 1 mas is uncertain.
     pair->GetLocation()->SetParallaxSource("Gaia DR2");
     OwnLocation(*pair, 2, 99.0);
     EXPECT_TRUE(b.GetLocation()->SetRADecText(Epoch::J2015, "00 00 00.000", "+00 00 00.00"));
@@ -166,7 +167,7 @@ TEST_F(StarSystemChecksTest, FilterPredicatesOverTheFixtureList) {
         /* Plain   */ "F   F   F   F   F   F   F   F   F   F   F   F   F   F   F   F   F   F   T   F",
         /* Untyped */ "T   F   F   F   T   F   T   F   F   F   F   F   F   T   T   T   F   T   F   T",
         /* Twin    */ "F   T   F   F   F   F   F   T   F   F   F   F   F   F   F   T   F   F   F   T",
-        /* Pair    */ "F   F   T   F   F   T   F   F   T   T   T   F   F   F   F   T   T   F   F   T",
+        /* Pair    */ "F   F   T   F   F   T   T   F   T   T   T   F   F   F   F   T   T   F   F   T",
         /* Dwarfs  */ "F   F   F   T   F   F   F   F   F   F   F   F   F   T   F   T   T   F   F   T",
         /* Triple  */ "F   F   F   F   F   F   F   F   F   F   T   T   F   F   F   T   F   F   F   T",
         /* Odd     */ "T   T   F   F   F   F   F   F   F   F   F   F   F   F   F   T   F   F   F   T",

@@ -347,13 +347,19 @@ TEST_F(LookupCommandsTest, GaiaDR2AnswersByComponent) {
     }
 }
 
-TEST_F(LookupCommandsTest, GaiaDR2ParallaxErrorAboveTwoTenthsMarksUncertain) {
+// The flag of the Gaia DR2 parallax taken is the one the list file gives it: uncertain above
+// 0.9 mas, whatever the flag was before.
+TEST_F(LookupCommandsTest, GaiaDR2ParallaxTakenIsUncertainAsTheListFileHasIt) {
     struct Case {
         std::string error;
-        bool uncertain;
+        bool before, uncertain;
     };
-    for (const Case& c : std::vector<Case>{{"0.250", true}, {"0.150", false}}) {
-        SCOPED_TRACE(c.error);
+    const std::vector<Case> cases = {
+        {"0.250", false, false}, {"0.250", true, false}, {"0.150", false, false},
+        {"0.900", true, false},  {"0.950", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error + (c.before ? " uncertain before" : ""));
         SetUp();
         prompter_ = ScriptedPrompter();
         ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
@@ -362,11 +368,15 @@ TEST_F(LookupCommandsTest, GaiaDR2ParallaxErrorAboveTwoTenthsMarksUncertain) {
         Location& location = *system_->GetLocation();
         ASSERT_TRUE(location.SetParallax(12.0, 0.5));
         location.SetParallaxSource("Test");
-        location.SetUncertain(false);
+        location.SetUncertain(c.before);
         fetcher_.gaiaPage = GaiaPage("12.000", c.error);
         prompter_.Then(ScriptedPrompter::Button{2});
         ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+        EXPECT_EQ(location.ParallaxSource(), "Gaia DR2");
         EXPECT_EQ(location.IsUncertain(), c.uncertain);
+        Location reopened;
+        ASSERT_TRUE(reopened.FromLine(location.ToLine()));
+        EXPECT_EQ(reopened.IsUncertain(), location.IsUncertain());
     }
 }
 

@@ -128,15 +128,15 @@ TEST_F(MainLocatTest, WithoutALocationTheFrameIsBlankAndDisabled) {
 TEST_F(MainLocatTest, ShowsEveryFieldOfTheLocation) {
     zb::Location nearby = Proxima();
     // A small motion angle and parallax show the padding: 5 degrees as 005.00, 5.25 mas as " 05.250".
+    // An error of 1.5 mas makes the Gaia DR2 parallax uncertain.
     ASSERT_TRUE(nearby.SetProperMotion(12.5, 5.0));
-    ASSERT_TRUE(nearby.SetParallax(5.25, 0.5));
-    nearby.SetUncertain(true);
+    ASSERT_TRUE(nearby.SetParallax(5.25, 1.5));
     ASSERT_TRUE(frame_->SetLocation(&nearby));
     EXPECT_EQ(frame_->EpochPicker->currentText(), QStringLiteral("J2000"));
     EXPECT_EQ(frame_->RAEdit->text(), QStringLiteral("14 29 42.949"));
     EXPECT_EQ(frame_->DecEdit->text(), QStringLiteral("-62 40 46.16"));
     EXPECT_EQ(frame_->PllxEdit->displayText(), QStringLiteral(" 05.250"));
-    EXPECT_EQ(frame_->PllxErrEdit->displayText(), QStringLiteral(" 00.500"));
+    EXPECT_EQ(frame_->PllxErrEdit->displayText(), QStringLiteral(" 01.500"));
     EXPECT_TRUE(frame_->UncertainLocationCB->isChecked());
     EXPECT_EQ(frame_->ParallaxSourceEdit->text(), QStringLiteral("Gaia DR2"));
     EXPECT_EQ(frame_->PMMagEdit->text(), QStringLiteral("12.50"));
@@ -323,6 +323,8 @@ TEST_F(MainLocatTest, LeavingTheFrameSavesAllAndReportsABadFieldOnce) {
 }
 
 TEST_F(MainLocatTest, ParallaxChangesCallTheHandlerAndClearTheCopiedMark) {
+    // A source whose uncertain flag is the user's to set.
+    location_.SetParallaxSource("Hip");
     zb::Location copied(location_, true);
     ASSERT_TRUE(frame_->SetLocation(&copied));
     const QColor defaultText = QLineEdit().palette().color(QPalette::Text);
@@ -374,7 +376,10 @@ TEST_F(MainLocatTest, SaveAllKeepsWhatChangedBehindTheFrame) {
     const Case cases[] = {
         {"older parallax", [](zb::Location& at) { at.AddOlderParallax("New Hipparcos", 768.5, 0.2); }},
         {"source", [](zb::Location& at) { at.SetParallaxSource("Carnegie 2016"); }},
-        {"uncertain", [](zb::Location& at) { at.SetUncertain(true); }},
+        {"source and uncertain", [](zb::Location& at) {
+             at.SetParallaxSource("Hip");
+             at.SetUncertain(true);
+         }},
         {"position", [](zb::Location& at) { at.SetRADecText(zb::Epoch::J2015_5, "14 29 43.000", "-62 40 47.00"); }},
         {"parallax", [](zb::Location& at) { at.SetParallax(768.5, 0.2); }},
         {"motion", [](zb::Location& at) { at.SetProperMotion(3851.0, 281.25); }},
@@ -397,6 +402,101 @@ TEST_F(MainLocatTest, SaveAllKeepsWhatChangedBehindTheFrame) {
         ASSERT_TRUE(expected.SetRadialVelocity(12.5));
         EXPECT_TRUE(frame_->SaveAll(false)) << c.name;
         EXPECT_EQ(location_, expected) << c.name;
+    }
+}
+
+// The flag of a Gaia DR2 parallax follows its error: the box shows it, cannot be changed and says
+// why in its tool tip. For another source the user sets it.
+TEST_F(MainLocatTest, TheBoxOfAGaiaDR2ParallaxOnlyShowsTheFlag) {
+    const QString tip = QStringLiteral("Follows the Gaia DR2 parallax error: uncertain above 0.9 mas");
+    zb::Location doubtful = Proxima();
+    ASSERT_TRUE(doubtful.SetParallax(768.067, 0.95));
+    ASSERT_TRUE(frame_->SetLocation(&doubtful));
+    EXPECT_TRUE(frame_->UncertainLocationCB->isChecked());
+    EXPECT_FALSE(frame_->UncertainLocationCB->isEnabled());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), tip);
+
+    ASSERT_TRUE(frame_->SetLocation(&location_));  // 0.050 mas
+    EXPECT_FALSE(frame_->UncertainLocationCB->isChecked());
+    EXPECT_FALSE(frame_->UncertainLocationCB->isEnabled());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), tip);
+
+    zb::Location hipparcos = Proxima();
+    hipparcos.SetParallaxSource("Hip");
+    ASSERT_TRUE(frame_->SetLocation(&hipparcos));
+    EXPECT_TRUE(frame_->UncertainLocationCB->isEnabled());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), QString());
+    QTest::mouseClick(frame_->UncertainLocationCB, Qt::LeftButton);
+    FocusTo(outside_);
+    EXPECT_TRUE(hipparcos.IsUncertain());
+
+    // The source typed decides: the box follows it as soon as the source is saved.
+    TypeOver(frame_->ParallaxSourceEdit, QStringLiteral("Gaia DR2"));
+    FocusTo(outside_);
+    EXPECT_FALSE(hipparcos.IsUncertain());  // 0.050 mas
+    EXPECT_FALSE(frame_->UncertainLocationCB->isChecked());
+    EXPECT_FALSE(frame_->UncertainLocationCB->isEnabled());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), tip);
+    TypeOver(frame_->ParallaxSourceEdit, QStringLiteral("Hip"));
+    FocusTo(outside_);
+    EXPECT_TRUE(frame_->UncertainLocationCB->isEnabled());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), QString());
+
+    ASSERT_TRUE(frame_->ShowSun());
+    EXPECT_EQ(frame_->UncertainLocationCB->toolTip(), QString());
+}
+
+// Whatever the user does in the frame, a Gaia DR2 parallax keeps the flag that a save and a new
+// open give it: uncertain above 0.9 mas.
+TEST_F(MainLocatTest, WhatTheFrameSavesForAGaiaDR2ParallaxIsWhatTheListFileGives) {
+    struct Error {
+        const char* typed;  // into the error field from its first digit
+        double value;
+        bool uncertain;
+    };
+    const Error errors[] = {
+        {"000500", 0.5, false}, {"000700", 0.7, false}, {"000750", 0.75, false},
+        {"000900", 0.9, false}, {"000950", 0.95, true}, {"001500", 1.5, true},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(TMainLocatEditFrame&, zb::Location&, const Error&)> act;
+    };
+    const Way ways[] = {
+        {"the box clicked",
+         [](TMainLocatEditFrame& frame, zb::Location& at, const Error& e) {
+             ASSERT_TRUE(at.SetParallax(768.067, e.value));
+             ASSERT_TRUE(frame.SetLocation(&at));
+             QTest::mouseClick(frame.UncertainLocationCB, Qt::LeftButton);
+         }},
+        {"the box clicked and the error typed",
+         [](TMainLocatEditFrame& frame, zb::Location& at, const Error& e) {
+             ASSERT_TRUE(frame.SetLocation(&at));
+             QTest::mouseClick(frame.UncertainLocationCB, Qt::LeftButton);
+             uitest::TypeOver(frame.PllxErrEdit, QString::fromLatin1(e.typed));
+         }},
+        {"the source typed over another one",
+         [](TMainLocatEditFrame& frame, zb::Location& at, const Error& e) {
+             ASSERT_TRUE(at.SetParallax(768.067, e.value));
+             at.SetParallaxSource("Hip");
+             at.SetUncertain(!e.uncertain);
+             ASSERT_TRUE(frame.SetLocation(&at));
+             uitest::TypeOver(frame.ParallaxSourceEdit, QStringLiteral("Gaia DR2"));
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const Error& e : errors) {
+            SCOPED_TRACE(std::string(way.name) + ", " + e.typed);
+            location_ = Proxima();
+            way.act(*frame_, location_, e);
+            FocusTo(outside_);
+            ASSERT_EQ(location_.ParallaxSource(), "Gaia DR2");
+            EXPECT_EQ(location_.IsUncertain(), e.uncertain);
+            EXPECT_EQ(frame_->UncertainLocationCB->isChecked(), e.uncertain);
+            zb::Location reopened;
+            ASSERT_TRUE(reopened.FromLine(location_.ToLine()));
+            EXPECT_EQ(reopened.IsUncertain(), location_.IsUncertain());
+        }
     }
 }
 

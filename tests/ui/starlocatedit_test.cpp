@@ -211,6 +211,27 @@ TEST_F(StarLocatTest, ClickingTheFrameSavesPositionAndTypedParallax) {
     EXPECT_EQ(prompter_.Shown(), Shown{"Right Ascension is invalid!"});
 }
 
+// A Gaia DR2 parallax is uncertain as the list file has it, above 0.9 mas, not from 4 mas.
+TEST_F(StarLocatTest, AGaiaDR2ParallaxIsUncertainAsTheListFileHasIt) {
+    location_.SetParallaxSource("Gaia DR2");
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    struct Case {
+        const char* error;  // typed into the error field from its first digit
+        bool uncertain;
+    };
+    const Case cases[] = {{"000500", false}, {"000750", false}, {"000900", false},
+                          {"000950", true},  {"003999", true},  {"004000", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        TypeOver(frame_->PErrorEdit, QString::fromLatin1(c.error));
+        FocusTo(frame_->ParallaxEdit);
+        EXPECT_EQ(location_.IsUncertain(), c.uncertain);
+        zb::Location reopened;
+        ASSERT_TRUE(reopened.FromLine(location_.ToLine()));
+        EXPECT_EQ(reopened.IsUncertain(), location_.IsUncertain());
+    }
+}
+
 TEST_F(StarLocatTest, TheParallaxErrorDecidesTheUncertainFlag) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     struct Case {
