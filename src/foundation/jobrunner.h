@@ -11,8 +11,9 @@
 // the list?" and "stop every job"; the window asks it before New, Open, closing, delete,
 // merge and split, and the menus ask it what runs.
 //
-// Thread rule: the registry, Begin, the end and `ended` belong to the main thread; the state,
-// the progress and Stop may be read or set from a worker.
+// Thread rule: the registry, Begin, the end and `ended` belong to the main thread; the state
+// and the progress may be read from any thread, and set from a worker. A thread job's Stop and
+// WorkDone may be called from any thread; a stepped job's Stop belongs to the main thread.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -186,6 +187,8 @@ private:
     void Collect();
 
     QueuedMainThreadCalls& calls_;
+    // Held while a run's stop flag is set or cleared.
+    std::mutex stopMutex_;
     BackgroundJob worker_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
