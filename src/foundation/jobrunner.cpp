@@ -280,6 +280,13 @@ bool JobRegistry::HoldsSystems() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const Job* job) { return job->Traits().systems; });
 }
 
+bool JobRegistry::HoldsSystemsAgainst(const JobTraits& starting) const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [&starting](const Job* job) {
+        const JobTraits& traits = job->Traits();
+        return traits.systems && !(traits.sharesSystems && starting.sharesSystems);
+    });
+}
+
 bool JobRegistry::UsesTGAS() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const Job* job) { return job->Traits().tgas; });
 }
