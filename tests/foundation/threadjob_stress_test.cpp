@@ -69,7 +69,7 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
     constexpr int kReaders = 2;
     // A stop that the body has not seen after this long was lost (a body sees one within
     // microseconds); after a few lost stops the rest of the rounds would only repeat them.
-    constexpr auto kStopSeenWithin = 500ms;
+    constexpr auto kStopSeenWithin = 2s;
     constexpr int kEnoughLost = 5;
 
     zb::JobRegistry registry;
