@@ -1,6 +1,7 @@
 # Zorbet: `make run` starts the program, `make test` runs every test.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
@@ -9,7 +10,7 @@ CMAKE_GEN  := -G Ninja
 SHELL := /bin/bash
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test sanitize bench fuzz clean
+.PHONY: deps configure build run test sanitize tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -34,6 +35,13 @@ sanitize: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L core
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L gui
 
+# The job runner's tests (its thread contract under stress) under ThreadSanitizer. Only the
+# foundation library and those tests are built; the first race reported fails the run.
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBET_TSAN=ON -DZORBET_GUI=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target jobs_tsan_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/jobs_tsan_tests
+
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZORBET_BENCH=ON -DZORBET_GUI=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
@@ -55,4 +63,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -113,25 +113,31 @@ bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> bod
         failed_ = false;
         failure_.clear();
     }
-    thread_ = std::thread([this, body = std::move(body), ended = std::move(ended)] {
-        // Nothing may escape a thread: what the body throws is the job's failure.
-        try {
-            body(stop_);
-        } catch (...) {
-            const std::string text = ErrorText(std::current_exception());
-            std::lock_guard lock(mutex_);
-            failed_ = true;
-            failure_ = text;
-        }
-        finished_ = true;
-        if (ended) {
+    try {
+        thread_ = std::thread([this, body = std::move(body), ended = std::move(ended)] {
+            // Nothing may escape a thread: what the body throws is the job's failure.
             try {
-                ended();
+                body(stop_);
             } catch (...) {
-                // A driver that cannot be woken still finds the outcome when it joins.
+                const std::string text = ErrorText(std::current_exception());
+                std::lock_guard lock(mutex_);
+                failed_ = true;
+                failure_ = text;
             }
-        }
-    });
+            finished_ = true;
+            if (ended) {
+                try {
+                    ended();
+                } catch (...) {
+                    // A driver that cannot be woken still finds the outcome when it joins.
+                }
+            }
+        });
+    } catch (...) {
+        // No thread: no body runs.
+        finished_ = true;
+        throw;
+    }
     return true;
 }
 

@@ -74,10 +74,10 @@ public:
     // empty) is called on the worker once the body has ended, whether it returned or threw,
     // with the outcome already set: a driver wakes its main thread with it.
     bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::function<void()> ended = {});
-    // A job was started and not joined yet (it may have finished its work).
+    // Owner's thread: a job was started and not joined yet (it may have finished its work).
     bool Active() const { return thread_.joinable(); }
-    // Its body is still running.
-    bool Running() const { return Active() && !finished_.load(); }
+    // Any thread: its body is still running (from Start until the body has ended).
+    bool Running() const { return !finished_.load(); }
     // Asks the body to end; does not wait.
     void Stop() { stop_ = true; }
     bool StopRequested() const { return stop_.load(); }
@@ -94,7 +94,9 @@ private:
     QueuedMainThreadCalls* calls_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> finished_{false};
+    // The last body has ended, or none was started. Read instead of the thread object, which
+    // the owner assigns and joins while other threads ask.
+    std::atomic<bool> finished_{true};
     mutable std::mutex mutex_;
     bool failed_ = false;
     std::string failure_;

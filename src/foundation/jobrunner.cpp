@@ -196,6 +196,8 @@ bool ThreadJob::Start(JobTraits traits, Body body) {
 bool ThreadJob::Start(Body body) {
     if (!Begin()) return false;
     const std::weak_ptr<int> alive = alive_;
+    // The worker's start clears its stop flag: a Stop that came after Begin must hold all the same.
+    std::lock_guard lock(stopMutex_);
     worker_.Start(
         [this, body = std::move(body)](const std::atomic<bool>& stop) {
             Move(JobState::Running);
@@ -211,12 +213,14 @@ bool ThreadJob::Start(Body body) {
                 if (alive.lock()) Collect();
             });
         });
+    if (Stopped()) worker_.Stop();
     return true;
 }
 
 void ThreadJob::Stop() {
-    Move(JobState::Stopping);
-    worker_.Stop();
+    // The move and the flag together, so that a stop never reaches the run after this one.
+    std::lock_guard lock(stopMutex_);
+    if (Move(JobState::Stopping)) worker_.Stop();
 }
 
 void ThreadJob::StopAndWait() {
@@ -274,6 +278,13 @@ bool JobRegistry::HoldsList() const {
 
 bool JobRegistry::HoldsSystems() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const Job* job) { return job->Traits().systems; });
+}
+
+bool JobRegistry::HoldsSystemsAgainst(const JobTraits& starting) const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [&starting](const Job* job) {
+        const JobTraits& traits = job->Traits();
+        return traits.systems && !(traits.sharesSystems && starting.sharesSystems);
+    });
 }
 
 bool JobRegistry::UsesTGAS() const {

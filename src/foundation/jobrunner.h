@@ -11,8 +11,9 @@
 // the list?" and "stop every job"; the window asks it before New, Open, closing, delete,
 // merge and split, and the menus ask it what runs.
 //
-// Thread rule: the registry, Begin, the end and `ended` belong to the main thread; the state,
-// the progress and Stop may be read or set from a worker.
+// Thread rule: the registry, Begin, the end and `ended` belong to the main thread; the state
+// and the progress may be read from any thread, and set from a worker. A thread job's Stop and
+// WorkDone may be called from any thread; a stepped job's Stop belongs to the main thread.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -56,8 +57,12 @@ struct JobTraits {
     JobKind kind = JobKind::ImportRun;
     // New, Open and closing must not replace the list under it.
     bool list = false;
-    // It holds systems by key: deleting, merging and splitting systems wait for it.
+    // It holds systems by key: deleting, merging and splitting systems wait for it, and so
+    // does the start of a job that changes the list.
     bool systems = false;
+    // It only adds what it fetched to systems by key, matching nothing against the names: it
+    // may change the list beside another job that does the same.
+    bool sharesSystems = false;
     // It reads or adds TGAS rows; the Gaia DR2 collection.
     bool tgas = false;
     bool gaiaDR2 = false;
@@ -186,6 +191,8 @@ private:
     void Collect();
 
     QueuedMainThreadCalls& calls_;
+    // Held while a run's stop flag is set or cleared.
+    std::mutex stopMutex_;
     BackgroundJob worker_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -222,6 +229,10 @@ public:
     bool HoldsList() const;
     // A job holds systems by key: deleting, merging and splitting must wait.
     bool HoldsSystems() const;
+    // Before a job that changes the list starts (these its traits): another job holds
+    // systems, so the two would change the list at once. The start is refused then, with
+    // kListHeld. Two jobs that both share systems do not hold them against each other.
+    bool HoldsSystemsAgainst(const JobTraits& starting) const;
     bool UsesTGAS() const;
     bool UsesGaiaDR2() const;
 

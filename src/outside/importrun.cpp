@@ -7,20 +7,16 @@
 
 namespace zb {
 
-namespace {
-
-JobTraits ImportTraits() {
+JobTraits ImportRunTraits() {
     JobTraits traits = ChangingSystems(JobKind::ImportRun);
     traits.refusal = ImportRun::kRunning;
     return traits;
 }
 
-}  // namespace
-
 ImportRun::ImportRun(StarList& list, ImportedDataList& rows, const HandleImportParams& settings, bool withoutSimbad,
                      LookupFetcher& fetcher, const SimbadSettings& simbad, QueuedMainThreadCalls& calls,
                      EditCycle& window, JobRegistry* jobs)
-    : SteppedJob(jobs, ImportTraits()),
+    : SteppedJob(jobs, ImportRunTraits()),
       list_(list),
       rows_(rows),
       settings_(settings),

@@ -28,6 +28,9 @@
 
 namespace zb {
 
+// What a run holds while it runs or is paused: its start asks the registry with these.
+JobTraits ImportRunTraits();
+
 class ImportRun final : public SteppedJob {
 public:
     using State = JobState;

@@ -48,9 +48,11 @@ private:
 namespace {
 
 // Both jobs change systems by key; Yes to the question stops them before the list is released.
+// They only add the identifiers they found, so the two may run together.
 zb::JobTraits FetchTraits(zb::JobKind kind) {
     zb::JobTraits traits = zb::ChangingSystems(kind);
     traits.stopQuestion = IDFetchJobs::kStopQuestion;
+    traits.sharesSystems = true;
     return traits;
 }
 
@@ -58,7 +60,7 @@ zb::JobTraits FetchTraits(zb::JobKind kind) {
 
 IDFetchJobs::IDFetchJobs(zb::StarList& list, zb::Prompter& prompter, zb::EditCycle& window, QObject* owner,
                          zb::JobRegistry* jobs)
-    : QObject(owner), list_(list), prompter_(prompter), window_(window), runner_(prompter, this) {
+    : QObject(owner), list_(list), prompter_(prompter), window_(window), registry_(jobs), runner_(prompter, this) {
     jobs_[SystemJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::IdentifierFetch), runner_.Calls());
     jobs_[ListJob] = std::make_unique<zb::ThreadJob>(jobs, FetchTraits(zb::JobKind::ListIdentifierFetch), runner_.Calls());
     // The signals come from workers: queued, so the handlers run on the GUI thread.
@@ -90,6 +92,10 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
     zb::ThreadJob& job = *jobs_[kind];
     if (job.Active()) {
         prompter_.Inform(kAlreadyRunning);
+        return false;
+    }
+    if (registry_ != nullptr && registry_->HoldsSystemsAgainst(job.Traits())) {
+        prompter_.Inform(zb::JobRegistry::kListHeld);
         return false;
     }
     const int generation = ++generation_[kind];

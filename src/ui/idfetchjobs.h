@@ -48,7 +48,8 @@ public:
     // Where the requests go (tests point it at a loopback server).
     zb::VizierSettings settings;
 
-    // Starts a job; false (with a message) when one of that kind is still running.
+    // Starts a job; false (with a message) when one of that kind is still running, or another
+    // job that changes the list holds its systems (the other kind of fetch may run beside it).
     bool StartForComponent(zb::SystemKey key, int component);
     bool StartForList();
     // Any job not yet ended.
@@ -80,6 +81,7 @@ private:
     zb::StarList& list_;
     zb::Prompter& prompter_;
     zb::EditCycle& window_;
+    zb::JobRegistry* registry_;
     QtMainThreadRunner runner_;
     std::array<std::unique_ptr<zb::ThreadJob>, 2> jobs_;
     std::array<std::unique_ptr<Sink>, 2> sinks_;

@@ -50,7 +50,11 @@ void ImportMenus::PllxImportMIClick() {
 }
 
 void ImportMenus::ImportFrSN35MIClick() {
-    if (session_.Jobs().Running(zb::JobKind::Sn35Import)) return;
+    // Another job could match its rows against the same names, or change what this one finds.
+    if (session_.Jobs().HoldsSystemsAgainst(Sn35Traits())) {
+        prompter_.Inform(zb::JobRegistry::kListHeld);
+        return;
+    }
     RunSn35Import();
 }
 

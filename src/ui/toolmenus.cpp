@@ -107,6 +107,10 @@ void ToolMenus::StartBulkMatch() {
         if (bulkProgress_) bulkProgress_->raise();
         return;
     }
+    if (session_.Jobs().HoldsSystemsAgainst(bulk_->Traits())) {
+        prompter_.Inform(zb::JobRegistry::kListHeld);
+        return;
+    }
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     const int total = static_cast<int>(rows.size());
@@ -164,8 +168,13 @@ void ToolMenus::ImportTGASLeftMIClick() {
 }
 
 void ToolMenus::AddUnmatchedRows() {
+    // Another job could add the same star, each matching against the names as it saw them.
+    if (session_.Jobs().HoldsSystemsAgainst(UnmatchedTGASTraits())) {
+        prompter_.Inform(zb::JobRegistry::kListHeld);
+        return;
+    }
     // Loading adds rows while the run walks them.
-    if (TGASImportRunning() || TGASMatchRunning() || session_.Jobs().Running(zb::JobKind::TGASLoad)) return;
+    if (session_.Jobs().Running(zb::JobKind::TGASLoad)) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     hooks_.CommitEdits();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -289,6 +290,46 @@ TEST_F(JobRegistryTest, StopAllEndsEveryKindOfJobAndEachOwnerHearsAHaltedEnd) {
     // Nothing is left to end when the posted end of the worker arrives.
     calls.RunPending();
     EXPECT_EQ(workerLog.states.size(), 1u);
+}
+
+// A job that changes the list may start only while no other job holds systems; two jobs that
+// both only add what they fetched (the two identifier fetches) may run together.
+TEST_F(JobRegistryTest, AJobThatChangesTheListIsHeldOffByAnotherThatHoldsSystems) {
+    JobTraits check = Traits(JobKind::DuplicateCheck, true);  // reads the list, holds no systems
+    JobTraits load = Traits(JobKind::TGASLoad, false);
+    JobTraits import = zb::ChangingSystems(JobKind::ImportRun);
+    JobTraits sn35 = zb::ChangingSystems(JobKind::Sn35Import);
+    JobTraits fetch = zb::ChangingSystems(JobKind::IdentifierFetch);
+    fetch.sharesSystems = true;
+    JobTraits listFetch = zb::ChangingSystems(JobKind::ListIdentifierFetch);
+    listFetch.sharesSystems = true;
+    struct Case {
+        const char* what;
+        std::vector<JobTraits> running;
+        JobTraits starting;
+        bool heldOff;
+    };
+    const Case cases[] = {
+        {"nothing runs", {}, sn35, false},
+        {"a check reads the list", {check}, import, false},
+        {"a TGAS load", {load}, import, false},
+        {"a paused import", {import}, sn35, true},
+        {"SN 35", {sn35}, import, true},
+        {"an identifier fetch, then an import", {fetch}, import, true},
+        {"an import, then an identifier fetch", {import}, fetch, true},
+        {"the other identifier fetch", {listFetch}, fetch, false},
+        {"a check and the other fetch, then an import", {check, listFetch}, import, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobRegistry registry;
+        std::vector<std::unique_ptr<CountingJob>> jobs;
+        for (const JobTraits& traits : c.running) {
+            jobs.push_back(std::make_unique<CountingJob>(&registry, traits, 5));
+            jobs.back()->Start();
+        }
+        EXPECT_EQ(registry.HoldsSystemsAgainst(c.starting), c.heldOff);
+    }
 }
 
 TEST_F(JobRegistryTest, AJobDestroyedWhileRunningLeavesTheRegistry) {
