@@ -85,7 +85,8 @@ int QueuedMainThreadCalls::RunWaiting() {
         }
         {
             std::lock_guard lock(mutex_);
-            pending->error = error;
+            // Moved, not copied: the worker must hold the last reference to what it rethrows.
+            pending->error = std::move(error);
             pending->finished = true;
         }
         changed_.notify_all();
