@@ -42,8 +42,11 @@ tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target jobs_tsan_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/jobs_tsan_tests
 
+# The GUI is built too (the window benchmark opens a list through the main window); the tests
+# are not.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZORBET_BENCH=ON -DZORBET_GUI=OFF >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZORBET_BENCH=ON -DZORBET_GUI=ON \
+	  -DZORBET_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 

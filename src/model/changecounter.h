@@ -6,6 +6,10 @@
 // through the model never has to remember to mark the list.
 //
 // Copies start detached: a copy edited elsewhere (a worker's, a dialog's) counts nothing.
+//
+// The listener (the window's modified mark) is told only when the modified flag flips: at the
+// first change after a save, and when a save or load clears it. A change of many systems at
+// once (an import, a match, a load) thus tells it at most once, however many records change.
 // Thread rule: main thread only, like the list.
 #include <cstdint>
 #include <functional>
@@ -21,28 +25,60 @@ class StarNames;
 class ChangeCounter {
 public:
     std::uint64_t Count() const { return count_; }
+    // Something changed since the last MarkSaved.
+    bool Modified() const { return count_ != saved_; }
     void Bump() {
         ++count_;
-        if (listener_) listener_();
+        if (count_ == saved_ + 1) Tell();
     }
     // A name set changed: the list brings the catalogue's identifier map up to date first.
     void BumpNames(const StarNames& names) {
         ++count_;
         if (namesListener_) namesListener_(names);
-        if (listener_) listener_();
+        if (count_ == saved_ + 1) Tell();
+    }
+    // What the list holds now is what its file holds (it was saved, read or made new).
+    void MarkSaved() {
+        const bool was = Modified();
+        saved_ = count_;
+        if (was) Tell();
     }
     void SetNamesListener(std::function<void(const StarNames&)> listener) { namesListener_ = std::move(listener); }
-    // Called after every change (the window's modified mark); empty for none.
+    // Told after the modified flag flipped; empty for none. It must not throw.
     void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
-    // Tells the listener without counting (the list was saved or replaced).
-    void Notify() const {
+
+private:
+    friend class ChangeBatch;
+    void Tell() {
+        if (batches_ > 0) return;
         if (listener_) listener_();
     }
 
-private:
     std::uint64_t count_ = 0;
+    std::uint64_t saved_ = 0;
+    int batches_ = 0;
     std::function<void()> listener_;
     std::function<void(const StarNames&)> namesListener_;
+};
+
+// While one lives, the counter's listener is not told; at its end (the outermost batch's) it
+// is told once when the modified flag differs from the flag at its start. For a run of
+// changes whose steps may flip the flag back and forth (a load empties the list, fills it,
+// then marks it saved).
+class ChangeBatch {
+public:
+    explicit ChangeBatch(ChangeCounter& counter) : counter_(counter), modified_(counter.Modified()) {
+        ++counter_.batches_;
+    }
+    ~ChangeBatch() {
+        if (--counter_.batches_ == 0 && counter_.Modified() != modified_) counter_.Tell();
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+private:
+    ChangeCounter& counter_;
+    bool modified_;
 };
 
 // Base of an editable record: the counter it reports to. It takes no part in the record's

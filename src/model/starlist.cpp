@@ -152,6 +152,8 @@ StarList::~StarList() {
 }
 
 void StarList::Reset() {
+    // Emptied, then new: the listener hears only whether the mark changed.
+    const ChangeBatch batch(changes_);
     FreeAllSystems();
     catalogue_.Clusters().ForgetSystems();
     systems_.push_back(MakeSunSystem());
@@ -416,7 +418,9 @@ void StarList::LoadFromText(std::string text, const std::string& fileName) {
 }
 
 void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
-    // Nothing here can fail but memory: the old document is replaced in one go.
+    // Nothing here can fail but memory: the old document is replaced in one go, and the
+    // listener hears only whether the mark changed, not of every system.
+    const ChangeBatch batch(changes_);
     FreeAllSystems();
     ClusterList& clusters = catalogue_.Clusters();
     clusters.Replace(loaded.clusterNames);

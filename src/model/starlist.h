@@ -88,11 +88,12 @@ public:
     // itself: list operations, the header setters and the setters and operations of the
     // systems the list holds (their components, locations, name sets and photometry included)
     // bump the change counter, and so do the catalogue's cluster list and link distance.
-    bool IsModified() const { return changes_.Count() != savedCount_; }
+    bool IsModified() const { return changes_.Modified(); }
     // Grows with every change; never goes back, not even when the list is saved.
     std::uint64_t ChangeCount() const { return changes_.Count(); }
-    // Called after every change and after the list was saved, read or emptied (the modified
-    // flag may then have flipped); empty for none.
+    // Called when the modified flag flips: at the first change after the list was saved, read
+    // or emptied, and when a save, load or New clears it; never once per system of a change of
+    // many. Empty for none; it must not throw.
     void SetChangeListener(std::function<void()> listener) { changes_.SetListener(std::move(listener)); }
 
     bool HasFile() const { return hasFile_; }
@@ -272,10 +273,7 @@ private:
         changes_.Bump();
     }
     // The list now matches its file (or is new): not modified.
-    void MarkUnmodified() {
-        savedCount_ = changes_.Count();
-        changes_.Notify();
-    }
+    void MarkUnmodified() { changes_.MarkSaved(); }
     static void ForEachNameSetOf(const StarSystem& system,
                                  const std::function<void(const NameHolder&, const StarNames&)>& visit);
 
@@ -283,7 +281,6 @@ private:
     ListViewSink& view_;
     // Declared before the systems, which report to it, so that it outlives them.
     ChangeCounter changes_;
-    std::uint64_t savedCount_ = 0;
     std::unique_ptr<StarProxy> proxy_;
     std::vector<std::unique_ptr<StarSystem>> systems_;
     std::unordered_map<SystemKey, StarSystem*> byKey_;

@@ -62,7 +62,8 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
       browser_(std::make_unique<QtBrowser>()),
       services_(std::move(services)) {
     listModel_->SetSource(&session_->List());
-    // The list counts its own changes: the caption's mark follows it at once.
+    // The list counts its own changes and says when it becomes modified or saved: the
+    // caption's mark follows it at once.
     List().SetChangeListener([this] { UpdateModifiedMark(); });
     setWindowTitle(QStringLiteral("Zorbet[*]"));
     BuildControls();
@@ -701,4 +702,9 @@ void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); 
 // ---------------------------------------------------------------------------------------------
 // The modified mark
 
-void TZorbetMainForm::UpdateModifiedMark() { setWindowModified(List().IsModified()); }
+void TZorbetMainForm::UpdateModifiedMark() {
+    // Setting the mark sets the title anew, a round trip to the display server: only when it
+    // changes.
+    const bool modified = List().IsModified();
+    if (modified != isWindowModified()) setWindowModified(modified);
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "newlocation.h"
 #include "newstar.h"
@@ -117,6 +118,64 @@ TEST_F(ListChangeTest, SavingTellsTheListenerThatTheListIsNoLongerModified) {
     std::filesystem::remove(file);
 }
 
+// A generated list of many systems: the Sun and count systems with a name, a position and a
+// parallax each.
+std::string GeneratedListText(int count) {
+    zb::Catalogue catalogue;
+    zb::NoListView view;
+    StarList list(catalogue, view);
+    for (int k = 0; k < count; ++k) {
+        list.AddNewSystem(false);
+        StarSystem& s = *list.ShownSystem(list.CurrentIndex());
+        s.SetMainName("Generated " + std::to_string(k));
+        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, (k * 7) % 360, (k % 160) - 80.0));
+        EXPECT_TRUE(s.GetLocation()->SetParallax(20.0 + k % 300, 1.0));
+    }
+    return list.FileText();
+}
+
+// Replacing the whole list (a load, New) tells the listener only when the modified mark
+// changes: once when the list was modified before, not at all when it was not; never once per
+// system.
+TEST_F(ListChangeTest, ReplacingTheWholeListTellsTheListenerOnlyWhenTheMarkChanges) {
+    constexpr int kSystems = 400;
+    const std::string file = (std::filesystem::path(::testing::TempDir()) /
+                              ("zorbet-generated-" + std::to_string(::getpid()) + ".zbl2"))
+                                 .string();
+    zbtest::WriteWholeFile(file, GeneratedListText(kSystems));
+    struct Case {
+        const char* what;
+        bool modifiedBefore;
+        bool load;  // else New
+        int told;
+    };
+    const Case cases[] = {
+        {"load over a modified list", true, true, 1},
+        {"load over an unmodified list", false, true, 0},
+        {"New of a modified list", true, false, 1},
+        {"New of an unmodified list", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The large list first, so that New has many systems to let go of.
+        list_.LoadFromFile(file);
+        ASSERT_EQ(list_.SystemCount(), kSystems + 1);
+        if (c.modifiedBefore) list_.SystemAt(1)->SetMainName("Changed");
+        ASSERT_EQ(list_.IsModified(), c.modifiedBefore);
+        told_ = 0;
+        if (c.load) {
+            list_.LoadFromFile(file);
+            EXPECT_EQ(list_.SystemCount(), kSystems + 1);
+        } else {
+            list_.Reset();
+            EXPECT_EQ(list_.SystemCount(), 1);
+        }
+        EXPECT_FALSE(list_.IsModified());
+        EXPECT_EQ(told_, c.told);
+    }
+    std::filesystem::remove(file);
+}
+
 // A record outside any list reports nowhere; a record whose counter is set counts its changes.
 TEST(ChangeCounter, ARecordCountsOnlyWhenAttachedAndOnlyRealChanges) {
     zb::ChangeCounter counter;
@@ -135,6 +194,61 @@ TEST(ChangeCounter, ARecordCountsOnlyWhenAttachedAndOnlyRealChanges) {
     // Assigning over an attached record is a change of it.
     location = copy;
     EXPECT_EQ(counter.Count(), 2u);
+}
+
+// The listener hears when the modified flag flips, and only then.
+TEST(ChangeCounter, TheListenerIsToldWhenTheModifiedFlagFlips) {
+    zb::ChangeCounter counter;
+    std::vector<bool> heard;
+    counter.SetListener([&] { heard.push_back(counter.Modified()); });
+    counter.MarkSaved();  // nothing changed: nothing flips
+    EXPECT_TRUE(heard.empty());
+    for (int k = 0; k < 5; ++k) counter.Bump();
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    counter.MarkSaved();
+    counter.MarkSaved();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    counter.Bump();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(counter.Count(), 6u);
+}
+
+// Inside a batch nothing is heard; at the end of the outermost, one telling when the flag
+// differs from what it was at the start.
+TEST(ChangeCounter, ABatchTellsOnceAtItsEndWhenTheFlagChanged) {
+    struct Case {
+        const char* what;
+        bool modifiedBefore;
+        std::function<void(zb::ChangeCounter&)> run;
+        int told;
+    };
+    const Case cases[] = {
+        {"changes", false, [](zb::ChangeCounter& c) { c.Bump(); c.Bump(); c.Bump(); }, 1},
+        {"changes on a modified list", true, [](zb::ChangeCounter& c) { c.Bump(); c.Bump(); }, 0},
+        {"emptied, filled, saved: as before", false,
+         [](zb::ChangeCounter& c) { c.Bump(); c.Bump(); c.MarkSaved(); }, 0},
+        {"modified, replaced and saved", true, [](zb::ChangeCounter& c) { c.Bump(); c.MarkSaved(); }, 1},
+        {"nested batches", false,
+         [](zb::ChangeCounter& c) {
+             const zb::ChangeBatch inner(c);
+             c.Bump();
+         },
+         1},
+        {"nothing", false, [](zb::ChangeCounter&) {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zb::ChangeCounter counter;
+        if (c.modifiedBefore) counter.Bump();
+        int told = 0;
+        counter.SetListener([&] { ++told; });
+        {
+            const zb::ChangeBatch batch(counter);
+            c.run(counter);
+            EXPECT_EQ(told, 0);
+        }
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 }  // namespace
