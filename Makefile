@@ -35,12 +35,14 @@ sanitize: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L core
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L gui
 
-# The job runner's tests (its thread contract under stress) under ThreadSanitizer. Only the
-# foundation library and those tests are built; the first race reported fails the run.
+# Every core test under ThreadSanitizer: the job runner's stress test and every job that runs
+# on a worker (imports, fetches, Gaia DR2). The GUI is left out: Qt is not instrumented, so its
+# own threads would only give false reports. The first race reported fails the run.
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBET_TSAN=ON -DZORBET_GUI=OFF >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target jobs_tsan_tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/jobs_tsan_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -L core
 
 # The GUI is built too (the window benchmark opens a list through the main window); the tests
 # are not.
