@@ -405,7 +405,8 @@ bool EstimateWhiteDwarfTEff(StarProxy& proxy, Prompter& prompter, int kind) {
     }
     if (!prompter.AskYesNo("TEff guess is: " + std::to_string(teff) + "K\r\nDo you want to use this value?"))
         return false;
-    proxy.EditPhotometry([&](NewStarBase& edited) { edited.FluxesOrCreate().SetTeff(teff); });
+    // An estimate, no catalogue's value: no source note stays beside it.
+    proxy.EditPhotometry([&](NewStarBase& edited) { edited.FluxesOrCreate().SetTeffFromSource(teff, std::string()); });
     return true;
 }
 

@@ -204,6 +204,20 @@ TEST_F(EstimateCommandsTest, WhiteDwarfTeffRefusesAnRPErrorOfExactly005) {
     EXPECT_EQ(second.Shown().size(), 1u);
 }
 
+// An estimated temperature is no catalogue's: the note of the temperature it replaces goes.
+TEST_F(EstimateCommandsTest, WhiteDwarfTeffTakesNoOtherSourcesNote) {
+    auto& fluxes = Star().FluxesOrCreate();
+    fluxes.SetTeffFromSource(9940, "Adelman 2004");
+    auto& gaia = Star().GaiaMagsOrCreate();
+    // G 15.5, RP 15.0: G - RP = 0.5, which the white-dwarf table gives as 5750 K.
+    ASSERT_TRUE(gaia.SetG(155000, 100));
+    ASSERT_TRUE(gaia.SetRP(150000, 100));
+    prompter.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(zb::EstimateWhiteDwarfTEff(proxy, prompter, 2));
+    EXPECT_EQ(Star().GetFluxes()->Teff(), 5750);
+    EXPECT_EQ(Star().GetFluxes()->TeffNote(), "");
+}
+
 // The guesser must see the normal cursor at every message or question.
 class CursorCheckingPrompter final : public ScriptedPrompter {
 public:
