@@ -41,18 +41,6 @@ void Fill(zb::StarList& list, zb::Catalogue& catalogue, int count) {
     for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
 }
 
-std::string LoadAverage() {
-    double one = 0, five = 0, fifteen = 0;
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (f == nullptr) return "?";
-    const int got = std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen);
-    std::fclose(f);
-    if (got != 3) return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 // Median seconds of Python's load and save of the file; false when there is no python3 or
 // the yardstick failed (then nothing is compared).
 struct Yardstick {
@@ -82,7 +70,7 @@ bool Measure(int count, zb::NoListView& view) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("zorbet_bench_list_" + std::to_string(::getpid()) + "_" +
                                         std::to_string(count) + ".zbl2");
-    std::printf("---- %d systems (load average at the start: %s)\n", count, LoadAverage().c_str());
+    std::printf("---- %d systems (load average at the start: %s)\n", count, bench::LoadAverage().c_str());
 
     std::vector<double> saves;
     for (int run = 0; run < kRuns; ++run) {
@@ -132,7 +120,7 @@ bool Measure(int count, zb::NoListView& view) {
     } else {
         std::printf("Python yardstick: skipped (no python3 on the path, or it failed)\n");
     }
-    std::printf("Load average at the end: %s\n", LoadAverage().c_str());
+    std::printf("Load average at the end: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
     std::filesystem::remove(file);
     std::filesystem::remove(file.string() + ".old");

@@ -43,18 +43,6 @@ using bench::Clock;
 using bench::Median;
 using bench::SecondsSince;
 
-std::string LoadAverage() {
-    double one = 0, five = 0, fifteen = 0;
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (f == nullptr) return "?";
-    const int got = std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen);
-    std::fclose(f);
-    if (got != 3) return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 // The sample list of kSystems systems written to file; false when it could not be.
 bool WriteSample(const std::string& file) {
     zb::NoListView view;
@@ -145,7 +133,7 @@ bool MeasurePlatform(const char* what, const std::string& environment, const std
     self[n] = '\0';
     const std::string command =
         environment + " '" + std::string(self) + "' --child '" + file + "' " + std::to_string(kRuns);
-    std::printf("---- %s (load average at the start: %s)\n", what, LoadAverage().c_str());
+    std::printf("---- %s (load average at the start: %s)\n", what, bench::LoadAverage().c_str());
     std::fflush(stdout);
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
@@ -166,7 +154,7 @@ bool MeasurePlatform(const char* what, const std::string& environment, const std
     std::printf("%s: File > Open of %d systems through the main window: median %.3f s; the reader alone: "
                 "median %.3f s; window / reader: median %.2fx (goal: at most 1.25x) over %d runs\n",
                 what, kSystems, Median(windows), Median(readers), Median(ratios), kRuns);
-    std::printf("Load average at the end: %s\n", LoadAverage().c_str());
+    std::printf("Load average at the end: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
     return true;
 }

@@ -8,7 +8,9 @@
 // the same list.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "starlist.h"
@@ -35,6 +37,19 @@ inline double SecondsSince(Clock::time_point start) {
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+// The machine's load averages (1, 5, 15 minutes) as "/proc/loadavg" gives them, "?" without it:
+// printed beside each timing, since a busy machine slows every figure.
+inline std::string LoadAverage() {
+    double one = 0, five = 0, fifteen = 0;
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr) return "?";
+    const int got = std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen);
+    std::fclose(f);
+    if (got != 3) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
 }
 
 }  // namespace bench
