@@ -90,7 +90,11 @@ void EstimateMenu::Tycho2MagMIClick() {
 }
 
 void EstimateMenu::MagSplitG_MIClick() {
-    if (!CommitAndHasStar("Combined magnitudes are split by Gaia G")) return;
+    if (!CommitAndHasStar("Combined magnitudes are split by Gaia G")) {
+        // The item stays enabled without a star (the Sun, no system): it says it could not split.
+        if (list_.Proxy().CurrentStar() == nullptr) prompter_.Inform("Could not split magnitudes!");
+        return;
+    }
     if (zb::SplitGMagnitude(list_.Proxy())) {
         Done(true);
     } else {

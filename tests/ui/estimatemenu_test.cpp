@@ -93,6 +93,14 @@ TEST_F(EstimateMenuTest, StarOnlyItemsEnabledForABrownDwarfSayWhyNothingWasDone)
     EXPECT_TRUE(hooks_.shown.empty());
 }
 
+// The item is always enabled: on the Sun, which has no star to split, it says so too.
+TEST_F(EstimateMenuTest, SplitWithoutAStarSaysSo) {
+    Select(1);
+    rig_.Item("MagSplitG_MI")->trigger();
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Could not split magnitudes!"});
+    EXPECT_TRUE(hooks_.shown.empty());
+}
+
 TEST_F(EstimateMenuTest, SplitWithoutAPartnerSaysSo) {
     Select(57);
     rig_.Item("MagSplitG_MI")->trigger();
