@@ -287,6 +287,12 @@ bool JobRegistry::HoldsSystemsAgainst(const JobTraits& starting) const {
     });
 }
 
+bool JobRegistry::MayStart(Prompter& prompter, const JobTraits& starting) const {
+    if (!HoldsSystemsAgainst(starting)) return true;
+    prompter.Inform(kListHeld);
+    return false;
+}
+
 bool JobRegistry::UsesTGAS() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const Job* job) { return job->Traits().tgas; });
 }

@@ -230,9 +230,12 @@ public:
     // A job holds systems by key: deleting, merging and splitting must wait.
     bool HoldsSystems() const;
     // Before a job that changes the list starts (these its traits): another job holds
-    // systems, so the two would change the list at once. The start is refused then, with
-    // kListHeld. Two jobs that both share systems do not hold them against each other.
+    // systems, so the two would change the list at once. Two jobs that both share systems do
+    // not hold them against each other.
     bool HoldsSystemsAgainst(const JobTraits& starting) const;
+    // The question every job that changes the list asks before it starts: false, after telling
+    // the user kListHeld, while another job holds systems against it.
+    bool MayStart(Prompter& prompter, const JobTraits& starting) const;
     bool UsesTGAS() const;
     bool UsesGaiaDR2() const;
 

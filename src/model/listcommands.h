@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boundary.h"
+#include "jobrunner.h"
 
 namespace zb {
 
@@ -18,8 +19,7 @@ class StarList;
 
 class ListCommands {
 public:
-    static constexpr const char* kJobHoldsList =
-        "A background job is using the star list. Wait for it to finish or stop it first.";
+    static constexpr const char* kJobHoldsList = JobRegistry::kListHeld;
     static constexpr const char* kNoMergeSource = "There is no valid system to merge!";
     static constexpr const char* kCannotMerge = "Cannot merge (Invalid source or target.";
     static constexpr const char* kNotForSun = "Not applicable for the Sun.";

@@ -48,10 +48,7 @@ bool GaiaDR2Job::Start(zb::JobKind kind, std::function<void(const std::atomic<bo
     }
     // The matching and adding runs change the list; the other jobs use only the collection.
     const bool changesList = kind == zb::JobKind::GaiaDR2Matching || kind == zb::JobKind::GaiaDR2Adding;
-    if (changesList && session_.Jobs().HoldsSystemsAgainst(GaiaTraits(kind))) {
-        prompter_.Inform(zb::JobRegistry::kListHeld);
-        return false;
-    }
+    if (changesList && !session_.Jobs().MayStart(prompter_, GaiaTraits(kind))) return false;
     // The dialog ends the run when its final report arrives; what the body throws is that report.
     job_.workEnded = [sink = std::move(sink)](const std::optional<std::string>& failure) {
         if (failure) sink->Failed(*failure);

@@ -94,10 +94,7 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         prompter_.Inform(kAlreadyRunning);
         return false;
     }
-    if (registry_ != nullptr && registry_->HoldsSystemsAgainst(job.Traits())) {
-        prompter_.Inform(zb::JobRegistry::kListHeld);
-        return false;
-    }
+    if (registry_ != nullptr && !registry_->MayStart(prompter_, job.Traits())) return false;
     const int generation = ++generation_[kind];
     sinks_[kind] = std::make_unique<Sink>(*this, kind, generation);
     Sink* sink = sinks_[kind].get();

@@ -225,10 +225,7 @@ void TImportForm::LoadDataButtonClick() {
 void TImportForm::StartButtonClick() {
     if (!rows_ || IsRunning()) return;
     // Another job could add the same star, each matching rows against the names as it saw them.
-    if (jobs_ != nullptr && jobs_->HoldsSystemsAgainst(zb::ImportRunTraits())) {
-        Tell(zb::JobRegistry::kListHeld);
-        return;
-    }
+    if (jobs_ != nullptr && !jobs_->MayStart(prompter_, zb::ImportRunTraits())) return;
     StartButton->setEnabled(false);
     LoadDataButton->setEnabled(false);
     ImportSourcePicker->setEnabled(false);

@@ -51,10 +51,7 @@ void ImportMenus::PllxImportMIClick() {
 
 void ImportMenus::ImportFrSN35MIClick() {
     // Another job could match its rows against the same names, or change what this one finds.
-    if (session_.Jobs().HoldsSystemsAgainst(Sn35Traits())) {
-        prompter_.Inform(zb::JobRegistry::kListHeld);
-        return;
-    }
+    if (!session_.Jobs().MayStart(prompter_, Sn35Traits())) return;
     RunSn35Import();
 }
 

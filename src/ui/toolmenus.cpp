@@ -107,10 +107,7 @@ void ToolMenus::StartBulkMatch() {
         if (bulkProgress_) bulkProgress_->raise();
         return;
     }
-    if (session_.Jobs().HoldsSystemsAgainst(bulk_->Traits())) {
-        prompter_.Inform(zb::JobRegistry::kListHeld);
-        return;
-    }
+    if (!session_.Jobs().MayStart(prompter_, bulk_->Traits())) return;
     std::vector<zb::TGASData*> rows;
     if (!TakeUnmatchedRows(rows)) return;
     const int total = static_cast<int>(rows.size());
@@ -169,10 +166,7 @@ void ToolMenus::ImportTGASLeftMIClick() {
 
 void ToolMenus::AddUnmatchedRows() {
     // Another job could add the same star, each matching against the names as it saw them.
-    if (session_.Jobs().HoldsSystemsAgainst(UnmatchedTGASTraits())) {
-        prompter_.Inform(zb::JobRegistry::kListHeld);
-        return;
-    }
+    if (!session_.Jobs().MayStart(prompter_, UnmatchedTGASTraits())) return;
     // Loading adds rows while the run walks them.
     if (session_.Jobs().Running(zb::JobKind::TGASLoad)) return;
     std::vector<zb::TGASData*> rows;

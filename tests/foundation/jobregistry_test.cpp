@@ -329,6 +329,11 @@ TEST_F(JobRegistryTest, AJobThatChangesTheListIsHeldOffByAnotherThatHoldsSystems
             jobs.back()->Start();
         }
         EXPECT_EQ(registry.HoldsSystemsAgainst(c.starting), c.heldOff);
+        // The start's own question says why it is refused, and says nothing otherwise.
+        zbtest::ScriptedPrompter prompter;
+        EXPECT_EQ(registry.MayStart(prompter, c.starting), !c.heldOff);
+        EXPECT_EQ(prompter.Shown(), c.heldOff ? std::vector<std::string>{JobRegistry::kListHeld}
+                                              : std::vector<std::string>{});
     }
 }
 
