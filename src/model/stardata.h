@@ -104,6 +104,10 @@ public:
     // The exact text a star reader reports when the extra-data line is refused.
     static constexpr std::string_view kLineError = "Extra Data not correct!";
 
+    // The texts of a fresh record: none of mass or diameter, and no uncertainty of either.
+    static constexpr std::string_view kNoMassText = " 0.000";
+    static constexpr std::string_view kNoDiameterText = " 00.000";
+
     StarExtraData() = default;
 
     const std::string& GetMassText() const { return massText_; }
@@ -148,14 +152,14 @@ public:
     void FromLineOrThrow(std::string_view line);
 
 private:
-    std::string massText_ = " 0.000";
-    std::string massUncText_ = " 0.000";
+    std::string massText_{kNoMassText};
+    std::string massUncText_{kNoMassText};
     std::string luminosityText_;
     std::string luminosityUncText_;
     std::string ageText_ = " 0.00";
     std::string ageUncText_ = " 0.00";
-    std::string diameterText_ = " 00.000";
-    std::string diameterUncText_ = " 00.000";
+    std::string diameterText_{kNoDiameterText};
+    std::string diameterUncText_{kNoDiameterText};
     double mass_ = 0;
     double age_ = 0;
     double luminosity_ = 0;

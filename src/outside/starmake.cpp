@@ -28,10 +28,6 @@ bool BrownDwarfLetter(std::string_view type, std::size_t at) {
     return at + 1 < type.size() && type[at + 1] >= '6' && type[at + 1] <= '9';
 }
 
-// The texts of a mass and of a diameter without an error, as a new record holds them.
-constexpr std::string_view kNoMassError = " 0.000";
-constexpr std::string_view kNoDiameterError = " 00.000";
-
 double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
 
 }  // namespace
@@ -87,12 +83,13 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     if (!dwarf) {
         auto& info = static_cast<StarInfo&>(star);
         // The catalogues give their masses without an error.
-        if (source.mass && !IsBlank(row.massText)) info.ExtraDataOrCreate().SetMass(row.massText, kNoMassError);
+        if (source.mass && !IsBlank(row.massText))
+            info.ExtraDataOrCreate().SetMass(row.massText, StarExtraData::kNoMassText);
         if (source.radius && !IsBlank(row.radiusText)) {
             StarExtraData& extra = info.ExtraDataOrCreate();
             // An error that does not read is none.
             if (IsBlank(row.radiusErrorText) || !extra.SetDiameter(row.radiusText, row.radiusErrorText))
-                extra.SetDiameter(row.radiusText, kNoDiameterError);
+                extra.SetDiameter(row.radiusText, StarExtraData::kNoDiameterText);
         }
         if (source.bolometricLuminosity && !IsBlank(row.bolometricLuminosityText)) {
             info.ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
