@@ -287,6 +287,11 @@ bool EndsHit(std::string_view text, std::string_view c) { return !c.empty() && t
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
+std::string WithoutClosingStops(std::string_view text) {
+    while (!text.empty() && text.back() == '.') text.remove_suffix(1);
+    return std::string(text);
+}
+
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
 
 StringList SplitOnChar(std::string_view text, char delim, bool keepEmpty, bool keepEmptyLast) {

@@ -75,6 +75,8 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // Removes leading and trailing bytes <= 0x20 (spaces and control characters).
 std::string Trim(std::string_view text);
+// The text without the full stops that end it: a message sentence used as a clause.
+std::string WithoutClosingStops(std::string_view text);
 // Trim without a copy: the trimmed part of the text. Inline, as readers call it per field.
 inline std::string_view TrimView(std::string_view text) {
     const auto trimmable = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };

@@ -208,7 +208,8 @@ private:
             VizierFetch<VizieR2MASSData> fetch = services_.fetcher->TwoMASS(std::string(candidate.ids.TwoMass()), stop_);
             if (stop_.load()) return Stopped();
             if (fetch.status == VizierFetchStatus::ServiceFailed) {
-                return Fail("The 2MASS magnitudes could not be fetched (" + Clause(fetch.message) + ")", candidate);
+                const std::string why = fetch.message.empty() ? std::string("no reply") : WithoutClosingStops(fetch.message);
+                return Fail("The 2MASS magnitudes could not be fetched (" + why + ")", candidate);
             }
             if (fetch.status == VizierFetchStatus::Found) twoMass = std::move(fetch.data);
         }
@@ -275,13 +276,6 @@ private:
                      ", which was not added; " + FormatInt(added) + (added == 1 ? " system was" : " systems were") +
                      " added before it.");
         return false;
-    }
-
-    // A failure text as a clause: no closing stop.
-    static std::string Clause(const std::string& why) {
-        std::string text = why.empty() ? std::string("no reply") : why;
-        while (!text.empty() && text.back() == '.') text.pop_back();
-        return text;
     }
 
     DR2Context& context_;

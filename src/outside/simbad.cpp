@@ -774,9 +774,7 @@ std::string SimbadLookup::FailureText() const {
         return "SIMBAD gave no usable answer (" + (message.empty() ? std::string("the page could not be read") : message) +
                ")";
     }
-    std::string text = message.empty() ? std::string("The SIMBAD service did not answer") : message;
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
+    return message.empty() ? std::string("The SIMBAD service did not answer") : WithoutClosingStops(message);
 }
 
 SimbadLookup ReadSimbadPage(const std::string& page, const SimbadSettings& settings) {

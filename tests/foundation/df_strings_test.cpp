@@ -348,6 +348,12 @@ TEST(DfStringsTidy, ReplaceUnicodeMinusTrimBlankAndAppend) {
     EXPECT_TRUE(zb::IsBlank(""));
     EXPECT_FALSE(zb::IsBlank(" . "));
 
+    // A sentence as a clause: only the stops at its end go.
+    EXPECT_EQ(zb::WithoutClosingStops("Could not resolve host: a.b."), "Could not resolve host: a.b");
+    EXPECT_EQ(zb::WithoutClosingStops("Wait..."), "Wait");
+    EXPECT_EQ(zb::WithoutClosingStops("HTTP status 503"), "HTTP status 503");
+    EXPECT_EQ(zb::WithoutClosingStops("."), "");
+
     struct Case {
         std::string list;
         std::string item;
