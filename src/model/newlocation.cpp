@@ -533,8 +533,6 @@ void Location::AppendLine(std::string& out) const {
     AppendParallaxLineText(out, parallax_);
     out += ';';
     AppendReal(out, parallaxError_, 3);
-    // A Gaia DR2 parallax is judged by its error when read; write the flag it will read as.
-    const bool uncertain = UncertainFollowsGaiaDR2Error() ? GaiaDR2ParallaxUncertain(parallaxError_) : uncertain_;
     out += ';';
     out += BoolText(copiedFromSystem_);
     out += ';';
@@ -546,7 +544,8 @@ void Location::AppendLine(std::string& out) const {
     out += ';';
     out += parallaxSource_;
     out += ';';
-    out += BoolText(uncertain);
+    // For a Gaia DR2 parallax the flag held is the error's (KeepGaiaDR2Flag), the one the reader gives.
+    out += BoolText(uncertain_);
     out += ';';
     AppendReal(out, radialVelocity_, 2);
 }
