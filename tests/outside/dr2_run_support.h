@@ -45,6 +45,19 @@ struct SourceSpec {
     std::string extra = ";;;;;";  // Teff;A_G;E(BP-RP);luminosity;radius;variability
 };
 
+// A source the adding run asks SIMBAD about before adding it: at 40 mas, bright and precise
+// enough to be added without a decision (G 16.5, parallax error 0.25 mas), and known to SIMBAD
+// as "Tyc 1-2-1".
+inline SourceSpec SimbadAskedSource(long long id) {
+    SourceSpec s;
+    s.id = id;
+    s.parallax = 40.0;
+    s.g = "+16.5000";
+    s.parallaxError = 0.25;
+    s.tycho2 = "1-2-1";
+    return s;
+}
+
 inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
     char numbers[640];
     std::snprintf(numbers, sizeof numbers,

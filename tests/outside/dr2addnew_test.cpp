@@ -366,11 +366,7 @@ TEST_F(DR2Adding, OnlyTheGoodTwoMassBandsAreTaken) {
 
 // A service that fails stops the run and holds the source: nothing is added without its data.
 TEST_F(DR2Adding, AFailedServiceStopsTheRunAndHoldsTheSource) {
-    SourceSpec s = Spec(51);
-    s.g = "+16.5000";
-    s.parallaxError = 0.25;
-    s.tycho2 = "1-2-1";
-    Add(s);
+    Add(zbtest::SimbadAskedSource(51));
     Add(Spec(52));
     zb::DR2AddParams params;
     params.fetchSimbad = true;
@@ -392,10 +388,7 @@ TEST_F(DR2Adding, AFailureNamesTheSourceAndCountsTheSystemsAddedBeforeIt) {
     automatic.parallaxError = 0.25;
     SourceSpec offered = Spec(72);  // too faint to add at once: the user adds it
     offered.g = "+17.5000";
-    SourceSpec failing = Spec(73);  // SIMBAD is asked about it and fails
-    failing.g = "+16.5000";
-    failing.parallaxError = 0.25;
-    failing.tycho2 = "1-2-1";
+    const SourceSpec failing = zbtest::SimbadAskedSource(73);  // SIMBAD is asked about it and fails
     for (const SourceSpec& s : {automatic, offered, failing}) Add(s);
     zb::DR2Context& ctx = context;
     decisions.script.push_back([&](zb::DR2AddBundle& b) { return b.AddStar(ctx); });

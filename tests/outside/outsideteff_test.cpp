@@ -199,73 +199,48 @@ private:
     }
 };
 
+using System = std::unique_ptr<zb::StarSystem>;
+using Path = std::function<zb::StarSystem*(OutsideTeff&, System&)>;
+
+// A row of the source, with the temperature given (0: none), updates the listed star.
+Path UpdatedByRow(int source, std::int32_t teff) {
+    return [source, teff](OutsideTeff&, System& s) {
+        auto row = ImportRow(teff);
+        EXPECT_EQ(zb::UpdateSystemFromRow(*s, *row, zb::ImportSourceAt(source)), zb::ImportRowOutcome::Updated);
+        return s.get();
+    };
+}
+
+// A new system from a row of the source, with or without the SIMBAD object that has temperatures.
+Path NewSystemFromRow(int source, std::int32_t teff, bool withObject) {
+    return [source, teff, withObject](OutsideTeff&, System& s) {
+        const zb::SimbadData object = ObjectWithTemperatures();
+        s = OutsideTeff::NewFromRow(source, teff, withObject ? &object : nullptr);
+        return s.get();
+    };
+}
+
 TEST_F(OutsideTeff, EveryPathWritesItsSourcesNoteOrNone) {
-    using System = std::unique_ptr<zb::StarSystem>;
     const struct {
         const char* path;
         // Runs the path; returns the system whose first component it wrote.
-        std::function<zb::StarSystem*(OutsideTeff&, System&)> run;
+        Path run;
         std::int32_t teff;
         std::string note;
     } cases[] = {
         // Imports: the row's temperature with the source's name, as its parallax is written.
-        {"CONCH-SHELL row updates a listed star",
-         [](OutsideTeff&, System& s) {
-             auto row = ImportRow(3600);
-             EXPECT_EQ(zb::UpdateSystemFromRow(*s, *row, zb::ImportSourceAt(kCONCHSHELL)),
-                       zb::ImportRowOutcome::Updated);
-             return s.get();
-         },
-         3600, "CONCH-SHELL"},
-        {"RAVE row updates a listed star",
-         [](OutsideTeff&, System& s) {
-             auto row = ImportRow(5345);
-             EXPECT_EQ(zb::UpdateSystemFromRow(*s, *row, zb::ImportSourceAt(kRAVE)), zb::ImportRowOutcome::Updated);
-             return s.get();
-         },
-         5345, "RAVE DR5"},
-        {"CONCH-SHELL row without a temperature",
-         [](OutsideTeff&, System& s) {
-             auto row = ImportRow(0);
-             EXPECT_EQ(zb::UpdateSystemFromRow(*s, *row, zb::ImportSourceAt(kCONCHSHELL)),
-                       zb::ImportRowOutcome::Updated);
-             return s.get();
-         },
-         9940, "Adelman 2004"},
-        {"RAVE row with 500000 K, more than a list file holds",
-         [](OutsideTeff&, System& s) {
-             auto row = ImportRow(500000);
-             EXPECT_EQ(zb::UpdateSystemFromRow(*s, *row, zb::ImportSourceAt(kRAVE)), zb::ImportRowOutcome::Updated);
-             return s.get();
-         },
-         9940, "Adelman 2004"},
+        {"CONCH-SHELL row updates a listed star", UpdatedByRow(kCONCHSHELL, 3600), 3600, "CONCH-SHELL"},
+        {"RAVE row updates a listed star", UpdatedByRow(kRAVE, 5345), 5345, "RAVE DR5"},
+        {"CONCH-SHELL row without a temperature", UpdatedByRow(kCONCHSHELL, 0), 9940, "Adelman 2004"},
+        {"RAVE row with 500000 K, more than a list file holds", UpdatedByRow(kRAVE, 500000), 9940,
+         "Adelman 2004"},
         {"new system from a CONCH-SHELL row and a SIMBAD object with temperatures",
-         [](OutsideTeff&, System& s) {
-             const zb::SimbadData object = ObjectWithTemperatures();
-             s = NewFromRow(kCONCHSHELL, 3600, &object);
-             return s.get();
-         },
-         3600, "CONCH-SHELL"},
-        {"new system from a RAVE row and a SIMBAD object with temperatures",
-         [](OutsideTeff&, System& s) {
-             const zb::SimbadData object = ObjectWithTemperatures();
-             s = NewFromRow(kRAVE, 5345, &object);
-             return s.get();
-         },
+         NewSystemFromRow(kCONCHSHELL, 3600, true), 3600, "CONCH-SHELL"},
+        {"new system from a RAVE row and a SIMBAD object with temperatures", NewSystemFromRow(kRAVE, 5345, true),
          5345, "RAVE DR5"},
         {"new system from a CONCH-SHELL row without a temperature and that SIMBAD object",
-         [](OutsideTeff&, System& s) {
-             const zb::SimbadData object = ObjectWithTemperatures();
-             s = NewFromRow(kCONCHSHELL, 0, &object);
-             return s.get();
-         },
-         3213, kSimbadNote},
-        {"new system from a RAVE row alone",
-         [](OutsideTeff&, System& s) {
-             s = NewFromRow(kRAVE, 5345, nullptr);
-             return s.get();
-         },
-         5345, "RAVE DR5"},
+         NewSystemFromRow(kCONCHSHELL, 0, true), 3213, kSimbadNote},
+        {"new system from a RAVE row alone", NewSystemFromRow(kRAVE, 5345, false), 5345, "RAVE DR5"},
         // SIMBAD: the page's temperature with the page's note.
         {"SIMBAD page with temperatures",
          [](OutsideTeff& t, System& s) {

@@ -172,13 +172,7 @@ public:
     // The Gaia DR2 adding run: its failure report.
     std::string DR2AddText(zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad) {
         collection = std::make_unique<zb::GaiaDR2Collection>();
-        zbtest::SourceSpec spec;
-        spec.id = 61;
-        spec.parallax = 40.0;
-        spec.g = "+16.5000";
-        spec.parallaxError = 0.25;
-        spec.tycho2 = "1-2-1";
-        Add(spec);
+        Add(zbtest::SimbadAskedSource(61));
         zb::DR2AddParams params;
         params.fetchSimbad = true;
         zb::DR2AddServices services;

@@ -108,13 +108,7 @@ public:
 
 TEST_F(UnreadableSimbadRunsTest, GaiaDR2AddingStopsWithTheServiceFailure) {
     server_->AnswerID("Tyc 1-2-1", ErrorPage());
-    zbtest::SourceSpec spec;
-    spec.id = 61;
-    spec.parallax = 40.0;
-    spec.g = "+16.5000";
-    spec.parallaxError = 0.25;
-    spec.tycho2 = "1-2-1";
-    Add(spec);
+    Add(zbtest::SimbadAskedSource(61));
     zb::DR2AddParams params;
     params.fetchSimbad = true;
     zb::DR2AddServices services;
