@@ -21,23 +21,11 @@ namespace {
 
 using zb::Sn35Photometry;
 
-// A table line of 130 characters with the fields at their columns (1-based).
-std::string Line(const std::string& name, const std::string& v, const std::string& r, const std::string& i,
-                 const std::string& ra = "01 02 03.4", const std::string& dec = "-12 34 56") {
-    std::string line(130, ' ');
-    const auto put = [&line](std::size_t column, const std::string& text) { line.replace(column - 1, text.size(), text); };
-    put(1, name);
-    put(20, ra);
-    put(31, dec);
-    put(111, v);
-    put(118, r);
-    put(125, i);
-    return line;
-}
+using zbtest::Sn35Line;
 
 TEST(Sn35RowTest, LinesAreReadByColumn) {
     Sn35Photometry row;
-    ASSERT_TRUE(row.Parse(Line("  LHS 288", "13.92", "12.11", "10.03")));
+    ASSERT_TRUE(row.Parse(Sn35Line("  LHS 288", "13.92", "12.11", "10.03")));
     EXPECT_EQ(row.name, "LHS 288");
     EXPECT_EQ(row.raText, "01 02 03.4");
     EXPECT_EQ(row.decText, "-12 34 56");
@@ -51,19 +39,19 @@ TEST(Sn35RowTest, LinesAreReadByColumn) {
         bool kept;
     };
     const Case cases[] = {
-        {Line("A", "", "12.11", ""), true},
-        {Line("A", "", "", "10.03"), true},
-        {Line("A", "13.92", "", ""), true},
-        {Line("A", "", "", ""), false},
-        {Line("A", "13.92", "12.11", "10.03").substr(0, 129), false},
-        {Line("A", "99.50", "", ""), false},  // V of 99 or more is no V
+        {Sn35Line("A", "", "12.11", ""), true},
+        {Sn35Line("A", "", "", "10.03"), true},
+        {Sn35Line("A", "13.92", "", ""), true},
+        {Sn35Line("A", "", "", ""), false},
+        {Sn35Line("A", "13.92", "12.11", "10.03").substr(0, 129), false},
+        {Sn35Line("A", "99.50", "", ""), false},  // V of 99 or more is no V
     };
     for (const Case& c : cases) {
         Sn35Photometry r;
         EXPECT_EQ(r.Parse(c.line), c.kept) << c.line;
     }
     Sn35Photometry onlyI;
-    ASSERT_TRUE(onlyI.Parse(Line("B", "", "", "10.03")));
+    ASSERT_TRUE(onlyI.Parse(Sn35Line("B", "", "", "10.03")));
     EXPECT_EQ(onlyI.V, zb::kRealNone);
     EXPECT_EQ(onlyI.R, zb::kFixedNone);
     EXPECT_TRUE(onlyI.HasRcIc());
@@ -71,7 +59,7 @@ TEST(Sn35RowTest, LinesAreReadByColumn) {
 
 TEST(Sn35ListTest, AByteOrderMarkCostsTheFirstRowNothing) {
     zbtest::TempDir dir("zb-sn35");
-    const std::string line = Line("LHS 288", "13.92", "12.11", "10.03");
+    const std::string line = Sn35Line("LHS 288", "13.92", "12.11", "10.03");
     const std::string file = dir.File("bom.dat");
     zbtest::WriteWholeFile(file, "\xEF\xBB\xBF" + line + "\r\n" + line + "\r\n");
     zb::Sn35PhotoList rows;
@@ -86,7 +74,7 @@ TEST(Sn35ListTest, AByteOrderMarkCostsTheFirstRowNothing) {
 // the file and the line, and never read whole into memory.
 TEST(Sn35ListTest, ALineBeyondTheCapIsRefusedWithFileAndLine) {
     zbtest::TempDir dir("zb-sn35");
-    const std::string line = Line("LHS 288", "13.92", "12.11", "10.03");
+    const std::string line = Sn35Line("LHS 288", "13.92", "12.11", "10.03");
     const std::string file = dir.File("long.dat");
     zbtest::WriteWholeFile(file, line + "\r\n" + std::string(8u << 20, ';'));
     zb::Sn35PhotoList rows;
@@ -209,9 +197,9 @@ TEST_F(Sn35ApplyTest, RowsMatchEverySystemWhateverTheFilterShowsAndCountAsTheyEn
     // The third row's name is unknown to the list; SIMBAD knows it under a listed name.
     simbad_.Answer(zb::MakeSimbadIDURL("WT 9"), zbtest::SimbadObject({{"LP", "3-4"}}));
     zb::Sn35PhotoList rows;
-    zb::TextLines lines(Line("LHS 1", "11.00", "", "") + "\n" + Line("GJ 2", "", "10.50", "") + "\n" +
-                        Line("WT 9", "", "", "09.20") + "\n" + Line("LHS 1", "11.00", "", "") + "\n" +
-                        Line("NOBODY", "12.00", "", "") + "\n");
+    zb::TextLines lines(Sn35Line("LHS 1", "11.00", "", "") + "\n" + Sn35Line("GJ 2", "", "10.50", "") + "\n" +
+                        Sn35Line("WT 9", "", "", "09.20") + "\n" + Sn35Line("LHS 1", "11.00", "", "") + "\n" +
+                        Sn35Line("NOBODY", "12.00", "", "") + "\n");
     ASSERT_TRUE(rows.LoadFromLines(lines));
     ASSERT_EQ(rows.Count(), 5);
     // Saved, so that only the run can mark the list modified.
@@ -247,7 +235,7 @@ TEST_F(Sn35ApplyTest, ABlankNameGoesStraightToThePositionQuery) {
     const std::string coordURL = zb::MakeSimbadCoordURL("01 02 03.4", "-12 34 56", 1, 2);
     simbad_.Answer(coordURL, zbtest::SimbadObject({{"LHS", "5"}}));
     Sn35Photometry row;
-    ASSERT_TRUE(row.Parse(Line("", "14.00", "", "")));
+    ASSERT_TRUE(row.Parse(Sn35Line("", "14.00", "", "")));
     EXPECT_TRUE(row.name.empty());
     std::string failure;
     EXPECT_EQ(zb::ApplySn35Photometry(row, Context(), stop_, failure), zb::Sn35Outcome::Updated);
@@ -258,8 +246,8 @@ TEST_F(Sn35ApplyTest, ABlankNameGoesStraightToThePositionQuery) {
 TEST_F(Sn35ApplyTest, AServiceFailureEndsTheRunAndIsNotCountedAsNotMatched) {
     Add("LHS 1");
     zb::Sn35PhotoList rows;
-    zb::TextLines lines(Line("LHS 1", "11.00", "", "") + "\n" + Line("WT 9", "", "", "09.20") + "\n" +
-                        Line("LHS 1", "12.00", "", "") + "\n");
+    zb::TextLines lines(Sn35Line("LHS 1", "11.00", "", "") + "\n" + Sn35Line("WT 9", "", "", "09.20") + "\n" +
+                        Sn35Line("LHS 1", "12.00", "", "") + "\n");
     ASSERT_TRUE(rows.LoadFromLines(lines));
     simbad_.FailAll(true);
     std::string failure;
@@ -273,7 +261,7 @@ TEST_F(Sn35ApplyTest, AServiceFailureEndsTheRunAndIsNotCountedAsNotMatched) {
               "0entries have not been matched, and 0 stars have been skipped.");
     // A stop before a row ends the run too.
     stop_ = true;
-    zb::TextLines again(Line("LHS 1", "13.00", "", "") + "\n");
+    zb::TextLines again(Sn35Line("LHS 1", "13.00", "", "") + "\n");
     ASSERT_TRUE(rows.LoadFromLines(again));
     EXPECT_EQ(zb::RunSn35Import(rows, Context(), stop_, nullptr, failure), zb::Sn35Outcome::Cancelled);
     EXPECT_EQ(rows.Updated(), 0);

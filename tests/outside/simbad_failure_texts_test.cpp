@@ -137,13 +137,8 @@ public:
 
     // The SN 35 photometry import: its end text.
     std::string Sn35Text(zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad) {
-        std::string line(130, ' ');
-        line.replace(0, 8, "LHS 9999");
-        line.replace(19, 10, "01 02 03.4");
-        line.replace(30, 9, "-12 34 56");
-        line.replace(110, 5, "11.00");
         zb::Sn35PhotoList rows;
-        zb::TextLines lines(line + "\n");
+        zb::TextLines lines(zbtest::Sn35Line("LHS 9999", "11.00") + "\n");
         EXPECT_TRUE(rows.LoadFromLines(lines));
         std::string failure;
         const zb::Sn35Outcome outcome = zb::RunSn35Import(rows, Context(fetcher, simbad), stop, nullptr, failure);

@@ -56,13 +56,8 @@ protected:
 
 TEST_F(UnreadableSimbadRunsTest, Sn35StopsWithTheServiceFailure) {
     server_->AnswerID("LHS 9999", ErrorPage());
-    std::string line(130, ' ');
-    line.replace(0, 8, "LHS 9999");
-    line.replace(19, 10, "01 02 03.4");
-    line.replace(30, 9, "-12 34 56");
-    line.replace(110, 5, "11.00");
     zb::Sn35PhotoList rows;
-    zb::TextLines lines(line + "\n");
+    zb::TextLines lines(zbtest::Sn35Line("LHS 9999", "11.00") + "\n");
     ASSERT_TRUE(rows.LoadFromLines(lines));
     std::string failure;
     EXPECT_EQ(zb::RunSn35Import(rows, Context(), stop, nullptr, failure), zb::Sn35Outcome::ServiceFailed);

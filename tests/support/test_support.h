@@ -70,6 +70,14 @@ private:
     std::string text_;
 };
 
+// A line of the SN 35 photometry table (130 columns): the name at column 1, RA at 20, Dec at
+// 31, V, Rc and Ic at 111, 118 and 125; an empty text leaves its columns blank.
+inline std::string Sn35Line(const std::string& name, const std::string& v, const std::string& r = "",
+                            const std::string& i = "", const std::string& ra = "01 02 03.4",
+                            const std::string& dec = "-12 34 56") {
+    return FixedLine(130).At(1, name).At(20, ra).At(31, dec).At(111, v).At(118, r).At(125, i).Text();
+}
+
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 // The bytes of a whole file; empty when it cannot be read.
