@@ -109,6 +109,15 @@ protected:
         s.parallax = 40.0;
         return s;
     }
+    // Added without a decision (G 16.5, error 0.25 mas), Barnard's star's 2MASS identifier to
+    // fetch its magnitudes by.
+    static SourceSpec TwoMassSource(long long id) {
+        SourceSpec s = Spec(id);
+        s.g = "+16.5000";
+        s.parallaxError = 0.25;
+        s.twoMass = "J17574849+0441405";
+        return s;
+    }
     zb::DR2AutoAddParams autoAdd;
     zb::DR2AutoRejectParams autoReject;
     zbtest::ScriptedDecisions<zb::DR2AddBundle> decisions;
@@ -308,11 +317,8 @@ TEST_F(DR2Adding, SimbadAndTwoMassDataReachTheNewSystem) {
     page.replace(page.find(m55), m55.size(), "T5");
     fetcher.simbadPage = page;
     fetcher.twoMassPage = TwoMassPage("000");
-    SourceSpec s = Spec(31);
-    s.g = "+16.5000";
-    s.parallaxError = 0.25;
+    SourceSpec s = TwoMassSource(31);
     s.tycho2 = "425-2502-1";
-    s.twoMass = "J17574849+0441405";
     Add(s);
     zb::DR2AddParams params;
     params.fetchSimbad = true;
@@ -348,10 +354,7 @@ TEST_F(DR2Adding, SimbadAndTwoMassDataReachTheNewSystem) {
 
 TEST_F(DR2Adding, OnlyTheGoodTwoMassBandsAreTaken) {
     fetcher.twoMassPage = TwoMassPage("cc0");
-    SourceSpec s = Spec(41);
-    s.g = "+16.5000";
-    s.parallaxError = 0.25;
-    s.twoMass = "J17574849+0441405";
+    SourceSpec s = TwoMassSource(41);
     Add(s);
     zb::DR2AddParams params;
     params.fetch2MASS = true;
@@ -418,10 +421,7 @@ TEST_F(DR2Adding, AFailureNamesTheSourceAndCountsTheSystemsAddedBeforeIt) {
 
 // A failed 2MASS request is reported the same way, saying that the 2MASS magnitudes were missing.
 TEST_F(DR2Adding, AFailedTwoMassRequestNamesTheSourceToo) {
-    SourceSpec s = Spec(81);
-    s.g = "+16.5000";
-    s.parallaxError = 0.25;
-    s.twoMass = "J17574849+0441405";
+    SourceSpec s = TwoMassSource(81);
     Add(s);
     zb::DR2AddParams params;
     params.fetch2MASS = true;
