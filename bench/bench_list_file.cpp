@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,10 @@
 
 namespace {
 
-constexpr unsigned kSeed = bench::kSampleSeed;
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
 using bench::Median;
 using bench::SecondsSince;
-
-// The sample systems in a list, their cluster names made clusters first so they join them.
-void Fill(zb::StarList& list, zb::Catalogue& catalogue, int count) {
-    auto systems = bench::MakeSampleSystems(count, kSeed);
-    std::set<std::string> clusters;
-    for (const auto& system : systems) {
-        if (system->ClusterNames()) clusters.insert(system->ClusterNames()->begin(), system->ClusterNames()->end());
-    }
-    for (const std::string& name : clusters) catalogue.Clusters().AddCluster(name);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
-}
 
 // Median seconds of Python's load and save of the file; false when there is no python3 or
 // the yardstick failed (then nothing is compared).
@@ -66,7 +53,7 @@ bool RunYardstick(const std::filesystem::path& file, Yardstick& out) {
 bool Measure(int count, zb::NoListView& view) {
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
-    Fill(list, catalogue, count);
+    bench::FillWithClusters(list, catalogue, count);
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("zorbet_bench_list_" + std::to_string(::getpid()) + "_" +
                                         std::to_string(count) + ".zbl2");
@@ -145,7 +132,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
         zb::Catalogue catalogue;
         zb::StarList list(catalogue, view);
-        Fill(list, catalogue, std::atoi(argv[2]));
+        bench::FillWithClusters(list, catalogue, std::atoi(argv[2]));
         list.SaveToFile(argv[3]);
         return 0;
     }

@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,13 +47,7 @@ bool WriteSample(const std::string& file) {
     zb::NoListView view;
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
-    auto systems = bench::MakeSampleSystems(kSystems, bench::kSampleSeed);
-    std::set<std::string> clusters;
-    for (const auto& system : systems) {
-        if (system->ClusterNames()) clusters.insert(system->ClusterNames()->begin(), system->ClusterNames()->end());
-    }
-    for (const std::string& name : clusters) catalogue.Clusters().AddCluster(name);
-    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
+    bench::FillWithClusters(list, catalogue, kSystems);
     try {
         list.SaveToFile(file);
     } catch (const std::exception& e) {

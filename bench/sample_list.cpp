@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -164,6 +165,16 @@ std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsign
         list.push_back(std::move(sys));
     }
     return list;
+}
+
+void FillWithClusters(zb::StarList& list, zb::Catalogue& catalogue, int count) {
+    auto systems = MakeSampleSystems(count, kSampleSeed);
+    std::set<std::string> clusters;
+    for (const auto& system : systems) {
+        if (system->ClusterNames()) clusters.insert(system->ClusterNames()->begin(), system->ClusterNames()->end());
+    }
+    for (const std::string& name : clusters) catalogue.Clusters().AddCluster(name);
+    for (std::size_t k = 1; k < systems.size(); ++k) list.AddSystem(std::move(systems[k]));
 }
 
 void AddSampleSystems(zb::StarList& list) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "starlist.h"
 #include "starsystem.h"
 
@@ -24,6 +25,9 @@ std::vector<std::unique_ptr<zb::StarSystem>> MakeSampleSystems(int count, unsign
 // Appends the sample systems (the Sun aside) of the size and seed below to a list that holds
 // only the Sun.
 void AddSampleSystems(zb::StarList& list);
+// Appends count sample systems (kSampleSeed) to a list that holds only the Sun, their cluster
+// names made the catalogue's clusters first so that they join them, as a saved list has them.
+void FillWithClusters(zb::StarList& list, zb::Catalogue& catalogue, int count);
 
 // The size and seed of the list every list benchmark uses, and how often each timing is taken.
 inline constexpr int kSampleSystems = 20'000;
