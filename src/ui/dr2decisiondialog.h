@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dr2relay.h"
+#include "qtprompter.h"
 
 class QPushButton;
 
@@ -22,6 +23,12 @@ public:
 protected:
     // port must outlive the dialog. A derived dialog's destructor calls StopRun when IsRunning.
     DR2DecisionDialog(DR2JobPort& port, QWidget* parent);
+
+    // A control's signal connected to a handler through the guard, as Guarded runs it.
+    template <class Sender, class Signal>
+    void ConnectHandler(Sender* sender, Signal signal, std::function<void()> handler) {
+        ConnectGuarded(port_.Prompter(), sender, signal, this, std::move(handler), [this] { RestoreControls(); });
+    }
 
     // The start button's click: stops a run, or starts one through BeginRun.
     void StartStopClick();

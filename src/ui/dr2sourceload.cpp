@@ -71,18 +71,22 @@ TGaiaDR2LSourceForm::TGaiaDR2LSourceForm(DR2JobPort& port, QWidget* parent) : QD
     grid->addWidget(StarsLoadedLabel, 5, 1, 1, 2);
     // The unit labels stay beside their narrow edits; the last column takes the spare width.
     grid->setColumnStretch(2, 1);
-    ConnectGuarded(port_.Prompter(), PickSourceBtn, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { PickSourceBtnClick(); }); });
-    ConnectGuarded(port_.Prompter(), StartImportBtn, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { StartImportBtnClick(); }); });
+    // A failing handler gives back the inputs, as Guarded does.
+    const auto restore = [this] { RestoreInputs(); };
+    ConnectGuarded(port_.Prompter(), PickSourceBtn, &QPushButton::clicked, this, [this] { PickSourceBtnClick(); },
+                   restore);
+    ConnectGuarded(port_.Prompter(), StartImportBtn, &QPushButton::clicked, this, [this] { StartImportBtnClick(); },
+                   restore);
     resize(640, 230);
 }
 
 TGaiaDR2LSourceForm::~TGaiaDR2LSourceForm() { port_.StopJob(run_); }
 
 void TGaiaDR2LSourceForm::Guarded(const std::function<void()>& action) {
-    port_.Guarded(action, [this] { SetInputsEnabled(!run_.IsRunning()); });
+    port_.Guarded(action, [this] { RestoreInputs(); });
 }
+
+void TGaiaDR2LSourceForm::RestoreInputs() { SetInputsEnabled(!run_.IsRunning()); }
 
 void TGaiaDR2LSourceForm::closeEvent(QCloseEvent* event) {
     Guarded([this] {

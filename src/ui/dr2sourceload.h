@@ -56,6 +56,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // After an error in a handler: the inputs as the run leaves them.
+    void RestoreInputs();
     void SetInputsEnabled(bool enabled);
 
     DR2JobPort& port_;

@@ -138,16 +138,11 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
     objectLayout->addLayout(decisions);
     layout->addWidget(objectGroup, 1);
 
-    ConnectGuarded(port_.Prompter(), StartStopButton, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { StartStopButtonClick(); }); });
-    ConnectGuarded(port_.Prompter(), AddStarButton, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { AddStarButtonClick(); }); });
-    ConnectGuarded(port_.Prompter(), SkipButton, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { SkipButtonClick(); }); });
-    ConnectGuarded(port_.Prompter(), RejectButton, &QPushButton::clicked, this,
-                   [this] { Guarded([this] { RejectButtonClick(); }); });
-    ConnectGuarded(port_.Prompter(), IgnoreRejectCB, &QCheckBox::toggled, this,
-                   [this] { Guarded([this] { IgnoreRejectCBChange(); }); });
+    ConnectHandler(StartStopButton, &QPushButton::clicked, [this] { StartStopButtonClick(); });
+    ConnectHandler(AddStarButton, &QPushButton::clicked, [this] { AddStarButtonClick(); });
+    ConnectHandler(SkipButton, &QPushButton::clicked, [this] { SkipButtonClick(); });
+    ConnectHandler(RejectButton, &QPushButton::clicked, [this] { RejectButtonClick(); });
+    ConnectHandler(IgnoreRejectCB, &QCheckBox::toggled, [this] { IgnoreRejectCBChange(); });
 
     ignoreRejects_ = IgnoreRejectCB->isChecked();
     autoRejectGroup_->setEnabled(ignoreRejects_);

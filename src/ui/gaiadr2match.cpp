@@ -103,8 +103,7 @@ TGaiaDR2Picker::TGaiaDR2Picker(DR2JobPort& port, QWidget* parent) : DR2DecisionD
     layout->addLayout(right, 1);
 
     const auto on = [this](QPushButton* button, void (TGaiaDR2Picker::*handler)()) {
-        ConnectGuarded(port_.Prompter(), button, &QPushButton::clicked, this,
-                       [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        ConnectHandler(button, &QPushButton::clicked, [this, handler] { (this->*handler)(); });
     };
     on(StartMatchBtn, &TGaiaDR2Picker::StartMatchBtnClick);
     on(MatchSelectedBtn, &TGaiaDR2Picker::MatchSelectedBtnClick);

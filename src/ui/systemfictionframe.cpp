@@ -60,7 +60,7 @@ void TSystemFictionFrame::ConnectHandlers() {
     onExit(extraNotesField_, &TSystemFictionFrame::ExtraNotesMemoExit);
 
     ConnectGuarded(prompter_, ClusterCheckList, &QListWidget::itemChanged, this,
-                   [this](QListWidgetItem* item) { Guarded([this, item] { ClusterCheckListClickCheck(item); }); });
+                   [this](QListWidgetItem* item) { ClusterCheckListClickCheck(item); });
 }
 
 // ---------------------------------------------------------------------------------------------
