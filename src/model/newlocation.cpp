@@ -564,12 +564,12 @@ bool Location::FromLine(std::string_view line) {
     if (!ParseYesNo(fields[5], read.copiedFromSystem_)) return false;
     read.SetOlderParallaxes(fields[6]);
     if (!read.SetProperMotionText(fields[7], fields[8])) return false;
-    read.SetParallaxSource(fields[9]);
     if (!ParseYesNo(fields[10], read.uncertain_)) return false;
+    // After the line's flag: a Gaia DR2 source sets it from the error, whatever the line says.
+    read.SetParallaxSource(fields[9]);
     double velocity = 0.0;
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
-    read.KeepGaiaDR2Flag();
     *this = std::move(read);
     return true;
 }
