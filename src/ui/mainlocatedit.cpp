@@ -349,10 +349,12 @@ bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
 
 void TMainLocatEditFrame::SaveParallaxSource() {
     if (location_ == nullptr || !sourceField_->Modified()) return;
+    const bool followed = location_->UncertainFollowsGaiaDR2Error();
     location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
     sourceField_->ClearModified();
-    // Whether the flag follows the Gaia DR2 error goes with the source.
-    ShowUncertain();
+    // Whether the flag follows the Gaia DR2 error goes with the source. Otherwise the box is the
+    // parallax group's, and a tick not yet saved stays for that group's save.
+    if (location_->UncertainFollowsGaiaDR2Error() != followed) ShowUncertain();
 }
 
 void TMainLocatEditFrame::SaveOldParallaxes() {

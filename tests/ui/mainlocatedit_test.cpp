@@ -500,6 +500,49 @@ TEST_F(MainLocatTest, WhatTheFrameSavesForAGaiaDR2ParallaxIsWhatTheListFileGives
     }
 }
 
+// The box belongs to the parallax group: a tick not yet saved survives a source typed and saved
+// on the way through the frame, unless the new source hands the flag to the Gaia DR2 error.
+TEST_F(MainLocatTest, APendingTickSurvivesTheSourceSavedBeforeIt) {
+    struct Case {
+        const char* name;
+        const char* source;  // stored before
+        bool stored;         // stored flag
+        bool click;          // the box clicked before the source is typed
+        const char* typed;   // the new source
+        bool uncertain;      // the flag after the frame is left
+        bool enabled;        // the box afterwards
+    };
+    const Case cases[] = {
+        {"ticked, another source", "Hip", false, true, "RECONS", true, true},
+        {"unticked, another source", "Hip", true, true, "RECONS", false, true},
+        {"untouched, another source", "Hip", true, false, "RECONS", true, true},
+        // The new source decides: 0.050 mas is not uncertain.
+        {"ticked, then Gaia DR2", "Hip", false, true, "Gaia DR2", false, false},
+        // Leaving Gaia DR2, the box shows the flag the list holds and is the user's again.
+        {"from Gaia DR2", "Gaia DR2", false, false, "Hip", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        location_ = Proxima();
+        location_.SetParallaxSource(c.source);
+        location_.SetUncertain(c.stored);
+        ASSERT_TRUE(frame_->SetLocation(&location_));
+        if (c.click) QTest::mouseClick(frame_->UncertainLocationCB, Qt::LeftButton);
+        TypeOver(frame_->ParallaxSourceEdit, QString::fromLatin1(c.typed));
+        // Within the box first: the source field's own save runs, then the box's save-all.
+        FocusTo(frame_->PMMagEdit);
+        EXPECT_EQ(location_.ParallaxSource(), c.typed);
+        FocusTo(outside_);
+        EXPECT_EQ(location_.IsUncertain(), c.uncertain);
+        EXPECT_EQ(frame_->UncertainLocationCB->isChecked(), c.uncertain);
+        EXPECT_EQ(frame_->UncertainLocationCB->isEnabled(), c.enabled);
+        zb::Location reopened;
+        ASSERT_TRUE(reopened.FromLine(location_.ToLine()));
+        EXPECT_EQ(reopened.IsUncertain(), c.uncertain);
+        EXPECT_TRUE(prompter_.Shown().empty());
+    }
+}
+
 TEST_F(MainLocatTest, PositionInDegrees) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     // 217.42896 / 15 = 14.495264 h: 14 h, 0.495264 x 60 = 29.71584 m, 0.71584 x 60 = 42.9504 s.
