@@ -27,6 +27,12 @@ PositionFields MakePositionFields(QLineEdit* ra, QLineEdit* dec, QLineEdit* para
     fields.dec = new MaskedField(dec, "#00 00 00.00", keyrules::OnlyAt({{0, QStringLiteral("+-")}, {4, sixty}, {7, sixty}}));
     fields.parallax = new MaskedField(parallax, "900.000");
     fields.error = new MaskedField(error, "900.000");
+    // Each shows its whole text at any window size: a sign or a leading digit cut off reads as
+    // another position or parallax.
+    KeepWidestTextShown(ra, QStringLiteral("00 00 00.000"));
+    KeepWidestTextShown(dec, QStringLiteral("+00 00 00.00"));
+    KeepWidestTextShown(parallax, QStringLiteral("000.000"));
+    KeepWidestTextShown(error, QStringLiteral("000.000"));
     return fields;
 }
 

@@ -124,13 +124,11 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     AngleEdit->setMaximumWidth(digit * 9);
     PMMagEdit->setMaximumWidth(digit * 12);
     RadialVEdit->setMaximumWidth(digit * 12);
-    // Never narrower than what they show: the whole position, a velocity of five digits.
-    for (QLineEdit* edit : {RAEdit, DecEdit}) {
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("+00 00 00.000")) + 12);
-    }
+    // Never narrower than what they show (the position and the parallax fields see to it
+    // themselves): a velocity of five digits, a motion, an angle.
     RadialVEdit->setMinimumWidth(digit * 9);
     PMMagEdit->setMinimumWidth(digit * 9);
-    for (QLineEdit* edit : {PllxEdit, PllxErrEdit, AngleEdit}) edit->setMinimumWidth(digit * 8);
+    AngleEdit->setMinimumWidth(digit * 8);
 
     MainLocatPopupMenu = new QMenu(this);
     MainLocatPopupMenu->setObjectName(QStringLiteral("MainLocatPopupMenu"));

@@ -1,13 +1,18 @@
 #include "maskedfield.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "qtprompter.h"
 
@@ -58,6 +63,35 @@ QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequ
     }
     aligned += whole + QLatin1Char('.') + fraction;
     return aligned + QString(fractionPlaces - fraction.size(), QLatin1Char(' '));
+}
+
+void KeepWidestTextShown(QLineEdit* edit, const QString& pattern) {
+    const QFontMetrics metrics(edit->font());
+    auto wider = [&metrics](QChar a, QChar b) {
+        return metrics.horizontalAdvance(b) > metrics.horizontalAdvance(a) ? b : a;
+    };
+    QChar digit = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c) digit = wider(digit, QLatin1Char(c));
+    const QChar sign = wider(QLatin1Char('+'), QLatin1Char('-'));
+    QString widest = pattern;
+    for (QChar& c : widest) {
+        if (c == QLatin1Char('0')) c = digit;
+        if (c == QLatin1Char('+')) c = sign;
+    }
+    // The line edit keeps 2 pixels inside its frame on each side and one for the cursor, and
+    // lets a glyph's overhang in.
+    const int text = metrics.horizontalAdvance(widest) + 2 * 2 + 1 + std::max(0, -metrics.minLeftBearing()) +
+                     std::max(0, -metrics.minRightBearing());
+    const QMargins margins = edit->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, text, metrics.height());
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QSize outer = edit->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option, QSize(text + margins.left() + margins.right(), metrics.height()), edit);
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), outer.width()));
 }
 
 namespace keyrules {

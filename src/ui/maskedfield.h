@@ -30,6 +30,11 @@ QString QtInputMask(std::string_view mask);
 // Without fillRequired a text that would need such zeros is returned as it is.
 QString AlignedForMask(const QString& qtMask, const QString& text, bool fillRequired = true);
 
+// Never narrower than what shows the widest text of the pattern whole, in the edit's own font
+// ("0" stands for the font's widest digit, "+" for its wider sign): a field too narrow scrolls
+// its text and hides the first characters (a declination's sign, a parallax's hundreds).
+void KeepWidestTextShown(QLineEdit* edit, const QString& pattern);
+
 // Which typed character a field takes: position is where it would go (the first character
 // that is not a mask literal at or after the cursor), text the field's text before it.
 using KeyRule = std::function<bool(int position, QChar key, const QString& text)>;
