@@ -318,7 +318,8 @@ public:
 private:
     // ReplaceParallax without the Gaia DR2 flag rule, for operations that set the source next.
     bool PushParallax(double parallax, double error);
-    // The one place the uncertain flag of a Gaia DR2 parallax is set.
+    // After the parallax or its source changed: a Gaia DR2 parallax's flag from its error.
+    // SetUncertain applies the same rule to the flag it is given.
     void KeepGaiaDR2Flag();
     void RebuildTexts();
     RaDec PropagatedPosition(Epoch targetEpoch) const;

@@ -118,21 +118,7 @@ TEST_F(ListChangeTest, SavingTellsTheListenerThatTheListIsNoLongerModified) {
     std::filesystem::remove(file);
 }
 
-// A generated list of many systems: the Sun and count systems with a name, a position and a
-// parallax each.
-std::string GeneratedListText(int count) {
-    zb::Catalogue catalogue;
-    zb::NoListView view;
-    StarList list(catalogue, view);
-    for (int k = 0; k < count; ++k) {
-        list.AddNewSystem(false);
-        StarSystem& s = *list.ShownSystem(list.CurrentIndex());
-        s.SetMainName("Generated " + std::to_string(k));
-        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, (k * 7) % 360, (k % 160) - 80.0));
-        EXPECT_TRUE(s.GetLocation()->SetParallax(20.0 + k % 300, 1.0));
-    }
-    return list.FileText();
-}
+using zbtest::GeneratedListText;
 
 // Replacing the whole list (a load, New) tells the listener only when the modified mark
 // changes: once when the list was modified before, not at all when it was not; never once per

@@ -149,13 +149,7 @@ public:
     // New systems from unmatched TGAS rows: its end text.
     std::string UnmatchedTGASText(zb::LookupFetcher& fetcher, const zb::SimbadSettings& simbad) {
         zb::TGASCollection tgas;
-        const std::string file = scratch_.File("rows.csv");
-        zbtest::WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
-                                         "\r\n1,,10.5,0.25,20.25,0.2,80.0,0.3,100.0,1.0,-50.0,0.8,False\r\n");
-        tgas.LoadReducedCSV(file);
-        std::vector<zb::TGASData*> rows;
-        EXPECT_TRUE(tgas.StartUnmatchedNear(0.010));
-        while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+        std::vector<zb::TGASData*> rows = zbtest::OneUnmatchedTGASRow(tgas, scratch_);
         zb::UnmatchedTGASCounts counts;
         std::string failure;
         const zb::UnmatchedTGASOutcome outcome =

@@ -69,13 +69,7 @@ TEST_F(UnreadableSimbadRunsTest, Sn35StopsWithTheServiceFailure) {
 TEST_F(UnreadableSimbadRunsTest, UnmatchedTGASStopsWithTheServiceFailure) {
     server_->AnswerID("Hip 1", ErrorPage());
     zb::TGASCollection tgas;
-    const std::string file = scratch_.File("rows.csv");
-    zbtest::WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
-                                     "\r\n1,,10.5,0.25,20.25,0.2,80.0,0.3,100.0,1.0,-50.0,0.8,False\r\n");
-    tgas.LoadReducedCSV(file);
-    std::vector<zb::TGASData*> rows;
-    ASSERT_TRUE(tgas.StartUnmatchedNear(0.010));
-    while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+    const std::vector<zb::TGASData*> rows = zbtest::OneUnmatchedTGASRow(tgas, scratch_);
     ASSERT_EQ(rows.size(), 1u);
     zb::UnmatchedTGASCounts counts;
     std::string failure;

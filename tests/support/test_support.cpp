@@ -1,10 +1,15 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "constellation.h"
 #include "estimatormaker.h"
 #include "gaiadr2base.h"
 #include "linereader.h"
+#include "catalogue.h"
+#include "starlist.h"
 #include "starsystem.h"
+#include "tgas.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -58,6 +63,31 @@ std::unique_ptr<zb::StarSystem> ReadSystem(const std::string& text) {
     zb::TextLines lines(text);
     system->ReadFromFile(lines);
     return system;
+}
+
+std::string GeneratedListText(int count) {
+    zb::Catalogue catalogue;
+    zb::NoListView view;
+    zb::StarList list(catalogue, view);
+    for (int k = 0; k < count; ++k) {
+        list.AddNewSystem(false);
+        zb::StarSystem& s = *list.ShownSystem(list.CurrentIndex());
+        s.SetMainName("Generated " + std::to_string(k));
+        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, (k * 7) % 360, (k % 160) - 80.0));
+        EXPECT_TRUE(s.GetLocation()->SetParallax(20.0 + k % 300, 1.0));
+    }
+    return list.FileText();
+}
+
+std::vector<zb::TGASData*> OneUnmatchedTGASRow(zb::TGASCollection& tgas, const TempDir& folder) {
+    const std::string file = folder.File("rows.csv");
+    WriteWholeFile(file, std::string(zb::kReducedTGASHeader) +
+                             "\r\n1,,10.5,0.25,20.25,0.2,80.0,0.3,100.0,1.0,-50.0,0.8,False\r\n");
+    tgas.LoadReducedCSV(file);
+    std::vector<zb::TGASData*> rows;
+    EXPECT_TRUE(tgas.StartUnmatchedNear(0.010));
+    while (zb::TGASData* row = tgas.NextUnmatchedNear()) rows.push_back(row);
+    return rows;
 }
 
 std::string BarnardGaiaDR2Line(const std::string& variability) {

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zb {
 class GaiaDR2Star;
 class StarSystem;
+class TGASCollection;
+class TGASData;
 }
 
 namespace zbtest {
@@ -78,6 +81,10 @@ inline std::string Sn35Line(const std::string& name, const std::string& v, const
     return FixedLine(130).At(1, name).At(20, ra).At(31, dec).At(111, v).At(118, r).At(125, i).Text();
 }
 
+// The text of a list file: the Sun and count systems, each with a name, a position and a
+// parallax (many systems for the tests of whole-list loads).
+std::string GeneratedListText(int count);
+
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 // The bytes of a whole file; empty when it cannot be read.
@@ -112,6 +119,10 @@ public:
 private:
     TempDir folder_;
 };
+
+// Loads into tgas one reduced TGAS row (Hip 1, RA 10.5, Dec 20.25, parallax 80 mas) from a file
+// written in folder, and returns the rows that no system of an empty list is near.
+std::vector<zb::TGASData*> OneUnmatchedTGASRow(zb::TGASCollection& tgas, const TempDir& folder);
 
 // A loopback port on which nothing listens (-1 when none could be found).
 int ClosedLoopbackPort();

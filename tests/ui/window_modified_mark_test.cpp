@@ -37,20 +37,7 @@ protected:
     }
 };
 
-// The Sun and count systems with a name, a position and a parallax each.
-std::string GeneratedListText(int count) {
-    zb::Catalogue catalogue;
-    zb::NoListView view;
-    zb::StarList list(catalogue, view);
-    for (int k = 0; k < count; ++k) {
-        list.AddNewSystem(false);
-        zb::StarSystem& s = *list.ShownSystem(list.CurrentIndex());
-        s.SetMainName("Generated " + std::to_string(k));
-        EXPECT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, (k * 7) % 360, (k % 160) - 80.0));
-        EXPECT_TRUE(s.GetLocation()->SetParallax(20.0 + k % 300, 1.0));
-    }
-    return list.FileText();
-}
+using zbtest::GeneratedListText;
 
 class WindowModifiedMarkTest : public ::testing::Test {
 protected:
