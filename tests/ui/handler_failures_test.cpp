@@ -1,9 +1,9 @@
 // A handler that fails shows its message through the prompter and the program goes on: the
-// cluster dialog's new cluster and link distance, Show Global Notes, the openers of the Star and
-// Filters menus, the export dialog's two check boxes, and the whole-list check's step timer and
-// buttons. Each failure is made by something the handler calls (the window's modified mark, a
-// widget's listener, a widget's own event handler) throwing; an error let out of a handler would
-// reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
+// cluster dialog's new cluster, delete, links and link distance, Show Global Notes, a filter and
+// the openers of the Star and Filters menus, the export dialog's two check boxes, and the
+// whole-list check's step timer and buttons. Each failure is made by something the handler calls
+// (the window's modified mark, a widget's listener, a widget's own event handler) throwing; an
+// error let out of a handler would reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -153,7 +153,9 @@ TEST_F(HandlerFailuresTest, ClusterDialogDeleteThatFailsListsTheClustersTheCatal
         zb::StarSystem& member = *list_.SystemAt(list_.SystemCount() - 1);
         ASSERT_TRUE(member.SetMainName("Alpha"));
         for (const char* name : {"Hyades", "Pleiades", "Ursa Major"}) clusters.AddCluster(name);
-        if (c.withMember) ASSERT_TRUE(clusters.At(1).AddMember(member));
+        if (c.withMember) {
+            ASSERT_TRUE(clusters.At(1).AddMember(member));
+        }
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         list_.SaveToFile(dir.filePath(QStringLiteral("list.zbl2")).toStdString());
@@ -171,7 +173,8 @@ TEST_F(HandlerFailuresTest, ClusterDialogDeleteThatFailsListsTheClustersTheCatal
         for (const std::string& name : clusters.ClusterNameList()) names << QString::fromStdString(name);
         ASSERT_EQ(names, c.listed);
         QStringList listed;
-        for (int row = 0; row < dialog.ClusterListBox->count(); ++row) listed << dialog.ClusterListBox->item(row)->text();
+        for (int row = 0; row < dialog.ClusterListBox->count(); ++row)
+            listed << dialog.ClusterListBox->item(row)->text();
         EXPECT_EQ(listed, c.listed);
         const QString report = dialog.ClusterReportMemo->toPlainText().section(QLatin1Char('\n'), 0, 0);
         if (c.withMember) {
