@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 
 #include "busycursor.h"
@@ -94,7 +93,8 @@ TClusterEditForm::TClusterEditForm(zb::StarList& list, zb::Prompter& prompter, Q
 
     ConnectGuarded(prompter_, ClusterListBox, &QListWidget::itemSelectionChanged, this,
                    [this] { ClusterListBoxClick(); });
-    // A failed change shows the clusters and the distance as the catalogue holds them.
+    // A failed change shows the clusters and the distance as the catalogue holds them (a failed
+    // delete has already taken its row out of the list box).
     ConnectGuarded(prompter_, NewClusterBtn, &QPushButton::clicked, this, [this] { NewClusterBtnClick(); },
                    [this] { FormActivate(); });
     ConnectGuarded(prompter_, DeleteClusterBtn, &QPushButton::clicked, this, [this] { DeleteClusterBtnClick(); },
@@ -173,14 +173,10 @@ void TClusterEditForm::ShowReport(const std::string& name) {
 }
 
 void TClusterEditForm::ClusterListBoxClick() {
-    try {
-        zb::ClusterData* cluster = SelectedCluster();
-        if (cluster == nullptr) return;
-        ShowReport(cluster->Name());
-        ButtonsEnable(true);
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    zb::ClusterData* cluster = SelectedCluster();
+    if (cluster == nullptr) return;
+    ShowReport(cluster->Name());
+    ButtonsEnable(true);
 }
 
 void TClusterEditForm::NewClusterBtnClick() {
@@ -204,46 +200,40 @@ void TClusterEditForm::NewClusterBtnClick() {
 }
 
 void TClusterEditForm::DeleteClusterBtnClick() {
-    try {
-        zb::ClusterData* cluster = SelectedCluster();
-        if (cluster == nullptr) return;
-        const int row = ClusterListBox->currentRow();
-        const int index = ClusterIndex(cluster->Name());
-        {
-            const QSignalBlocker blocker(ClusterListBox);
-            delete ClusterListBox->takeItem(row);
-        }
-        list_.GetCatalogue().Clusters().DeleteCluster(index, list_);
-        const int count = ClusterListBox->count();
-        if (count == 0) {
-            ClusterReportMemo->clear();
-            ButtonsEnable(false);
-            return;
-        }
-        const int next = row < count ? row : count - 1;
-        {
-            const QSignalBlocker blocker(ClusterListBox);
-            ClusterListBox->setCurrentRow(next);
-        }
-        ShowReport(S(ClusterListBox->item(next)->text()));
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    zb::ClusterData* cluster = SelectedCluster();
+    if (cluster == nullptr) return;
+    const int row = ClusterListBox->currentRow();
+    const int index = ClusterIndex(cluster->Name());
+    // The row goes once the catalogue has let the cluster go, so that a failed delete leaves
+    // it selected.
+    list_.GetCatalogue().Clusters().DeleteCluster(index, list_);
+    {
+        const QSignalBlocker blocker(ClusterListBox);
+        delete ClusterListBox->takeItem(row);
     }
+    const int count = ClusterListBox->count();
+    if (count == 0) {
+        ClusterReportMemo->clear();
+        ButtonsEnable(false);
+        return;
+    }
+    const int next = row < count ? row : count - 1;
+    {
+        const QSignalBlocker blocker(ClusterListBox);
+        ClusterListBox->setCurrentRow(next);
+    }
+    ShowReport(S(ClusterListBox->item(next)->text()));
 }
 
 void TClusterEditForm::SetLinksBtnClick() {
     zb::ClusterData* cluster = SelectedCluster();
     if (cluster == nullptr) return;
     SetLinksBtn->setEnabled(false);
-    try {
-        {
-            BusyCursor busy;
-            list_.SetClusterLinks(*cluster);
-        }
-        ShowReport(cluster->Name());
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    {
+        BusyCursor busy;
+        list_.SetClusterLinks(*cluster);
     }
+    ShowReport(cluster->Name());
     SetLinksBtn->setEnabled(true);
 }
 
@@ -258,16 +248,12 @@ void TClusterEditForm::MakePlorexBtnClick() {
     if (path.size() < kPlorexExtension.size() ||
         zb::AsciiLower(std::string_view(path).substr(path.size() - kPlorexExtension.size())) != kPlorexExtension)
         path += kPlorexExtension;
-    try {
-        if (!ConfirmReplace(prompter_, path)) return;
-        // The cluster may have gone while the question was up.
-        zb::ClusterData* target = list_.GetCatalogue().Clusters().Find(name);
-        if (target == nullptr) return;
-        BusyCursor busy;
-        zb::WriteClusterPlorexList(*target, list_, path, zb::SysOutParams());
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    if (!ConfirmReplace(prompter_, path)) return;
+    // The cluster may have gone while the question was up.
+    zb::ClusterData* target = list_.GetCatalogue().Clusters().Find(name);
+    if (target == nullptr) return;
+    BusyCursor busy;
+    zb::WriteClusterPlorexList(*target, list_, path, zb::SysOutParams());
 }
 
 void TClusterEditForm::MaxLinkDistEditExit() {

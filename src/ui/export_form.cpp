@@ -13,8 +13,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "busycursor.h"
 #include "df_strings.h"
 #include "maskedfield.h"
@@ -186,32 +184,22 @@ void TExportForm::EnableControls(bool on) {
 }
 
 void TExportForm::DoExportBtnClick() {
-    try {
-        // What is exported is what the user sees, edits still in the main window's controls too.
-        hooks_.CommitEdits();
-        if (!PickFile()) return;
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-        return;
-    }
+    // What is exported is what the user sees, edits still in the main window's controls too.
+    hooks_.CommitEdits();
+    if (!PickFile()) return;
     std::optional<BusyCursor> busy(std::in_place);
     if (!BuildParams()) {
         busy.reset();
         prompter_.Inform("There is a problem with the parameters!");
         return;
     }
+    // A failed write leaves the controls to the connection's restore step; the busy cursor is
+    // gone before its message.
     EnableControls(false);
-    try {
-        if (ExportFormatIndex() == 0)
-            zb::WritePlorexList(list_, fileName_, *params_);
-        else
-            zb::WriteGravimapCsv(list_, fileName_, *params_);
-    } catch (const std::exception& e) {
-        busy.reset();
-        prompter_.Inform(e.what());
-        EnableControls(true);
-        return;
-    }
+    if (ExportFormatIndex() == 0)
+        zb::WritePlorexList(list_, fileName_, *params_);
+    else
+        zb::WriteGravimapCsv(list_, fileName_, *params_);
     busy.reset();
     prompter_.Inform("Export done!");
     EnableControls(true);

@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QWidget>
 
-#include <exception>
 #include <memory>
 
 #include "busycursor.h"
@@ -67,12 +66,9 @@ bool FileMenu::SaveAsChosenFile() {
     if (trimmed.empty()) return false;
     const std::string name = WithListExtension(trimmed);
     if (!ConfirmReplace(prompter_, name)) return false;
-    try {
+    {
         BusyCursor busy;
         list_.SaveToFile(name);
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-        return false;
     }
     hooks_.SetCaptionFile(name);
     Save1->setEnabled(true);
@@ -81,13 +77,8 @@ bool FileMenu::SaveAsChosenFile() {
 
 bool FileMenu::SaveCurrent() {
     if (!list_.HasFile()) return SaveAsChosenFile();
-    try {
-        BusyCursor busy;
-        list_.Save();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-        return false;
-    }
+    BusyCursor busy;
+    list_.Save();
     return true;
 }
 
@@ -104,60 +95,45 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
     hooks_.CommitEdits();
     if (!list_.IsModified()) return true;
     const int answer = prompter_.AskButtons(question, buttons);
-    if (answer == 0) return SaveCurrent();  // the list stays when it could not be saved
+    // A save that fails throws past the replacement: the list stays.
+    if (answer == 0) return SaveCurrent();
     return answer == 1;
 }
 
 void FileMenu::New1Click() {
     if (!hooks_.ReleaseList()) return;
-    try {
-        if (!MayReplaceList("Do you want to save the current list before makeing a new one?", {"Yes", "No", "Cancel"}))
-            return;
-        list_.Reset();
-        Save1->setEnabled(false);
-        hooks_.SetCaptionFile("");
-        hooks_.ShowCurrentSystem();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    if (!MayReplaceList("Do you want to save the current list before makeing a new one?", {"Yes", "No", "Cancel"}))
+        return;
+    list_.Reset();
+    Save1->setEnabled(false);
+    hooks_.SetCaptionFile("");
+    hooks_.ShowCurrentSystem();
 }
 
 void FileMenu::Open1Click() {
     if (!hooks_.ReleaseList()) return;
-    try {
-        if (!MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"})) return;
-        const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");
-        if (!chosen) return;
-        {
-            BusyCursor busy;
-            // On failure the list is exactly as it was; the caption and Save stay too.
-            list_.LoadFromFile(*chosen);
-        }
-        hooks_.SetCaptionFile(*chosen);
-        Save1->setEnabled(true);
-        hooks_.ShowCurrentSystem();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    if (!MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"})) return;
+    const std::optional<std::string> chosen = prompter_.ChooseOpenFile("Open Star List", kOpenFilter, "");
+    if (!chosen) return;
+    {
+        BusyCursor busy;
+        // On failure the list is exactly as it was; the caption and Save stay too.
+        list_.LoadFromFile(*chosen);
     }
+    hooks_.SetCaptionFile(*chosen);
+    Save1->setEnabled(true);
+    hooks_.ShowCurrentSystem();
 }
 
 void FileMenu::Save1Click() {
-    try {
-        hooks_.CommitEdits();
-        BusyCursor busy;
-        list_.Save();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    hooks_.CommitEdits();
+    BusyCursor busy;
+    list_.Save();
 }
 
 void FileMenu::SaveAs2MIClick() {
-    try {
-        hooks_.CommitEdits();
-        SaveAsChosenFile();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    hooks_.CommitEdits();
+    SaveAsChosenFile();
 }
 
 void FileMenu::ShowGlobalNotes1Click() {
@@ -168,11 +144,4 @@ void FileMenu::ShowGlobalNotes1Click() {
     dialog.release();
 }
 
-bool FileMenu::ConfirmClose() {
-    try {
-        return MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"});
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-        return false;
-    }
-}
+bool FileMenu::ConfirmClose() { return MayReplaceList(kSaveChangesQuestion, {"Save", "Discard", "Cancel"}); }

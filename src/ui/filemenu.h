@@ -38,8 +38,9 @@ public:
     QAction* Exit1;
 
     // For closing the main window: true when it may close. Commits first; with unsaved changes
-    // asks whether to save (Save / Discard / Cancel); a save that fails or is cancelled, Cancel,
-    // Escape and closing the box all answer false. Open asks the same before replacing the
+    // asks whether to save (Save / Discard / Cancel); a save that is cancelled, Cancel, Escape
+    // and closing the box all answer false, and a save that fails throws its error for the
+    // caller's guard to show (the window stays). Open asks the same before replacing the
     // list; New asks Yes / No / Cancel.
     bool ConfirmClose();
 
@@ -54,12 +55,14 @@ public:
 
 private:
     // Commits; with unsaved changes asks question with buttons (save, discard, cancel, in
-    // this order). True when the list may go: nothing unsaved, saved, or discarded.
+    // this order). True when the list may go: nothing unsaved, saved, or discarded; a failed
+    // save throws.
     bool MayReplaceList(std::string_view question, const std::vector<std::string>& buttons);
-    // Asks for a name and writes the list there; false when cancelled, blank or failed (the
-    // failure shown). Does not commit.
+    // Asks for a name and writes the list there; false when cancelled or blank, and a failed
+    // write throws. Does not commit.
     bool SaveAsChosenFile();
-    // Writes the list to its own file, or through Save As when it has none; false on failure.
+    // Writes the list to its own file, or through Save As when it has none; false when that
+    // was cancelled, and a failed write throws.
     bool SaveCurrent();
 
     zb::StarList& list_;

@@ -5,7 +5,6 @@
 #include <QMenuBar>
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 
 #include "busycursor.h"
@@ -114,23 +113,19 @@ QAction* FiltersMenu::AddFilter(const char* name, const char* caption, std::func
 }
 
 void FiltersMenu::RunFilter(QAction* item, const std::function<bool()>& apply) {
-    // Qt has already toggled the item's mark; the marks are set again from what is in force.
-    try {
-        bool applied = false;
-        {
-            BusyCursor busy;
-            applied = apply();
-        }
-        if (applied) {
-            checked_ = item;
-            ShowChecks();
-            hooks_.ShowCurrentSystem();
-        } else {
-            ShowChecks();
-        }
-    } catch (const std::exception& e) {
+    // Qt has already toggled the item's mark; the marks are set again from what is in force
+    // (after a failure by the connection's restore step).
+    bool applied = false;
+    {
+        BusyCursor busy;
+        applied = apply();
+    }
+    if (applied) {
+        checked_ = item;
         ShowChecks();
-        prompter_.Inform(e.what());
+        hooks_.ShowCurrentSystem();
+    } else {
+        ShowChecks();
     }
 }
 
@@ -149,16 +144,12 @@ void FiltersMenu::UncheckFilterItems() {
 }
 
 void FiltersMenu::RemoveFilters1Click() {
-    try {
-        {
-            BusyCursor busy;
-            UncheckFilterItems();
-            list_.ShowAll();
-        }
-        hooks_.ShowCurrentSystem();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    {
+        BusyCursor busy;
+        UncheckFilterItems();
+        list_.ShowAll();
     }
+    hooks_.ShowCurrentSystem();
 }
 
 bool FiltersMenu::AskPositive(const char* caption, const char* prompt, const char* text, const char* refused,

@@ -7,7 +7,6 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <string>
 
 #include "boundary.h"
@@ -176,26 +175,18 @@ bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
 void TGaiaMagsFrame::BandExit(Band band) {
     if (star_ == nullptr) return;
     lastBandExit_ = static_cast<int>(band);
-    try {
-        if (SaveBand(band, true) && band != Band::G) ShowColours();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
-    }
+    if (SaveBand(band, true) && band != Band::G) ShowColours();
 }
 
 void TGaiaMagsFrame::BoxExit() {
     if (star_ == nullptr) return;
     const int justLeft = lastBandExit_;
     lastBandExit_ = -1;
-    try {
-        for (Band band : {Band::G, Band::BP, Band::RP}) {
-            if (static_cast<int>(band) == justLeft) continue;
-            if (!SaveBand(band, true)) break;
-        }
-        ShowColours();
-    } catch (const std::exception& e) {
-        prompter_.Inform(e.what());
+    for (Band band : {Band::G, Band::BP, Band::RP}) {
+        if (static_cast<int>(band) == justLeft) continue;
+        if (!SaveBand(band, true)) break;
     }
+    ShowColours();
 }
 
 void TGaiaMagsFrame::SaveAll() {

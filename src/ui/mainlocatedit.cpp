@@ -159,14 +159,12 @@ TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardServic
     onExit(oldPllxField_, [this] { SaveOldParallaxes(); });
     auto* boxWatcher = new ContainerWatcher(LocationBox);
     ConnectGuarded(prompter_, boxWatcher, &ContainerWatcher::exited, this, [this] {
-        if (location_ != nullptr) Guarded([this] { SaveAll(true); });
+        if (location_ != nullptr) SaveAll(true);
     });
 
     Blank();
     SetEnabledState(false);
 }
-
-void TMainLocatEditFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TMainLocatEditFrame::FieldExit(const std::function<void()>& save) {
     if (location_ == nullptr) return;
@@ -174,7 +172,7 @@ void TMainLocatEditFrame::FieldExit(const std::function<void()>& save) {
     // control of this window outside the box, the box's save-all follows and reports instead.
     QWidget* now = QApplication::focusWidget();
     if (now != nullptr && now->window() == window() && !LocationBox->isAncestorOf(now) && now != LocationBox) return;
-    Guarded(save);
+    save();
 }
 
 void TMainLocatEditFrame::SetEnabledState(bool enabled) { LocationBox->setEnabled(enabled); }

@@ -82,8 +82,6 @@ private:
     bool SaveParallaxGroup(bool showMessages, bool notify);
     // A field's own exit; skipped when the focus left the group box, whose exit saves all.
     void FieldExit(const std::function<void()>& save);
-    // Runs a slot, showing what it throws instead of letting it through the event loop.
-    void Guarded(const std::function<void()>& action);
 
     zb::Prompter& prompter_;
     ClipboardService& clipboard_;

@@ -126,23 +126,18 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     for (const auto& [field, band] : bandExits) {
         ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, band = band] {
             if (Record() == nullptr) return;
-            Guarded([&] {
-                bool written = false;
-                SaveBand(band, true, written);
-            });
+            bool written = false;
+            SaveBand(band, true, written);
         });
     }
     ConnectGuarded(prompter_, temp_, &MaskedField::exited, this, [this] {
         if (Record() == nullptr) return;
-        Guarded([&] {
-            bool written = false;
-            SaveTemperature(true, written);
-        });
+        bool written = false;
+        SaveTemperature(true, written);
     });
     ConnectGuarded(prompter_, UseExtra2CB, &QCheckBox::toggled, this, [this](bool checked) { UseChanged(checked); });
     auto saveWithMessages = [this] {
-        if (Record() == nullptr) return;
-        Guarded([&] { SaveData(true); });
+        if (Record() != nullptr) SaveData(true);
     };
     // A click on the group is its own; passed on to the frame it would save a second time.
     FluxGroup->setAttribute(Qt::WA_NoMousePropagation);
@@ -152,8 +147,6 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
 }
 
 TStarExtras2Frame::~TStarExtras2Frame() = default;
-
-void TStarExtras2Frame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
 
 void TStarExtras2Frame::Changed() {
     if (dataChanged_) dataChanged_();

@@ -76,7 +76,6 @@ private:
     void ShowColours();
     void SetEditsEnabled(bool enabled);
     void UseChanged(bool checked);
-    void Guarded(const std::function<void()>& action);
     void Changed();
 
     zb::Prompter& prompter_;

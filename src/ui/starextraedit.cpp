@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <exception>
 #include <string>
 
 #include "boundary.h"
@@ -85,17 +84,14 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
     const std::pair<MaskedField*, Pair> exits[] = {
         {mass_, Pair::Mass},   {massUnc_, Pair::Mass}, {lum_, Pair::Luminosity},  {lumUnc_, Pair::Luminosity},
         {age_, Pair::Age},     {ageUnc_, Pair::Age},   {diameter_, Pair::Diameter}, {diameterUnc_, Pair::Diameter}};
+    // A pair whose save failed is shown again as the record holds it.
     for (const auto& [field, pair] : exits) {
-        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); });
+        ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); },
+                       [this, pair = pair] { ShowPair(pair); });
     }
     auto* watcher = new ContainerWatcher(this);
     ConnectGuarded(prompter_, watcher, &ContainerWatcher::clicked, this, [this] {
-        if (record_ == nullptr) return;
-        try {
-            SaveAll(true);
-        } catch (const std::exception& e) {
-            prompter_.Inform(e.what());
-        }
+        if (record_ != nullptr) SaveAll(true);
     });
     Reset();
 }
@@ -199,12 +195,7 @@ bool TStarExtraDataFrame::SavePair(Pair pair, bool showMessages) {
 
 void TStarExtraDataFrame::PairExit(Pair pair) {
     if (record_ == nullptr) return;
-    try {
-        if (!SavePair(pair, true)) ShowPair(pair);
-    } catch (const std::exception& e) {
-        ShowPair(pair);
-        prompter_.Inform(e.what());
-    }
+    if (!SavePair(pair, true)) ShowPair(pair);
 }
 
 bool TStarExtraDataFrame::SaveAll(bool showMessages) {

@@ -113,8 +113,6 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWid
     StarLocatGB->setEnabled(false);
 }
 
-void TStarLocatFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
-
 void TStarLocatFrame::ShowParallaxColour(bool copied) {
     ::ShowParallaxColour({ParallaxEdit, PErrorEdit}, copied, defaultText_);
 }

@@ -69,7 +69,6 @@ private:
     void Blank();
     void ShowParallaxColour(bool copied);
     bool SavePositionGroup();
-    void Guarded(const std::function<void()>& action);
 
     zb::Prompter& prompter_;
     zb::Location* location_ = nullptr;

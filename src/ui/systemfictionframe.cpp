@@ -47,8 +47,6 @@ TSystemFictionFrame::TSystemFictionFrame(zb::Prompter& prompter, zb::StarProxy& 
 
 zb::StarSystem* TSystemFictionFrame::CurrentSystem() { return selection_.System(); }
 
-void TSystemFictionFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
-
 void TSystemFictionFrame::ConnectHandlers() {
     const auto onExit = [this](auto* field, void (TSystemFictionFrame::*handler)()) {
         using Field = std::remove_pointer_t<decltype(field)>;

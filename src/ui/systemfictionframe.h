@@ -6,8 +6,6 @@
 // cluster's membership at once.
 #include <QWidget>
 
-#include <functional>
-
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -53,7 +51,6 @@ private:
 
     void ConnectHandlers();
     zb::StarSystem* CurrentSystem();
-    void Guarded(const std::function<void()>& action);
 
     zb::Prompter& prompter_;
     zb::StarProxy& selection_;

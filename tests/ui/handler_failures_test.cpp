@@ -1,9 +1,9 @@
 // A handler that fails shows its message through the prompter and the program goes on: the
-// cluster dialog's new cluster and link distance, Show Global Notes, the openers of the Star and
-// Filters menus, the export dialog's two check boxes, and the whole-list check's step timer and
-// buttons. Each failure is made by something the handler calls (the window's modified mark, a
-// widget's listener, a widget's own event handler) throwing; an error let out of a handler would
-// reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
+// cluster dialog's new cluster, delete, links and link distance, Show Global Notes, a filter and
+// the openers of the Star and Filters menus, the export dialog's two check boxes, and the
+// whole-list check's step timer and buttons. Each failure is made by something the handler calls
+// (the window's modified mark, a widget's listener, a widget's own event handler) throwing; an
+// error let out of a handler would reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,8 +23,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "clusteredit.h"
@@ -35,6 +38,7 @@
 #include "maskedfield.h"
 #include "menu_test_helpers.h"
 #include "session.h"
+#include "starsystem.h"
 #include "starlistmodel.h"
 #include "systemmenus.h"
 #include "test_doubles.h"
@@ -123,6 +127,115 @@ TEST_F(HandlerFailuresTest, ClusterDialogLinkDistanceShowsItsFailure) {
     dialog.MaxLinkDistEdit->setText(QStringLiteral("08.00"));
     emit dialog.MaxLinkDistField->exited();
     EXPECT_EQ(list_.GetCatalogue().Clusters().MaxLinkDistance(), 8.0);
+}
+
+// A delete that fails part-way (the list's first change since it was saved fails at the
+// modified mark) leaves the dialog listing what the catalogue holds. With a member, releasing
+// the member fails before the catalogue forgets the cluster: it stays listed and selected, its
+// report shown. Without one, the catalogue forgets it and then fails: it is listed no more.
+TEST_F(HandlerFailuresTest, ClusterDialogDeleteThatFailsListsTheClustersTheCatalogueHolds) {
+    struct Case {
+        bool withMember;
+        QStringList listed;  // what the catalogue holds afterwards
+    };
+    const Case cases[] = {
+        {true, {"Hyades", "Pleiades", "Ursa Major"}},
+        {false, {"Hyades", "Ursa Major"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withMember ? "with a member" : "without members");
+        list_.SetChangeListener(nullptr);
+        zb::ClusterList& clusters = list_.GetCatalogue().Clusters();
+        while (clusters.Count() > 0) clusters.DeleteCluster(0, list_);
+        list_.Reset();
+        const std::size_t shown = prompter_.Shown().size();
+        list_.AddNewSystem(false);
+        zb::StarSystem& member = *list_.SystemAt(list_.SystemCount() - 1);
+        ASSERT_TRUE(member.SetMainName("Alpha"));
+        for (const char* name : {"Hyades", "Pleiades", "Ursa Major"}) clusters.AddCluster(name);
+        if (c.withMember) {
+            ASSERT_TRUE(clusters.At(1).AddMember(member));
+        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        list_.SaveToFile(dir.filePath(QStringLiteral("list.zbl2")).toStdString());
+        ASSERT_FALSE(list_.IsModified());
+        TClusterEditForm dialog(list_, prompter_, nullptr);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.ClusterListBox->setCurrentRow(1);
+        ASSERT_TRUE(dialog.DeleteClusterBtn->isEnabled());
+
+        FailChangeListener();
+        EXPECT_NO_THROW(dialog.DeleteClusterBtn->click());
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1);
+        EXPECT_EQ(LastShown(), kReason);
+        QStringList names;
+        for (const std::string& name : clusters.ClusterNameList()) names << QString::fromStdString(name);
+        ASSERT_EQ(names, c.listed);
+        QStringList listed;
+        for (int row = 0; row < dialog.ClusterListBox->count(); ++row)
+            listed << dialog.ClusterListBox->item(row)->text();
+        EXPECT_EQ(listed, c.listed);
+        const QString report = dialog.ClusterReportMemo->toPlainText().section(QLatin1Char('\n'), 0, 0);
+        if (c.withMember) {
+            ASSERT_NE(dialog.ClusterListBox->currentItem(), nullptr);
+            EXPECT_TRUE(dialog.ClusterListBox->currentItem()->isSelected());
+            EXPECT_EQ(dialog.ClusterListBox->currentItem()->text(), QStringLiteral("Pleiades"));
+            EXPECT_EQ(report, QStringLiteral("Pleiades"));
+            EXPECT_TRUE(dialog.DeleteClusterBtn->isEnabled());
+        } else {
+            EXPECT_TRUE(dialog.ClusterListBox->selectedItems().isEmpty());
+            EXPECT_EQ(report, QString());
+            EXPECT_FALSE(dialog.DeleteClusterBtn->isEnabled());
+        }
+
+        // And goes on: the delete works once the mark does.
+        list_.SetChangeListener(nullptr);
+        dialog.ClusterListBox->setCurrentRow(0);
+        dialog.DeleteClusterBtn->click();
+        EXPECT_EQ(clusters.ClusterNameList().front(), c.listed[1].toStdString());
+        EXPECT_EQ(dialog.ClusterListBox->count(), c.listed.size() - 1);
+    }
+}
+
+// Set Links turns its button off while it works; a failure (here in showing the report) turns
+// it on again.
+TEST_F(HandlerFailuresTest, ClusterDialogSetLinksThatFailsTurnsItsButtonOnAgain) {
+    ASSERT_EQ(list_.GetCatalogue().Clusters().AddCluster("Hyades"), 1);
+    TClusterEditForm dialog(list_, prompter_, nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.ClusterListBox->setCurrentRow(0);
+    ASSERT_TRUE(dialog.SetLinksBtn->isEnabled());
+    bool fail = true;
+    QObject::connect(dialog.ClusterReportMemo, &QPlainTextEdit::textChanged, [&fail] {
+        if (fail) throw std::runtime_error(kReason);
+    });
+    EXPECT_NO_THROW(dialog.SetLinksBtn->click());
+    fail = false;
+    ASSERT_EQ(prompter_.Shown().size(), 1u);
+    EXPECT_EQ(LastShown(), kReason);
+    EXPECT_TRUE(dialog.SetLinksBtn->isEnabled());
+}
+
+// Qt marks a filter item before its handler runs; a filter that fails (here its question) leaves
+// the marks as the filter in force has them.
+TEST_F(HandlerFailuresTest, AFilterThatFailsLeavesTheMarksOfTheFilterInForce) {
+    class FailingQuestions final : public ScriptedPrompter {
+    public:
+        std::optional<std::string> InputQuery(std::string_view, std::string_view, std::string_view) override {
+            throw std::runtime_error(kReason);
+        }
+    };
+    FailingQuestions prompter;
+    QMenuBar bar;
+    FiltersMenu menu(&bar, list_, prompter, hooks_);
+    menu.BadSpectraMI->trigger();  // in force, and asks nothing
+    ASSERT_TRUE(menu.BadSpectraMI->isChecked());
+    EXPECT_NO_THROW(menu.HiIntDistFMI->trigger());
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_EQ(prompter.Shown().back(), kReason);
+    EXPECT_FALSE(menu.HiIntDistFMI->isChecked());
+    EXPECT_TRUE(menu.BadSpectraMI->isChecked());
 }
 
 TEST_F(HandlerFailuresTest, ShowGlobalNotesShowsItsFailureAndLeavesNoDialog) {

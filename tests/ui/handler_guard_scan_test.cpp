@@ -1,7 +1,8 @@
 // Every way the event loop calls into the GUI's own code goes through the one guard
 // (ConnectGuarded, PostGuarded, RunGuarded): read from the sources of src/ui and src/app, so a
 // new connection, queued call, timer or event handler that bypasses it fails here. The few
-// reviewed exceptions are listed below with why each cannot throw.
+// reviewed exceptions are listed below with why each cannot throw. A handler connected through
+// ConnectGuarded does not guard itself a second time inside the connection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +127,25 @@ std::vector<Entry> UnguardedEntries(const std::string& file, const std::string& 
     return found;
 }
 
+// A guard written inside the handler that ConnectGuarded connects (a try block, a call of
+// Guarded or RunGuarded): it ends the error before the connection's restore step can put back
+// what the handler changed, so the handler gives its restore step to the connection instead.
+std::vector<Entry> InnerGuards(const std::string& file, const std::string& source) {
+    const std::string code = CodeOnly(source);
+    std::vector<Entry> found;
+    static const std::regex connection(R"((?:^|[^\w])(ConnectGuarded)\s*\()");
+    static const std::regex guard(R"((?:^|[^\w])(?:try\s*\{|(?:Run)?Guarded\s*\())");
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), connection); it != std::sregex_iterator(); ++it) {
+        const std::size_t start = static_cast<std::size_t>(it->position(1));
+        const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
+        const std::string arguments = code.substr(open, Closing(code, open) - open);
+        if (std::regex_search(arguments, guard)) {
+            found.push_back({file, LineOf(code, start), OneLine(code.substr(start, Closing(code, open) - start))});
+        }
+    }
+    return found;
+}
+
 // Reviewed: each cannot throw, or reaches only handlers that are themselves guarded.
 struct Allowed {
     const char* file;
@@ -148,6 +169,13 @@ const Allowed kAllowed[] = {
     {"src/ui/fetchrunner.cpp", "QMetaObject::invokeMethod(&loop, &QEventLoop::quit", "ends a local event loop"},
     {"src/ui/tgas_import.cpp", "TTGASImportForm::reject", "only hides the dialog; a running load goes on"},
     {"src/ui/dr2relay.cpp", "QMetaObject::invokeMethod(", "every relayed report runs through its dialog's Guarded"},
+};
+
+// Reviewed guards inside a guarded connection. (The names frame's guard around its use-name
+// callback is not a connection's handler: the catalogue-ID frame calls it.)
+const Allowed kAllowedInner[] = {
+    {"src/ui/stardataedit.cpp", "ConnectGuarded(prompter_, sender, signal, this, [this, handler] { Guarded(",
+     "the star data frame's own guard keeps one save from starting inside another and clears its flag on an error"},
 };
 
 bool IsAllowed(const Entry& entry, const Allowed& allowed) {
@@ -176,44 +204,85 @@ TEST(HandlerGuardScan, FindsConnectionsQueuedCallsAndHandlersThatBypassTheGuard)
     for (const Case& c : cases) EXPECT_EQ(UnguardedEntries("x.cpp", c.source).size(), c.unguarded) << c.source;
 }
 
-TEST(HandlerGuardScan, EveryHandlerOfTheGuiGoesThroughTheGuard) {
+// The sources of src/ui and src/app (the guard's own left out: it connects and posts through
+// Qt), each as its path from the project root and its text.
+std::vector<std::pair<std::string, std::string>> GuiSources() {
     const fs::path root = fs::path(ZORBET_SOURCE_DIR);
     std::vector<fs::path> files;
     for (const char* folder : {"src/ui", "src/app"}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h") continue;
-            // The guard itself connects and posts through Qt.
             if (entry.path().stem() == "qtprompter") continue;
             files.push_back(entry.path());
         }
     }
     std::sort(files.begin(), files.end());
-    ASSERT_GT(files.size(), 50u) << "the GUI sources were not found under " << root;
-
-    std::vector<std::size_t> uses(std::size(kAllowed), 0);
-    std::ostringstream bypassing;
+    std::vector<std::pair<std::string, std::string>> sources;
     for (const fs::path& path : files) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream source;
         source << in.rdbuf();
-        const std::string file = fs::relative(path, root).generic_string();
-        for (const Entry& entry : UnguardedEntries(file, source.str())) {
+        sources.emplace_back(fs::relative(path, root).generic_string(), source.str());
+    }
+    return sources;
+}
+
+// Every entry found in the GUI's sources by find that no reviewed exception allows, one a line;
+// each exception must allow exactly one entry.
+template <std::size_t N>
+std::string NotAllowed(std::vector<Entry> (*find)(const std::string&, const std::string&),
+                       const Allowed (&allowedList)[N]) {
+    const auto sources = GuiSources();
+    EXPECT_GT(sources.size(), 50u) << "the GUI sources were not found under " << ZORBET_SOURCE_DIR;
+    std::vector<std::size_t> uses(N, 0);
+    std::ostringstream found;
+    for (const auto& [file, source] : sources) {
+        for (const Entry& entry : find(file, source)) {
             bool allowed = false;
-            for (std::size_t i = 0; i < std::size(kAllowed); ++i) {
-                if (IsAllowed(entry, kAllowed[i])) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (IsAllowed(entry, allowedList[i])) {
                     ++uses[i];
                     allowed = true;
                 }
             }
-            if (!allowed) bypassing << "\n  " << entry.file << ":" << entry.line << ": " << entry.text;
+            if (!allowed) found << "\n  " << entry.file << ":" << entry.line << ": " << entry.text;
         }
     }
-    EXPECT_EQ(bypassing.str(), "") << "handlers that bypass ConnectGuarded / PostGuarded / RunGuarded";
-    for (std::size_t i = 0; i < std::size(kAllowed); ++i) {
-        EXPECT_EQ(uses[i], 1u) << "the exception for " << kAllowed[i].file << " \"" << kAllowed[i].text
+    for (std::size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(uses[i], 1u) << "the exception for " << allowedList[i].file << " \"" << allowedList[i].text
                                << "\" should match exactly one entry";
     }
+    return found.str();
+}
+
+TEST(HandlerGuardScan, EveryHandlerOfTheGuiGoesThroughTheGuard) {
+    EXPECT_EQ(NotAllowed(UnguardedEntries, kAllowed), "")
+        << "handlers that bypass ConnectGuarded / PostGuarded / RunGuarded";
+}
+
+TEST(HandlerGuardScan, FindsAGuardInsideAGuardedConnection) {
+    struct Case {
+        const char* source;
+        std::size_t inner;
+    };
+    const Case cases[] = {
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { Guarded([this] { Click(); }); });", 1},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { RunGuarded(p, [this] { Click(); }); });", 1},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] {\n  try {\n    Click();\n  } catch (...) {\n  }\n});", 1},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }, [this] { Restore(); });", 0},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { PostGuarded(p, this, [this] { Step(); }); });", 0},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { Retry(); entry(); });", 0},
+        {"ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); });  // not Guarded(...) nor try {}", 0},
+        {"void F() { try { Click(); } catch (...) {} }", 0},  // not a connection's handler
+    };
+    for (const Case& c : cases) EXPECT_EQ(InnerGuards("x.cpp", c.source).size(), c.inner) << c.source;
+}
+
+TEST(HandlerGuardScan, NoGuardSitsInsideAGuardedConnection) {
+    EXPECT_EQ(NotAllowed(InnerGuards, kAllowedInner), "")
+        << "handlers connected through ConnectGuarded that guard themselves too; give the connection their "
+           "restore step instead";
 }
 
 }  // namespace

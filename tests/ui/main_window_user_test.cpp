@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -168,6 +169,60 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
             EXPECT_EQ(form_.windowTitle(), caption);
         }
         // Nothing left to ask for before the next case.
+        List().Reset();
+        form_.ShowCurrentSystem();
+    }
+}
+
+// Saving before New, Open or closing fails (the list's folder is gone): the failure is told
+// once, and the list stays with the user's work, still unsaved.
+TEST_F(MainWindowUserTest, ASaveThatFailsBeforeNewOpenOrCloseIsToldOnceAndKeepsTheList) {
+    enum class Command { New, Open, Close };
+    struct Case {
+        const char* what;
+        Command command;
+        const char* save;  // the question's button that saves
+        const char* question;
+    };
+    const Case cases[] = {
+        {"new", Command::New, "Yes", kNewQuestion},
+        {"open", Command::Open, "Save", kCloseQuestion},
+        {"close", Command::Close, "Save", kCloseQuestion},
+    };
+    const std::string rich = zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Path(std::string("gone-") + c.what);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string file = folder + "/list.zbl2";
+        WriteFile(file, rich);
+        boxes_.Then(QString::fromStdString(file));
+        Action("Open1")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(List().FileName(), file);
+        std::filesystem::remove_all(folder);
+        TypeUnsavedName();
+        const std::size_t told = boxes_.Texts().size();
+        boxes_.Then(QString::fromLatin1(c.save));
+        boxes_.Then(QStringLiteral("OK"));  // the failure
+        bool closed = false;
+        switch (c.command) {
+            case Command::New: Action("New1")->trigger(); break;
+            case Command::Open: Action("Open1")->trigger(); break;
+            case Command::Close: closed = form_.close(); break;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.UsedUp());
+        ASSERT_EQ(boxes_.Texts().size(), told + 2);  // the question, then the failure once
+        EXPECT_EQ(boxes_.Texts()[told], c.question);
+        EXPECT_FALSE(boxes_.Texts().back().empty());
+        EXPECT_NE(boxes_.Texts().back(), c.question);
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(form_.isVisible());
+        EXPECT_EQ(List().FileName(), file);
+        EXPECT_EQ(List().SystemAt(1)->MainName(), "Typed Name");
+        EXPECT_TRUE(List().IsModified());
+        EXPECT_FALSE(std::filesystem::exists(folder));
         List().Reset();
         form_.ShowCurrentSystem();
     }

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string_view>
+
 #include "frame_test_helpers.h"
 #include "newstar.h"
 #include "starsystem.h"
@@ -209,6 +212,42 @@ TEST_F(ExtraDataFrameTest, ARefusedPairIsNamedAndShowsTheRecordAgain) {
         EXPECT_FALSE(edit->isModified());
         EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
     }
+}
+
+// A refused pair whose message cannot be shown (the box fails) is shown again from the record
+// all the same, and the failure is told once.
+TEST_F(ExtraDataFrameTest, ARefusedPairWhoseMessageFailsShowsTheRecordAgain) {
+    class FailingMessage final : public zbtest::ScriptedPrompter {
+    public:
+        void Inform(std::string_view message) override {
+            if (failNext) {
+                failNext = false;
+                throw std::runtime_error("the box could not be shown");
+            }
+            ScriptedPrompter::Inform(message);
+        }
+        bool failNext = true;
+    };
+    FailingMessage prompter;
+    window_.hide();
+    QWidget window;
+    auto* frame = new TStarExtraDataFrame(prompter, &window);
+    QLineEdit* outside = uitest::ShowWithOutsideEdit(window, frame);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    zb::StarExtraData& extra = star_->ExtraDataOrCreate();
+    ASSERT_TRUE(extra.SetMass("1.5", "0.1"));
+    const std::string line = extra.ToLine();
+    frame->SetStar(star_, false);
+    const QString shown = frame->MassEdit->text();
+
+    uitest::SelectAndType(frame->MassEdit, QString());  // cleared: refused
+    uitest::FocusTo(outside);
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_EQ(prompter.Shown().back(), "the box could not be shown");
+    EXPECT_EQ(frame->MassEdit->text(), shown);
+    EXPECT_FALSE(frame->MassEdit->isModified());
+    EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
 }
 
 TEST_F(ExtraDataFrameTest, LeavingAnUnchangedEditWritesNothing) {
