@@ -25,7 +25,6 @@
 
 namespace {
 
-
 }  // namespace
 
 TCatalogIDEditFrame::TCatalogIDEditFrame(zb::Prompter& prompter, ClipboardService& clipboard,
@@ -72,17 +71,22 @@ TCatalogIDEditFrame::TCatalogIDEditFrame(zb::Prompter& prompter, ClipboardServic
     UseCatBtn->setVisible(false);
     MoveID2Sys->setVisible(false);
 
-    ConnectGuarded(prompter_, CatAddBtn, &QPushButton::clicked, this, [this] { CatAddBtnClick(); });
-    ConnectGuarded(prompter_, RemCatBtn, &QPushButton::clicked, this, [this] { RemCatBtnClick(); });
-    ConnectGuarded(prompter_, UseCatBtn, &QPushButton::clicked, this, [this] { UseCatBtnClick(); });
+    // A command that failed part-way shows the identifiers as the name set holds them.
+    const auto showHeld = [this] {
+        FillList();
+        UpdateSelectionButtons();
+    };
+    ConnectGuarded(prompter_, CatAddBtn, &QPushButton::clicked, this, [this] { CatAddBtnClick(); }, showHeld);
+    ConnectGuarded(prompter_, RemCatBtn, &QPushButton::clicked, this, [this] { RemCatBtnClick(); }, showHeld);
+    ConnectGuarded(prompter_, UseCatBtn, &QPushButton::clicked, this, [this] { UseCatBtnClick(); }, showHeld);
     // Keys move the selection as well as clicks do.
     ConnectGuarded(prompter_, CatIDListBox, &QListWidget::itemSelectionChanged, this, [this] { CatIDListBoxClick(); });
     ConnectGuarded(prompter_, CatIDListBox, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& pos) { ShowPopup(pos); });
-    ConnectGuarded(prompter_, CopyIDMI, &QAction::triggered, this, [this] { CopyIDMIClick(); });
-    ConnectGuarded(prompter_, LaunchSearchID, &QAction::triggered, this, [this] { LaunchSearchIDClick(); });
-    ConnectGuarded(prompter_, LaunchSimbadID, &QAction::triggered, this, [this] { LaunchSimbadIDClick(); });
-    ConnectGuarded(prompter_, MoveID2Sys, &QAction::triggered, this, [this] { MoveID2SysClick(); });
+    ConnectGuarded(prompter_, CopyIDMI, &QAction::triggered, this, [this] { CopyIDMIClick(); }, showHeld);
+    ConnectGuarded(prompter_, LaunchSearchID, &QAction::triggered, this, [this] { LaunchSearchIDClick(); }, showHeld);
+    ConnectGuarded(prompter_, LaunchSimbadID, &QAction::triggered, this, [this] { LaunchSimbadIDClick(); }, showHeld);
+    ConnectGuarded(prompter_, MoveID2Sys, &QAction::triggered, this, [this] { MoveID2SysClick(); }, showHeld);
 
     SetStarBase(nullptr);
 }
@@ -186,24 +190,22 @@ int TCatalogIDEditFrame::AddEach(std::string_view text, bool longNames, std::vec
 }
 
 void TCatalogIDEditFrame::CatAddBtnClick() {
-    Guarded([this] {
-        if (object_ == nullptr || !holdsNames_) return;
-        const std::optional<std::string> text = prompter_.InputQuery(
-            "Enter Catalog Names",
-            "Please enter a list of catalog designations (abbreviated names only!), separated by commas.", "");
-        if (!text) return;
-        std::vector<std::string> refused;
-        const int added = AddEach(*text, false, refused);
-        if (added > 0) {
-            FillList();
-            UpdateSelectionButtons();
-        }
-        if (!refused.empty()) {
-            std::string message = "These catalog names could not be read and were not added:";
-            for (const std::string& item : refused) message += "\r\n" + zb::QuoteForMessage(item);
-            prompter_.Inform(message);
-        }
-    });
+    if (object_ == nullptr || !holdsNames_) return;
+    const std::optional<std::string> text = prompter_.InputQuery(
+        "Enter Catalog Names",
+        "Please enter a list of catalog designations (abbreviated names only!), separated by commas.", "");
+    if (!text) return;
+    std::vector<std::string> refused;
+    const int added = AddEach(*text, false, refused);
+    if (added > 0) {
+        FillList();
+        UpdateSelectionButtons();
+    }
+    if (!refused.empty()) {
+        std::string message = "These catalog names could not be read and were not added:";
+        for (const std::string& item : refused) message += "\r\n" + zb::QuoteForMessage(item);
+        prompter_.Inform(message);
+    }
 }
 
 bool TCatalogIDEditFrame::AddIDList(std::string_view text, bool longNames) {
@@ -293,44 +295,28 @@ void TCatalogIDEditFrame::ShowPopup(const QPoint& pos) {
 }
 
 void TCatalogIDEditFrame::RemCatBtnClick() {
-    Guarded([this] { RemoveSelectedID(); });
+    RemoveSelectedID();
 }
 
 void TCatalogIDEditFrame::UseCatBtnClick() {
-    Guarded([this] {
-        if (useHandler_) useHandler_(*this);
-    });
+    if (useHandler_) useHandler_(*this);
 }
 
 void TCatalogIDEditFrame::CatIDListBoxClick() { UpdateSelectionButtons(); }
 
 void TCatalogIDEditFrame::CopyIDMIClick() {
-    Guarded([this] {
-        if (popupIndex_ >= 0) clipboard_.SetText(popupText_);
-    });
+    if (popupIndex_ >= 0) clipboard_.SetText(popupText_);
 }
 
 void TCatalogIDEditFrame::LaunchSearchIDClick() {
-    Guarded([this] {
-        if (popupIndex_ >= 0) browser_.Open(WebSearchAddress(popupText_, webSearch_));
-    });
+    if (popupIndex_ >= 0) browser_.Open(WebSearchAddress(popupText_, webSearch_));
 }
 
 void TCatalogIDEditFrame::LaunchSimbadIDClick() {
-    Guarded([this] {
-        if (popupIndex_ >= 0) browser_.Open(zb::MakeSimbadIDURL(popupText_, simbad_));
-    });
+    if (popupIndex_ >= 0) browser_.Open(zb::MakeSimbadIDURL(popupText_, simbad_));
 }
 
 void TCatalogIDEditFrame::MoveID2SysClick() {
-    Guarded([this] {
-        if (moveHandler_) moveHandler_(*this);
-    });
+    if (moveHandler_) moveHandler_(*this);
 }
 
-void TCatalogIDEditFrame::Guarded(const std::function<void()>& work) {
-    RunGuarded(prompter_, work, [this] {
-        FillList();
-        UpdateSelectionButtons();
-    });
-}

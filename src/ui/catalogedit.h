@@ -97,8 +97,6 @@ public:
     void MoveID2SysClick();
 
 private:
-    // Runs a handler; an error ends it with a message and leaves the frame usable.
-    void Guarded(const std::function<void()>& work);
     void FillList();
     void UpdateSelectionButtons();
     int SelectedRow() const;
