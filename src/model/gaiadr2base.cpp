@@ -992,16 +992,29 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
     return true;
 }
 
-bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
+namespace {
+
+// Blank parallax, pmRA or pmDec among the astrometry fields from start (the same order in
+// both forms) of a line with at least count fields.
+bool LacksAstrometry(std::string_view line, char delimiter, int count, int start) {
     LineFields split;
     bool whole = false;
-    if (!SplitLine(split, line, ',', kArchiveColumnCount, whole)) return false;
+    if (!SplitLine(split, line, delimiter, count, whole)) return false;
     const GaiaFields f = split.Items();
-    // Parallax, pmRA and pmDec values in the astrometry columns.
-    for (int column : {kArchiveAstrometry + 4, kArchiveAstrometry + 6, kArchiveAstrometry + 8}) {
-        if (Trim(f[static_cast<std::size_t>(column)]).empty()) return true;
+    for (int field : {start + 4, start + 6, start + 8}) {
+        if (Trim(f[static_cast<std::size_t>(field)]).empty()) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
+    return LacksAstrometry(line, ',', kArchiveColumnCount, kArchiveAstrometry);
+}
+
+bool GaiaDR2Star::StoredLineLacksAstrometry(std::string_view line) {
+    return LacksAstrometry(line, ';', kStoredFieldCount, kStoredAstrometry);
 }
 
 void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,

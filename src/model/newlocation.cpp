@@ -140,6 +140,28 @@ bool ParallaxFitsList(double parallax) {
     return std::isfinite(parallax) && RoundedValue(FormatReal(parallax, 3)) <= kMaxParallax;
 }
 
+std::string GaiaDR2RefusalText(GaiaDR2Refusal why) {
+    switch (why) {
+        case GaiaDR2Refusal::None:
+            break;
+        case GaiaDR2Refusal::Position:
+            return "a position outside the sky";
+        case GaiaDR2Refusal::ParallaxNotUsable:
+            return "a parallax of 0.000 mas or less";
+        case GaiaDR2Refusal::ParallaxAboveList:
+            return "a parallax above " + FormatReal(kMaxParallax, 3) + " mas";
+        case GaiaDR2Refusal::ErrorAboveList:
+            return "a parallax error above " + FormatReal(kMaxParallax, 3) + " mas";
+        case GaiaDR2Refusal::ErrorNegative:
+            return "a negative parallax error";
+        case GaiaDR2Refusal::ProperMotion:
+            return "a proper motion above " + FormatReal(kMaxProperMotion, 0) + " mas/yr";
+        case GaiaDR2Refusal::RadialVelocity:
+            return "a radial velocity beyond \u00b1" + FormatReal(kMaxRadialVelocity, 1) + " km/s";
+    }
+    return std::string();
+}
+
 bool GaiaDR2ParallaxUncertain(double error) {
     // Judged as written, so that 0.9004 (written 0.900) is not uncertain before a save and
     // certain after it.
@@ -289,7 +311,7 @@ bool Location::SetParallaxText(std::string_view parallaxText, std::string_view e
 
 bool Location::SetProperMotion(double motion, double angle) {
     ChangeGuard guard(*this);
-    if (!(motion >= 0.0 && motion <= 99000.0) || !(angle >= 0.0 && angle < 360.0)) return false;
+    if (!(motion >= 0.0 && motion <= kMaxProperMotion) || !(angle >= 0.0 && angle < 360.0)) return false;
     properMotion_ = motion + 0.0;
     pmAngle_ = angle + 0.0;
     return true;
@@ -304,7 +326,7 @@ bool Location::SetProperMotionText(std::string_view motionText, std::string_view
 
 bool Location::SetRadialVelocity(double velocity) {
     ChangeGuard guard(*this);
-    if (!(velocity >= -9999.9 && velocity <= 9999.9)) return false;
+    if (!(velocity >= -kMaxRadialVelocity && velocity <= kMaxRadialVelocity)) return false;
     radialVelocity_ = velocity + 0.0;
     return true;
 }
@@ -991,33 +1013,50 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
     ChangeGuard guard(*this);
     if (astrometry == nullptr) return false;
     Location next(*this);
-    // An RA of exactly 360 is the same direction as 0.
-    const double ra = astrometry->ra == 360.0 ? 0.0 : astrometry->ra;
-    if (!next.SetRADecDegrees(Epoch::J2015_5, ra, astrometry->dec)) return false;
+    bool taken = false;
+    if (next.TakeGaiaDR2(*astrometry, onlyIfBetter, taken) != GaiaDR2Refusal::None) return false;
+    *this = std::move(next);
+    return taken;
+}
 
-    const double parallax = astrometry->parallax;
-    const double error = astrometry->parallaxError;
+GaiaDR2Refusal Location::GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry) const {
+    Location scratch(*this);
+    bool taken = false;
+    return scratch.TakeGaiaDR2(astrometry, false, taken);
+}
+
+GaiaDR2Refusal Location::TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool onlyIfBetter, bool& taken) {
+    taken = false;
+    // An RA of exactly 360 is the same direction as 0.
+    const double ra = astrometry.ra == 360.0 ? 0.0 : astrometry.ra;
+    if (!SetRADecDegrees(Epoch::J2015_5, ra, astrometry.dec)) return GaiaDR2Refusal::Position;
+
+    const double parallax = astrometry.parallax;
+    const double error = astrometry.parallaxError;
     // Neither taken nor recorded: a parallax or an error the list cannot show (a current error
     // becomes an older parallax's when the parallax is replaced).
-    if (!ParallaxFitsList(parallax) || !ParallaxFitsList(error)) return false;
-    if (next.parallaxSource_.empty() || next.parallaxSource_ == kGaiaDR2) {
-        if (!next.SetParallax(parallax, error)) return false;
-    } else if (onlyIfBetter && error > next.parallaxError_) {
+    if (!ParallaxFitsList(parallax)) return GaiaDR2Refusal::ParallaxAboveList;
+    if (!ParallaxFitsList(error)) return GaiaDR2Refusal::ErrorAboveList;
+    // SetParallax refuses it too; named here so that the parallax is not blamed.
+    if (!(error >= 0.0)) return GaiaDR2Refusal::ErrorNegative;
+    if (parallaxSource_.empty() || parallaxSource_ == kGaiaDR2) {
+        if (!SetParallax(parallax, error)) return GaiaDR2Refusal::ParallaxNotUsable;
+    } else if (onlyIfBetter && error > parallaxError_) {
         // Not better: only the position moves, and the parallax goes into the history.
-        next.AddOlderParallax(kGaiaDR2, parallax, error);
-        *this = std::move(next);
-        return false;
-    } else if (!next.PushParallax(parallax, error)) {
-        return false;
+        AddOlderParallax(kGaiaDR2, parallax, error);
+        return GaiaDR2Refusal::None;
+    } else if (!PushParallax(parallax, error)) {
+        return GaiaDR2Refusal::ParallaxNotUsable;
     }
-    next.copiedFromSystem_ = false;
+    copiedFromSystem_ = false;
     // The uncertain flag follows the Gaia error from here.
-    next.SetParallaxSource(kGaiaDR2);
-    const PolarMotion motion = ProperMotionToPolar(astrometry->pmDec, astrometry->pmRA);
-    if (!next.SetProperMotion(motion.total, motion.positionAngle)) return false;
-    if (astrometry->hasRadialVelocity && !next.SetRadialVelocity(astrometry->radialVelocity)) return false;
-    *this = std::move(next);
-    return true;
+    SetParallaxSource(kGaiaDR2);
+    const PolarMotion motion = ProperMotionToPolar(astrometry.pmDec, astrometry.pmRA);
+    if (!SetProperMotion(motion.total, motion.positionAngle)) return GaiaDR2Refusal::ProperMotion;
+    if (astrometry.hasRadialVelocity && !SetRadialVelocity(astrometry.radialVelocity))
+        return GaiaDR2Refusal::RadialVelocity;
+    taken = true;
+    return GaiaDR2Refusal::None;
 }
 
 bool Location::AddGaiaDR2AsOlder(const GaiaDR2Astrometry* astrometry) {

@@ -83,6 +83,23 @@ inline constexpr double kMaxParallax = 999.999;
 // rows, ReplaceParallaxFromText, the Apply operations below); the computations and the list
 // file's reader do not, so a list file written before keeps loading whatever it holds.
 bool ParallaxFitsList(double parallax);
+// The largest proper motion (mas/yr) and radial velocity (km/s, either way) a location holds.
+inline constexpr double kMaxProperMotion = 99000.0;
+inline constexpr double kMaxRadialVelocity = 9999.9;
+// Why a location refuses a Gaia DR2 source's astrometry whole: the value it cannot hold.
+enum class GaiaDR2Refusal {
+    None,
+    Position,            // outside the sky
+    ParallaxNotUsable,   // 0.000 mas or less as written
+    ParallaxAboveList,   // above kMaxParallax
+    ErrorAboveList,      // a parallax error above kMaxParallax
+    ErrorNegative,       // a parallax error below 0
+    ProperMotion,        // above kMaxProperMotion
+    RadialVelocity,      // beyond kMaxRadialVelocity
+};
+inline constexpr int kGaiaDR2RefusalCount = static_cast<int>(GaiaDR2Refusal::RadialVelocity) + 1;
+// The value refused, for reports: "a parallax above 999.999 mas"; empty for None.
+std::string GaiaDR2RefusalText(GaiaDR2Refusal why);
 // A Gaia DR2 parallax is uncertain when its error, as the list file writes it (three decimals),
 // is above kGaiaDR2DoubtfulError mas. Stored lists rely on it: the list file's reader sets the
 // flag so, whatever the line says, and every way a location takes a Gaia DR2 parallax keeps to
@@ -167,10 +184,10 @@ public:
     // bound: the ways in from outside and typed entries check ParallaxFitsList themselves.
     bool SetParallax(double parallax, double error);
     bool SetParallaxText(std::string_view parallaxText, std::string_view errorText);
-    // 0 <= motion <= 99000 mas/yr and 0 <= angle < 360.
+    // 0 <= motion <= kMaxProperMotion and 0 <= angle < 360.
     bool SetProperMotion(double motion, double angle);
     bool SetProperMotionText(std::string_view motionText, std::string_view angleText);
-    // -9999.9 <= v <= 9999.9 km/s.
+    // -kMaxRadialVelocity <= v <= kMaxRadialVelocity.
     bool SetRadialVelocity(double velocity);
 
     // ---- Parallax history ----
@@ -300,8 +317,11 @@ public:
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
     // only recorded among the older ones, and the result is false. A parallax or an error that
-    // does not fit the list changes nothing.
+    // does not fit the list changes nothing, and so does any value GaiaDR2RefusalOf names.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
+    // Why ApplyGaiaDR2 told to take the astrometry (onlyIfBetter off) would refuse it; None
+    // when this location takes it. The location does not change.
+    GaiaDR2Refusal GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry) const;
     // Records the Gaia parallax among the older ones unless the location is a copy of its
     // system's; true also when the history already names Gaia DR2. False for a parallax or an
     // error that AddOlderParallax would not record.
@@ -318,6 +338,9 @@ public:
 private:
     // ReplaceParallax without the Gaia DR2 flag rule, for operations that set the source next.
     bool PushParallax(double parallax, double error);
+    // ApplyGaiaDR2's steps on a scratch copy: a refusal leaves it half changed. taken is false
+    // also when onlyIfBetter kept the parallax (the position moved, the Gaia one is recorded).
+    GaiaDR2Refusal TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool onlyIfBetter, bool& taken);
     // After the parallax or its source changed: a Gaia DR2 parallax's flag from its error.
     // SetUncertain applies the same rule to the flag it is given.
     void KeepGaiaDR2Flag();

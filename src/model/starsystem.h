@@ -248,8 +248,8 @@ public:
     std::unique_ptr<StarSystem> SplitOffStar(int n, int newID);
     // The ordinary star at index i (0-based) becomes a brown dwarf.
     bool ConvertToBrownDwarf(int i);
-    // n 1..count; the Sun and a source that is not loaded are refused. A component n > 1
-    // without a position gets one only when the location takes the source's astrometry.
+    // n 1..count; the Sun, a source that is not loaded and one whose astrometry the location
+    // refuses (Location::GaiaDR2RefusalOf, whatever onlyIfBetter) are refused, changing nothing.
     bool ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter);
     bool ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source);
     bool NeedsGaiaDR2() const;

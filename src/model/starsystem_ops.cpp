@@ -217,17 +217,19 @@ void AddGaiaIDs(StarNames& names, const GaiaDR2Star& source) {
 bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter) {
     if (IsSun() || n < 1 || n > StarCount() || !source.IsLoaded()) return false;
     NewStarBase& star = *stars_[n - 1];
+    // A source whose astrometry the location refuses brings nothing: no blank location, no
+    // magnitudes or identifiers that would tell later runs it is listed.
+    const Location* target = n == 1 ? GetLocation() : star.GetLocation();
+    if ((target != nullptr ? *target : Location()).GaiaDR2RefusalOf(*source.Astrometry()) != GaiaDR2Refusal::None)
+        return false;
     if (n == 1) {
         if (!HasLocation()) SetLocation(std::make_unique<Location>());
         const bool changed = GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
         if (changed || !onlyIfBetter) CopyParallaxToLinkedStars();
         if (changed) RecomputeConstellation();
     } else {
-        const bool made = !star.HasLocation();
-        if (made) star.SetLocation(std::make_unique<Location>());
-        // A refused source (a negative parallax, say) must not leave the blank position made
-        // for it, which would count as the component's own.
-        if (!star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter) && made) star.FreeLocation();
+        if (!star.HasLocation()) star.SetLocation(std::make_unique<Location>());
+        star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
     }
     star.SetGaiaMags(*source.Magnitudes());
     AddGaiaIDs(stars_.size() == 1 ? NamesOrCreate() : star.NamesOrCreate(), source);

@@ -50,13 +50,32 @@ bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add) {
            !(add.requireSelectionA && source.SelectionAFailed()) && !(add.requireSelectionC && source.SelectionCFailed());
 }
 
-void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,
+GaiaDR2Refusal NewSystemRefusal(const GaiaDR2Star& source) {
+    ZB_ASSERT(source.IsLoaded());
+    return Location().GaiaDR2RefusalOf(*source.Astrometry());
+}
+
+std::string RefusedSourcesNote(const std::array<int, kGaiaDR2RefusalCount>& counts) {
+    std::string note;
+    for (int why = 0; why < kGaiaDR2RefusalCount; ++why) {
+        const int n = counts[static_cast<std::size_t>(why)];
+        if (n <= 0) continue;
+        if (!note.empty()) note += "\r\n";
+        note += FormatInt(n) + (n == 1 ? " source with " : " sources with ") +
+                GaiaDR2RefusalText(static_cast<GaiaDR2Refusal>(why)) + " skipped";
+    }
+    return note;
+}
+
+bool NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,
                          const VizieR2MASSData* twoMass) {
     ZB_ASSERT(source.IsLoaded());
     const bool brownDwarf = simbad != nullptr && IsBrownDwarfSpectralType(simbad->GetSpectralType());
     auto system = std::make_unique<StarSystem>(list.NextSystemID(), brownDwarf);
     if (simbad != nullptr) ApplySimbadData(*system, 1, *simbad, false);
-    system->ApplyGaiaDR2Match(1, source, false);
+    // The system is the caller's until it joins the list: one the source cannot place is
+    // dropped here, and the list never hears of it.
+    if (!system->ApplyGaiaDR2Match(1, source, false)) return false;
     if (twoMass != nullptr && !twoMass->AllBandsBad()) {
         system->EditPhotometry(1, [&](NewStarBase& star) {
             StarFluxPlus& fluxes = star.FluxesOrCreate();
@@ -69,6 +88,7 @@ void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const Simbad
         });
     }
     list.AddSystem(std::move(system));
+    return true;
 }
 
 namespace {
@@ -86,14 +106,20 @@ bool InCatalogue(StarList& list, const GaiaDR2Star& source) {
     return list.GetCatalogue().GaiaDR2Holder(list, std::to_string(source.SourceID())) != nullptr;
 }
 
-// Main thread: the source becomes a new system between the window's commit and show.
-void AddSource(DR2Context& context, GaiaDR2Star& source, const SimbadData* simbad, const VizieR2MASSData* twoMass) {
+// Main thread: the source becomes a new system between the window's commit and show. A
+// source the list refuses is left as it was, the window untouched; the refusal is returned.
+GaiaDR2Refusal AddSource(DR2Context& context, GaiaDR2Star& source, const SimbadData* simbad,
+                         const VizieR2MASSData* twoMass) {
+    if (const GaiaDR2Refusal why = NewSystemRefusal(source); why != GaiaDR2Refusal::None) return why;
     context.window.CommitEdits();
-    NewSystemFromSource(context.list, source, simbad, twoMass);
+    // What the location takes does not hang on what SIMBAD put there before.
+    const bool added = NewSystemFromSource(context.list, source, simbad, twoMass);
+    ZB_ASSERT(added);
     source.SetMatched(true);
     source.SetPermaReject(false);
     context.collection->NoteMarksChanged();
     context.window.ShowCurrentSystem();
+    return GaiaDR2Refusal::None;
 }
 
 }  // namespace
@@ -106,7 +132,7 @@ bool DR2AddBundle::AddStar(DR2Context& context) {
         context.collection->NoteMarksChanged();
         return false;
     }
-    AddSource(context, *source, simbad.get(), twoMass.get());
+    if (AddSource(context, *source, simbad.get(), twoMass.get()) != GaiaDR2Refusal::None) return false;
     if (runAdded) ++*runAdded;
     return true;
 }
@@ -149,7 +175,7 @@ public:
             if (!candidate) continue;
             if (!Process(*candidate)) return;  // failed, reported
         }
-        sink_.Finished(std::string());
+        sink_.Finished(RefusedSourcesNote(refused_));
     }
 
 private:
@@ -178,6 +204,12 @@ private:
             if (params_.useRejections && DR2AutoReject(*source, autoAdd_, autoReject_)) {
                 source->SetPermaReject(true);
                 collection->NoteMarksChanged();
+                continue;
+            }
+            // Nothing is fetched for a source the list would refuse, nor is it marked: a later
+            // run tells of it again.
+            if (const GaiaDR2Refusal why = NewSystemRefusal(*source); why != GaiaDR2Refusal::None) {
+                ++refused_[static_cast<std::size_t>(why)];
                 continue;
             }
             candidate = Candidate{index, source->SourceID(), *source->IDs()};
@@ -226,7 +258,11 @@ private:
                 return;
             }
             if (DR2AutoAdd(*source, autoAdd_)) {
-                AddSource(context_, *source, simbad.get(), twoMass.get());
+                const GaiaDR2Refusal why = AddSource(context_, *source, simbad.get(), twoMass.get());
+                if (why != GaiaDR2Refusal::None) {
+                    ++refused_[static_cast<std::size_t>(why)];
+                    return;
+                }
                 ++*added_;
                 added = true;
                 return;
@@ -265,16 +301,17 @@ private:
     }
 
     bool Stopped() {
-        sink_.Finished(std::string());
+        sink_.Finished(RefusedSourcesNote(refused_));
         return false;
     }
 
     // What failed, the source that was not added because of it, and what the run had added.
     bool Fail(const std::string& failure, const Candidate& candidate) {
         const int added = added_->load();
+        const std::string note = RefusedSourcesNote(refused_);
         sink_.Failed(failure + ". The run stopped at Gaia DR2 " + std::to_string(candidate.sourceID) +
                      ", which was not added; " + FormatInt(added) + (added == 1 ? " system was" : " systems were") +
-                     " added before it.");
+                     " added before it." + (note.empty() ? std::string() : "\r\n" + note));
         return false;
     }
 
@@ -290,6 +327,9 @@ private:
     std::chrono::steady_clock::time_point lastRequest_{};
     // Systems this run added, automatically or by the user's decision.
     std::shared_ptr<std::atomic<int>> added_ = std::make_shared<std::atomic<int>>(0);
+    // Sources skipped because the list refuses their astrometry, by refusal; written in the
+    // main-thread calls, read by the worker after them.
+    std::array<int, kGaiaDR2RefusalCount> refused_{};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // asked; convincing ones become new systems at once, the others are put before the user, whose
 // decision the run waits for. Every step that reads or changes the list or the collection is a
 // main-thread call; the requests run on the worker, paced, through the look-up fetcher.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "dr2matchthread.h"
 #include "lookupfetcher.h"
+#include "newlocation.h"
 #include "simbad.h"
 #include "vizier.h"
 #include "zb_types.h"
@@ -46,11 +48,20 @@ bool DR2AutoReject(const GaiaDR2Star& source, const DR2AutoAddParams& add, const
 bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add);
 
 
+// Why the list would refuse the source as a new system's: what a new system's location
+// refuses of its astrometry (None: it takes it).
+GaiaDR2Refusal NewSystemRefusal(const GaiaDR2Star& source);
+
 // Main thread: a new system for the source (brown dwarf first when SIMBAD says so), with
 // SIMBAD's data, then the source's astrometry, photometry and identifiers, then the good
-// 2MASS bands; appended to the list (current, shown) with its estimates computed.
-void NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,
+// 2MASS bands; appended to the list (current, shown) with its estimates computed. False, and
+// the list untouched, when the location refuses the source's astrometry.
+bool NewSystemFromSource(StarList& list, const GaiaDR2Star& source, const SimbadData* simbad,
                          const VizieR2MASSData* twoMass);
+
+// "<n> sources with <the refused value> skipped" ("1 source ..."), a line for each refusal
+// counted (indexed by GaiaDR2Refusal), in that order; empty when none was.
+std::string RefusedSourcesNote(const std::array<int, kGaiaDR2RefusalCount>& counts);
 
 // One source put before the user: its place in the collection, its identifier and text, and
 // the data fetched for it.
@@ -65,8 +76,9 @@ public:
     std::shared_ptr<std::atomic<int>> runAdded;
 
     // Main thread. Adds the source as a new system and marks it matched; false, nothing
-    // added, when the collection or the source is gone or a system of the list holds the
-    // source's identifier by now (the source is then marked matched).
+    // added, when the collection or the source is gone, when the list refuses its astrometry
+    // (the source is left as it was), or when a system of the list holds the source's
+    // identifier by now (the source is then marked matched).
     bool AddStar(DR2Context& context);
     // Marks the source rejected.
     bool Reject(DR2Context& context);
@@ -88,8 +100,11 @@ struct DR2AddServices {
     std::chrono::milliseconds pause{350};
 };
 
+// Sources whose astrometry the list refuses are skipped before any request, left unmarked,
+// and counted by refusal in the note of Finished (RefusedSourcesNote), also of a stopped run.
 // A request that failed ends the run with Failed: what failed, the source the run stopped at
-// (which stays as it was) and how many systems the run had added before it.
+// (which stays as it was), how many systems the run had added before it, and the skipped
+// sources' note on a line of its own.
 void RunDR2Adding(DR2Context& context, const DR2AddParams& params, const DR2AutoAddParams& autoAdd,
                   const DR2AutoRejectParams& autoReject, DR2AddServices services, MainThreadRunner& calls,
                   DR2DecisionProvider& decisions, const std::atomic<bool>& stop, DR2AddSink& sink);

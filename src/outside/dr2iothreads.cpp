@@ -112,10 +112,13 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
             sink.Failed(error);
             return;
         }
-        sink.Progress(fresh->StarCount(), total);
+        // Lines read: skipped ones count, so that the count reaches the announced total.
+        sink.Progress(fresh->DoneCount(), total);
     }
+    const std::int64_t skipped = fresh->SkippedCount();
+    const std::int64_t beyondList = fresh->BeyondListCount();
     Install(fresh, slot, calls);
-    sink.Finished(std::string());
+    sink.Finished(SkippedSourcesNote(skipped, beyondList));
 }
 
 void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Collection>& slot,

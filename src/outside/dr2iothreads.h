@@ -82,7 +82,8 @@ void RunDR2Store(const std::string& fileName, GaiaDR2Collection& collection, Mai
                  const std::atomic<bool>& stop, DR2JobSink& sink);
 
 // Reads a stored file into a new collection, kDR2LoadChunk lines a step; once complete it
-// replaces slot's collection in a main-thread call (the old one is freed on the worker).
+// replaces slot's collection in a main-thread call (the old one is freed on the worker). Lines
+// skipped as the archive load skips them are counted in the final note.
 void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collection>& slot,
                       MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink);
 

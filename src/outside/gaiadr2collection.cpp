@@ -619,6 +619,8 @@ bool GaiaDR2Collection::StartLoad(const std::string& fileName, std::string& erro
                 std::min<std::uintmax_t>(static_cast<std::uintmax_t>(announced), size / kShortestStoredLine + 1));
             Reserve(expected_);
         }
+        skipped_ = 0;
+        beyondList_ = 0;
         input_ = std::move(reader);
         fileName_ = fileName;
         total_ = announced;
@@ -651,12 +653,24 @@ bool GaiaDR2Collection::LoadNext(int count, bool& finished, std::string& error) 
             GaiaDR2Star& star = NewSource();
             if (input_->LastLineTooLong() || !star.FromLine(line)) {
                 DropNewSource();
+                // Skipped and counted as the archive reader skips the row it came from.
+                if (present && !input_->LastLineTooLong() && GaiaDR2Star::StoredLineLacksAstrometry(line)) {
+                    ++skipped_;
+                    continue;
+                }
                 const std::size_t number = present ? input_->LineNumber() : input_->LineNumber() + 1;
                 error = LineForMessage(number, line, present, input_->LastLineTooLong()) +
                         "\r\nCould not be parsed properly.";
                 done_ += i;
                 CloseIO();
                 return false;
+            }
+            // A file stored before the archive reader skipped them may hold sources nearer than
+            // any star the list can show: skipped and counted as that reader skips them.
+            if (!ParallaxFitsList(star.Astrometry()->parallax)) {
+                DropNewSource();
+                ++beyondList_;
+                continue;
             }
             IndexNewSource();
         }

@@ -125,6 +125,8 @@ public:
     // line is written: an abandoned or failed store leaves the old file as it was.
     bool StartStore(const std::string& fileName, std::string& error);
     bool StoreNext(int count, bool& finished, std::string& error);
+    // A stored file: lines of sources without a parallax or proper motion, or with a parallax
+    // the list cannot show, are skipped and counted as the archive reader's rows are.
     bool StartLoad(const std::string& fileName, std::string& error);
     bool LoadNext(int count, bool& finished, std::string& error);
     // An archive query's CSV: its header line skipped, then one source a row. Rows of sources
@@ -136,10 +138,10 @@ public:
     bool SourceLoadNext(int count, bool& finished, std::string& error);
     // Source load progress: the file's size in bytes when sizeWanted, else the bytes read.
     std::int64_t SourceProgress(bool sizeWanted) const { return sizeWanted ? fileSize_ : bytesRead_; }
-    // Source load: rows skipped because their source has no parallax or proper motion.
+    // Either load: rows skipped because their source has no parallax or proper motion.
     std::int64_t SkippedCount() const { return skipped_; }
-    // Source load: rows skipped because their parallax (offset added) is larger than the list
-    // can show (ParallaxFitsList).
+    // Either load: rows skipped because their parallax (in a source load, offset added) is
+    // larger than the list can show (ParallaxFitsList).
     std::int64_t BeyondListCount() const { return beyondList_; }
     std::int64_t DoneCount() const { return done_; }
     std::int64_t TotalCount() const { return total_; }

@@ -30,6 +30,18 @@ bool BrownDwarfLetter(std::string_view type, std::size_t at) {
 
 double ErrorPercent(const ImportedData& row) { return row.parallaxError / row.parallax * 100.0; }
 
+// A pair set into the star's extra data; a star without one gets a record only for a pair
+// that is taken.
+template <class Set>
+void IntoExtraData(StarInfo& info, Set set) {
+    if (StarExtraData* extra = info.GetExtraData()) {
+        set(*extra);
+        return;
+    }
+    StarExtraData fresh;
+    if (set(fresh)) info.ExtraDataOrCreate() = fresh;
+}
+
 }  // namespace
 
 bool IsBrownDwarfSpectralType(std::string_view type) {
@@ -83,16 +95,20 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     if (!dwarf) {
         auto& info = static_cast<StarInfo&>(star);
         // The catalogues give their masses without an error.
-        if (source.mass && !IsBlank(row.massText))
-            info.ExtraDataOrCreate().SetMass(row.massText, StarExtraData::kNoMassText);
+        if (source.mass && !IsBlank(row.massText)) {
+            IntoExtraData(info, [&](StarExtraData& e) { return e.SetMass(row.massText, StarExtraData::kNoMassText); });
+        }
         if (source.radius && !IsBlank(row.radiusText)) {
-            StarExtraData& extra = info.ExtraDataOrCreate();
-            // An error that does not read is none.
-            if (IsBlank(row.radiusErrorText) || !extra.SetDiameter(row.radiusText, row.radiusErrorText))
-                extra.SetDiameter(row.radiusText, StarExtraData::kNoDiameterText);
+            // A blank error is none; one that does not read refuses the pair, and the stored
+            // radius keeps its own error.
+            const std::string_view error =
+                IsBlank(row.radiusErrorText) ? StarExtraData::kNoDiameterText : std::string_view(row.radiusErrorText);
+            IntoExtraData(info, [&](StarExtraData& e) { return e.SetDiameter(row.radiusText, error); });
         }
         if (source.bolometricLuminosity && !IsBlank(row.bolometricLuminosityText)) {
-            info.ExtraDataOrCreate().SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+            IntoExtraData(info, [&](StarExtraData& e) {
+                return e.SetLuminosity(row.bolometricLuminosityText, row.bolometricLuminosityErrorText);
+            });
         }
     }
     if (source.spectralType) {
@@ -107,19 +123,21 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     Fixed4 u = kFixedNone, b = kFixedNone, rc = kFixedNone, ic = kFixedNone;
     Fixed4 j = kFixedNone, h = kFixedNone, ks = kFixedNone, bError = 0, ksError = 0;
     const bool hasU = !dwarf && source.U && row.U < 900000 && StarFluxPlus::CheckedMagnitude(row.U, u);
-    const bool hasB = !dwarf && source.B && row.B < 900000 && StarFluxPlus::CheckedMagnitude(row.B, b);
+    // A magnitude comes with its own error (0 is none): an error the file cannot hold refuses
+    // the pair, so that the stored band keeps its own.
+    const bool hasB = !dwarf && source.B && row.B < 900000 && StarFluxPlus::CheckedMagnitude(row.B, b) &&
+                      StarFluxPlus::CheckedMagnitudeError(row.BError, bError);
     const bool hasTeff = !dwarf && source.teff && row.teff >= 101 && row.teff <= StarFluxPlus::kTeffMax;
     const bool hasRc = source.VRI && row.R < 990000 && StarFluxPlus::CheckedMagnitude(row.R, rc);
     const bool hasIc = source.VRI && row.I < 990000 && StarFluxPlus::CheckedMagnitude(row.I, ic);
     const bool hasJ = source.JHK && row.J < 990000 && StarFluxPlus::CheckedMagnitude(row.J, j);
     const bool hasH = source.JHK && row.H < 990000 && StarFluxPlus::CheckedMagnitude(row.H, h);
-    const bool hasKs = source.JHK && row.K < 990000 && StarFluxPlus::CheckedMagnitude(row.K, ks);
+    const bool hasKs = source.JHK && row.K < 990000 && StarFluxPlus::CheckedMagnitude(row.K, ks) &&
+                       StarFluxPlus::CheckedMagnitudeError(row.KError, ksError);
     if (!(hasU || hasB || hasTeff || hasRc || hasIc || hasJ || hasH || hasKs)) return true;
     StarFluxPlus& fluxes = star.FluxesOrCreate();
     if (hasU) fluxes.SetU(u);
     if (hasB) {
-        // An error of 0, or one the file cannot hold, is none.
-        StarFluxPlus::CheckedMagnitudeError(row.BError, bError);
         fluxes.SetB(b);
         fluxes.SetBError(bError);
     }
@@ -130,7 +148,6 @@ bool RowDataIntoComponent(const ImportedData& row, const ImportParameters& sourc
     if (hasJ) fluxes.SetJ(j);
     if (hasH) fluxes.SetH(h);
     if (hasKs) {
-        StarFluxPlus::CheckedMagnitudeError(row.KError, ksError);
         fluxes.SetKs(ks);
         fluxes.SetKsError(ksError);
     }

@@ -100,11 +100,14 @@ void TGaiaDR2LoadStoreForm::Progress(std::int64_t count, std::int64_t total) {
     if (total > 0) FileOpProgress->setValue(static_cast<int>(static_cast<double>(count) / static_cast<double>(total) * 200.0));
 }
 
-void TGaiaDR2LoadStoreForm::Finished(const std::string&) {
+void TGaiaDR2LoadStoreForm::Finished(const std::string& note) {
     port_.End(run_);
     ActionStatusLabel->setText(ActionStatusLabel->text() + QStringLiteral(" DONE."));
     FileOpProgress->setValue(200);
-    port_.Prompter().Inform(std::string(storeMode_ ? "Export" : "Loading") + " done. This dialog will now close");
+    // A load tells of the sources it skipped.
+    const std::string skipped = note.empty() ? std::string(" ") : "\r\n" + note + "\r\n";
+    port_.Prompter().Inform(std::string(storeMode_ ? "Export" : "Loading") + " done." + skipped +
+                            "This dialog will now close");
     close();
 }
 

@@ -249,7 +249,11 @@ void TGaiaDR2AddForm::AutoAdded() {
     ShowAdded();
 }
 
-void TGaiaDR2AddForm::Finished(const std::string&) { RunOver(); }
+void TGaiaDR2AddForm::Finished(const std::string& note) {
+    RunOver();
+    // The sources the list refused, which the run skipped.
+    if (!note.empty()) port_.Prompter().Inform("Gaia DR2 adding: " + note);
+}
 
 void TGaiaDR2AddForm::Decision(std::unique_ptr<zb::DR2AddBundle> bundle) {
     pending_ = std::move(bundle);

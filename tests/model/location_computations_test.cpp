@@ -966,6 +966,57 @@ TEST(LocationApplyGaiaDR2, RefusedValuesChangeNothing) {
     EXPECT_EQ(loc, Existing(""));
 }
 
+// What a location would refuse of a source's astrometry, named as the reports give it, is
+// exactly what ApplyGaiaDR2 refuses; asking changes nothing. The limits are the list's:
+// parallax and its error at most 999.999 mas, proper motion at most 99000 mas/yr, radial
+// velocity within 9999.9 km/s either way.
+TEST(LocationApplyGaiaDR2, TheRefusalNamesTheValueRefused) {
+    struct Case {
+        const char* what;
+        std::string source;
+        zb::GaiaDR2Astrometry gaia;
+        zb::GaiaDR2Refusal why;
+        const char* text;
+    };
+    std::vector<Case> cases = {
+        {"taken", "", Gaia(21.0, 0.05), zb::GaiaDR2Refusal::None, ""},
+        {"taken over Hip", "Hip", Gaia(21.0, 0.05), zb::GaiaDR2Refusal::None, ""},
+        {"declination beyond the pole", "", Gaia(21.0, 0.1), zb::GaiaDR2Refusal::Position, "a position outside the sky"},
+        {"parallax 999.999", "", Gaia(999.999, 0.3), zb::GaiaDR2Refusal::None, ""},
+        {"parallax 1500", "", Gaia(1500.0, 0.3), zb::GaiaDR2Refusal::ParallaxAboveList, "a parallax above 999.999 mas"},
+        {"parallax -0.5", "Hip", Gaia(-0.5, 0.3), zb::GaiaDR2Refusal::ParallaxNotUsable,
+         "a parallax of 0.000 mas or less"},
+        {"error 1200", "", Gaia(21.0, 1200.0), zb::GaiaDR2Refusal::ErrorAboveList,
+         "a parallax error above 999.999 mas"},
+        {"error -1", "", Gaia(21.0, -1.0), zb::GaiaDR2Refusal::ErrorNegative, "a negative parallax error"},
+        {"proper motion 99999999", "", Gaia(21.0, 0.1), zb::GaiaDR2Refusal::ProperMotion,
+         "a proper motion above 99000 mas/yr"},
+        {"proper motion 99000", "", Gaia(21.0, 0.1), zb::GaiaDR2Refusal::None, ""},
+        {"radial velocity 12000", "Hip", Gaia(21.0, 0.1), zb::GaiaDR2Refusal::RadialVelocity,
+         "a radial velocity beyond \u00b19999.9 km/s"},
+        {"radial velocity -12000", "", Gaia(21.0, 0.1), zb::GaiaDR2Refusal::RadialVelocity,
+         "a radial velocity beyond \u00b19999.9 km/s"},
+    };
+    cases[2].gaia.dec = 95.0;
+    cases[8].gaia.pmRA = 0.0;
+    cases[8].gaia.pmDec = 99999999.0;
+    cases[9].gaia.pmRA = 0.0;
+    cases[9].gaia.pmDec = 99000.0;
+    cases[10].gaia.radialVelocity = 12000.0;
+    cases[11].gaia.radialVelocity = -12000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Location before = Existing(c.source);
+        EXPECT_EQ(before.GaiaDR2RefusalOf(c.gaia), c.why);
+        EXPECT_EQ(zb::GaiaDR2RefusalText(c.why), c.text);
+        Location loc = before;
+        EXPECT_EQ(loc.ApplyGaiaDR2(&c.gaia, false), c.why == zb::GaiaDR2Refusal::None);
+        if (c.why != zb::GaiaDR2Refusal::None) {
+            EXPECT_EQ(loc, before);
+        }
+    }
+}
+
 TEST(LocationApplyGaiaDR2, AddAsOlder) {
     const zb::GaiaDR2Astrometry gaia = Gaia(21.0, 0.05);
     Location loc = Existing("Hip");

@@ -437,22 +437,74 @@ TEST_F(StarSystemOpsTest, GaiaMatchWhosePositionIsRefusedLeavesNoBlankPosition) 
     StarSystem sys(81, false);
     ASSERT_TRUE(sys.GetLocation()->SetParallax(500.0, 1.0));
     StarInfo& b = sys.AddStar();
-    ASSERT_TRUE(sys.ApplyGaiaDR2Match(2, source, true));
+    EXPECT_FALSE(sys.ApplyGaiaDR2Match(2, source, true));
     EXPECT_FALSE(b.HasLocation());
     EXPECT_EQ(sys.Averager(), nullptr);
     EXPECT_EQ(sys.AveragedParallax(), 0.0);
-    // The magnitudes and identifiers still come.
-    EXPECT_TRUE(b.HasGaiaMags());
-    EXPECT_EQ(b.GetNames()->GetIDText("Gaia DR2"), "Gaia DR2 4472832130942575872");
+    // Nor do its magnitudes and identifiers come: they would mark the source as listed.
+    EXPECT_FALSE(b.HasGaiaMags());
+    EXPECT_FALSE(b.HasNames() && b.GetNames()->HasCatalog("Gaia DR2"));
 
     // A position of its own stays as it was.
     StarInfo& c = sys.AddStar();
     c.SetLocationCopy(sys.GetLocation(), false);
     ASSERT_TRUE(c.GetLocation()->SetParallax(490.0, 1.0));
     const std::string before = c.GetLocation()->ToLine();
-    ASSERT_TRUE(sys.ApplyGaiaDR2Match(3, source, false));
+    EXPECT_FALSE(sys.ApplyGaiaDR2Match(3, source, false));
     ASSERT_TRUE(c.HasLocation());
     EXPECT_EQ(c.GetLocation()->ToLine(), before);
+}
+
+// A source whose astrometry holds a value no location takes brings nothing to any component:
+// no position made for it, no magnitudes, identifiers or parameters; the system writes the
+// same record as before. The limits are the list's (parallax and its error at most 999.999
+// mas, proper motion at most 99000 mas/yr, radial velocity within 9999.9 km/s); each case is
+// Barnard's star with one value pushed beyond them.
+TEST_F(StarSystemOpsTest, GaiaMatchOfASourceTheLocationRefusesChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+    } cases[] = {
+        {"parallax 1500 mas", "546.9759;0.0401", "1500.0000;0.0401"},
+        {"parallax error 1200 mas", "546.9759;0.0401", "546.9759;1200.0000"},
+        {"proper motion 99999999 mas/yr", "-801.551;0.064;10362.394", "-801.551;0.064;99999999.000"},
+        {"radial velocity 12000 km/s", "-110.51;0.18", "12000.00;0.18"},
+        {"parallax -0.5 mas", "546.9759;0.0401", "-0.5000;0.0401"},
+    };
+    // Component 1 of a system without a location, component 1 of one with a location taken
+    // from another catalogue, and component 2 without a position of its own.
+    struct Target {
+        const char* what;
+        int n;
+        bool systemLocation;
+    } targets[] = {{"component 1, no location", 1, false}, {"component 1", 1, true}, {"component 2", 2, true}};
+    for (const Case& c : cases) {
+        std::string line = zbtest::BarnardGaiaDR2Line("BYDra");
+        ASSERT_NE(line.find(c.from), std::string::npos) << c.what;
+        line.replace(line.find(c.from), c.from.size(), c.to);
+        GaiaDR2Star source;
+        ASSERT_TRUE(source.FromLine(line)) << c.what;
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + t.what);
+            StarSystem sys(85, false);
+            if (t.systemLocation) {
+                ASSERT_TRUE(sys.GetLocation()->SetParallax(500.0, 1.0));
+                sys.GetLocation()->SetParallaxSource("Hipparcos");
+            } else {
+                sys.FreeLocation();
+            }
+            sys.AddStar();
+            std::string before;
+            sys.WriteToFile(before);
+            for (bool onlyIfBetter : {false, true}) EXPECT_FALSE(sys.ApplyGaiaDR2Match(t.n, source, onlyIfBetter));
+            std::string after;
+            sys.WriteToFile(after);
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(sys.HasLocation(), t.systemLocation);
+            EXPECT_FALSE(sys.GetStar(t.n)->HasLocation());
+            EXPECT_FALSE(sys.GetStar(t.n)->HasGaiaMags());
+        }
+    }
 }
 
 TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {

@@ -33,6 +33,7 @@ struct SourceSpec {
     double parallaxError = 0.05;
     double pmRA = 0.0;
     double pmDec = 0.0;
+    std::string radialVelocity{};  // km/s as stored; empty: none
     double galacticB = 30.0;
     bool selA = false;  // failed
     bool selB = false;
@@ -61,9 +62,10 @@ inline SourceSpec SimbadAskedSource(long long id) {
 inline zb::GaiaDR2Star MakeSource(const SourceSpec& s) {
     char numbers[640];
     std::snprintf(numbers, sizeof numbers,
-                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;;;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;%s",
-                  s.ra, s.dec, s.parallax, s.parallaxError, s.pmRA, s.pmDec, s.galacticB, s.g.c_str(), s.bp.c_str(),
-                  s.rp.c_str(), s.extra.c_str());
+                  "%.7f;0.03;%.7f;0.03;%.4f;%.4f;%.3f;0.05;%.3f;0.05;%s;%s;100.0000000;%.7f;%s;0.0002;%s;0.0005;%s;0.0004;%s",
+                  s.ra, s.dec, s.parallax, s.parallaxError, s.pmRA, s.pmDec, s.radialVelocity.c_str(),
+                  s.radialVelocity.empty() ? "" : "0.50", s.galacticB, s.g.c_str(), s.bp.c_str(), s.rp.c_str(),
+                  s.extra.c_str());
     auto flag = [](bool b) { return b ? "T;" : "F;"; };
     const std::string line = std::to_string(s.id) + ";" + flag(s.matched) + flag(s.rejected) + flag(s.selA) +
                              flag(s.selB) + flag(s.selC) + s.twoMass + ";" + s.hip + ";" + s.tycho2 + ";;;;;;;;;" +

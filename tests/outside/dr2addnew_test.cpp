@@ -24,7 +24,7 @@ class AddSink : public zb::DR2AddSink {
 public:
     explicit AddSink(zbtest::ScriptedDecisions<zb::DR2AddBundle>& decisions) : decisions_(decisions) {}
     void Started() override { events.push_back("started"); }
-    void Finished(const std::string&) override { events.push_back("finished"); }
+    void Finished(const std::string& note) override { events.push_back(note.empty() ? "finished" : "finished " + note); }
     void Failed(const std::string& text) override { events.push_back("failed " + text); }
     void Refused(const std::string& text) override { events.push_back("refused " + text); }
     void AutoAdded() override { events.push_back("added"); }
@@ -429,6 +429,99 @@ TEST_F(DR2Adding, AFailedTwoMassRequestNamesTheSourceToo) {
                                                                 "reply). The run stopped at Gaia DR2 81, which was "
                                                                 "not added; 0 systems were added before it."}));
     EXPECT_FALSE(collection->At(0).Matched());
+}
+
+// Sources holding a value the list cannot take, as a collection stored before the stored
+// load skipped them, or an archive query, may bring them: a parallax above 999.999 mas, a
+// proper motion above 99000 mas/yr, a radial velocity beyond 9999.9 km/s either way, a
+// parallax error above 999.999 mas (not rejected while rejections are off). Each would be
+// added at once (G 16.5, error 0.25 mas) or offered; the run adds nothing of it, asks no
+// service about it, leaves it unmarked and the list untouched, and its note says why.
+TEST_F(DR2Adding, ASourceTheListRefusesIsSkippedCountedAndToldOf) {
+    struct Case {
+        const char* what;
+        void (*change)(SourceSpec&);
+        bool useRejections;
+        std::string note;
+    } cases[] = {
+        {"parallax 1500 mas", [](SourceSpec& s) { s.parallax = 1500.0; }, true,
+         "1 source with a parallax above 999.999 mas skipped"},
+        {"proper motion 99999999 mas/yr", [](SourceSpec& s) { s.pmRA = 99999999.0; }, true,
+         "1 source with a proper motion above 99000 mas/yr skipped"},
+        {"radial velocity 12000 km/s", [](SourceSpec& s) { s.radialVelocity = "12000.00"; }, true,
+         "1 source with a radial velocity beyond \u00b19999.9 km/s skipped"},
+        {"parallax error 1200 mas, rejections off", [](SourceSpec& s) { s.parallaxError = 1200.0; }, false,
+         "1 source with a parallax error above 999.999 mas skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        collection = std::make_unique<zb::GaiaDR2Collection>();
+        SourceSpec spec = zbtest::SimbadAskedSource(91);
+        c.change(spec);
+        Add(spec);
+        fetcher.asked.clear();
+        const int systems = list.SystemCount();
+        const std::uint64_t changes = list.ChangeCount();
+        const bool modified = list.IsModified();
+        zb::DR2AddParams params;
+        params.useRejections = c.useRejections;
+        params.fetchSimbad = true;
+        EXPECT_EQ(Run(params), (std::vector<std::string>{"started", "finished " + c.note}));
+        EXPECT_EQ(list.SystemCount(), systems);
+        EXPECT_EQ(list.ChangeCount(), changes);
+        EXPECT_EQ(list.IsModified(), modified);
+        EXPECT_EQ(list.GetCatalogue().GaiaDR2Holder(list, "91"), nullptr);
+        EXPECT_FALSE(collection->At(0).Matched());
+        EXPECT_FALSE(collection->At(0).PermaReject());
+        EXPECT_TRUE(fetcher.asked.empty());
+        EXPECT_EQ(window.Count("commit"), 0);
+        EXPECT_EQ(decisions.asked, 0);
+    }
+}
+
+// Refused sources are counted by what is refused, in one note line each; the others go on as
+// ever.
+TEST_F(DR2Adding, TheNoteCountsEachRefusal) {
+    // Each added at once but for its refused value.
+    auto bright = [](long long id) {
+        SourceSpec s = Spec(id);
+        s.g = "+16.5000";
+        s.parallaxError = 0.25;
+        return s;
+    };
+    SourceSpec fast = bright(101);
+    fast.pmDec = 150000.0;
+    SourceSpec near = bright(102);
+    near.parallax = 1000.0;
+    SourceSpec faster = bright(103);
+    faster.pmRA = -120000.0;
+    for (const SourceSpec& s : {fast, near, faster, bright(104)}) Add(s);
+    const int systems = list.SystemCount();
+    EXPECT_EQ(Run(), (std::vector<std::string>{"started", "added",
+                                               "finished 1 source with a parallax above 999.999 mas skipped\r\n"
+                                               "2 sources with a proper motion above 99000 mas/yr skipped"}));
+    EXPECT_EQ(list.SystemCount(), systems + 1);
+    EXPECT_NE(list.GetCatalogue().GaiaDR2Holder(list, "104"), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(collection->At(i).Matched()) << i;
+}
+
+// The Add of the decision dialog is held to the same rule: a source the list refuses is not
+// added, not marked and changes nothing.
+TEST_F(DR2Adding, TheDecisionsAddRefusesASourceTheListRefuses) {
+    SourceSpec spec = Spec(111);
+    spec.pmRA = 99999999.0;
+    Add(spec);
+    zb::DR2AddBundle bundle;
+    bundle.index = 0;
+    bundle.sourceID = 111;
+    const int systems = list.SystemCount();
+    const std::uint64_t changes = list.ChangeCount();
+    EXPECT_FALSE(bundle.AddStar(context));
+    EXPECT_EQ(list.SystemCount(), systems);
+    EXPECT_EQ(list.ChangeCount(), changes);
+    EXPECT_FALSE(collection->At(0).Matched());
+    EXPECT_EQ(list.GetCatalogue().GaiaDR2Holder(list, "111"), nullptr);
+    EXPECT_EQ(window.Count("commit"), 0);
 }
 
 TEST_F(DR2Adding, RefusedWithoutSourcesAndStopDuringADecision) {

@@ -130,6 +130,52 @@ TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
     EXPECT_EQ(slot->StarCount(), 2500);
 }
 
+// The line with its first occurrence of from replaced by to.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+    const std::size_t at = line.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) line.replace(at, from.size(), to);
+    return line;
+}
+
+// A stored file may hold what the archive load skips (written before that load skipped it, or
+// made elsewhere): a source at 1500 mas, nearer than the list shows, and one without parallax.
+// The stored load skips both, counts them through to the announced total, and says so in the
+// words of the archive load, whose note for the same two rows is the same.
+TEST(DR2LoadJob, AStoredLoadSkipsWhatTheArchiveLoadSkipsAndSaysSo) {
+    TempDir dir("zb-dr2jobs");
+    const std::string expectedNote =
+        "1 source without parallax skipped\r\n1 source with a parallax above 999.999 mas skipped";
+    const std::string stored = "4\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" + StoredLine(1000, 1.0, -10.0) + "\r\n" +
+                               Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;") + "\r\n" +
+                               Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";") + "\r\n" +
+                               StoredLine(1003, 4.0, -10.0) + "\r\n";
+    WriteBytes(dir.File("stored.txt"), stored);
+    std::unique_ptr<GaiaDR2Collection> slot;
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    RecordingSink sink;
+    zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
+    EXPECT_EQ(sink.events,
+              (std::vector<std::string>{"started", "opened 4", "progress 4 4", "finished " + expectedNote}));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->StarCount(), 2);
+    EXPECT_EQ(slot->At(0).SourceID(), 1000);
+    EXPECT_EQ(slot->At(1).SourceID(), 1003);
+
+    // The archive rows of the same kinds beside a good one.
+    const std::string row = zbtest::kBarnardArchiveRow;
+    WriteBytes(dir.File("query.csv"), "source_id,ra\r\n" + row + "\r\n" + Replaced(row, ",546.9759,", ",1500.0,") +
+                                          "\r\n" + Replaced(row, ",546.9759,0.0401,", ",,,") + "\r\n");
+    zb::DR2SourceParams params;
+    params.fileName = dir.File("query.csv");
+    RecordingSink archive;
+    zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
+    ASSERT_FALSE(archive.events.empty());
+    EXPECT_EQ(archive.events.back(), "finished " + expectedNote);
+    EXPECT_EQ(slot->StarCount(), 1);
+}
+
 TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {
     TempDir dir("zb-dr2jobs");
     WriteBytes(dir.File("c.txt"), StoredFile(0, 0));

@@ -1054,6 +1054,7 @@ TEST_F(RowUpdateTest, AnUpdateWritesOnlyWhatTheRowBrings) {
 TEST_F(RowUpdateTest, AnImportedValueGoesInWithTheRowsOwnErrorOrNone) {
     const std::string mearth = MEarthLine().At(139, "0.196").At(145, "0.008").Text();
     const std::string mearthNoRadiusError = MEarthLine().At(139, "0.196").At(145, "     ").Text();
+    const std::string mearthBadRadiusError = MEarthLine().At(139, "0.196").At(145, "abcd ").Text();
     const std::string mearthBlank = MEarthLine().At(133, "     ").At(139, "     ").At(145, "     ").Text();
     auto rave = [](const std::string& b, const std::string& bError) {
         std::vector<std::string> f = RAVEFields();
@@ -1083,6 +1084,9 @@ TEST_F(RowUpdateTest, AnImportedValueGoesInWithTheRowsOwnErrorOrNone) {
         {2, mearthBlank, "MEarth without a radius", "diam", "diamUnc", "0.400", "0.030"},
         {3, mearth, "SN XXXIII radius 0.196 +- 0.008", "diam", "diamUnc", "00.196", "00.008"},
         {3, mearthNoRadiusError, "SN XXXIII radius 0.196, no error", "diam", "diamUnc", "00.196", "00.000"},
+        // A radius whose error does not read is refused with it: the stored pair stays.
+        {2, mearthBadRadiusError, "MEarth radius 0.196, error 0abcd", "diam", "diamUnc", "0.400", "0.030"},
+        {3, mearthBadRadiusError, "SN XXXIII radius 0.196, error 0abcd", "diam", "diamUnc", "0.400", "0.030"},
         // B: the white dwarfs (V 12.37 + B-V 0.55), UCAC4 and URAT South give no error;
         // CONCH-SHELL and RAVE give one, which may be 0.
         {8, WhiteDwarfLine().Text(), "white dwarf B 12.92, no error", "B", "BErr", "+12.920", "0.000"},
@@ -1093,12 +1097,20 @@ TEST_F(RowUpdateTest, AnImportedValueGoesInWithTheRowsOwnErrorOrNone) {
         {15, rave("9.630", "0.000"), "RAVE B 9.630 +- 0", "B", "BErr", "+09.630", "0.000"},
         {15, rave("9.6312", "0.0234"), "RAVE B 9.6312 +- 0.0234, kept at 0.001", "B", "BErr", "+09.631", "0.023"},
         {15, Join(RAVEFields(), ';'), "RAVE without B", "B", "BErr", "+10.500", "0.050"},
+        // A B whose error does not read, or reads as no error the list holds (0 to 9.999), is
+        // refused with it: the stored pair stays.
+        {15, rave("9.630", "abc"), "RAVE B 9.630, error abc", "B", "BErr", "+10.500", "0.050"},
+        {15, rave("9.630", "12.000"), "RAVE B 9.630 +- 12", "B", "BErr", "+10.500", "0.050"},
+        {15, rave("9.630", "-0.020"), "RAVE B 9.630 +- -0.020", "B", "BErr", "+10.500", "0.050"},
         {17, URATSLine(true).At(200, "12.950").Text(), "URAT South B 12.95, no error", "B", "BErr", "+12.950",
          "0.000"},
         // Ks: the 20-pc census, with its error or an error of 0.
         {19, kirk20("8.84", "0.02"), "20-pc census Ks 8.84 +- 0.02", "Ks", "KsErr", "+08.840", "0.020"},
         {19, kirk20("8.84", "0"), "20-pc census Ks 8.84 +- 0", "Ks", "KsErr", "+08.840", "0.000"},
         {19, kirk20("", ""), "20-pc census without Ks", "Ks", "KsErr", "+05.800", "0.030"},
+        // The same for Ks and its error.
+        {19, kirk20("8.84", "abc"), "20-pc census Ks 8.84, error abc", "Ks", "KsErr", "+05.800", "0.030"},
+        {19, kirk20("8.84", "10.5"), "20-pc census Ks 8.84 +- 10.5", "Ks", "KsErr", "+05.800", "0.030"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.source) + ": " + c.what);
@@ -1120,6 +1132,25 @@ TEST_F(RowUpdateTest, AnImportedValueGoesInWithTheRowsOwnErrorOrNone) {
             << back.GetFluxes()->B() << " +- " << back.GetFluxes()->BError();
         EXPECT_TRUE(*back.GetExtraData() == *star.GetExtraData());
     }
+}
+
+// A radius refused with its unreadable error gives a star without extra data no record: an
+// update makes none empty.
+TEST_F(RowUpdateTest, ARefusedRadiusMakesNoExtraRecord) {
+    const zb::ImportParameters& p = zb::ImportSourceAt(2);
+    auto row = p.lineParser(MEarthLine().At(133, "     ").At(139, "0.196").At(145, "abcd ").Text());
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<zb::StarSystem> system = Listed(false);
+    ASSERT_EQ(zb::UpdateSystemFromRow(*system, *row, p), zb::ImportRowOutcome::Updated);
+    EXPECT_EQ(StoredValues(*system).at("extra"), "none");
+    // The same row with a radius error that reads makes the record with both.
+    row = p.lineParser(MEarthLine().At(133, "     ").At(139, "0.196").At(145, "0.008").Text());
+    ASSERT_NE(row, nullptr);
+    system = Listed(false);
+    ASSERT_EQ(zb::UpdateSystemFromRow(*system, *row, p), zb::ImportRowOutcome::Updated);
+    const auto after = StoredValues(*system);
+    EXPECT_EQ(after.at("diam"), "00.196");
+    EXPECT_EQ(after.at("diamUnc"), "00.008");
 }
 
 // ---- Values a row must never hold ----

@@ -398,6 +398,34 @@ TEST_F(GaiaDR2JobsTest, AFailedAddEndsWithItsFailure) {
     EXPECT_EQ(add->AddCountLabel->FullText(), QStringLiteral("Thread started. All Done"));
 }
 
+// A stored file may hold a source nearer than the list shows (1500 mas): the load skips it and
+// its dialog says so; an adding run skips a source whose proper motion the list cannot hold
+// (99999999 mas/yr), adds nothing of it and its dialog says why.
+TEST_F(GaiaDR2JobsTest, TheLoadAndAddingDialogsTellOfTheSourcesSkipped) {
+    std::string near = StoredLine(2, 12, "0.0500");
+    near.replace(near.find("100.0000;"), 9, "1500.0000;");
+    std::string fast = StoredLine(3, 13, "0.0500");
+    fast.replace(fast.find(";0.000;0.05;"), 12, ";99999999.000;0.05;");
+    WriteBytes(dir.File("in.csv"), StoredFile({StoredLine(1, 11, "0.0500"), near, fast}));
+    Load(dir.File("in.csv"));
+    ASSERT_NE(session.GaiaDR2(), nullptr);
+    EXPECT_EQ(session.GaiaDR2()->StarCount(), 2);
+    EXPECT_EQ(prompter.Shown().back(),
+              "Loading done.\r\n1 source with a parallax above 999.999 mas skipped\r\nThis dialog will now close");
+
+    session.GaiaDR2()->At(0).SetMatched(true);  // only the fast one is left to add
+    const int systems = session.List().SystemCount();
+    jobs->AddUMGaiaDR2MIClick();
+    TGaiaDR2AddForm* add = jobs->AddForm();
+    ASSERT_NE(add, nullptr);
+    add->StartStopButtonClick();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    EXPECT_EQ(prompter.Shown().back(), "Gaia DR2 adding: 1 source with a proper motion above 99000 mas/yr skipped");
+    EXPECT_EQ(session.List().SystemCount(), systems);
+    EXPECT_FALSE(session.GaiaDR2()->At(1).Matched());
+}
+
 // The load and store dialog is titled by what it does, not by its class.
 TEST_F(GaiaDR2JobsTest, TheLoadStoreDialogIsTitledByItsJob) {
     TGaiaDR2LoadStoreForm load(jobs->Job(), false, &parent);
