@@ -137,6 +137,17 @@ struct StarList::Loaded {
     int highestID = 0;
 };
 
+// A whole document (a file's systems, or the Sun of a new list) made ready beside the open one:
+// everything that needs memory is done here, so that the open document is let go only when
+// putting this one in its place can no longer fail.
+struct StarList::Prepared {
+    std::vector<std::unique_ptr<StarSystem>> systems;
+    std::unordered_map<SystemKey, StarSystem*> byKey;
+    std::vector<SystemKey> shown;
+    std::uint64_t nextKey = 0;
+    Catalogue::GaiaDR2Tables gaia;
+};
+
 StarList::StarList(Catalogue& catalogue, ListViewSink& view)
     : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
     changes_.SetNamesListener([this](const StarNames& names) { NoteNameSetChanged(names); });
@@ -154,10 +165,11 @@ StarList::~StarList() {
 void StarList::Reset() {
     // Emptied, then new: the listener hears only whether the mark changed.
     const ChangeBatch batch(changes_);
-    FreeAllSystems();
+    Prepared ready;
+    ready.systems.push_back(MakeSunSystem());
+    Prepare(ready);
+    Install(ready);
     catalogue_.Clusters().ForgetSystems();
-    systems_.push_back(MakeSunSystem());
-    Admit(*systems_.back());
     highestID_ = StarSystem::kSunID;
     bookmarks_ = {-1, -1, -1};
     mergeSource_ = -1;
@@ -167,9 +179,41 @@ void StarList::Reset() {
     author_.clear();
     dataSources_.clear();
     notes_.clear();
-    RebuildGaiaDR2();
-    ShowAll();
+    SelectFirstShown();
     MarkUnmodified();
+}
+
+void StarList::Prepare(Prepared& ready) {
+    ready.nextKey = nextKey_;
+    ready.byKey.reserve(ready.systems.size());
+    ready.shown.reserve(ready.systems.size());
+    for (const auto& system : ready.systems) {
+        const SystemKey key{ready.nextKey++};
+        system->SetKey(key);
+        ready.byKey.emplace(key, system.get());
+        ready.shown.push_back(key);
+        ForEachNameSetOf(*system, [&ready](const NameHolder& holder, const StarNames& names) {
+            ready.gaia.NoteNameSet(holder, names);
+        });
+    }
+}
+
+void StarList::Install(Prepared& ready) {
+    // Nothing here allocates: the open document's systems, key map, view and Gaia DR2 tables
+    // change places with the prepared ones, and go with ready.
+    Changed();
+    idIndex_.reset();
+    twinIndex_.reset();
+    ClearView();
+    proxy_->Clear();
+    namesHint_ = SystemKey::None;
+    systems_.swap(ready.systems);
+    byKey_.swap(ready.byKey);
+    shown_.swap(ready.shown);
+    filtered_ = false;
+    nextKey_ = ready.nextKey;
+    for (const auto& system : systems_) system->AttachCounterDeep(&changes_);
+    catalogue_.SwapGaiaDR2(ready.gaia);
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
@@ -179,17 +223,6 @@ SystemKey StarList::Admit(StarSystem& system) {
     system.AttachCounterDeep(&changes_);
     byKey_[key] = &system;
     return key;
-}
-
-void StarList::FreeAllSystems() {
-    Changed();
-    idIndex_.reset();
-    twinIndex_.reset();
-    ClearView();
-    proxy_->Clear();
-    byKey_.clear();
-    systems_.clear();
-    highestID_ = 0;
 }
 
 StarSystem* StarList::SystemAt(int index) {
@@ -418,30 +451,30 @@ void StarList::LoadFromText(std::string text, const std::string& fileName) {
 }
 
 void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
-    // Nothing here can fail but memory: the old document is replaced in one go, and the
-    // listener hears only whether the mark changed, not of every system.
+    // The listener hears only whether the mark changed, not of every system.
     const ChangeBatch batch(changes_);
-    FreeAllSystems();
-    ClusterList& clusters = catalogue_.Clusters();
+    Prepared ready;
+    ready.systems = std::move(loaded.systems);
+    Prepare(ready);
+    ClusterList clusters;
     clusters.Replace(loaded.clusterNames);
     clusters.SetMaxLinkDistance(loaded.maxLinkDistance);
-    systems_ = std::move(loaded.systems);
-    byKey_.reserve(systems_.size());
-    for (auto& system : systems_) {
-        Admit(*system);
-        clusters.AddSystemToNamedClusters(*system);
-    }
+    for (const auto& system : ready.systems) clusters.AddSystemToNamedClusters(*system);
+    std::string name = fileName;
+    // Only memory could fail above, and the open document is untouched so far; nothing below
+    // allocates, so the file's document replaces it whole.
+    Install(ready);
+    catalogue_.Clusters().SwapClusters(clusters);
     highestID_ = loaded.highestID;
-    listName_ = std::move(loaded.listName);
-    author_ = std::move(loaded.author);
-    dataSources_ = std::move(loaded.dataSources);
-    notes_ = std::move(loaded.notes);
+    listName_.swap(loaded.listName);
+    author_.swap(loaded.author);
+    dataSources_.swap(loaded.dataSources);
+    notes_.swap(loaded.notes);
     bookmarks_ = loaded.bookmarks;
     mergeSource_ = -1;
-    fileName_ = fileName;
+    fileName_.swap(name);
     hasFile_ = true;
-    RebuildGaiaDR2();
-    ShowAll();
+    SelectFirstShown();
     MarkUnmodified();
 }
 

@@ -260,8 +260,10 @@ private:
     void WriteText(std::string& out, const std::function<void(std::string&)>& flush) const;
     std::size_t TextSizeGuess() const;
     void Commit(Loaded&& loaded, const std::string& fileName);
+    struct Prepared;
+    void Prepare(Prepared& ready);
+    void Install(Prepared& ready);
     SystemKey Admit(StarSystem& system);
-    void FreeAllSystems();
     void SelectFirstShown();
     void PointProxy();
     int IndexOf(const StarSystem& system) const;
