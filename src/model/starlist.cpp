@@ -782,9 +782,14 @@ bool StarList::MergeSystems(int targetID, int sourceID) {
 void StarList::RenumberIDs() {
     std::unordered_map<int, int> newIDs;
     newIDs.reserve(systems_.size());
+    // Only what the file holds counts: a list numbered in order whose bookmarks stay is not
+    // modified by this.
+    bool changed = false;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
-        newIDs[systems_[k]->GetID()] = static_cast<int>(k) + 1;
-        systems_[k]->SetID(static_cast<int>(k) + 1);
+        const int id = static_cast<int>(k) + 1;
+        newIDs[systems_[k]->GetID()] = id;
+        changed = changed || systems_[k]->GetID() != id;
+        systems_[k]->SetID(id);
     }
     // Bookmarks and the merge source follow their systems; one whose system is gone is unset.
     auto remap = [&](int& id) {
@@ -792,10 +797,14 @@ void StarList::RenumberIDs() {
         const auto found = newIDs.find(id);
         id = found != newIDs.end() ? found->second : -1;
     };
-    for (int& bookmark : bookmarks_) remap(bookmark);
+    for (int& bookmark : bookmarks_) {
+        const int before = bookmark;
+        remap(bookmark);
+        changed = changed || bookmark != before;
+    }
     remap(mergeSource_);
     highestID_ = std::max(highestID_, SystemCount());
-    changes_.Bump();
+    if (changed) changes_.Bump();
 }
 
 void StarList::SortByDistance() {
@@ -828,8 +837,12 @@ int StarList::GetBookmark(int slot) const {
 
 bool StarList::SetBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
-    bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
-    changes_.Bump();
+    int& held = bookmarks_[static_cast<std::size_t>(slot)];
+    const int id = proxy_->System()->GetID();
+    if (held != id) {
+        held = id;
+        changes_.Bump();
+    }
     return true;
 }
 
@@ -858,10 +871,15 @@ int StarList::RenameCatalogs(std::string_view text) {
         });
         if (cuts || !CatalogID::Parse(name + " 5000", probe, catalog) || catalog != name) return -2;
     }
+    // The name sets count their own changes: renaming to the name held already changes nothing.
+    const std::uint64_t before = changes_.Count();
     int renamed = 0;
-    for (auto& system : systems_) renamed += system->RenameCatalogs(items);
-    if (renamed > 0) {
-        Changed();
+    for (auto& system : systems_) {
+        system->AttachCounterDeep(&changes_);
+        renamed += system->RenameCatalogs(items);
+    }
+    if (changes_.Count() != before) {
+        ++revision_;
         RebuildGaiaDR2();
     }
     return renamed;
