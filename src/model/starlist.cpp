@@ -875,6 +875,7 @@ int StarList::RenameCatalogs(std::string_view text) {
     const std::uint64_t before = changes_.Count();
     int renamed = 0;
     for (auto& system : systems_) {
+        // Every renamed set must count.
         system->AttachCounterDeep(&changes_);
         renamed += system->RenameCatalogs(items);
     }
