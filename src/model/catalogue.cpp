@@ -19,6 +19,13 @@ bool HoldsGaiaDR2(const StarNames* names, std::string_view gaiaId) {
     return names != nullptr && !gaiaId.empty() && GaiaDR2IDPart(*names) == gaiaId;
 }
 
+void NoteIn(AdHocStringSet& ids, GaiaNameMap& map, const NameHolder& holder, const StarNames& names) {
+    const std::string_view id = GaiaDR2IDPart(names);
+    if (id.empty()) return;
+    ids.Add(id);
+    map.Add(id, holder);
+}
+
 }  // namespace
 
 namespace detail {
@@ -128,6 +135,14 @@ void IDTextTable<Value>::Clear() {
     texts_.clear();
 }
 
+template <class Value>
+void IDTextTable<Value>::Swap(IDTextTable& other) noexcept {
+    std::swap(capacity_, other.capacity_);
+    slots_.swap(other.slots_);
+    std::swap(numberCount_, other.numberCount_);
+    texts_.swap(other.texts_);
+}
+
 template class IDTextTable<NoValue>;
 template class IDTextTable<NameHolder>;
 
@@ -155,6 +170,12 @@ std::size_t AdHocStringSet::Count() const {
     return keys_.Count();
 }
 
+void AdHocStringSet::Swap(AdHocStringSet& other) noexcept {
+    if (&other == this) return;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    keys_.Swap(other.keys_);
+}
+
 GaiaNameMap::GaiaNameMap(std::size_t capacity) : map_(capacity) {}
 
 bool GaiaNameMap::Contains(std::string_view id) const { return map_.Find(id) != nullptr; }
@@ -176,16 +197,24 @@ std::size_t GaiaNameMap::Count() const { return map_.Count(); }
 Catalogue::Catalogue() : gaiaIDSet_(kGaiaInitialCapacity), gaiaNameMap_(kGaiaInitialCapacity) {}
 
 void Catalogue::NoteNameSet(const NameHolder& holder, const StarNames& names) {
-    const std::string_view id = GaiaDR2IDPart(names);
-    if (id.empty()) return;
-    gaiaIDSet_.Add(id);
-    gaiaNameMap_.Add(id, holder);
+    NoteIn(gaiaIDSet_, gaiaNameMap_, holder, names);
 }
 
 void Catalogue::RebuildGaiaDR2(const NameSetDirectory& list) {
     gaiaIDSet_.Clear();
     gaiaNameMap_.Clear();
     list.ForEachNameSet([this](const NameHolder& holder, const StarNames& names) { NoteNameSet(holder, names); });
+}
+
+Catalogue::GaiaDR2Tables::GaiaDR2Tables() : ids_(kGaiaInitialCapacity), map_(kGaiaInitialCapacity) {}
+
+void Catalogue::GaiaDR2Tables::NoteNameSet(const NameHolder& holder, const StarNames& names) {
+    NoteIn(ids_, map_, holder, names);
+}
+
+void Catalogue::SwapGaiaDR2(GaiaDR2Tables& tables) noexcept {
+    gaiaIDSet_.Swap(tables.ids_);
+    gaiaNameMap_.Swap(tables.map_);
 }
 
 StarNames* Catalogue::GaiaDR2Holder(NameSetDirectory& list, std::string_view gaiaId) {

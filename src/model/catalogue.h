@@ -59,6 +59,7 @@ public:
     void Erase(std::string_view key);
     // Keeps the room made so far.
     void Clear();
+    void Swap(IDTextTable& other) noexcept;
     std::size_t Count() const { return numberCount_ + texts_.size(); }
 
 private:
@@ -93,6 +94,8 @@ public:
     bool Add(std::string_view key);
     void Clear();
     std::size_t Count() const;
+    // Exchanges the contents; allocates nothing.
+    void Swap(AdHocStringSet& other) noexcept;
 
 private:
     mutable std::mutex mutex_;
@@ -110,6 +113,7 @@ public:
     void Remove(std::string_view id);
     void Clear();
     std::size_t Count() const;
+    void Swap(GaiaNameMap& other) noexcept { map_.Swap(other.map_); }
 
 private:
     detail::IDTextTable<NameHolder> map_;
@@ -135,6 +139,22 @@ public:
     // identifier held by several sets maps to the first. For changes of the list as a whole
     // (New, Open, deletion, merge).
     void RebuildGaiaDR2(const NameSetDirectory& list);
+
+    // The set and map of a list that replaces the present one whole (a file opened, New),
+    // filled aside: running out of memory meanwhile leaves the catalogue's own as they were.
+    class GaiaDR2Tables {
+    public:
+        GaiaDR2Tables();
+        // As Catalogue::NoteNameSet; in list order, so an identifier maps to its first holder.
+        void NoteNameSet(const NameHolder& holder, const StarNames& names);
+
+    private:
+        friend class Catalogue;
+        AdHocStringSet ids_;
+        GaiaNameMap map_;
+    };
+    // The tables take the place of the catalogue's, which they receive; allocates nothing.
+    void SwapGaiaDR2(GaiaDR2Tables& tables) noexcept;
 
     // The name set that holds the Gaia DR2 identifier part, checked against the list: a map
     // entry whose holder is gone or no longer holds the identifier makes the map be rebuilt

@@ -315,6 +315,14 @@ void ClusterList::Replace(const StringList& names) {
     for (const std::string& name : names) Append(name);
 }
 
+void ClusterList::SwapClusters(ClusterList& staged) noexcept {
+    clusters_.swap(staged.clusters_);
+    byName_.swap(staged.byName_);
+    const double distance = staged.maxLinkDistance_;
+    staged.maxLinkDistance_ = maxLinkDistance_;
+    AssignTracked(*this, maxLinkDistance_, distance);
+}
+
 void ClusterList::ForgetSystems() {
     for (auto& cluster : clusters_) cluster->ForgetSystems();
 }

@@ -116,6 +116,10 @@ public:
     // skipped); the previous clusters are dropped without touching their systems, which the
     // load frees.
     void Replace(const StringList& names);
+    // A file load's clusters, made aside in staged (Replace, the link distance, then each new
+    // system's AddSystemToNamedClusters), take the place of these, which staged receives.
+    // Allocates nothing, so the old clusters stay whole until the load cannot fail.
+    void SwapClusters(ClusterList& staged) noexcept;
     // The whole list of systems was released: every cluster keeps its name and loses its
     // members and links.
     void ForgetSystems();

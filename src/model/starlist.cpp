@@ -137,6 +137,17 @@ struct StarList::Loaded {
     int highestID = 0;
 };
 
+// A whole document (a file's systems, or the Sun of a new list) made ready beside the open one:
+// everything that needs memory is done here, so that the open document is let go only when
+// putting this one in its place can no longer fail.
+struct StarList::Prepared {
+    std::vector<std::unique_ptr<StarSystem>> systems;
+    std::unordered_map<SystemKey, StarSystem*> byKey;
+    std::vector<SystemKey> shown;
+    std::uint64_t nextKey = 0;
+    Catalogue::GaiaDR2Tables gaia;
+};
+
 StarList::StarList(Catalogue& catalogue, ListViewSink& view)
     : catalogue_(catalogue), view_(view), proxy_(std::make_unique<StarProxy>()) {
     changes_.SetNamesListener([this](const StarNames& names) { NoteNameSetChanged(names); });
@@ -154,10 +165,11 @@ StarList::~StarList() {
 void StarList::Reset() {
     // Emptied, then new: the listener hears only whether the mark changed.
     const ChangeBatch batch(changes_);
-    FreeAllSystems();
+    Prepared ready;
+    ready.systems.push_back(MakeSunSystem());
+    Prepare(ready);
+    Install(ready);
     catalogue_.Clusters().ForgetSystems();
-    systems_.push_back(MakeSunSystem());
-    Admit(*systems_.back());
     highestID_ = StarSystem::kSunID;
     bookmarks_ = {-1, -1, -1};
     mergeSource_ = -1;
@@ -167,9 +179,41 @@ void StarList::Reset() {
     author_.clear();
     dataSources_.clear();
     notes_.clear();
-    RebuildGaiaDR2();
-    ShowAll();
+    SelectFirstShown();
     MarkUnmodified();
+}
+
+void StarList::Prepare(Prepared& ready) {
+    ready.nextKey = nextKey_;
+    ready.byKey.reserve(ready.systems.size());
+    ready.shown.reserve(ready.systems.size());
+    for (const auto& system : ready.systems) {
+        const SystemKey key{ready.nextKey++};
+        system->SetKey(key);
+        ready.byKey.emplace(key, system.get());
+        ready.shown.push_back(key);
+        ForEachNameSetOf(*system, [&ready](const NameHolder& holder, const StarNames& names) {
+            ready.gaia.NoteNameSet(holder, names);
+        });
+    }
+}
+
+void StarList::Install(Prepared& ready) {
+    // Nothing here allocates: the open document's systems, key map, view and Gaia DR2 tables
+    // change places with the prepared ones, and go with ready.
+    Changed();
+    idIndex_.reset();
+    twinIndex_.reset();
+    ClearView();
+    proxy_->Clear();
+    namesHint_ = SystemKey::None;
+    systems_.swap(ready.systems);
+    byKey_.swap(ready.byKey);
+    shown_.swap(ready.shown);
+    filtered_ = false;
+    nextKey_ = ready.nextKey;
+    for (const auto& system : systems_) system->AttachCounterDeep(&changes_);
+    catalogue_.SwapGaiaDR2(ready.gaia);
 }
 
 SystemKey StarList::Admit(StarSystem& system) {
@@ -179,17 +223,6 @@ SystemKey StarList::Admit(StarSystem& system) {
     system.AttachCounterDeep(&changes_);
     byKey_[key] = &system;
     return key;
-}
-
-void StarList::FreeAllSystems() {
-    Changed();
-    idIndex_.reset();
-    twinIndex_.reset();
-    ClearView();
-    proxy_->Clear();
-    byKey_.clear();
-    systems_.clear();
-    highestID_ = 0;
 }
 
 StarSystem* StarList::SystemAt(int index) {
@@ -418,30 +451,30 @@ void StarList::LoadFromText(std::string text, const std::string& fileName) {
 }
 
 void StarList::Commit(Loaded&& loaded, const std::string& fileName) {
-    // Nothing here can fail but memory: the old document is replaced in one go, and the
-    // listener hears only whether the mark changed, not of every system.
+    // The listener hears only whether the mark changed, not of every system.
     const ChangeBatch batch(changes_);
-    FreeAllSystems();
-    ClusterList& clusters = catalogue_.Clusters();
+    Prepared ready;
+    ready.systems = std::move(loaded.systems);
+    Prepare(ready);
+    ClusterList clusters;
     clusters.Replace(loaded.clusterNames);
     clusters.SetMaxLinkDistance(loaded.maxLinkDistance);
-    systems_ = std::move(loaded.systems);
-    byKey_.reserve(systems_.size());
-    for (auto& system : systems_) {
-        Admit(*system);
-        clusters.AddSystemToNamedClusters(*system);
-    }
+    for (const auto& system : ready.systems) clusters.AddSystemToNamedClusters(*system);
+    std::string name = fileName;
+    // Only memory could fail above, and the open document is untouched so far; nothing below
+    // allocates, so the file's document replaces it whole.
+    Install(ready);
+    catalogue_.Clusters().SwapClusters(clusters);
     highestID_ = loaded.highestID;
-    listName_ = std::move(loaded.listName);
-    author_ = std::move(loaded.author);
-    dataSources_ = std::move(loaded.dataSources);
-    notes_ = std::move(loaded.notes);
+    listName_.swap(loaded.listName);
+    author_.swap(loaded.author);
+    dataSources_.swap(loaded.dataSources);
+    notes_.swap(loaded.notes);
     bookmarks_ = loaded.bookmarks;
     mergeSource_ = -1;
-    fileName_ = fileName;
+    fileName_.swap(name);
     hasFile_ = true;
-    RebuildGaiaDR2();
-    ShowAll();
+    SelectFirstShown();
     MarkUnmodified();
 }
 
@@ -749,9 +782,14 @@ bool StarList::MergeSystems(int targetID, int sourceID) {
 void StarList::RenumberIDs() {
     std::unordered_map<int, int> newIDs;
     newIDs.reserve(systems_.size());
+    // Only what the file holds counts: a list numbered in order whose bookmarks stay is not
+    // modified by this.
+    bool changed = false;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
-        newIDs[systems_[k]->GetID()] = static_cast<int>(k) + 1;
-        systems_[k]->SetID(static_cast<int>(k) + 1);
+        const int id = static_cast<int>(k) + 1;
+        newIDs[systems_[k]->GetID()] = id;
+        changed = changed || systems_[k]->GetID() != id;
+        systems_[k]->SetID(id);
     }
     // Bookmarks and the merge source follow their systems; one whose system is gone is unset.
     auto remap = [&](int& id) {
@@ -759,10 +797,14 @@ void StarList::RenumberIDs() {
         const auto found = newIDs.find(id);
         id = found != newIDs.end() ? found->second : -1;
     };
-    for (int& bookmark : bookmarks_) remap(bookmark);
+    for (int& bookmark : bookmarks_) {
+        const int before = bookmark;
+        remap(bookmark);
+        changed = changed || bookmark != before;
+    }
     remap(mergeSource_);
     highestID_ = std::max(highestID_, SystemCount());
-    changes_.Bump();
+    if (changed) changes_.Bump();
 }
 
 void StarList::SortByDistance() {
@@ -795,8 +837,12 @@ int StarList::GetBookmark(int slot) const {
 
 bool StarList::SetBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarkCount || proxy_->System() == nullptr) return false;
-    bookmarks_[static_cast<std::size_t>(slot)] = proxy_->System()->GetID();
-    changes_.Bump();
+    int& held = bookmarks_[static_cast<std::size_t>(slot)];
+    const int id = proxy_->System()->GetID();
+    if (held != id) {
+        held = id;
+        changes_.Bump();
+    }
     return true;
 }
 
@@ -825,10 +871,16 @@ int StarList::RenameCatalogs(std::string_view text) {
         });
         if (cuts || !CatalogID::Parse(name + " 5000", probe, catalog) || catalog != name) return -2;
     }
+    // The name sets count their own changes: renaming to the name held already changes nothing.
+    const std::uint64_t before = changes_.Count();
     int renamed = 0;
-    for (auto& system : systems_) renamed += system->RenameCatalogs(items);
-    if (renamed > 0) {
-        Changed();
+    for (auto& system : systems_) {
+        // Every renamed set must count.
+        system->AttachCounterDeep(&changes_);
+        renamed += system->RenameCatalogs(items);
+    }
+    if (changes_.Count() != before) {
+        ++revision_;
         RebuildGaiaDR2();
     }
     return renamed;

@@ -260,8 +260,14 @@ private:
     void WriteText(std::string& out, const std::function<void(std::string&)>& flush) const;
     std::size_t TextSizeGuess() const;
     void Commit(Loaded&& loaded, const std::string& fileName);
+    struct Prepared;
+    // Keys, key map, view and Gaia DR2 tables for ready's systems; may run out of memory, and
+    // touches nothing of the open document.
+    void Prepare(Prepared& ready);
+    // The prepared document takes the open one's place (ready gets the old one to free);
+    // allocates nothing. The caller sets the texts and the selection afterwards.
+    void Install(Prepared& ready);
     SystemKey Admit(StarSystem& system);
-    void FreeAllSystems();
     void SelectFirstShown();
     void PointProxy();
     int IndexOf(const StarSystem& system) const;

@@ -162,6 +162,86 @@ TEST_F(ListChangeTest, ReplacingTheWholeListTellsTheListenerOnlyWhenTheMarkChang
     std::filesystem::remove(file);
 }
 
+// A whole-list command marks the list, and tells the listener, only when it changes what the
+// file holds; one that changes nothing leaves the mark, the listener and the text alone.
+TEST_F(ListChangeTest, WholeListCommandsMarkTheListOnlyWhenTheyChangeIt) {
+    // A located system appended to the list: the parallax in mas, so 500 is about 6.5 ly and
+    // 20 about 163 ly (1000/p parsecs of 3.26 ly).
+    auto add = [this](const char* name, double parallax) {
+        list_.AddNewSystem(false);
+        StarSystem& s = *list_.ShownSystem(list_.CurrentIndex());
+        ASSERT_TRUE(s.SetMainName(name));
+        ASSERT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 10.0, 10.0));
+        ASSERT_TRUE(s.GetLocation()->SetParallax(parallax, 0.5));
+    };
+    auto deleteLast = [this] {
+        list_.SetCurrent(list_.ShownCount() - 1);
+        ASSERT_TRUE(list_.DeleteCurrentSystem());
+    };
+    auto bookmarkRow = [this](int row) {
+        list_.SetCurrent(row);
+        ASSERT_TRUE(list_.SetBookmark(0));
+    };
+    auto named = [this](const char* id) {
+        ASSERT_TRUE(system_->GetNames()->Add(id));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // before the list is marked saved
+        std::function<void()> command;
+        bool modifies;
+    };
+    const Case cases[] = {
+        {"renumber, ids in order", [] {}, [this] { list_.RenumberIDs(); }, false},
+        {"renumber, ids in order with a bookmark", [&] { bookmarkRow(1); }, [this] { list_.RenumberIDs(); }, false},
+        {"renumber after a deletion (ids 1, 2, 4)", [&] {
+             add("Three", 100.0);
+             add("Four", 100.0);
+             list_.SetCurrent(2);
+             ASSERT_TRUE(list_.DeleteCurrentSystem());
+         }, [this] { list_.RenumberIDs(); }, true},
+        {"renumber unsets a bookmark of a deleted system", [&] {
+             add("Three", 100.0);
+             bookmarkRow(2);
+             deleteLast();
+         }, [this] { list_.RenumberIDs(); }, true},
+        {"sort, nearest first already", [&] {
+             ASSERT_TRUE(system_->GetLocation()->SetParallax(500.0, 0.5));
+             add("Far", 20.0);
+         }, [this] { list_.SortByDistance(); }, false},
+        {"sort, the far one first", [&] {
+             ASSERT_TRUE(system_->GetLocation()->SetParallax(20.0, 0.5));
+             add("Near", 500.0);
+         }, [this] { list_.SortByDistance(); }, true},
+        {"rename, nothing to rename", [&] { named("Gl 1002"); },
+         [this] { EXPECT_EQ(list_.RenameCatalogs("LHS;GJ"), 0); }, false},
+        {"rename to the name held", [&] { named("Gl 1002"); }, [this] { list_.RenameCatalogs("Gl;Gl"); }, false},
+        {"rename", [&] { named("Gl 1002"); }, [this] { EXPECT_EQ(list_.RenameCatalogs("Gl;GJ"), 1); }, true},
+        {"bookmark, the id the slot holds", [&] { bookmarkRow(1); }, [&] { bookmarkRow(1); }, false},
+        {"bookmark, another system", [&] { bookmarkRow(1); }, [&] { bookmarkRow(0); }, true},
+        {"cluster links (not saved)", [this] {
+             ASSERT_EQ(catalogue_.Clusters().AddCluster("Group"), 1);
+             ASSERT_TRUE(catalogue_.Clusters().At(0).AddMember(*system_));
+         }, [this] { list_.SetClusterLinks(catalogue_.Clusters().At(0)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case from the same list: the Sun and system 2 without names, nothing bookmarked.
+        list_.Reset();
+        catalogue_.Clusters().Replace({});
+        list_.AddNewSystem(false);
+        system_ = list_.SystemAt(1);
+        c.prepare();
+        ForgetChanges();
+        ASSERT_FALSE(list_.IsModified());
+        const std::string before = list_.FileText();
+        c.command();
+        EXPECT_EQ(list_.IsModified(), c.modifies);
+        EXPECT_EQ(told_, c.modifies ? 1 : 0);
+        EXPECT_EQ(list_.FileText() != before, c.modifies);
+    }
+}
+
 // A record outside any list reports nowhere; a record whose counter is set counts its changes.
 TEST(ChangeCounter, ARecordCountsOnlyWhenAttachedAndOnlyRealChanges) {
     zb::ChangeCounter counter;

@@ -1010,7 +1010,7 @@ TEST_F(StarListTest, TheModifiedFlagFollowsChangesAndIsClearedBySaveLoadAndNew) 
         {"same author", [&] { ASSERT_TRUE(list_.SetAuthor("Me")); }, false},
         {"notes", [&] { ASSERT_TRUE(list_.SetNotes("a\nb")); }, true},
         {"bookmark", [&] { ASSERT_TRUE(list_.SetBookmark(0)); }, true},
-        {"renumber", [&] { list_.RenumberIDs(); }, true},
+        {"renumber, ids in order", [&] { list_.RenumberIDs(); }, false},
         {"sort in the same order", [&] { list_.SortByDistance(); }, false},
         {"sort", [&] {
              Add("Far", 10, 10, 20);

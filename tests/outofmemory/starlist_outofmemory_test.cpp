@@ -1,0 +1,263 @@
+// Replacing the open list whole (a file opened, New) is all or nothing: memory that runs out at
+// any allocation on the way leaves the open list exactly as it was, and once there is enough
+// the new list is complete.
+//
+// This program replaces the global operator new, so it is a test program of its own. Memory
+// "runs out" from the n-th allocation after the test arms it, on the arming thread only: that
+// allocation and every later one fail until the test disarms. The records a list holds come
+// from the record pool, not from operator new; the link step wraps the pool's allocation
+// (--wrap) so that it runs out with the rest.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "catalogue.h"
+#include "newlocation.h"
+#include "recordpool.h"
+#include "star_names.h"
+#include "starlist.h"
+#include "test_support.h"
+
+namespace {
+
+// Allocations left before memory runs out; negative: it never does. Constant-initialised, so
+// reading it needs no allocation, even before main.
+thread_local long t_allocationsLeft = -1;
+
+bool OutOfMemory() {
+    if (t_allocationsLeft < 0) return false;
+    if (t_allocationsLeft == 0) return true;
+    --t_allocationsLeft;
+    return false;
+}
+
+void* Allocate(std::size_t size) {
+    if (OutOfMemory()) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// g++ sees malloc in the inlined operator new and free in operator delete and takes them for a
+// mismatch; they are a pair here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+// zb::AllocateRecord(std::size_t), renamed by the linker's --wrap.
+extern "C" void* __real__ZN2zb14AllocateRecordEm(std::size_t bytes);
+extern "C" void* __wrap__ZN2zb14AllocateRecordEm(std::size_t bytes) {
+    if (OutOfMemory()) throw std::bad_alloc();
+    return __real__ZN2zb14AllocateRecordEm(bytes);
+}
+
+namespace {
+
+using zb::StarList;
+using zb::StarSystem;
+
+// Memory runs out after allocations more allocations while one lives.
+class MemoryLimit {
+public:
+    explicit MemoryLimit(long allocations) { t_allocationsLeft = allocations; }
+    ~MemoryLimit() { t_allocationsLeft = -1; }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+};
+
+// Told of the rows without allocating, so that the limit falls on the list's own allocations.
+class CountingView final : public zb::ListViewSink {
+public:
+    void RowsReset() override { ++resets; }
+    void RowsInserted(int, int) override {}
+    void RowsRemoved(int, int) override {}
+    void RowsChanged(int, int) override {}
+    void CurrentRowChanged(int row) override { current = row; }
+    int resets = 0;
+    int current = -2;
+};
+
+// Far more allocations than a load of the small lists here takes.
+constexpr long kMostAllocations = 1000000;
+
+class ListOutOfMemory : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+
+    void SetUp() override {
+        list_.SetChangeListener([this] { ++told_; });
+        {
+            const MemoryLimit none(0);
+            try {
+                // Called, not a new-expression, which the compiler may leave out.
+                void* volatile block = ::operator new(16);
+                ::operator delete(block);
+            } catch (const std::bad_alloc&) {
+                limitWorks_ = true;
+            }
+        }
+        if (!limitWorks_) GTEST_SKIP() << "This build's operator new is not the test's (a sanitizer's runtime keeps its own)";
+        bool poolLimited = false;
+        {
+            const MemoryLimit none(0);
+            try {
+                auto location = std::make_unique<zb::Location>();
+            } catch (const std::bad_alloc&) {
+                poolLimited = true;
+            }
+        }
+        ASSERT_TRUE(poolLimited) << "the record pool's allocation is not wrapped";
+    }
+
+    // The open list as a user and the catalogue see it: file text, file name, mark, view,
+    // current system, a search by name, the clusters' members and the Gaia DR2 map.
+    std::string State(const char* name, const char* gaiaId) {
+        std::string s = list_.FileText();
+        s += "\nfile " + list_.FileName() + (list_.HasFile() ? " (has file)" : "");
+        s += "\nmodified " + std::to_string(list_.IsModified()) + ", count " + std::to_string(list_.ChangeCount()) +
+             ", told " + std::to_string(told_);
+        s += "\nshown " + std::to_string(list_.ShownCount()) + (list_.Filtered() ? " filtered" : "") + ", current " +
+             std::to_string(list_.CurrentIndex()) + ", view's " + std::to_string(view_.current);
+        const StarSystem* current = list_.Proxy().System();
+        s += "\nproxy on " + (current != nullptr ? std::to_string(current->GetID()) : std::string("none"));
+        if (current != nullptr) s += current == list_.SystemFor(current->Key()) ? " (a system of the list)" : " (stray)";
+        int component = 0;
+        const int row = list_.FindByName(name, component);
+        s += "\nfound " + std::string(name) + " at row " + std::to_string(row) + ", component " + std::to_string(component);
+        const zb::ClusterList& clusters = catalogue_.Clusters();
+        for (int k = 0; k < clusters.Count(); ++k) {
+            s += "\ncluster " + clusters.At(k).Name() + ":";
+            for (zb::SystemKey key : clusters.At(k).Members()) {
+                const StarSystem* member = list_.SystemFor(key);
+                s += " " + (member != nullptr ? std::to_string(member->GetID()) : std::string("gone"));
+            }
+        }
+        const std::optional<zb::NameHolder> holder = catalogue_.GaiaDR2NameMap().Find(gaiaId);
+        const StarSystem* holding = holder ? list_.SystemFor(holder->system) : nullptr;
+        s += "\nGaia DR2 " + std::string(gaiaId) + " held by " +
+             (holding != nullptr ? std::to_string(holding->GetID()) : std::string("none")) + "; " +
+             std::to_string(catalogue_.GaiaDR2NameMap().Count()) + " mapped, " +
+             std::to_string(catalogue_.GaiaDR2IDSet().Count()) + " in the set, " +
+             (catalogue_.GaiaDR2IDSet().Contains(gaiaId) ? "this one too" : "not this one");
+        return s;
+    }
+
+    // A list unlike the fixture: a cluster of the same name and one of its own, a Gaia DR2
+    // identifier of its own, a bookmark, a filter in force with its second row current, and
+    // unsaved changes.
+    void OpenTheOldList() {
+        ASSERT_TRUE(list_.SetListName("Old list"));
+        ASSERT_EQ(catalogue_.Clusters().AddCluster("Hyades"), 1);
+        ASSERT_EQ(catalogue_.Clusters().AddCluster("Pleiades"), 2);
+        for (const char* name : {"Old Star", "Old Twin", "Old Third"}) {
+            list_.AddNewSystem(false);
+            StarSystem& s = *list_.ShownSystem(list_.CurrentIndex());
+            ASSERT_TRUE(s.SetMainName(name));
+            ASSERT_TRUE(s.GetStar(1)->SetSpectralType(name == std::string("Old Third") ? "K2V" : "M4V"));
+        }
+        StarSystem& star = *list_.SystemAt(1);
+        ASSERT_TRUE(star.GetNames()->Add("Gaia DR2 111"));
+        ASSERT_TRUE(catalogue_.Clusters().Find("Pleiades")->AddMember(star));
+        ASSERT_TRUE(catalogue_.Clusters().Find("Hyades")->AddMember(*list_.SystemAt(2)));
+        ASSERT_TRUE(list_.SetBookmark(1));
+        list_.FilterSpectralType("M");
+        ASSERT_EQ(list_.ShownCount(), 2);
+        list_.SetCurrent(1);
+        ASSERT_TRUE(list_.IsModified());
+        told_ = 0;
+    }
+
+    zb::Catalogue catalogue_;
+    CountingView view_;
+    StarList list_{catalogue_, view_};
+    int told_ = 0;
+    bool limitWorks_ = false;
+};
+
+TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
+    OpenTheOldList();
+    const std::string oldState = State("Old Twin", "111");
+    const std::string text = zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"));
+    const std::string fileName = "new.zbl2";
+    long allowed = 0;
+    for (; allowed < kMostAllocations; ++allowed) {
+        std::string copy = text;
+        bool opened = false;
+        try {
+            const MemoryLimit limit(allowed);
+            list_.LoadFromText(std::move(copy), fileName);
+            opened = true;
+        } catch (const std::bad_alloc&) {
+        }
+        if (opened) break;
+        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
+    }
+    ASSERT_LT(allowed, kMostAllocations);
+    ASSERT_GT(allowed, 0);
+    // Enough memory at last: the file's list whole, opened as the file says (the fixture's
+    // Proxima Centauri, id 57, holds its Gaia DR2 identifier; system 42 is in both clusters).
+    EXPECT_EQ(list_.FileText(), text);
+    EXPECT_EQ(list_.FileName(), fileName);
+    EXPECT_FALSE(list_.IsModified());
+    EXPECT_EQ(told_, 1);
+    EXPECT_FALSE(list_.Filtered());
+    EXPECT_EQ(list_.ShownCount(), 3);
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+    EXPECT_EQ(view_.current, 0);
+    int component = 0;
+    EXPECT_EQ(list_.FindByName("Proxima Centauri", component), 2);
+    EXPECT_EQ(list_.FindByName("Old Twin", component), -1);
+    const std::string newState = State("Proxima Centauri", "5853498713160606720");
+    EXPECT_NE(newState.find("\nGaia DR2 5853498713160606720 held by 57; 1 mapped, 1 in the set"), std::string::npos)
+        << newState;
+    EXPECT_NE(newState.find("\ncluster Hyades: 42\ncluster Ursa Major Group: 42\n"), std::string::npos) << newState;
+    EXPECT_FALSE(catalogue_.GaiaDR2IDSet().Contains("111"));
+}
+
+TEST_F(ListOutOfMemory, ANewListThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
+    OpenTheOldList();
+    const std::string oldState = State("Old Twin", "111");
+    long allowed = 0;
+    for (; allowed < kMostAllocations; ++allowed) {
+        bool emptied = false;
+        try {
+            const MemoryLimit limit(allowed);
+            list_.Reset();
+            emptied = true;
+        } catch (const std::bad_alloc&) {
+        }
+        if (emptied) break;
+        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
+    }
+    ASSERT_LT(allowed, kMostAllocations);
+    ASSERT_GT(allowed, 0);
+    // Only the Sun; the clusters keep their names and lose their members.
+    EXPECT_EQ(list_.SystemCount(), 1);
+    EXPECT_TRUE(list_.SystemAt(0)->IsSun());
+    EXPECT_EQ(list_.FileName(), "");
+    EXPECT_FALSE(list_.IsModified());
+    EXPECT_EQ(told_, 1);
+    EXPECT_EQ(list_.CurrentIndex(), 0);
+    EXPECT_EQ(catalogue_.Clusters().Find("Pleiades")->MemberCount(), 0);
+    EXPECT_EQ(catalogue_.GaiaDR2NameMap().Count(), 0u);
+    EXPECT_FALSE(catalogue_.GaiaDR2IDSet().Contains("111"));
+}
+
+}  // namespace
