@@ -171,6 +171,7 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
                 }
                 for (std::thread& t : stoppers) t.join();
                 if (stoppersGaveUp.load() > 0) {
+                    startFailed = true;
                     faults.push_back(what + ": " + std::to_string(stoppersGaveUp.load()) +
                                      " stoppers never saw the run start");
                 }
