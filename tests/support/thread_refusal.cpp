@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -22,11 +23,18 @@ PthreadCreate RealPthreadCreate() {
     return real;
 }
 
+// The call comes from the C++ library: a std::thread being made.
+bool FromStdThread(const void* caller) {
+    Dl_info info;
+    return dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "libstdc++") != nullptr;
+}
+
 }  // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                               void* argument) {
-    if (refusing) {
+    if (refusing && FromStdThread(__builtin_return_address(0))) {
         if (allowedLeft == 0) {
             ++refused;
             return EAGAIN;  // what the C library answers at the thread limit

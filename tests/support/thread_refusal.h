@@ -1,9 +1,10 @@
 #pragma once
 // Threads that cannot be made, as when the process has reached its thread limit: while a
-// RefusedThreads lives, every thread the calling thread tries to make is refused (std::thread
-// throws std::system_error, "Resource temporarily unavailable"), after the first `allowed`.
-// Threads made from other threads are not refused. The test program's pthread_create does the
-// refusing and hands every other call to the C library's (or a sanitizer's) own.
+// RefusedThreads lives, every std::thread the calling thread tries to make is refused (it throws
+// std::system_error, "Resource temporarily unavailable"), after the first `allowed`. Threads made
+// from other threads, or by Qt (whose painting waits for threads of its own), are not refused.
+// The test program's pthread_create does the refusing and hands every other call to the C
+// library's (or a sanitizer's) own.
 namespace zbtest {
 
 class RefusedThreads {
