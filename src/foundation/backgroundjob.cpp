@@ -135,9 +135,16 @@ bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> bod
             }
         });
     } catch (...) {
-        // No thread: no body runs.
+        // No thread (or no memory for its start): no body runs, and the owner must not wait
+        // for one; the job has failed before it began.
+        const std::string text = ErrorText(std::current_exception());
+        {
+            std::lock_guard lock(mutex_);
+            failed_ = true;
+            failure_ = text;
+        }
         finished_ = true;
-        throw;
+        return false;
     }
     return true;
 }

@@ -73,6 +73,8 @@ public:
     // False, nothing started, while a job started before has not been joined. ended (may be
     // empty) is called on the worker once the body has ended, whether it returned or threw,
     // with the outcome already set: a driver wakes its main thread with it.
+    // False as well when no thread could be made (the process's thread limit): the job has then
+    // failed with the reason, no body runs and ended is not called.
     bool Start(std::function<void(const std::atomic<bool>& stop)> body, std::function<void()> ended = {});
     // Owner's thread: a job was started and not joined yet (it may have finished its work).
     bool Active() const { return thread_.joinable(); }
@@ -85,7 +87,8 @@ public:
     // when no job is active.
     void Join();
 
-    // The last job's body has ended by throwing (kept until the next Start).
+    // The last job's body has ended by throwing, or its thread could not be made (kept until
+    // the next Start).
     bool Failed() const;
     // What it threw; empty unless Failed.
     std::string Failure() const;

@@ -58,6 +58,14 @@ std::string_view JobKindName(JobKind kind) {
     return "?";
 }
 
+std::string JobCouldNotStart(JobKind kind, std::string_view reason) {
+    std::string text = "The ";
+    text += JobKindName(kind);
+    text += " could not start: ";
+    text += reason;
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Job
 
@@ -196,25 +204,32 @@ bool ThreadJob::Start(JobTraits traits, Body body) {
 bool ThreadJob::Start(Body body) {
     if (!Begin()) return false;
     const std::weak_ptr<int> alive = alive_;
-    // The worker's start clears its stop flag: a Stop that came after Begin must hold all the same.
-    std::lock_guard lock(stopMutex_);
-    worker_.Start(
-        [this, body = std::move(body)](const std::atomic<bool>& stop) {
-            Move(JobState::Running);
-            body(stop);
-        },
-        // On the worker, once the body has ended: the owner's main thread ends the run.
-        [this, alive, workEnded = workEnded] {
-            if (workEnded) {
-                workEnded(worker_.Failed() ? std::optional<std::string>(worker_.Failure()) : std::nullopt);
-                return;
-            }
-            calls_.Post([this, alive] {
-                if (alive.lock()) Collect();
+    bool started = false;
+    {
+        // The worker's start clears its stop flag: a Stop that came after Begin must hold all the same.
+        std::lock_guard lock(stopMutex_);
+        started = worker_.Start(
+            [this, body = std::move(body)](const std::atomic<bool>& stop) {
+                Move(JobState::Running);
+                body(stop);
+            },
+            // On the worker, once the body has ended: the owner's main thread ends the run.
+            [this, alive, workEnded = workEnded] {
+                if (workEnded) {
+                    workEnded(worker_.Failed() ? std::optional<std::string>(worker_.Failure()) : std::nullopt);
+                    return;
+                }
+                calls_.Post([this, alive] {
+                    if (alive.lock()) Collect();
+                });
             });
-        });
-    if (Stopped()) worker_.Stop();
-    return true;
+        if (started && Stopped()) worker_.Stop();
+    }
+    if (started) return true;
+    // No worker, so no report will ever end the run: it ends here and lets go of what it held.
+    // Outside the lock, as the owner's `ended` may stop its jobs.
+    End(JobCouldNotStart(Kind(), worker_.Failure()));
+    return false;
 }
 
 void ThreadJob::Stop() {

@@ -51,6 +51,9 @@ enum class JobKind {
     GaiaDR2Adding,
 };
 std::string_view JobKindName(JobKind kind);
+// What the user is told of a run whose worker thread could not be made: "The <kind> could not
+// start: <reason>".
+std::string JobCouldNotStart(JobKind kind, std::string_view reason);
 
 // What a job uses while it runs, and what becomes of it when the list is to be released.
 struct JobTraits {
@@ -165,7 +168,9 @@ public:
     ~ThreadJob() override;
 
     // Starts body on a worker; false (nothing started) while a run is active. What the body
-    // throws fails the run with that reason.
+    // throws fails the run with that reason. False too when no worker thread could be made: the
+    // run has then already ended, Failed with JobCouldNotStart's text, out of the registry, and
+    // `ended` has run (inside this call; workEnded is not called).
     bool Start(Body body);
     // The same, this run with other traits (one runner for several kinds of work).
     bool Start(JobTraits traits, Body body);

@@ -57,7 +57,12 @@ void ImportRun::Start() {
     Begin();
     Move(JobState::Running);
     SetProgress(checked_, total_);
-    job_.Start([this](const std::atomic<bool>& stop) { Work(stop); });
+    if (job_.Start([this](const std::atomic<bool>& stop) { Work(stop); })) return;
+    // No worker thread: the run ends failed at once, so that it holds the list no longer. Start
+    // may be tried again from the same row.
+    const std::string failure = JobCouldNotStart(JobKind::ImportRun, job_.Failure());
+    endMessage_ = failure + ".";
+    End(failure);
 }
 
 void ImportRun::Work(const std::atomic<bool>& stop) {

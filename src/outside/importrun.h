@@ -49,7 +49,8 @@ public:
     ImportRun& operator=(const ImportRun&) = delete;
 
     // Starts the worker at the loop position (after a failure: the row that failed). After the
-    // end it runs no rows and repeats the end step. Nothing while running or paused.
+    // end it runs no rows and repeats the end step. Nothing while running or paused. When no
+    // worker thread can be made the run ends failed at once, EndMessage saying so.
     void Start();
     // Main thread: runs the worker's waiting calls for about the slice (0: what waits now), and
     // the end step once the worker is done (or the failed end when its work threw). True while

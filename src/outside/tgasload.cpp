@@ -65,6 +65,7 @@ bool MakeTGASOptions(int mode, std::string_view distance, std::string_view error
 }
 
 std::string TGASLoadMessage(const TGASFileLoad& load, bool folder) {
+    if (load.NeverStarted()) return load.Error();
     if (!load.Error().empty()) {
         const std::string where =
             load.FailedFile().empty()
@@ -116,11 +117,18 @@ TGASFileLoad::TGASFileLoad(TGASCollection& into, std::vector<std::string> files,
     for (std::size_t i = 0; i < count; ++i) {
         auto worker = std::make_unique<BackgroundJob>();
         // A worker that fails wakes the merge, which then ends the load with the reason.
-        worker->Start([this](const std::atomic<bool>&) { Work(); },
-                      [this] {
-                          { std::lock_guard lock(mutex_); }
-                          changed_.notify_all();
-                      });
+        if (!worker->Start([this](const std::atomic<bool>&) { Work(); },
+                           [this] {
+                               { std::lock_guard lock(mutex_); }
+                               changed_.notify_all();
+                           })) {
+            // No thread for it: the load ends before merging anything, its workers made so far
+            // stopped and joined, what they read dropped.
+            neverStarted_ = true;
+            error_ = JobCouldNotStart(JobKind::TGASLoad, worker->Failure());
+            Finish();
+            return;
+        }
         workers_.push_back(std::move(worker));
     }
 }
@@ -229,7 +237,11 @@ void TGASFileLoad::Run() {
 }
 
 void TGASFileLoad::Finish() {
-    stop_ = true;
+    {
+        // Under the lock: a worker between its wait's test and its sleep must not miss the stop.
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     changed_.notify_all();
     for (auto& worker : workers_) worker->Join();
     workers_.clear();

@@ -40,7 +40,8 @@ class TGASFileLoad;
 std::string TGASLoadMessage(const TGASFileLoad& load, bool folder);
 
 // A load is a job (the job runner's life cycle): the registry holds it while it reads, as it
-// uses the TGAS rows; it ends failed when a file could not be read, stopped when cancelled.
+// uses the TGAS rows; it ends failed when a file could not be read or a reading thread could
+// not be made, stopped when cancelled.
 class TGASFileLoad final : public SteppedJob {
 public:
     // Starts reading at once on `threads` workers (at least one, at most one per file).
@@ -81,6 +82,9 @@ public:
     // outside a file's reading gives the error without a file.
     const std::string& FailedFile() const { return failedFile_; }
     const std::string& Error() const { return error_; }
+    // A reading thread could not be made: the load ended at its start, nothing merged, and
+    // Error says so.
+    bool NeverStarted() const { return neverStarted_; }
 
 private:
     using Batch = TGASCollection::Batch;
@@ -107,6 +111,7 @@ private:
     int rowsKnown_ = 0;
     bool ended_ = false;
     bool cancelled_ = false;
+    bool neverStarted_ = false;
     std::string failedFile_;
     std::string error_;
 };

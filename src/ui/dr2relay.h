@@ -53,8 +53,8 @@ public:
     virtual ~DR2JobPort() = default;
 
     // Starts body on the worker as a job of that kind; false (with a message) while another job
-    // runs. What the body throws ends the job: sink hears Failed with the reason as the job's
-    // final report.
+    // runs, or when the worker thread could not be made. What the body throws ends the job: sink
+    // hears Failed with the reason as the job's final report.
     virtual bool Start(zb::JobKind kind, std::function<void(const std::atomic<bool>& stop)> body,
                        std::shared_ptr<zb::DR2JobSink> sink) = 0;
     // Asks the running job to stop; does not wait.

@@ -7,12 +7,15 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "busycursor.h"
 #include "qtmainthreadrunner.h"
 #include "qtext.h"
 #include "qtprompter.h"
+#include "zb_errors.h"
 
 FetchBusyDialog::FetchBusyDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FetchBusyDialog"));
@@ -46,15 +49,23 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
     dialog.OnCancel = [&cancel] { cancel = true; };
     {
         BusyCursor busy;
-        std::thread worker([&] {
-            try {
-                work(cancel);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            // Queued: the loop quits once it runs, even when the work ended before exec.
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    work(cancel);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                // Queued: the loop quits once it runs, even when the work ended before exec.
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+        } catch (...) {
+            // No thread (the process's thread limit): nothing was asked; the command fails
+            // with this before its busy box is ever shown.
+            throw std::runtime_error("The " + std::string(what) + " look-up could not start: " +
+                                     zb::ErrorText(std::current_exception()));
+        }
         dialog.show();
         loop.exec();
         worker.join();

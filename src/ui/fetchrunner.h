@@ -2,7 +2,8 @@
 // Runs a look-up's request on its own thread behind a small modal busy box with Cancel, so the
 // window keeps painting and answering while the service is slow. Cancel raises the request's
 // abort flag (the transfer stops at once) and the box waits for the thread to end before
-// RunFetch returns; the busy cursor is gone by then, before the command shows anything.
+// RunFetch returns; the busy cursor is gone by then, before the command shows anything. When
+// the thread cannot be made, RunFetch throws that the look-up could not start, asking nothing.
 #include <QDialog>
 
 #include <functional>
@@ -34,7 +35,8 @@ private:
 // which are served while the box waits; progress(done, total) moves the bar. Cancel stops the
 // worker (a waiting request is aborted) and the box returns once the worker has ended. The run
 // is a job of the given traits, held by jobs (may be null) while it runs. Returns what the work
-// threw (the box closes then too), empty when it ended without an error.
+// threw (the box closes then too), or that the run could not start (no worker thread; no box
+// is waited for), empty when it ended without an error.
 using ListRunWork = std::function<void(zb::MainThreadRunner& main, const std::atomic<bool>& stop,
                                        const std::function<void(int done, int total)>& progress)>;
 // prompter shows what fails in the box's own handlers.

@@ -57,7 +57,11 @@ bool GaiaDR2Job::Start(zb::JobKind kind, std::function<void(const std::atomic<bo
         // Stopped with every job: the dialog that drove it hears that its run is over.
         if (job_.Halted() && halted_) halted_();
     };
-    return job_.Start(GaiaTraits(kind), std::move(body));
+    if (job_.Start(GaiaTraits(kind), std::move(body))) return true;
+    // No worker could be made: the run has ended already and holds nothing, and no report of
+    // it will come, so the dialog starts nothing.
+    prompter_.Inform(job_.Failure());
+    return false;
 }
 
 bool GaiaDR2Job::End(DR2DialogRun& run) {

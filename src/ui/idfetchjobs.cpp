@@ -102,14 +102,6 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         QApplication::restoreOverrideCursor();
         busyCursor_[kind] = false;
     }
-    if (kind == ListJob) {
-        // The user keeps working while it runs: the normal cursor, progress in the status bar.
-        ShowStatus(QStringLiteral("Fetching identifiers..."));
-    } else {
-        // A busy cursor that still lets the window be used.
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        busyCursor_[kind] = true;
-    }
     // The job's final report ends it; what the body throws ends it with a notice, as its own
     // failures do.
     job.workEnded = [sink](const std::optional<std::string>& failure) {
@@ -119,7 +111,23 @@ bool IDFetchJobs::Start(Kind kind, std::function<void(const std::atomic<bool>&, 
         // Stopped with every job: its last reports are not shown.
         if (job.Halted()) Release(kind);
     };
-    job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); });
+    if (!job.Start([body = std::move(body), sink](const std::atomic<bool>& stop) { body(stop, *sink); })) {
+        // No worker could be made: the run has ended already and holds nothing; it is told as a
+        // failed job is, and never shown as running.
+        Release(kind);
+        if (kind == ListJob) ShowStatus(FirstLine(QString::fromStdString(job.Failure())));
+        prompter_.Inform(job.Failure());
+        return false;
+    }
+    // Its reports are queued, so they come after this.
+    if (kind == ListJob) {
+        // The user keeps working while it runs: the normal cursor, progress in the status bar.
+        ShowStatus(QStringLiteral("Fetching identifiers..."));
+    } else {
+        // A busy cursor that still lets the window be used.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_[kind] = true;
+    }
     return true;
 }
 

@@ -49,7 +49,8 @@ public:
     zb::VizierSettings settings;
 
     // Starts a job; false (with a message) when one of that kind is still running, or another
-    // job that changes the list holds its systems (the other kind of fetch may run beside it).
+    // job that changes the list holds its systems (the other kind of fetch may run beside it),
+    // or its worker thread could not be made.
     bool StartForComponent(zb::SystemKey key, int component);
     bool StartForList();
     // Any job not yet ended.

@@ -11,7 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "thread_refusal.h"
+
 namespace {
+
+// glibc's text for EAGAIN, what pthread_create answers at the process's thread limit.
+constexpr const char* kNoThread = "Resource temporarily unavailable";
 
 struct NotAnException {};
 
@@ -79,6 +84,35 @@ TEST(BackgroundJobTest, AJobWithoutMainThreadCallsJoinsAndStops) {
     job.Join();
     EXPECT_FALSE(job.Active());
     EXPECT_FALSE(job.Failed());
+}
+
+// At the thread limit no thread is made: the start says so, the job has failed with the
+// reason, nothing runs and nothing waits; the next start, with threads to be had, works.
+TEST(BackgroundJobTest, AJobWhoseThreadCannotBeMadeFailsWithoutRunningItsBody) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    zb::QueuedMainThreadCalls calls;
+    zb::BackgroundJob job(calls);
+    std::atomic<int> bodies{0};
+    std::atomic<int> ends{0};
+    {
+        zbtest::RefusedThreads refuse;
+        EXPECT_FALSE(job.Start([&](const std::atomic<bool>&) { ++bodies; }, [&] { ++ends; }));
+        EXPECT_EQ(refuse.Refused(), 1);
+    }
+    EXPECT_FALSE(job.Active());
+    EXPECT_FALSE(job.Running());
+    EXPECT_TRUE(job.Failed());
+    EXPECT_EQ(job.Failure(), kNoThread);
+    job.Join();  // returns at once: there is nothing to wait for
+    EXPECT_EQ(bodies.load(), 0);
+    EXPECT_EQ(ends.load(), 0);
+
+    ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { ++bodies; }, [&] { ++ends; }));
+    job.Join();
+    EXPECT_EQ(bodies.load(), 1);
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_FALSE(job.Failed());
+    EXPECT_EQ(job.Failure(), "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "backgroundjob.h"
 #include "test_doubles.h"
+#include "thread_refusal.h"
 
 namespace {
 
@@ -181,6 +182,79 @@ TEST(JobLifeCycleTest, AThreadJobWhoseOwnerEndsItStaysActiveUntilItsOwnerWaits) 
     EXPECT_EQ(job.GetState(), JobState::Failed);
     EXPECT_EQ(job.Failure(), "no such source");
     EXPECT_FALSE(registry.HoldsList());
+}
+
+// At the process's thread limit a thread job's worker cannot be made. The run must not stay
+// starting and registered (holding the list against New, Open, Delete and every other job):
+// it ends at once, failed with what the user is told, and the owner hears that end once,
+// however it follows its runs. With threads to be had again the next start works.
+TEST(JobLifeCycleTest, AThreadJobWhoseWorkerCannotBeMadeEndsFailedAndLetsGoOfTheList) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    struct Case {
+        const char* what;
+        bool ownReports;     // the owner ends runs on its own final report (workEnded)
+        bool stopsInEnded;   // the owner stops its job when it hears an end
+    };
+    const Case cases[] = {
+        {"an owner that hears the end", false, false},
+        {"an owner that ends runs on its own reports", true, false},
+        {"an owner that stops its job at the end", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobRegistry registry;
+        zb::QueuedMainThreadCalls calls;
+        zb::ThreadJob job(&registry, zb::ChangingSystems(JobKind::IdentifierFetch), calls);
+        int ends = 0;
+        JobState stateAtEnd = JobState::Idle;
+        bool heldAtEnd = true;
+        job.ended = [&] {
+            ++ends;
+            stateAtEnd = job.GetState();
+            heldAtEnd = registry.HoldsList();
+            if (c.stopsInEnded) job.Stop();
+        };
+        std::atomic<int> reports{0};
+        if (c.ownReports) job.workEnded = [&](const std::optional<std::string>&) { ++reports; };
+        std::atomic<int> bodies{0};
+        bool started = true;
+        {
+            zbtest::RefusedThreads refuse;
+            started = job.Start([&](const std::atomic<bool>&) { ++bodies; });
+        }
+        EXPECT_FALSE(started);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(stateAtEnd, JobState::Failed);
+        EXPECT_FALSE(heldAtEnd);
+        EXPECT_EQ(job.GetState(), JobState::Failed);
+        // The kind's name and glibc's text for EAGAIN.
+        EXPECT_EQ(job.Failure(), "The identifier fetch could not start: Resource temporarily unavailable");
+        EXPECT_FALSE(job.Active());
+        EXPECT_TRUE(job.WorkDone());
+        EXPECT_TRUE(registry.Jobs().empty());
+        EXPECT_FALSE(registry.HoldsList());
+        EXPECT_FALSE(registry.HoldsSystems());
+        // Nothing is left for the list's release or another job's start to ask about.
+        ScriptedPrompter prompter;
+        EXPECT_TRUE(registry.MayStart(prompter, zb::ChangingSystems(JobKind::ImportRun)));
+        EXPECT_TRUE(registry.ReleaseList(prompter, zb::ListRelease::Replace));
+        EXPECT_TRUE(prompter.Shown().empty());
+        // No body ran, no report came, and no end is posted for later.
+        EXPECT_EQ(bodies.load(), 0);
+        EXPECT_EQ(reports.load(), 0);
+        EXPECT_EQ(calls.RunPending(), 0);
+        EXPECT_EQ(ends, 1);
+
+        job.workEnded = nullptr;
+        ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { ++bodies; }));
+        EXPECT_TRUE(registry.HoldsList());
+        job.Wait();
+        EXPECT_EQ(job.GetState(), JobState::Finished);
+        EXPECT_EQ(job.Failure(), "");
+        EXPECT_EQ(bodies.load(), 1);
+        EXPECT_EQ(ends, 2);
+        EXPECT_TRUE(registry.Jobs().empty());
+    }
 }
 
 class JobRegistryTest : public ::testing::Test {

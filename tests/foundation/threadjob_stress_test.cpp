@@ -71,6 +71,9 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
     // microseconds); after a few lost stops the rest of the rounds would only repeat them.
     constexpr auto kStopSeenWithin = 2s;
     constexpr int kEnoughLost = 5;
+    // A stopper that has not seen the run start (or its body begin) after this long gives up:
+    // a start that never comes fails the test instead of hanging it.
+    constexpr auto kStartSeenWithin = 10s;
 
     zb::JobRegistry registry;
     // The menus follow the registry when a run starts, as the window's do: the start takes a
@@ -110,9 +113,12 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
     const StopAt stops[] = {StopAt::BeforeStart, StopAt::WhileStarting, StopAt::WhileRunning, StopAt::AfterEnd,
                             StopAt::Never};
     const EndBy endings[] = {EndBy::Wait, EndBy::PostedEnd, EndBy::StopAndWait};
-    for (int round = 0; round < kRounds && lost < kEnoughLost; ++round) {
+    // A start that failed would fail every later one the same way.
+    bool startFailed = false;
+    for (int round = 0; round < kRounds && lost < kEnoughLost && !startFailed; ++round) {
         for (const StopAt stopAt : stops) {
             for (const EndBy endBy : endings) {
+                if (startFailed) break;
                 const std::string what = std::string(Name(stopAt)) + ", ended by " + Name(endBy) + ", round " +
                                          std::to_string(round);
                 const bool stoppedByOthers = stopAt == StopAt::WhileStarting || stopAt == StopAt::WhileRunning;
@@ -128,13 +134,20 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
                 if (stopAt == StopAt::BeforeStart) std::thread([&] { job.Stop(); }).join();
                 std::vector<std::thread> stoppers;
                 std::atomic<int> stoppersReady{0};
+                std::atomic<int> stoppersGaveUp{0};
                 for (int s = 0; s < kStoppers && stoppedByOthers; ++s) {
                     stoppers.emplace_back([&, stopAt] {
                         ++stoppersReady;
-                        if (stopAt == StopAt::WhileStarting) {
-                            while (!job.Active()) std::this_thread::yield();
-                        } else {
-                            while (!bodyStarted.load()) std::this_thread::yield();
+                        const auto deadline = std::chrono::steady_clock::now() + kStartSeenWithin;
+                        const auto seen = [&] {
+                            return stopAt == StopAt::WhileStarting ? job.Active() : bodyStarted.load();
+                        };
+                        while (!seen()) {
+                            if (std::chrono::steady_clock::now() > deadline) {
+                                ++stoppersGaveUp;
+                                return;
+                            }
+                            std::this_thread::yield();
                         }
                         job.Stop();
                     });
@@ -151,11 +164,17 @@ TEST(ThreadJobStressTest, NoStopIsLostAndEachEndIsHeardOnceInEveryOrder) {
                     sawStop = stop.load();
                 });
                 if (!started) {
+                    startFailed = true;
                     faults.push_back(what + ": did not start");
                     for (std::thread& t : stoppers) t.join();
                     break;
                 }
                 for (std::thread& t : stoppers) t.join();
+                if (stoppersGaveUp.load() > 0) {
+                    startFailed = true;
+                    faults.push_back(what + ": " + std::to_string(stoppersGaveUp.load()) +
+                                     " stoppers never saw the run start");
+                }
 
                 if (stoppedByOthers && !Until([&] { return job.WorkDone(); }, kStopSeenWithin, calls, false)) {
                     ++lost;

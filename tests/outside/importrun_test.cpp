@@ -26,6 +26,7 @@
 #include "starsystem.h"
 #include "test_doubles.h"
 #include "test_support.h"
+#include "thread_refusal.h"
 
 namespace {
 
@@ -592,6 +593,50 @@ TEST_F(ImportRunTest, StartAfterAFailureGoesOnFromTheRowThatFailed) {
     EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
     EXPECT_EQ(run_->Added(), 3);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "test_leftover.csv"));
+}
+
+// At the process's thread limit the run's worker cannot be made: the run ends failed at once,
+// saying it could not start, with nothing done and the list held no more; Start from the same
+// row works once threads can be had.
+TEST_F(ImportRunTest, ARunWhoseWorkerCannotBeMadeEndsFailedAndStartsLater) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 2; ++i) {
+        const std::string name = "LP 700-" + std::to_string(i);
+        lines.push_back(name + "|60.0|1.0|" + std::to_string(10 * i) + ".0|10.0||");
+        Answer(name, SimbadObject({{"LP", name.substr(3)}}));
+    }
+    Load(lines);
+    const int before = list_.SystemCount();
+    zb::JobRegistry jobs;
+    run_ = std::make_unique<ImportRun>(list_, *rows_, settings_, false, simbad_, zb::SimbadSettings{}, calls_,
+                                       window_, &jobs);
+    int ends = 0;
+    run_->ended = [&ends] { ++ends; };
+    {
+        zbtest::RefusedThreads refuse;
+        run_->Start();
+    }
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Failed);
+    EXPECT_FALSE(run_->IsActive());
+    // The kind's name and glibc's text for EAGAIN.
+    EXPECT_EQ(run_->Failure(), "The import run could not start: Resource temporarily unavailable");
+    EXPECT_EQ(run_->EndMessage(), "The import run could not start: Resource temporarily unavailable.");
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(jobs.Jobs().empty());
+    // The driver finds it over, and hears no second end.
+    EXPECT_FALSE(run_->Step(std::chrono::milliseconds(0)));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(run_->Checked(), 0);
+    EXPECT_EQ(list_.SystemCount(), before);
+
+    run_->Start();
+    Drive();
+    EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
+    EXPECT_EQ(run_->Added(), 2);
+    EXPECT_EQ(list_.SystemCount(), before + 2);
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(jobs.Jobs().empty());
 }
 
 // The service's maintenance page (the project's error-page fixture, from a loopback SIMBAD)

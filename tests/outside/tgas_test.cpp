@@ -11,6 +11,7 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "star_names.h"
 #include "test_support.h"
 #include "tgasload.h"
+#include "thread_refusal.h"
 #include "zb_errors.h"
 
 namespace {
@@ -1455,6 +1457,88 @@ TEST(TGASFileLoadTest, TheRegistryHoldsALoadUntilItEndsAndHearsHowItEnded) {
                 EXPECT_EQ(load.Failure(), "");
                 break;
         }
+    }
+}
+
+// At the process's thread limit a load gets none of its reading threads, or some and not the
+// next: it ends at its start, failed and saying that it could not start, the threads it made
+// stopped and joined, nothing merged and nothing held. The same files load in full once threads
+// can be had.
+TEST(TGASFileLoadTest, ALoadThatCannotMakeAReadingThreadEndsAtItsStartAndAddsNothing) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int f = 0; f < 4; ++f) {
+        files.push_back(dir.Write("p" + std::to_string(f) + ".csv", PublishedFile(NumberedRows(100 * f, 50))));
+    }
+    // The kind's name and glibc's text for EAGAIN.
+    const std::string told = "The TGAS load could not start: Resource temporarily unavailable";
+    for (const int made : {0, 1, 2}) {  // of the three reading threads
+        SCOPED_TRACE(made);
+        TGASCollection tgas;
+        zb::JobRegistry jobs;
+        std::unique_ptr<zb::TGASFileLoad> load;
+        {
+            zbtest::RefusedThreads refuse(made);
+            load = std::make_unique<zb::TGASFileLoad>(tgas, files, WideParams(), 3, &jobs);
+            EXPECT_EQ(refuse.Refused(), 1);
+        }
+        EXPECT_TRUE(load->Ended());
+        EXPECT_TRUE(load->NeverStarted());
+        EXPECT_EQ(load->GetState(), zb::JobState::Failed);
+        EXPECT_EQ(load->Failure(), told);
+        EXPECT_EQ(zb::TGASLoadMessage(*load, true), told);
+        EXPECT_TRUE(jobs.Jobs().empty());
+        EXPECT_EQ(load->FilesMerged(), 0);
+        EXPECT_EQ(load->RowsAdded(), 0);
+        EXPECT_EQ(tgas.Count(), 0);
+        EXPECT_TRUE(load->Merge(true));  // ended: nothing more comes
+        EXPECT_EQ(tgas.Count(), 0);
+        load.reset();
+
+        zb::TGASFileLoad again(tgas, files, WideParams(), 3, &jobs);
+        again.Run();
+        EXPECT_EQ(again.GetState(), zb::JobState::Finished);
+        EXPECT_FALSE(again.NeverStarted());
+        EXPECT_EQ(again.RowsAdded(), 200);
+        EXPECT_EQ(tgas.Count(), 200);
+    }
+}
+
+// The end of a large load merges its identifier maps and sky bins on several threads; when
+// none of them can be made the loading thread does all the parts, and the collection is the
+// one a load with its threads gives. Two files of 35,000 rows: enough rows for the parts to be
+// split, and two batches whose keys are merged.
+TEST(TGASFileLoadTest, ALargeLoadWhoseMergingThreadsCannotBeMadeMergesOnItsOwnThread) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    TempDir dir;
+    const std::vector<std::string> files = {dir.Write("a.csv", PublishedFile(NumberedRows(0, 35000))),
+                                            dir.Write("b.csv", PublishedFile(NumberedRows(35000, 35000)))};
+    TGASCollection threaded;
+    {
+        zb::TGASFileLoad load(threaded, files, WideParams(), 3);
+        load.Run();
+        ASSERT_EQ(load.RowsAdded(), 70000);
+    }
+    TGASCollection alone;
+    {
+        // The two reading threads are made; every later one is refused.
+        zbtest::RefusedThreads refuse(2);
+        zb::TGASFileLoad load(alone, files, WideParams(), 3);
+        load.Run();
+        EXPECT_GT(refuse.Refused(), 0);
+        EXPECT_EQ(load.GetState(), zb::JobState::Finished);
+        EXPECT_EQ(load.RowsAdded(), 70000);
+    }
+    EXPECT_EQ(ReducedText(alone, dir, "alone.out"), ReducedText(threaded, dir, "threaded.out"));
+    for (const int i : {0, 34999, 35000, 69999}) {
+        SCOPED_TRACE(i);
+        const std::string tycho = std::to_string(i) + "-1-1";
+        const auto found = alone.FindByIDs(zb::StringList{"Tyc " + tycho});
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], &alone.At(i));
+        const auto near = alone.FindByPosition(alone.At(i).J2000RA(), alone.At(i).J2000Dec());
+        EXPECT_NE(std::find(near.begin(), near.end(), &alone.At(i)), near.end());
     }
 }
 

@@ -11,7 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
+
+#include "thread_refusal.h"
 
 namespace {
 
@@ -81,6 +85,33 @@ TEST(QtFetchRunnerTest, EscapeCancelsWithoutClosingBeforeTheWorkEnds) {
     EXPECT_FALSE(done);
     EXPECT_TRUE(visibleAfterEscape);
     EXPECT_TRUE(workEnded);
+}
+
+// At the process's thread limit the request's thread cannot be made: the look-up fails saying
+// it could not start (the command's guard shows that), having asked nothing, and no busy box or
+// cursor is left behind.
+TEST(QtFetchRunnerTest, ALookUpWhoseThreadCannotBeMadeFailsSayingSoAndAsksNothing) {
+    if (!zbtest::RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
+    QWidget window;
+    QtFetchRunner runner(&window);
+    bool asked = false;
+    std::string failure;
+    {
+        zbtest::RefusedThreads refuse;
+        try {
+            runner.RunFetch("Simbad", [&](const std::atomic<bool>&) { asked = true; });
+            ADD_FAILURE() << "the look-up went on without its thread";
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(refuse.Refused(), 1);
+    }
+    // glibc's text for EAGAIN, what pthread_create answers at the thread limit.
+    EXPECT_EQ(failure, "The Simbad look-up could not start: Resource temporarily unavailable");
+    EXPECT_FALSE(asked);
+    FetchBusyDialog* box = RunningBox(window);
+    EXPECT_TRUE(box == nullptr || !box->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
