@@ -135,12 +135,7 @@ TEST_F(JobsWithoutThreadsMenuTest, EveryJobWhoseThreadCannotBeMadeSaysSoAndHolds
     if (!RefusedThreads::Available()) GTEST_SKIP() << "thread creation cannot be refused in this build";
     // SN 35 rows giving V to the listed stars.
     std::string sn35;
-    for (const char* name : {"LHS 1", "LHS 2"}) {
-        std::string line(130, ' ');
-        line.replace(0, 5, name);
-        line.replace(110, 5, "11.00");
-        sn35 += line + "\r\n";
-    }
+    for (const char* name : {"LHS 1", "LHS 2"}) sn35 += zbtest::Sn35Line(name, "11.00") + "\r\n";
     const std::string sn35File = scratch_.File("sn35.dat");
     zbtest::WriteWholeFile(sn35File, sn35);
     const std::string importFile = scratch_.File("carnegie.txt");

@@ -84,6 +84,19 @@ protected:
     }
     std::string OpenRichCopy() { return OpenCopy(zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"))); }
 
+    // File > New, File > Open or closing the window, as a user does; whether the window closed.
+    enum class Command { New, Open, Close };
+    bool Run(Command command) {
+        bool closed = false;
+        switch (command) {
+            case Command::New: Action("New1")->trigger(); break;
+            case Command::Open: Action("Open1")->trigger(); break;
+            case Command::Close: closed = form_.close(); break;
+        }
+        QApplication::processEvents();
+        return closed;
+    }
+
     // Types a name into the system page without leaving the field: only a commit writes it.
     void TypeUnsavedName() {
         form_.ListOfStarSystemsClick(1);
@@ -104,7 +117,6 @@ constexpr const char* kNewQuestion = "Do you want to save the current list befor
 // New, Open and closing with unsaved work in the controls: every answer, Escape and the close
 // box included. Only saving or discarding lets the list go; the caption follows.
 TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
-    enum class Command { New, Open, Close };
     struct Case {
         const char* what;
         Command command;
@@ -140,13 +152,7 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
         boxes_.Then(c.answer);
         // After a discard the Open chooser comes; cancelled here, so the list stays the file's.
         if (c.command == Command::Open && c.goes) boxes_.Then(BoxAnswers::kReject);
-        bool closed = false;
-        switch (c.command) {
-            case Command::New: Action("New1")->trigger(); break;
-            case Command::Open: Action("Open1")->trigger(); break;
-            case Command::Close: closed = form_.close(); break;
-        }
-        QApplication::processEvents();
+        const bool closed = Run(c.command);
         EXPECT_TRUE(boxes_.UsedUp());
         ASSERT_FALSE(boxes_.Texts().empty());
         EXPECT_EQ(boxes_.Texts().back(), c.command == Command::New ? kNewQuestion : kCloseQuestion);
@@ -177,7 +183,6 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
 // Saving before New, Open or closing fails (the list's folder is gone): the failure is told
 // once, and the list stays with the user's work, still unsaved.
 TEST_F(MainWindowUserTest, ASaveThatFailsBeforeNewOpenOrCloseIsToldOnceAndKeepsTheList) {
-    enum class Command { New, Open, Close };
     struct Case {
         const char* what;
         Command command;
@@ -205,13 +210,7 @@ TEST_F(MainWindowUserTest, ASaveThatFailsBeforeNewOpenOrCloseIsToldOnceAndKeepsT
         const std::size_t told = boxes_.Texts().size();
         boxes_.Then(QString::fromLatin1(c.save));
         boxes_.Then(QStringLiteral("OK"));  // the failure
-        bool closed = false;
-        switch (c.command) {
-            case Command::New: Action("New1")->trigger(); break;
-            case Command::Open: Action("Open1")->trigger(); break;
-            case Command::Close: closed = form_.close(); break;
-        }
-        QApplication::processEvents();
+        const bool closed = Run(c.command);
         EXPECT_TRUE(boxes_.UsedUp());
         ASSERT_EQ(boxes_.Texts().size(), told + 2);  // the question, then the failure once
         EXPECT_EQ(boxes_.Texts()[told], c.question);
