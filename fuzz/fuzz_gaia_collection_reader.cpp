@@ -1,7 +1,7 @@
 // Collection files from arbitrary bytes: loading in small steps never crashes; it either
-// finishes with the announced count or fails with one of the reader's texts, keeping the
-// sources read before the failure; every source kept is found at its own position, and the
-// collection then stores a file that loads back to the same sources.
+// finishes with the announced count (sources kept and lines skipped) or fails with one of the
+// reader's texts, keeping the sources read before the failure; every source kept is found at
+// its own position, and the collection then stores a file that loads back to the same sources.
 #include <unistd.h>
 
 #include <cstddef>
@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string tail = "\r\nCould not be parsed properly.";
         Check(error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0);
     } else {
-        Check(collection.StarCount() == collection.TotalCount());
+        // Every announced line is a source kept or a line skipped as the archive reader skips.
+        Check(collection.StarCount() + collection.SkippedCount() + collection.BeyondListCount() ==
+              collection.TotalCount());
     }
     Check(collection.State() == zb::GaiaDR2Collection::IOState::idle);
     zb::DR2SearchOptions options;
@@ -74,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!finished) Check(again.LoadNext(2, finished, error));
     std::remove(out.c_str());
     Check(again.StarCount() == collection.StarCount());
+    // What was kept is what the list can take: nothing of it is skipped again.
+    Check(again.SkippedCount() == 0 && again.BeyondListCount() == 0);
     return 0;
 }
