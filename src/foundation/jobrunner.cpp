@@ -58,13 +58,15 @@ std::string_view JobKindName(JobKind kind) {
     return "?";
 }
 
-std::string JobCouldNotStart(JobKind kind, std::string_view reason) {
+std::string CouldNotStart(std::string_view what, std::string_view reason) {
     std::string text = "The ";
-    text += JobKindName(kind);
+    text += what;
     text += " could not start: ";
     text += reason;
     return text;
 }
+
+std::string JobCouldNotStart(JobKind kind, std::string_view reason) { return CouldNotStart(JobKindName(kind), reason); }
 
 // ---------------------------------------------------------------------------------------------
 // Job

@@ -51,8 +51,9 @@ enum class JobKind {
     GaiaDR2Adding,
 };
 std::string_view JobKindName(JobKind kind);
-// What the user is told of a run whose worker thread could not be made: "The <kind> could not
-// start: <reason>".
+// What the user is told of work whose worker thread could not be made: "The <what> could not
+// start: <reason>"; for a job, what is its kind's name.
+std::string CouldNotStart(std::string_view what, std::string_view reason);
 std::string JobCouldNotStart(JobKind kind, std::string_view reason);
 
 // What a job uses while it runs, and what becomes of it when the list is to be released.

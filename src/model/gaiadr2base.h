@@ -90,9 +90,6 @@ public:
     std::string ToLine() const;
     // False, nothing changed, when the line has fewer than six fields or a field does not read.
     bool FromLine(std::string_view line);
-    // The stored line has its fields but blank parallax, pmRA or pmDec fields, as the archive
-    // rows that ArchiveLineLacksAstrometry finds.
-    static bool StoredLineLacksAstrometry(std::string_view line);
     // The six fields of the magnitudes line from list[start] on. An empty magnitude is none, an
     // empty error 0. False, nothing changed, when a field does not read or is out of range.
     bool ReadFields(const StringList& list, int start);

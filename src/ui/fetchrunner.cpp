@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "busycursor.h"
+#include "jobrunner.h"
 #include "qtmainthreadrunner.h"
 #include "qtext.h"
 #include "qtprompter.h"
@@ -63,8 +64,8 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
         } catch (...) {
             // No thread (the process's thread limit): nothing was asked; the command fails
             // with this before its busy box is ever shown.
-            throw std::runtime_error("The " + std::string(what) + " look-up could not start: " +
-                                     zb::ErrorText(std::current_exception()));
+            throw std::runtime_error(
+                zb::CouldNotStart(std::string(what) + " look-up", zb::ErrorText(std::current_exception())));
         }
         dialog.show();
         loop.exec();

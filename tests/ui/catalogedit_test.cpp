@@ -291,6 +291,21 @@ TEST_F(CatalogFrameTest, AnErrorInAHandlerIsShownAndTheFrameStaysUsable) {
     EXPECT_TRUE(frame_.CatAddBtn->isEnabled());
 }
 
+// A handler that fails after changing the names: the list shows them as the name set holds
+// them, already when the failure is told.
+TEST_F(CatalogFrameTest, AHandlerThatFailsPartWayShowsTheIdentifiersAsHeld) {
+    frame_.SetUseHandler([this](TCatalogIDEditFrame&) {
+        ASSERT_TRUE(Component().NamesOrCreate().Add("Gl 1"));
+        throw std::runtime_error("The name could not be set.");
+    });
+    ShowComponentWith("Hip 3");
+    Select(0);
+    QTest::mouseClick(frame_.UseCatBtn, Qt::LeftButton);
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"The name could not be set."});
+    EXPECT_EQ(prompter_.shownRows, std::vector<int>{2});
+    EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 1", "Hip 3"}));
+}
+
 TEST_F(CatalogFrameTest, UseModeAndMoveModeShowOnlyTheirOwnControl) {
     frame_.SetMoveHandler([](TCatalogIDEditFrame&) {});
     EXPECT_FALSE(frame_.UseCatBtn->isVisibleTo(&frame_));
