@@ -1019,10 +1019,10 @@ bool Location::ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBett
     return taken;
 }
 
-GaiaDR2Refusal Location::GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry) const {
+GaiaDR2Refusal Location::GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry, bool onlyIfBetter) const {
     Location scratch(*this);
     bool taken = false;
-    return scratch.TakeGaiaDR2(astrometry, false, taken);
+    return scratch.TakeGaiaDR2(astrometry, onlyIfBetter, taken);
 }
 
 GaiaDR2Refusal Location::TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool onlyIfBetter, bool& taken) {
@@ -1033,18 +1033,22 @@ GaiaDR2Refusal Location::TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool o
 
     const double parallax = astrometry.parallax;
     const double error = astrometry.parallaxError;
+    const bool gaiaOrNone = parallaxSource_.empty() || parallaxSource_ == kGaiaDR2;
+    if (!gaiaOrNone && onlyIfBetter && error > parallaxError_) {
+        // Not better: only the position moves. The parallax, motion and velocity are not taken,
+        // so none of them is refused; the parallax goes into the history where it can be
+        // read back from there (AddOlderParallax records nothing else).
+        AddOlderParallax(kGaiaDR2, parallax, error);
+        return GaiaDR2Refusal::None;
+    }
     // Neither taken nor recorded: a parallax or an error the list cannot show (a current error
     // becomes an older parallax's when the parallax is replaced).
     if (!ParallaxFitsList(parallax)) return GaiaDR2Refusal::ParallaxAboveList;
     if (!ParallaxFitsList(error)) return GaiaDR2Refusal::ErrorAboveList;
     // SetParallax refuses it too; named here so that the parallax is not blamed.
     if (!(error >= 0.0)) return GaiaDR2Refusal::ErrorNegative;
-    if (parallaxSource_.empty() || parallaxSource_ == kGaiaDR2) {
+    if (gaiaOrNone) {
         if (!SetParallax(parallax, error)) return GaiaDR2Refusal::ParallaxNotUsable;
-    } else if (onlyIfBetter && error > parallaxError_) {
-        // Not better: only the position moves, and the parallax goes into the history.
-        AddOlderParallax(kGaiaDR2, parallax, error);
-        return GaiaDR2Refusal::None;
     } else if (!PushParallax(parallax, error)) {
         return GaiaDR2Refusal::ParallaxNotUsable;
     }

@@ -319,9 +319,10 @@ public:
     // only recorded among the older ones, and the result is false. A parallax or an error that
     // does not fit the list changes nothing, and so does any value GaiaDR2RefusalOf names.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
-    // Why ApplyGaiaDR2 told to take the astrometry (onlyIfBetter off) would refuse it; None
-    // when this location takes it. The location does not change.
-    GaiaDR2Refusal GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry) const;
+    // Why ApplyGaiaDR2 with the same onlyIfBetter would refuse the astrometry: a value it
+    // would take that the list cannot hold (a parallax kept back is not taken, only recorded
+    // where an older parallax may be). None when it is taken; the location does not change.
+    GaiaDR2Refusal GaiaDR2RefusalOf(const GaiaDR2Astrometry& astrometry, bool onlyIfBetter) const;
     // Records the Gaia parallax among the older ones unless the location is a copy of its
     // system's; true also when the history already names Gaia DR2. False for a parallax or an
     // error that AddOlderParallax would not record.

@@ -52,7 +52,7 @@ bool DR2AutoAdd(const GaiaDR2Star& source, const DR2AutoAddParams& add) {
 
 GaiaDR2Refusal NewSystemRefusal(const GaiaDR2Star& source) {
     ZB_ASSERT(source.IsLoaded());
-    return Location().GaiaDR2RefusalOf(*source.Astrometry());
+    return Location().GaiaDR2RefusalOf(*source.Astrometry(), false);
 }
 
 std::string RefusedSourcesNote(const std::array<int, kGaiaDR2RefusalCount>& counts) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "df_strings.h"
 #include "gaiadr2collection.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -68,12 +69,31 @@ struct ComponentStep {
 
 }  // namespace
 
-bool DR2MatchData::MatchTo(DR2Context& context, int row, bool keepOldParallax) {
+namespace {
+
+// Main thread: the match between the window's commit and show. The refusal is judged after the
+// commit, on the location as the user's edits left it.
+bool ApplyMatch(DR2Context& context, SystemKey key, int n, const GaiaDR2Star& source, bool keepOldParallax,
+                GaiaDR2Refusal& refused) {
+    refused = GaiaDR2Refusal::None;
+    return ChangeDR2System(context, key, [&](StarSystem& s) {
+        refused = s.GaiaDR2MatchRefusal(n, source, keepOldParallax);
+        return refused == GaiaDR2Refusal::None && s.ApplyGaiaDR2Match(n, source, keepOldParallax);
+    });
+}
+
+}  // namespace
+
+bool DR2MatchData::MatchTo(DR2Context& context, int row, bool keepOldParallax, std::string* refusal) {
+    if (refusal != nullptr) refusal->clear();
     GaiaDR2Star* source = SourceAt(context, candidates, row);
     if (source == nullptr) return false;
-    const int n = starIndex;
-    if (!ChangeDR2System(context, system,
-                         [&](StarSystem& s) { return s.ApplyGaiaDR2Match(n, *source, keepOldParallax); })) {
+    GaiaDR2Refusal why = GaiaDR2Refusal::None;
+    if (!ApplyMatch(context, system, starIndex, *source, keepOldParallax, why)) {
+        if (refusal != nullptr && why != GaiaDR2Refusal::None) {
+            *refusal = "Nothing was applied: Gaia DR2 " + std::to_string(source->SourceID()) + " has " +
+                       GaiaDR2RefusalText(why) + ", which the list cannot hold.";
+        }
         return false;
     }
     source->SetMatched(true);
@@ -153,7 +173,7 @@ public:
             if (stopped_ || stop_.load()) break;
             MatchSystem(key);
         }
-        sink_.Finished(std::string());
+        sink_.Finished(RefusedNote());
     }
 
 private:
@@ -199,12 +219,15 @@ private:
         if (AutoAccepted(params_, *system, n, code, found)) {
             GaiaDR2Star& source = *found.front();
             ClearCandidateList(found);
-            if (ChangeDR2System(context_, key,
-                                [&](StarSystem& s) { return s.ApplyGaiaDR2Match(n, source, params_.keepOldParallax); })) {
-                source.SetMatched(true);
-                source.SetPermaReject(false);
-                collection->NoteMarksChanged();
+            GaiaDR2Refusal why = GaiaDR2Refusal::None;
+            if (!ApplyMatch(context_, key, n, source, params_.keepOldParallax, why)) {
+                // Not matched: neither counted nor marked, so a later run finds it again.
+                if (why != GaiaDR2Refusal::None) NoteRefused(key, source, why);
+                return step;
             }
+            source.SetMatched(true);
+            source.SetPermaReject(false);
+            collection->NoteMarksChanged();
             step.kind = ComponentStep::Kind::automatic;
             return step;
         }
@@ -223,6 +246,37 @@ private:
         return step;
     }
 
+    // Main thread: an obvious match the list refused, for the end note.
+    void NoteRefused(SystemKey key, const GaiaDR2Star& source, GaiaDR2Refusal why) {
+        ++refusedCount_;
+        if (refusedCount_ > kRefusedNamed) return;
+        const StarSystem* system = context_.list.SystemFor(key);
+        std::string line = "Gaia DR2 " + std::to_string(source.SourceID());
+        if (system != nullptr) {
+            const std::string name = system->DisplayName();
+            line += " (" + (name.empty() ? "system " + FormatInt(system->GetID()) : name) + ")";
+        }
+        refused_.push_back(line + " with " + GaiaDR2RefusalText(why) + " skipped");
+    }
+
+    // One line for each refused source, the first kRefusedNamed of them by name.
+    std::string RefusedNote() const {
+        std::string note;
+        for (const std::string& line : refused_) {
+            if (!note.empty()) note += "\r\n";
+            note += line;
+        }
+        if (refusedCount_ > kRefusedNamed) {
+            const int more = refusedCount_ - kRefusedNamed;
+            note += "\r\n" + FormatInt(more) + (more == 1 ? " more source" : " more sources") +
+                    " the list cannot hold skipped";
+        }
+        return note;
+    }
+
+    // A message box holds this many lines comfortably; the rest are counted.
+    static constexpr int kRefusedNamed = 20;
+
     DR2Context& context_;
     DR2MatchParams params_;
     DR2SearchOptions options_;
@@ -231,6 +285,9 @@ private:
     const std::atomic<bool>& stop_;
     DR2MatchSink& sink_;
     bool stopped_ = false;  // the user stopped the run at a decision
+    // Written in the main-thread calls, read by the worker after them.
+    std::vector<std::string> refused_;
+    int refusedCount_ = 0;
 };
 
 }  // namespace

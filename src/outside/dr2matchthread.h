@@ -68,7 +68,10 @@ public:
     // Main thread. Each answers false (nothing changed) when the system is gone, the row is
     // outside the candidates or the collection is gone.
     // The component takes the candidate's data; the source is marked matched, not rejected.
-    bool MatchTo(DR2Context& context, int row, bool keepOldParallax);
+    // A candidate of which the component would take a value the list refuses changes nothing
+    // and stays unmarked; refusal (when given) then gets what the user is told ("Nothing was
+    // applied: Gaia DR2 <id> has <the value>, which the list cannot hold."), else empty.
+    bool MatchTo(DR2Context& context, int row, bool keepOldParallax, std::string* refusal = nullptr);
     // Magnitudes and identifiers only (the parallax kept as an earlier one); the source is
     // marked rejected.
     bool UseWithoutParallax(DR2Context& context, int row);
@@ -94,6 +97,8 @@ inline constexpr const char* kDR2IndexTooHigh = "The index is higher than the st
 
 // The run over the shown systems from startIndex (at least 1) on; their keys are taken in its
 // first main-thread call, so a later sort, filter or deletion neither skips nor repeats one.
+// An obvious match the list refuses is neither applied, counted nor marked; the note of
+// Finished names each such source, its system and why (also of a stopped run), else is empty.
 void RunDR2Matching(DR2Context& context, const DR2MatchParams& params, int startIndex, MainThreadRunner& calls,
                     DR2DecisionProvider& decisions, const std::atomic<bool>& stop, DR2MatchSink& sink);
 

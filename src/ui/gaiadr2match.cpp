@@ -236,7 +236,11 @@ void TGaiaDR2Picker::AutoMatched() {
     ShowCount();
 }
 
-void TGaiaDR2Picker::Finished(const std::string&) { RunOver(); }
+void TGaiaDR2Picker::Finished(const std::string& note) {
+    RunOver();
+    // The obvious matches the list refused, which the run left unmatched.
+    if (!note.empty()) port_.Prompter().Inform("Gaia DR2 matching: " + note);
+}
 
 void TGaiaDR2Picker::Failed(const std::string& text) {
     RunOver();
@@ -295,7 +299,15 @@ void TGaiaDR2Picker::MatchSelectedBtnClick() {
     const int row = SelectedRow();
     if (!pending_ || row < 0) return;
     SetDecisionsEnabled(false);
-    if (pending_->MatchTo(port_.Context(), row, params_.keepOldParallax)) ++matched_;
+    std::string refusal;
+    const bool matched = pending_->MatchTo(port_.Context(), row, params_.keepOldParallax, &refusal);
+    if (!refusal.empty()) {
+        // Nothing was decided: the candidates stay for another choice.
+        SetDecisionsEnabled(true);
+        port_.Prompter().Inform(refusal);
+        return;
+    }
+    if (matched) ++matched_;
     ShowCount();
     Continue(false);
 }

@@ -1007,13 +1007,67 @@ TEST(LocationApplyGaiaDR2, TheRefusalNamesTheValueRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Location before = Existing(c.source);
-        EXPECT_EQ(before.GaiaDR2RefusalOf(c.gaia), c.why);
+        EXPECT_EQ(before.GaiaDR2RefusalOf(c.gaia, false), c.why);
         EXPECT_EQ(zb::GaiaDR2RefusalText(c.why), c.text);
         Location loc = before;
         EXPECT_EQ(loc.ApplyGaiaDR2(&c.gaia, false), c.why == zb::GaiaDR2Refusal::None);
         if (c.why != zb::GaiaDR2Refusal::None) {
             EXPECT_EQ(loc, before);
         }
+    }
+}
+
+// Keeping a better parallax, the refusal is judged by what would be taken: a source whose error
+// is larger than the current one gives only its position, so its parallax, motion and velocity
+// refuse nothing; the parallax is recorded among the older ones only where it reads back. Told
+// to take the source, or when its error is smaller, the same values refuse it whole.
+TEST(LocationApplyGaiaDR2, KeepingTheParallaxRefusesOnlyWhatWouldBeTaken) {
+    struct Case {
+        const char* what;
+        zb::GaiaDR2Astrometry gaia;
+        bool onlyIfBetter;
+        zb::GaiaDR2Refusal why;
+        const char* older;  // the history afterwards, when not refused
+    };
+    constexpr auto kNone = zb::GaiaDR2Refusal::None;
+    std::vector<Case> cases = {
+        {"negative parallax, larger error, kept", Gaia(-1.5, 0.8), true, kNone, "30.00±2.00 (Old)"},
+        {"negative parallax, taken", Gaia(-1.5, 0.8), false, zb::GaiaDR2Refusal::ParallaxNotUsable, ""},
+        {"huge motion, larger error, kept", Gaia(21.0, 0.8), true, kNone, "30.00±2.00 (Old), 21.00±0.80 (Gaia DR2)"},
+        {"huge motion, taken", Gaia(21.0, 0.8), false, zb::GaiaDR2Refusal::ProperMotion, ""},
+        {"huge motion, smaller error", Gaia(21.0, 0.3), true, zb::GaiaDR2Refusal::ProperMotion, ""},
+        {"parallax 1500, larger error, kept", Gaia(1500.0, 0.8), true, kNone, "30.00±2.00 (Old)"},
+        {"parallax 1500, smaller error", Gaia(1500.0, 0.3), true, zb::GaiaDR2Refusal::ParallaxAboveList, ""},
+        {"error 1200, kept", Gaia(21.0, 1200.0), true, kNone, "30.00±2.00 (Old)"},
+        {"velocity 12000, larger error, kept", Gaia(21.0, 0.8), true, kNone, "30.00±2.00 (Old), 21.00±0.80 (Gaia DR2)"},
+        {"velocity 12000, taken", Gaia(21.0, 0.8), false, zb::GaiaDR2Refusal::RadialVelocity, ""},
+    };
+    for (int k : {2, 3, 4}) {
+        cases[static_cast<std::size_t>(k)].gaia.pmRA = 0.0;
+        cases[static_cast<std::size_t>(k)].gaia.pmDec = 99999999.0;
+    }
+    cases[8].gaia.radialVelocity = 12000.0;
+    cases[9].gaia.radialVelocity = 12000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Hipparcos's 548.0 +- 0.5 mas (as Barnard's Star's, rounded).
+        const Location before = Existing("Hip", 548.0, 0.5);
+        EXPECT_EQ(before.GaiaDR2RefusalOf(c.gaia, c.onlyIfBetter), c.why);
+        Location loc = before;
+        EXPECT_FALSE(loc.ApplyGaiaDR2(&c.gaia, c.onlyIfBetter));
+        if (c.why != kNone) {
+            EXPECT_EQ(loc, before);
+            continue;
+        }
+        // Only the position moved, to the Gaia one at J2015.5.
+        EXPECT_EQ(loc.GetParallax(), 548.0);
+        EXPECT_EQ(loc.GetParallaxError(), 0.5);
+        EXPECT_EQ(loc.ParallaxSource(), "Hip");
+        EXPECT_EQ(loc.GetProperMotion(), before.GetProperMotion());
+        EXPECT_EQ(loc.GetRadialVelocity(), before.GetRadialVelocity());
+        EXPECT_EQ(loc.OlderParallaxes(), c.older);
+        EXPECT_NE(loc.GetRAText(), before.GetRAText());
+        ExpectLineRoundTrip(loc);
     }
 }
 

@@ -464,12 +464,13 @@ TEST_F(StarSystemOpsTest, GaiaMatchOfASourceTheLocationRefusesChangesNothing) {
     struct Case {
         const char* what;
         std::string from, to;
+        bool largerError;  // than the 1.0 mas of the location taken from another catalogue
     } cases[] = {
-        {"parallax 1500 mas", "546.9759;0.0401", "1500.0000;0.0401"},
-        {"parallax error 1200 mas", "546.9759;0.0401", "546.9759;1200.0000"},
-        {"proper motion 99999999 mas/yr", "-801.551;0.064;10362.394", "-801.551;0.064;99999999.000"},
-        {"radial velocity 12000 km/s", "-110.51;0.18", "12000.00;0.18"},
-        {"parallax -0.5 mas", "546.9759;0.0401", "-0.5000;0.0401"},
+        {"parallax 1500 mas", "546.9759;0.0401", "1500.0000;0.0401", false},
+        {"parallax error 1200 mas", "546.9759;0.0401", "546.9759;1200.0000", true},
+        {"proper motion 99999999 mas/yr", "-801.551;0.064;10362.394", "-801.551;0.064;99999999.000", false},
+        {"radial velocity 12000 km/s", "-110.51;0.18", "12000.00;0.18", false},
+        {"parallax -0.5 mas", "546.9759;0.0401", "-0.5000;0.0401", false},
     };
     // Component 1 of a system without a location, component 1 of one with a location taken
     // from another catalogue, and component 2 without a position of its own.
@@ -496,7 +497,11 @@ TEST_F(StarSystemOpsTest, GaiaMatchOfASourceTheLocationRefusesChangesNothing) {
             sys.AddStar();
             std::string before;
             sys.WriteToFile(before);
-            for (bool onlyIfBetter : {false, true}) EXPECT_FALSE(sys.ApplyGaiaDR2Match(t.n, source, onlyIfBetter));
+            for (bool onlyIfBetter : {false, true}) {
+                // Kept back, a larger error is not taken and so refuses nothing (next test).
+                if (onlyIfBetter && c.largerError && t.n == 1 && t.systemLocation) continue;
+                EXPECT_FALSE(sys.ApplyGaiaDR2Match(t.n, source, onlyIfBetter));
+            }
             std::string after;
             sys.WriteToFile(after);
             EXPECT_EQ(after, before);
@@ -504,6 +509,69 @@ TEST_F(StarSystemOpsTest, GaiaMatchOfASourceTheLocationRefusesChangesNothing) {
             EXPECT_FALSE(sys.GetStar(t.n)->HasLocation());
             EXPECT_FALSE(sys.GetStar(t.n)->HasGaiaMags());
         }
+    }
+}
+
+// Keeping the old parallax, a source whose error is larger than the current one brings its
+// position, magnitudes and identifiers, and nothing the list would refuse is taken: its parallax,
+// proper motion and radial velocity stay out. Told to take its parallax, or when its error is
+// smaller, the same source is refused and changes nothing. The system holds Hipparcos's 548.0 +-
+// 0.5 mas; each source is Barnard's star with its parallax error made 0.8 mas and one value
+// pushed beyond what the list holds.
+TEST_F(StarSystemOpsTest, GaiaMatchKeepingTheOldParallaxJudgesOnlyWhatItTakes) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+        bool keepOld;
+        bool applied;
+    } cases[] = {
+        {"parallax -1.5, kept", "546.9759;0.0401", "-1.5000;0.8000", true, true},
+        {"parallax -1.5, taken", "546.9759;0.0401", "-1.5000;0.8000", false, false},
+        {"proper motion 99999999, kept", "0.0401;-801.551;0.064;10362.394", "0.8000;-801.551;0.064;99999999.000", true,
+         true},
+        {"proper motion 99999999, taken", "0.0401;-801.551;0.064;10362.394", "0.8000;-801.551;0.064;99999999.000",
+         false, false},
+        {"proper motion 99999999, smaller error", "-801.551;0.064;10362.394", "-801.551;0.064;99999999.000", true,
+         false},
+        {"radial velocity 12000, kept", "0.0401;-801.551", "0.8000;-801.551", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string line = zbtest::BarnardGaiaDR2Line("");
+        ASSERT_NE(line.find(c.from), std::string::npos);
+        line.replace(line.find(c.from), c.from.size(), c.to);
+        if (std::string(c.what).rfind("radial", 0) == 0) line.replace(line.find("-110.51;0.18"), 12, "12000.00;0.18");
+        GaiaDR2Star source;
+        ASSERT_TRUE(source.FromLine(line));
+
+        StarSystem sys(86, false);
+        ASSERT_TRUE(sys.GetLocation()->SetRADecText(zb::Epoch::J2000, "17 57 48.500", "+04 41 36.20"));
+        ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, 0.5));
+        sys.GetLocation()->SetParallaxSource("Hip");
+        ASSERT_TRUE(sys.GetLocation()->SetProperMotion(10370.0, 355.6));
+        std::string before;
+        sys.WriteToFile(before);
+
+        EXPECT_EQ(sys.ApplyGaiaDR2Match(1, source, c.keepOld), c.applied);
+        std::string after;
+        sys.WriteToFile(after);
+        if (!c.applied) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        const zb::Location& location = *sys.GetLocation();
+        EXPECT_EQ(location.GetParallax(), 548.0);
+        EXPECT_EQ(location.GetParallaxError(), 0.5);
+        EXPECT_EQ(location.ParallaxSource(), "Hip");
+        EXPECT_EQ(location.GetProperMotion(), 10370.0);
+        // Gaia's position at J2015.5: RA 269.4520769 deg is 17 h 57 m 48.498 s.
+        EXPECT_EQ(location.GetEpoch(), zb::Epoch::J2015_5);
+        EXPECT_EQ(location.GetRAText(), "17 57 48.498");
+        // A negative parallax is no older parallax; 0.8 mas is.
+        EXPECT_EQ(location.OlderParallaxes().find("Gaia DR2") != std::string::npos, line.find("-1.5000") == std::string::npos);
+        EXPECT_TRUE(StarAt(sys, 1).HasGaiaMags());
+        EXPECT_TRUE(sys.GetNames()->HasCatalog("Gaia DR2"));
+        EXPECT_TRUE(sys.GetNames()->HasCatalog("Hip"));
     }
 }
 

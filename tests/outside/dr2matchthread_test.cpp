@@ -22,7 +22,10 @@ class MatchSink : public zb::DR2MatchSink {
 public:
     explicit MatchSink(zbtest::ScriptedDecisions<zb::DR2MatchData>& decisions) : decisions_(decisions) {}
     void Started() override { events.push_back("started"); }
-    void Finished(const std::string&) override { events.push_back("finished"); }
+    void Finished(const std::string& text) override {
+        events.push_back("finished");
+        note = text;
+    }
     void Refused(const std::string& text) override { events.push_back("refused " + text); }
     void AutoMatched() override { events.push_back("auto"); }
     void Candidates(std::unique_ptr<zb::DR2MatchData> data) override {
@@ -32,6 +35,7 @@ public:
         decisions_.pending = std::move(data);
     }
     std::vector<std::string> events;
+    std::string note;  // of Finished
 
 private:
     zbtest::ScriptedDecisions<zb::DR2MatchData>& decisions_;
@@ -42,8 +46,10 @@ protected:
     std::vector<std::string> Run(zb::DR2MatchParams params = {}, int start = 1) {
         MatchSink sink(decisions);
         zb::RunDR2Matching(context, params, start, calls, decisions, stop, sink);
+        note = sink.note;
         return sink.events;
     }
+    std::string note;  // of the last run's end
     std::string Key(const zb::StarSystem& s) const { return std::to_string(static_cast<int>(s.Key())); }
     zbtest::ScriptedDecisions<zb::DR2MatchData> decisions;
 };
@@ -351,6 +357,125 @@ TEST_F(DR2Matching, AMatchedTemperatureDropsTheOldNote) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->Teff(), 8500);
     EXPECT_EQ(read->TeffNote(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A match the list refuses, both ways in: accepted as obvious, and chosen by the user. The
+// system holds Hipparcos's 548.0 +- 0.05 mas; the one candidate, found by the system's Hipparcos
+// number, has a larger error (0.08 mas, still small enough to be obvious) and either a negative
+// parallax or a proper motion of 99,999,999 mas/yr. Keeping the old parallax, neither is taken
+// and the match goes in; told to take the Gaia astrometry, the list refuses the source: it is
+// not applied, not counted, not marked, and the user hears which source and why.
+TEST_F(DR2Matching, AMatchTheListRefusesIsNeitherAppliedNorCountedAndIsTold) {
+    struct Case {
+        const char* what;
+        double parallax;
+        double pmDec;
+        const char* why;
+    } cases[] = {
+        {"a negative parallax", -1.5, 0.0, "a parallax of 0.000 mas or less"},
+        {"a proper motion of 99999999 mas/yr", 100.0, 99999999.0, "a proper motion above 99000 mas/yr"},
+    };
+    for (const Case& c : cases) {
+        for (const bool automatic : {true, false}) {
+            for (const bool keepOld : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (automatic ? ", automatic" : ", chosen") +
+                             (keepOld ? ", keeping the old parallax" : ", taking Gaia's"));
+                list.Reset();
+                collection = std::make_unique<zb::GaiaDR2Collection>();
+                decisions.script.clear();
+                zb::StarSystem& made = zbtest::AddCheckedSystem(list, "Alpha", 548.0, {"Hip 4242"});
+                ASSERT_TRUE(made.GetLocation()->SetParallax(548.0, 0.05));
+                made.GetLocation()->SetParallaxSource("Hip");
+                SourceSpec spec;
+                spec.id = 777;
+                spec.hip = "4242";
+                spec.parallax = c.parallax;
+                spec.parallaxError = 0.08;
+                spec.pmDec = c.pmDec;
+                Add(spec);
+                list.LoadFromText(list.FileText(), "saved.zbl2");
+                ASSERT_FALSE(list.IsModified());
+                const std::string before = list.FileText();
+
+                zb::DR2MatchParams params;
+                params.autoMatch = automatic;
+                params.keepOldParallax = keepOld;
+                zb::DR2Context& ctx = context;
+                bool chosen = false;
+                std::string refusal = "not asked";
+                if (!automatic) {
+                    decisions.script.push_back([&](zb::DR2MatchData& d) {
+                        chosen = d.MatchTo(ctx, 0, keepOld, &refusal);
+                        return true;
+                    });
+                }
+                const auto events = Run(params);
+                const bool applies = keepOld;
+                const zb::StarSystem& s = *list.SystemAt(1);
+                EXPECT_EQ(collection->At(0).Matched(), applies);
+                EXPECT_FALSE(collection->At(0).PermaReject());
+                EXPECT_EQ(list.IsModified(), applies);
+                EXPECT_EQ(list.GetCatalogue().GaiaDR2Holder(list, "777") != nullptr, applies);
+                // The old parallax stays either way: kept, or the match refused.
+                EXPECT_EQ(s.GetLocation()->GetParallax(), 548.0);
+                EXPECT_EQ(s.GetLocation()->ParallaxSource(), "Hip");
+                if (applies) {
+                    EXPECT_TRUE(s.GetStar(1)->HasGaiaMags());
+                    EXPECT_EQ(s.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
+                    EXPECT_EQ(note, "");
+                } else {
+                    EXPECT_EQ(list.FileText(), before);
+                }
+                if (automatic) {
+                    // Counted only when applied; a refused one is named in the end note.
+                    std::vector<std::string> expected{"started"};
+                    if (applies) expected.push_back("auto");
+                    expected.push_back("finished");
+                    EXPECT_EQ(events, expected);
+                    if (!applies) EXPECT_EQ(note, std::string("Gaia DR2 777 (Alpha) with ") + c.why + " skipped");
+                } else {
+                    EXPECT_EQ(decisions.asked, 1);
+                    EXPECT_EQ(chosen, applies);
+                    EXPECT_EQ(refusal, applies ? std::string()
+                                               : std::string("Nothing was applied: Gaia DR2 777 has ") + c.why +
+                                                     ", which the list cannot hold.");
+                    EXPECT_EQ(note, "");
+                }
+                decisions.asked = 0;
+            }
+        }
+    }
+}
+
+// Many refused obvious matches: the end note names the first twenty and counts the rest.
+TEST_F(DR2Matching, TheEndNoteNamesTwentyRefusedSourcesAndCountsTheRest) {
+    for (int k = 0; k < 23; ++k) {
+        const std::string hip = "Hip " + std::to_string(1000 + k);
+        zbtest::AddCheckedSystem(list, ("S" + std::to_string(k)).c_str(), 10.0, {hip.c_str()});
+        SourceSpec spec;
+        spec.id = 5000 + k;
+        spec.hip = std::to_string(1000 + k);
+        spec.radialVelocity = "-12000.00";
+        Add(spec);
+    }
+    const auto events = Run();
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished"}));
+    std::vector<std::string> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = note.find("\r\n", from);
+        lines.push_back(note.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 21u) << note;
+    EXPECT_EQ(lines.front(), "Gaia DR2 5000 (S0) with a radial velocity beyond \u00b19999.9 km/s skipped");
+    EXPECT_EQ(lines[19], "Gaia DR2 5019 (S19) with a radial velocity beyond \u00b19999.9 km/s skipped");
+    EXPECT_EQ(lines.back(), "3 more sources the list cannot hold skipped");
+    for (int k = 0; k < 23; ++k) EXPECT_FALSE(collection->At(k).Matched()) << k;
 }
 
 }  // namespace

@@ -426,6 +426,50 @@ TEST_F(GaiaDR2JobsTest, TheLoadAndAddingDialogsTellOfTheSourcesSkipped) {
     EXPECT_FALSE(session.GaiaDR2()->At(1).Matched());
 }
 
+// A source whose proper motion the list cannot hold (99,999,999 mas/yr): chosen with Match to
+// Selected, the dialog says why nothing was applied and keeps the candidates for another choice;
+// accepted as obvious, it is not counted and the run's end names it. Neither is marked, and the
+// list is as it was.
+TEST_F(GaiaDR2JobsTest, AMatchTheListRefusesIsToldAndNotCounted) {
+    std::string chosen = StoredLine(1, 11, "0.5000");  // too uncertain to be obvious
+    chosen.replace(chosen.find(";0.000;0.05;"), 12, ";99999999.000;0.05;");
+    std::string obvious = StoredLine(2, 12, "0.0500");
+    obvious.replace(obvious.find(";0.000;0.05;"), 12, ";99999999.000;0.05;");
+    WriteBytes(dir.File("in.csv"), StoredFile({chosen, obvious}));
+    Load(dir.File("in.csv"));
+    ASSERT_NE(session.GaiaDR2(), nullptr);
+    ASSERT_EQ(session.GaiaDR2()->StarCount(), 2);
+    zbtest::AddCheckedSystem(session.List(), "Alpha", 10.0, {"Hip 11"});
+    zbtest::AddCheckedSystem(session.List(), "Beta", 10.0, {"Hip 12"});
+    const std::string before = session.List().FileText();
+    session.List().SetCurrent(1);  // the run starts at Alpha
+
+    jobs->MI_StartGaiaMatchingClick();
+    TGaiaDR2Picker* picker = jobs->Picker();
+    ASSERT_NE(picker, nullptr);
+    picker->StartMatchBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
+    picker->MatchSelectedBtnClick();
+    EXPECT_EQ(prompter.Shown().back(),
+              "Nothing was applied: Gaia DR2 1 has a proper motion above 99000 mas/yr, which the list cannot hold.");
+    EXPECT_TRUE(picker->DecisionPending());
+    EXPECT_EQ(picker->StarListGrid->rowCount(), 1);
+    EXPECT_TRUE(picker->MatchSelectedBtn->isEnabled());
+    EXPECT_TRUE(picker->SkipStarBtn->isEnabled());
+    EXPECT_EQ(picker->MatchCountLbl->text(), QStringLiteral("Thread Started"));
+
+    picker->SkipStarBtnClick();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->IsRunning(); }, 30000));
+    EXPECT_EQ(prompter.Shown().back(),
+              "Gaia DR2 matching: Gaia DR2 2 (Beta) with a proper motion above 99000 mas/yr skipped");
+    EXPECT_EQ(picker->MatchCountLbl->text(), QStringLiteral("Thread not started"));
+    EXPECT_FALSE(session.GaiaDR2()->At(0).Matched());
+    EXPECT_FALSE(session.GaiaDR2()->At(1).Matched());
+    EXPECT_FALSE(session.GaiaDR2()->MarksUnsaved());
+    EXPECT_EQ(session.List().FileText(), before);
+}
+
 // The load and store dialog is titled by what it does, not by its class.
 TEST_F(GaiaDR2JobsTest, TheLoadStoreDialogIsTitledByItsJob) {
     TGaiaDR2LoadStoreForm load(jobs->Job(), false, &parent);
