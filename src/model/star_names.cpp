@@ -611,9 +611,11 @@ int StarNames::RenameCatalogs(const StringList& pairs) {
         const CatalogID& held = ids_[static_cast<std::size_t>(at)];
         CatalogID renamed(newName, held.IDPart(), held.Component());
         if (!ReadsBack(newName, renamed)) continue;
+        ++count;
+        // Renamed to itself: it keeps its place, and the set does not change.
+        if (renamed == held) continue;
         EraseAt(static_cast<std::size_t>(at));
         Put(std::move(renamed));
-        ++count;
     }
     return count;
 }

@@ -936,8 +936,10 @@ void StarList::NoteNamesChanged(const StarSystem& system) {
 bool StarList::AddNLTTNames(std::string_view gaiaId, std::string_view nlttNumber, std::string_view secondName,
                             bool* secondNameRefused) {
     NameHolder holder;
+    // The name set counts its own changes: names it holds already change nothing.
+    const std::uint64_t before = changes_.Count();
     const bool held = catalogue_.AddNLTTNames(*this, gaiaId, nlttNumber, secondName, &holder, secondNameRefused);
-    if (holder.system != SystemKey::None) {
+    if (holder.system != SystemKey::None && changes_.Count() != before) {
         if (StarSystem* system = SystemFor(holder.system); system != nullptr) NoteNamesChanged(*system);
     }
     return held;

@@ -217,6 +217,17 @@ TEST_F(ListChangeTest, WholeListCommandsMarkTheListOnlyWhenTheyChangeIt) {
          [this] { EXPECT_EQ(list_.RenameCatalogs("LHS;GJ"), 0); }, false},
         {"rename to the name held", [&] { named("Gl 1002"); }, [this] { list_.RenameCatalogs("Gl;Gl"); }, false},
         {"rename", [&] { named("Gl 1002"); }, [this] { EXPECT_EQ(list_.RenameCatalogs("Gl;GJ"), 1); }, true},
+        {"rename to the name held, another identifier after it", [&] {
+             named("Hip 3");
+             named("LHS 5");
+         }, [this] { list_.RenameCatalogs("Hip;Hip"); }, false},
+        {"NLTT names the set holds", [&] {
+             named("Gaia DR2 4472832130942575872");
+             named("NLTT 45");
+             named("LHS 5");
+         }, [this] { EXPECT_TRUE(list_.AddNLTTNames("4472832130942575872", "45", "LHS 5")); }, false},
+        {"NLTT name new to the set", [&] { named("Gaia DR2 4472832130942575872"); },
+         [this] { EXPECT_TRUE(list_.AddNLTTNames("4472832130942575872", "45", "")); }, true},
         {"bookmark, the id the slot holds", [&] { bookmarkRow(1); }, [&] { bookmarkRow(1); }, false},
         {"bookmark, another system", [&] { bookmarkRow(1); }, [&] { bookmarkRow(0); }, true},
         {"cluster links (not saved)", [this] {
