@@ -994,27 +994,28 @@ bool GaiaDR2Star::FromArchiveLine(std::string_view line, float maxDistance) {
 
 namespace {
 
-// Blank parallax, pmRA or pmDec among the astrometry fields from start (the same order in
-// both forms) of a line with at least count fields.
-bool LacksAstrometry(std::string_view line, char delimiter, int count, int start) {
+// Blank parallax, else blank pmRA or pmDec, among the astrometry fields from start (the same
+// order in both forms) of a line with at least count fields.
+GaiaDR2Star::MissingAstrometry Missing(std::string_view line, char delimiter, int count, int start) {
+    using Missing = GaiaDR2Star::MissingAstrometry;
     LineFields split;
     bool whole = false;
-    if (!SplitLine(split, line, delimiter, count, whole)) return false;
+    if (!SplitLine(split, line, delimiter, count, whole)) return Missing::None;
     const GaiaFields f = split.Items();
-    for (int field : {start + 4, start + 6, start + 8}) {
-        if (Trim(f[static_cast<std::size_t>(field)]).empty()) return true;
-    }
-    return false;
+    const auto blank = [&](int field) { return Trim(f[static_cast<std::size_t>(field)]).empty(); };
+    if (blank(start + 4)) return Missing::Parallax;
+    if (blank(start + 6) || blank(start + 8)) return Missing::ProperMotion;
+    return Missing::None;
 }
 
 }  // namespace
 
-bool GaiaDR2Star::ArchiveLineLacksAstrometry(std::string_view line) {
-    return LacksAstrometry(line, ',', kArchiveColumnCount, kArchiveAstrometry);
+GaiaDR2Star::MissingAstrometry GaiaDR2Star::ArchiveLineMissing(std::string_view line) {
+    return Missing(line, ',', kArchiveColumnCount, kArchiveAstrometry);
 }
 
-bool GaiaDR2Star::StoredLineLacksAstrometry(std::string_view line) {
-    return LacksAstrometry(line, ';', kStoredFieldCount, kStoredAstrometry);
+GaiaDR2Star::MissingAstrometry GaiaDR2Star::StoredLineMissing(std::string_view line) {
+    return Missing(line, ';', kStoredFieldCount, kStoredAstrometry);
 }
 
 void GaiaDR2Star::ComputeSelections(double unitWeightError, double bpFluxOverError, double rpFluxOverError,

@@ -361,9 +361,11 @@ public:
     // A row with fewer columns leaves the record as it was; any other refusal leaves it
     // cleared and not loaded.
     bool FromArchiveLine(std::string_view line, float maxDistance);
-    // The row has the archive's columns but no parallax or no proper motion (a two-parameter
-    // solution): blank parallax, pmRA or pmDec columns.
-    static bool ArchiveLineLacksAstrometry(std::string_view line);
+    // What a line with all its fields lacks of the astrometry a source needs: a blank parallax
+    // (the two-parameter solutions of the archive), else a blank pmRA or pmDec.
+    enum class MissingAstrometry { None, Parallax, ProperMotion };
+    // An archive row with the archive's columns.
+    static MissingAstrometry ArchiveLineMissing(std::string_view line);
 
     // The stored line: 43 fields separated by ";"; empty for a record that is not loaded. A
     // text field holding ";" or starting with a double quote is written quoted, so that every
@@ -373,9 +375,8 @@ public:
     // ignored; one inside the line refuses it. A line with fewer fields leaves the record as it
     // was; any other refusal leaves it cleared and not loaded.
     bool FromLine(std::string_view line);
-    // The stored line has its fields but blank parallax, pmRA or pmDec fields, as the archive
-    // rows that ArchiveLineLacksAstrometry finds.
-    static bool StoredLineLacksAstrometry(std::string_view line);
+    // A stored line with its fields, judged as the archive row it came from.
+    static MissingAstrometry StoredLineMissing(std::string_view line);
 
     // The description shown when sources are matched and added; lines separated by CR LF;
     // empty when not loaded.

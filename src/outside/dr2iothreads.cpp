@@ -34,25 +34,41 @@ void DR2DecisionWait::Reset() {
     stop_ = false;
 }
 
-std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList) {
-    const auto sources = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " source" : " sources"); };
+std::string SkippedSourcesNote(std::int64_t withoutParallax, std::int64_t beyondList, std::int64_t withoutMotion) {
     std::string note;
-    if (skipped > 0) note = sources(skipped) + " without parallax skipped";
-    if (beyondList > 0) {
+    const auto line = [&note](std::int64_t n, const std::string& what) {
+        if (n <= 0) return;
         if (!note.empty()) note += "\r\n";
-        note += sources(beyondList) + " with a parallax above " + FormatReal(kMaxParallax, 3) + " mas skipped";
-    }
+        note += std::to_string(n) + (n == 1 ? " source " : " sources ") + what + " skipped";
+    };
+    line(withoutParallax, "without parallax");
+    line(withoutMotion, "without proper motion");
+    line(beyondList, "with a parallax above " + FormatReal(kMaxParallax, 3) + " mas");
     return note;
 }
 
 namespace {
 
-// Puts the complete collection into the slot on the main thread; the old one comes back to
-// be freed here, off the main thread.
-void Install(std::unique_ptr<GaiaDR2Collection>& fresh, std::unique_ptr<GaiaDR2Collection>& slot,
-             MainThreadRunner& calls) {
+std::string SkippedNoteOf(const GaiaDR2Collection& loaded) {
+    return SkippedSourcesNote(loaded.WithoutParallaxCount(), loaded.BeyondListCount(), loaded.WithoutMotionCount());
+}
+
+// Puts the complete collection into the slot on the main thread (the old one comes back to be
+// freed here, off the main thread) and tells what was skipped. A load that read sources and
+// kept none fails instead: nothing to match against, and the loaded sources and their marks
+// are worth more. (A stored file that announces no source is loaded as the empty collection
+// it is.)
+void InstallLoaded(std::unique_ptr<GaiaDR2Collection>& fresh, std::unique_ptr<GaiaDR2Collection>& slot,
+                   MainThreadRunner& calls, const std::string& fileName, bool keptNoneFails, DR2JobSink& sink) {
+    const std::string note = SkippedNoteOf(*fresh);
+    if (fresh->StarCount() == 0 && keptNoneFails) {
+        sink.Failed("No source was read from \"" + fileName + "\"" + (note.empty() ? "" : " (" + note + ")") +
+                    ": nothing was replaced.");
+        return;
+    }
     calls.RunAndWait([&] { slot.swap(fresh); });
     fresh.reset();
+    sink.Finished(note);
 }
 
 }  // namespace
@@ -115,10 +131,7 @@ void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collec
         // Lines read: skipped ones count, so that the count reaches the announced total.
         sink.Progress(fresh->DoneCount(), total);
     }
-    const std::int64_t skipped = fresh->SkippedCount();
-    const std::int64_t beyondList = fresh->BeyondListCount();
-    Install(fresh, slot, calls);
-    sink.Finished(SkippedSourcesNote(skipped, beyondList));
+    InstallLoaded(fresh, slot, calls, fileName, total > 0, sink);
 }
 
 void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Collection>& slot,
@@ -145,17 +158,7 @@ void RunDR2SourceLoad(const DR2SourceParams& params, std::unique_ptr<GaiaDR2Coll
         sink.Progress(fresh->StarCount(), 0);
         sink.BytesRead(fresh->SourceProgress(false), fresh->SourceProgress(true));
     }
-    const std::int64_t skipped = fresh->SkippedCount();
-    const std::int64_t beyondList = fresh->BeyondListCount();
-    if (fresh->StarCount() == 0) {
-        // Nothing to match against: the loaded sources and their marks are worth more.
-        const std::string note = SkippedSourcesNote(skipped, beyondList);
-        sink.Failed("No source was read from \"" + params.fileName + "\"" + (note.empty() ? "" : " (" + note + ")") +
-                    ": nothing was replaced.");
-        return;
-    }
-    Install(fresh, slot, calls);
-    sink.Finished(SkippedSourcesNote(skipped, beyondList));
+    InstallLoaded(fresh, slot, calls, params.fileName, true, sink);
 }
 
 }  // namespace zb

@@ -72,9 +72,11 @@ private:
     bool stop_ = false;
 };
 
-// "<n> sources without parallax skipped" ("1 source ..."), then, on a line of its own, "<m>
-// sources with a parallax above 999.999 mas skipped"; each only when there are any.
-std::string SkippedSourcesNote(std::int64_t skipped, std::int64_t beyondList = 0);
+// "<n> sources without parallax skipped" ("1 source ..."), then, each on a line of its own, "<m>
+// sources without proper motion skipped" and "<k> sources with a parallax above 999.999 mas
+// skipped"; each only when there are any.
+std::string SkippedSourcesNote(std::int64_t withoutParallax, std::int64_t beyondList = 0,
+                               std::int64_t withoutMotion = 0);
 
 // Writes the collection to the stored file, kDR2StoreChunk sources a step. The collection must
 // not change while it runs; its marks count as stored once the file is complete (a call).
@@ -83,7 +85,8 @@ void RunDR2Store(const std::string& fileName, GaiaDR2Collection& collection, Mai
 
 // Reads a stored file into a new collection, kDR2LoadChunk lines a step; once complete it
 // replaces slot's collection in a main-thread call (the old one is freed on the worker). Lines
-// skipped as the archive load skips them are counted in the final note.
+// skipped as the archive load skips them are counted in the final note; a file with source
+// lines of which none is kept fails as the archive load's does, and slot's collection stays.
 void RunDR2StoredLoad(const std::string& fileName, std::unique_ptr<GaiaDR2Collection>& slot,
                       MainThreadRunner& calls, const std::atomic<bool>& stop, DR2JobSink& sink);
 

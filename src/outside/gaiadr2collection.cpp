@@ -214,6 +214,20 @@ void GaiaDR2Collection::DropNewSource() {
     if (rows.size() > count_ % kChunkSize) rows.pop_back();
 }
 
+bool GaiaDR2Collection::CountedAsMissing(GaiaDR2Star::MissingAstrometry missing) {
+    switch (missing) {
+        case GaiaDR2Star::MissingAstrometry::None:
+            return false;
+        case GaiaDR2Star::MissingAstrometry::Parallax:
+            ++withoutParallax_;
+            return true;
+        case GaiaDR2Star::MissingAstrometry::ProperMotion:
+            ++withoutMotion_;
+            return true;
+    }
+    return false;
+}
+
 void GaiaDR2Collection::IndexNewSource() {
     const std::uint32_t index = count_;
     const GaiaDR2Star& source = Source(index);
@@ -619,7 +633,8 @@ bool GaiaDR2Collection::StartLoad(const std::string& fileName, std::string& erro
                 std::min<std::uintmax_t>(static_cast<std::uintmax_t>(announced), size / kShortestStoredLine + 1));
             Reserve(expected_);
         }
-        skipped_ = 0;
+        withoutParallax_ = 0;
+        withoutMotion_ = 0;
         beyondList_ = 0;
         input_ = std::move(reader);
         fileName_ = fileName;
@@ -654,8 +669,7 @@ bool GaiaDR2Collection::LoadNext(int count, bool& finished, std::string& error) 
             if (input_->LastLineTooLong() || !star.FromLine(line)) {
                 DropNewSource();
                 // Skipped and counted as the archive reader skips the row it came from.
-                if (present && !input_->LastLineTooLong() && GaiaDR2Star::StoredLineLacksAstrometry(line)) {
-                    ++skipped_;
+                if (present && !input_->LastLineTooLong() && CountedAsMissing(GaiaDR2Star::StoredLineMissing(line))) {
                     continue;
                 }
                 const std::size_t number = present ? input_->LineNumber() : input_->LineNumber() + 1;
@@ -704,7 +718,8 @@ bool GaiaDR2Collection::StartSourceLoad(const DR2SourceParams& params, std::stri
         const std::int64_t expected = size / kShortArchiveRow;
         if (expected > 0) Reserve(static_cast<std::size_t>(expected));
         sourceParams_ = params;
-        skipped_ = 0;
+        withoutParallax_ = 0;
+        withoutMotion_ = 0;
         beyondList_ = 0;
         keysSized_ = false;
         input_ = std::move(reader);
@@ -749,10 +764,7 @@ bool GaiaDR2Collection::SourceLoadNext(int count, bool& finished, std::string& e
                 DropNewSource();
                 // Sources without a parallax are common in any query not cut on parallax;
                 // nothing of them can be used, so they do not end the load.
-                if (GaiaDR2Star::ArchiveLineLacksAstrometry(line)) {
-                    ++skipped_;
-                    continue;
-                }
+                if (CountedAsMissing(GaiaDR2Star::ArchiveLineMissing(line))) continue;
                 error = "Failed to convert line to Star/Brown Dwarf\r\n" +
                         LineForMessage(input_->LineNumber(), line, true, false);
                 // Too few columns: most likely a file of another kind.

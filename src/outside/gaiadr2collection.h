@@ -138,8 +138,11 @@ public:
     bool SourceLoadNext(int count, bool& finished, std::string& error);
     // Source load progress: the file's size in bytes when sizeWanted, else the bytes read.
     std::int64_t SourceProgress(bool sizeWanted) const { return sizeWanted ? fileSize_ : bytesRead_; }
-    // Either load: rows skipped because their source has no parallax or proper motion.
-    std::int64_t SkippedCount() const { return skipped_; }
+    // Either load: rows skipped because their source has no parallax, or a parallax but no
+    // proper motion; SkippedCount is both.
+    std::int64_t WithoutParallaxCount() const { return withoutParallax_; }
+    std::int64_t WithoutMotionCount() const { return withoutMotion_; }
+    std::int64_t SkippedCount() const { return withoutParallax_ + withoutMotion_; }
     // Either load: rows skipped because their parallax (in a source load, offset added) is
     // larger than the list can show (ParallaxFitsList).
     std::int64_t BeyondListCount() const { return beyondList_; }
@@ -191,6 +194,8 @@ private:
     GaiaDR2Star& NewSource();
     void IndexNewSource();
     void DropNewSource();
+    // Counts a row skipped for what its source lacks; false (nothing counted) for None.
+    bool CountedAsMissing(GaiaDR2Star::MissingAstrometry missing);
     // Room for this many more sources, so that the per-source tables are allocated once.
     void Reserve(std::size_t sources);
 
@@ -235,7 +240,8 @@ private:
     std::int64_t total_ = 0;
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;
-    std::int64_t skipped_ = 0;
+    std::int64_t withoutParallax_ = 0;
+    std::int64_t withoutMotion_ = 0;
     std::int64_t beyondList_ = 0;
     bool keysSized_ = false;    // a load: the identifier tables took their estimated size
     std::size_t expected_ = 0;  // stored load: the lines the file announces and can hold

@@ -22,6 +22,7 @@ namespace {
 
 using zb::GaiaDR2Collection;
 
+using zbtest::Replaced;
 using zbtest::TempDir;
 
 void WriteBytes(const std::string& name, const std::string& bytes) { zbtest::WriteWholeFile(name, bytes); }
@@ -130,14 +131,6 @@ TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
     EXPECT_EQ(slot->StarCount(), 2500);
 }
 
-// The line with its first occurrence of from replaced by to.
-std::string Replaced(std::string line, const std::string& from, const std::string& to) {
-    const std::size_t at = line.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) line.replace(at, from.size(), to);
-    return line;
-}
-
 // A stored file may hold what the archive load skips (written before that load skipped it, or
 // made elsewhere): a source at 1500 mas, nearer than the list shows, and one without parallax.
 // The stored load skips both, counts them through to the announced total, and says so in the
@@ -174,6 +167,87 @@ TEST(DR2LoadJob, AStoredLoadSkipsWhatTheArchiveLoadSkipsAndSaysSo) {
     ASSERT_FALSE(archive.events.empty());
     EXPECT_EQ(archive.events.back(), "finished " + expectedNote);
     EXPECT_EQ(slot->StarCount(), 1);
+}
+
+// What a line lacks is what the note says, in both loads: a blank parallax is "without
+// parallax", a blank pmRA or pmDec (the parallax there) "without proper motion".
+TEST(DR2LoadJob, TheSkipNoteNamesWhatTheSourceLacks) {
+    TempDir dir("zb-dr2jobs");
+    struct Case {
+        const char* what;
+        std::string storedFrom, storedTo, archiveFrom, archiveTo;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"blank parallax", "100.0000;0.0400;", ";;", ",546.9759,0.0401,", ",,,", "1 source without parallax skipped"},
+        {"blank pmRA", "-801.551;0.064;", ";;", ",-801.551,0.064,", ",,,", "1 source without proper motion skipped"},
+        {"blank pmDec", "10362.394;0.054;", ";;", ",10362.394,0.054,", ",,,", "1 source without proper motion skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stored = "2\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" + StoredLine(1000, 1.0, -10.0) +
+                                   "\r\n" + Replaced(StoredLine(1001, 2.0, -10.0), c.storedFrom, c.storedTo) + "\r\n";
+        WriteBytes(dir.File("stored.txt"), stored);
+        std::unique_ptr<GaiaDR2Collection> slot;
+        zbtest::InlineMainThreadRunner calls;
+        std::atomic<bool> stop{false};
+        RecordingSink sink;
+        zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
+        ASSERT_FALSE(sink.events.empty());
+        EXPECT_EQ(sink.events.back(), std::string("finished ") + c.note);
+
+        const std::string row = zbtest::kBarnardArchiveRow;
+        WriteBytes(dir.File("query.csv"),
+                   "source_id,ra\r\n" + row + "\r\n" + Replaced(row, c.archiveFrom, c.archiveTo) + "\r\n");
+        zb::DR2SourceParams params;
+        params.fileName = dir.File("query.csv");
+        RecordingSink archive;
+        zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
+        ASSERT_FALSE(archive.events.empty());
+        EXPECT_EQ(archive.events.back(), std::string("finished ") + c.note);
+    }
+    EXPECT_EQ(zb::SkippedSourcesNote(2, 3, 1), "2 sources without parallax skipped\r\n1 source without proper motion "
+                                               "skipped\r\n3 sources with a parallax above 999.999 mas skipped");
+}
+
+// A stored file of which no source line is kept leaves the loaded collection and its marks, and
+// says that nothing was replaced, in the words the archive load uses for the same rows.
+TEST(DR2LoadJob, AStoredFileOfWhichNothingIsKeptReplacesNothing) {
+    TempDir dir("zb-dr2jobs");
+    auto previous = Collection(dir, 3);
+    previous->At(1).SetMatched(true);
+    previous->NoteMarksChanged();
+    const GaiaDR2Collection* before = previous.get();
+    std::unique_ptr<GaiaDR2Collection> slot = std::move(previous);
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+
+    const std::string stored = "2\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" +
+                               Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;") + "\r\n" +
+                               Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";") + "\r\n";
+    WriteBytes(dir.File("stored.txt"), stored);
+    RecordingSink sink;
+    zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
+    const std::string why = "1 source without parallax skipped\r\n1 source with a parallax above 999.999 mas skipped";
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 2", "progress 2 2",
+                                                     "failed No source was read from \"" + dir.File("stored.txt") +
+                                                         "\" (" + why + "): nothing was replaced."}));
+    EXPECT_EQ(slot.get(), before);
+    EXPECT_EQ(slot->StarCount(), 3);
+    EXPECT_TRUE(slot->At(1).Matched());
+    EXPECT_TRUE(slot->MarksUnsaved());
+
+    const std::string row = zbtest::kBarnardArchiveRow;
+    WriteBytes(dir.File("query.csv"), "source_id,ra\r\n" + Replaced(row, ",546.9759,", ",1500.0,") + "\r\n" +
+                                          Replaced(row, ",546.9759,0.0401,", ",,,") + "\r\n");
+    zb::DR2SourceParams params;
+    params.fileName = dir.File("query.csv");
+    RecordingSink archive;
+    zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
+    ASSERT_FALSE(archive.events.empty());
+    EXPECT_EQ(archive.events.back(),
+              "failed No source was read from \"" + dir.File("query.csv") + "\" (" + why + "): nothing was replaced.");
+    EXPECT_EQ(slot.get(), before);
 }
 
 TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {

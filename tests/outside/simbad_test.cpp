@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using zb::Fixed4;
 using zb::SimbadData;
 using zb::SimbadLookupStatus;
+using zbtest::Replaced;
 
 std::string ReadFixture(const std::string& name) {
     std::ifstream in(zbtest::FixturePath(name), std::ios::binary);
@@ -118,14 +119,6 @@ std::unique_ptr<SimbadData> Parse(const std::string& html) {
     if (!data->ParsePage(html, kDictionary)) return nullptr;
     data->BuildCatalogMap();
     return data;
-}
-
-// Replaces the first occurrence of from; the test fails when it is not there.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t pos = text.find(from);
-    EXPECT_NE(pos, std::string::npos) << from;
-    if (pos != std::string::npos) text.replace(pos, from.size(), to);
-    return text;
 }
 
 // ---- Whole pages -------------------------------------------------------------------------

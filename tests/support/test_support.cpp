@@ -27,6 +27,13 @@
 
 namespace zbtest {
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 DecimalCommaLocale::DecimalCommaLocale() {
     const char* old = std::setlocale(LC_ALL, nullptr);
     old_ = old ? old : "C";

@@ -31,6 +31,10 @@ private:
     bool available_ = false;
 };
 
+// The text with its first occurrence of from replaced by to; the calling test fails when from
+// is not there.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
+
 // What start-up provides to star components and systems: the estimator maker and the
 // constellation boundaries from the shipped data folder. Safe to call more than once.
 void InstallComponentTables();
