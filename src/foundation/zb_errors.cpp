@@ -1,6 +1,7 @@
 #include "zb_errors.h"
 
 #include <cstring>
+#include <new>
 
 namespace zb {
 
@@ -22,6 +23,9 @@ void FailAssertion(const char* path, int line) { throw AssertionFailure(UnitName
 std::string ErrorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        // Its own text ("std::bad_alloc") tells a user nothing.
+        return "There was not enough memory to finish this.";
     } catch (const std::exception& e) {
         const std::string text = e.what();
         if (!text.empty()) return text;

@@ -37,7 +37,8 @@ std::string UnitNameOf(const char* path);
 
 [[noreturn]] void FailAssertion(const char* path, int line);
 
-// The text of a caught error, for the user: the message of a std::exception, else a fixed text.
+// The text of a caught error, for the user: the message of a std::exception, else a fixed text
+// (also for memory that ran out).
 std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace zb

@@ -426,23 +426,33 @@ StarList::Loaded StarList::ReadList(LineSource& source) {
 }
 
 void StarList::LoadFromFile(const std::string& fileName) {
-    std::optional<LineReader> reader;
+    // Made before any memory can run short: thrown, it is copied without allocating.
+    const ListFileError outOfMemory("There was not enough memory to open \"" + fileName +
+                                    "\". The open list was kept.");
     try {
-        reader.emplace(fileName, kMaxListLineBytes);
-    } catch (const std::exception& e) {
-        throw ListFileError(e.what());
+        std::optional<LineReader> reader;
+        try {
+            reader.emplace(fileName, kMaxListLineBytes);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ListFileError(e.what());
+        }
+        std::optional<Loaded> loaded;
+        try {
+            loaded.emplace(ReadList(*reader));
+        } catch (const ListFileError& e) {
+            // The user learns which file and which line was refused.
+            std::string where = "\"" + fileName + "\"";
+            if (e.Line() > 0) where += ", line " + FormatInt(static_cast<long long>(e.Line()));
+            throw ListFileError(where + ": " + e.what(), e.Line());
+        }
+        reader.reset();
+        Commit(std::move(*loaded), fileName);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran short, the open list is as it was (Commit is all or nothing).
+        throw outOfMemory;
     }
-    std::optional<Loaded> loaded;
-    try {
-        loaded.emplace(ReadList(*reader));
-    } catch (const ListFileError& e) {
-        // The user learns which file and which line was refused.
-        std::string where = "\"" + fileName + "\"";
-        if (e.Line() > 0) where += ", line " + FormatInt(static_cast<long long>(e.Line()));
-        throw ListFileError(where + ": " + e.what(), e.Line());
-    }
-    reader.reset();
-    Commit(std::move(*loaded), fileName);
 }
 
 void StarList::LoadFromText(std::string text, const std::string& fileName) {

@@ -93,8 +93,8 @@ TClusterEditForm::TClusterEditForm(zb::StarList& list, zb::Prompter& prompter, Q
 
     ConnectGuarded(prompter_, ClusterListBox, &QListWidget::itemSelectionChanged, this,
                    [this] { ClusterListBoxClick(); });
-    // A failed change shows the clusters and the distance as the catalogue holds them (a failed
-    // delete has already taken its row out of the list box).
+    // A failed change shows the clusters and the distance as the catalogue holds them (a delete
+    // that failed in the catalogue has left its row, which stays selected).
     ConnectGuarded(prompter_, NewClusterBtn, &QPushButton::clicked, this, [this] { NewClusterBtnClick(); },
                    [this] { FormActivate(); });
     ConnectGuarded(prompter_, DeleteClusterBtn, &QPushButton::clicked, this, [this] { DeleteClusterBtnClick(); },

@@ -197,14 +197,16 @@ void TImportForm::LoadDataButtonClick() {
     if (file) {
         auto rows = std::make_unique<zb::ImportedDataList>(settings_.source);
         bool loaded = false;
+        std::string failure;
         try {
             BusyCursor busy;
             loaded = rows->LoadFromFile(*file);
         } catch (const std::exception& e) {
-            Tell(e.what());
+            failure = e.what();
         }
         if (!loaded) {
-            Tell("Unable to read anything from the file!");
+            // One message: the reader's own when it gave one.
+            Tell(failure.empty() ? std::string("Unable to read anything from the file!") : failure);
         } else {
             rows_ = std::move(rows);
             total_ = rows_->Count();

@@ -231,6 +231,40 @@ TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
     EXPECT_FALSE(catalogue_.GaiaDR2IDSet().Contains("111"));
 }
 
+// File > Open that runs out of memory says so in words, naming the file, and keeps the list.
+// (With memory too short to make even that message, the first few allocations, only the bare
+// failure is left.)
+TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemorySaysSoAndKeepsTheList) {
+    OpenTheOldList();
+    const std::string oldState = State("Old Twin", "111");
+    const std::string path = zbtest::FixturePath("rich_list.zbl2");
+    const std::string expected = "There was not enough memory to open \"" + path + "\". The open list was kept.";
+    constexpr long kMessageAllocations = 4;
+    long allowed = kMessageAllocations;
+    int refusals = 0;
+    for (; allowed < kMostAllocations; ++allowed) {
+        std::string message;
+        bool opened = false;
+        try {
+            const MemoryLimit limit(allowed);
+            list_.LoadFromFile(path);
+            opened = true;
+        } catch (const zb::ListFileError& e) {
+            message = e.what();
+        } catch (const std::bad_alloc&) {
+            message = "std::bad_alloc escaped";
+        }
+        if (opened) break;
+        ++refusals;
+        ASSERT_EQ(message, expected) << "memory ran out after " << allowed << " allocations";
+        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
+    }
+    ASSERT_LT(allowed, kMostAllocations);
+    EXPECT_GT(refusals, 10);
+    EXPECT_EQ(list_.FileName(), path);
+    EXPECT_EQ(list_.FileText(), zbtest::ReadWholeFile(path));
+}
+
 TEST_F(ListOutOfMemory, ANewListThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
     OpenTheOldList();
     const std::string oldState = State("Old Twin", "111");

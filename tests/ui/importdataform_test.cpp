@@ -141,4 +141,30 @@ TEST_F(ImportFormWindowTest, ALoadedFileOfOneRowCanRunAndTheLimitsSayWhyTheyAreO
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
+// A file that cannot be read is told once, in the reader's words; one that holds no row says so.
+TEST_F(ImportFormWindowTest, AFileThatCannotBeReadIsToldOnce) {
+    TZorbetMainForm window;
+    zb::StarList& list = window.GetSession().List();
+    TImportForm form(list, prompter_, window, simbad_, zb::SimbadSettings{}, &window);
+    form.show();
+    QApplication::processEvents();
+    const std::filesystem::path missing = dir_ / "missing.txt";
+    prompter_.Then(ScriptedPrompter::Path{missing.string()});
+    form.LoadDataButtonClick();
+    // The chooser's caption, then the one message.
+    ASSERT_EQ(prompter_.Shown().size(), 2u);
+    EXPECT_EQ(prompter_.Shown()[0], "Load from File");
+    EXPECT_EQ(prompter_.Shown()[1], "Unable to open \"" + missing.string() + "\": No such file or directory");
+    EXPECT_FALSE(form.StartButton->isEnabled());
+
+    const std::filesystem::path empty = dir_ / "empty.txt";
+    zbtest::WriteWholeFile(empty.string(), "Name;RA;Dec;SpT;J;H;K;W1;W2;W3;pmRA;e;pmDec;e;Plx;e\r\n");
+    prompter_.Then(ScriptedPrompter::Path{empty.string()});
+    form.LoadDataButtonClick();
+    ASSERT_EQ(prompter_.Shown().size(), 4u);
+    EXPECT_EQ(prompter_.Shown()[3], "Unable to read anything from the file!");
+    EXPECT_FALSE(form.StartButton->isEnabled());
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
+}
+
 }  // namespace
