@@ -51,6 +51,9 @@ using zb::ImportMenuState;
 using zb::PositionMenuState;
 using zb::ToolsMenuState;
 
+// The restore step of the Tools handlers: the busy cursors of a command that failed go.
+void ToolsBusyGone(H& h) { h.tools.HideBusyCursors(); }
+
 struct Row {
     const char* name;  // the object name
     const char* caption;
@@ -58,6 +61,7 @@ struct Row {
     int group;                      // a separator stands between two groups of a menu
     bool (*enabled)(const Facts&);  // null: always enabled
     void (*handler)(H&);            // null: the item opens a submenu
+    void (*restore)(H&) = nullptr;  // after the handler failed; null: nothing to put back
     std::optional<Menu> opens = std::nullopt;
 };
 
@@ -74,16 +78,17 @@ const Row kRows[] = {
      [](H& h) { h.idFetch.GetVizIDMIClick(); }},
     {"LoadTGASCSV", "Load TGAS CSV...", Import, 2, nullptr, [](H& h) { h.imports.LoadTGASCSVClick(); }},
     {"LoadSimpleTGAS", "Load Simplified TGAS CSV...", Import, 2, ImportState<&ImportMenuState::loadSimplifiedTGAS>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::LoadSimplifiedTGAS); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::LoadSimplifiedTGAS); }, ToolsBusyGone},
     {"ImportTGASLeftMI", "Import Unmatchable TGAS...", Import, 2,
-     ImportState<&ImportMenuState::importUnmatchableTGAS>, [](H& h) { h.tools.ImportTGASLeftMIClick(); }},
+     ImportState<&ImportMenuState::importUnmatchableTGAS>, [](H& h) { h.tools.ImportTGASLeftMIClick(); },
+     ToolsBusyGone},
     {"ImpGaiaDR2MI", "Import Gaia DR2...", Import, 3, nullptr, [](H& h) { h.gaiaDR2.ImpGaiaDR2MIClick(); }},
     {"LoadGaiaDR2CSV", "Load GaiaDR2 CSV...", Import, 3, nullptr, [](H& h) { h.gaiaDR2.LoadGaiaDR2CSVClick(); }},
     {"AddUMGaiaDR2MI", "Add Unmatched Gaia DR2...", Import, 3, ImportState<&ImportMenuState::addUnmatchedGaiaDR2>,
      [](H& h) { h.gaiaDR2.AddUMGaiaDR2MIClick(); }},
     // It matches through Gaia DR2 identifiers too.
     {"MI_NLTTMatcher", "NLTT Cross-Match...", Import, 3, ImportState<&ImportMenuState::nlttCrossMatch>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::NLTTCrossMatch); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::NLTTCrossMatch); }, ToolsBusyGone},
     {"SimbadURLData", "Simbad Data from URL...", Import, 4, ImportState<&ImportMenuState::simbadItems>,
      [](H& h) { h.lookups.SimbadURLDataClick(); }},
     {"SimbURLCGID", "Simbad Catalogs from URL...", Import, 4, ImportState<&ImportMenuState::simbadItems>,
@@ -96,17 +101,19 @@ const Row kRows[] = {
      [](H& h) { h.lookups.GetLoggMIClick(); }},
 
     {"ExportListMI", "Export List ...", Export, 0, nullptr, [](H& h) { h.dialogs.ExportListMIClick(); }},
-    {"WriteEstimatorMI", "Write Estimator Data", Export, 0, nullptr, [](H& h) { h.tools.WriteEstimatorMIClick(); }},
+    {"WriteEstimatorMI", "Write Estimator Data", Export, 0, nullptr, [](H& h) { h.tools.WriteEstimatorMIClick(); },
+     ToolsBusyGone},
     {"SimpleTGASCSVexp", "Simplfied TGAS CSV...", Export, 1, ExportState<&ExportMenuState::simplifiedTGAS>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::SaveSimplifiedTGAS); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::SaveSimplifiedTGAS); }, ToolsBusyGone},
     {"WrUnmCSVMI", "Unmatched TGAS CSV...", Export, 1, ExportState<&ExportMenuState::unmatchedTGAS>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::SaveUnmatchedTGAS); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::SaveUnmatchedTGAS); }, ToolsBusyGone},
     {"ExpGaiaDR2CSV", "Gaia DR2 CSV...", Export, 2, ExportState<&ExportMenuState::gaiaDR2CSV>,
      [](H& h) { h.gaiaDR2.ExpGaiaDR2CSVClick(); }},
 
-    {"RenumberIDs1", "Renumber ID's", Tools, 0, nullptr, [](H& h) { h.tools.RunCommand(&DataCommands::RenumberIDs); }},
+    {"RenumberIDs1", "Renumber ID's", Tools, 0, nullptr, [](H& h) { h.tools.RunCommand(&DataCommands::RenumberIDs); },
+     ToolsBusyGone},
     {"SortbyDistance1", "Sort by Distance", Tools, 0, nullptr,
-     [](H& h) { h.tools.RunCommand(&DataCommands::SortByDistance); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::SortByDistance); }, ToolsBusyGone},
     {"GuessSpectraMI", "Guess Spectra...", Tools, 0, nullptr, [](H& h) { h.estimates.GuessSpectraMIClick(); }},
     {"APASSfluxMI", "Enter APASS Magnitudes...", Tools, 1, ToolsState<&ToolsMenuState::apassAndTycho2Entry>,
      [](H& h) { h.estimates.APASSfluxMIClick(); }},
@@ -116,7 +123,7 @@ const Row kRows[] = {
      [](H& h) { h.estimates.Tycho2MagMIClick(); }},
     {"MagSplitG_MI", "Split Mags using DR2 G", Tools, 1, nullptr, [](H& h) { h.estimates.MagSplitG_MIClick(); }},
     {"MI_EstUGaia", "Estimate Mags using Gaia DR2", Tools, 1, ToolsState<&ToolsMenuState::gaiaEstimates>, nullptr,
-     GaiaEstimates},
+     nullptr, GaiaEstimates},
     {"MI_DR2_BVRI", "Estimate BVRI...", GaiaEstimates, 0, nullptr, [](H& h) { h.estimates.MI_DR2_BVRIClick(); }},
     {"MI_DR2_JHK", "Estimate JHKs...", GaiaEstimates, 0, nullptr, [](H& h) { h.estimates.MI_DR2_JHKClick(); }},
     {"MI_DR2_GuessV", "Guess V using absolute G...", GaiaEstimates, 0, nullptr,
@@ -130,7 +137,7 @@ const Row kRows[] = {
     {"MI_GVtBV", "Estimate BV using G and Vt...", GaiaEstimates, 0, nullptr,
      [](H& h) { h.estimates.MI_GVtBVClick(); }},
     {"FluxEstSubMenu", "Estimate Magnitudes Misc...", Tools, 1, ToolsState<&ToolsMenuState::miscEstimates>, nullptr,
-     MiscEstimates},
+     nullptr, MiscEstimates},
     {"EstBVUCACMI", "Estimate VRI using UCAC...", MiscEstimates, 0, nullptr,
      [](H& h) { h.estimates.EstBVUCACMIClick(); }},
     {"EstBVCMCMI", "Estimate VRI using CMC r\u2019...", MiscEstimates, 0, nullptr,
@@ -139,35 +146,36 @@ const Row kRows[] = {
      [](H& h) { h.estimates.EstSMSSMIClick(); }},
     {"EstJHKPSMI", "Estimate JHK with PanSTARRS...", MiscEstimates, 0, nullptr,
      [](H& h) { h.estimates.EstJHKPSMIClick(); }},
-    {"EstWDTeff", "Estimate WD TEff...", Tools, 1, nullptr, nullptr, WhiteDwarfTEff},
+    {"EstWDTeff", "Estimate WD TEff...", Tools, 1, nullptr, nullptr, nullptr, WhiteDwarfTEff},
     {"WDT_GaiaA", "Use BP-RP", WhiteDwarfTEff, 0, nullptr, [](H& h) { h.estimates.WDT_GaiaAClick(); }},
     {"WD_GaiaC", "Use G-RP", WhiteDwarfTEff, 0, nullptr, [](H& h) { h.estimates.WD_GaiaCClick(); }},
     {"WDT_GaiaB", "Use G-G1", WhiteDwarfTEff, 0, nullptr, [](H& h) { h.estimates.WDT_GaiaBClick(); }},
     {"WDT_GaiaD", "Use BP-G", WhiteDwarfTEff, 0, nullptr, [](H& h) { h.estimates.WDT_GaiaDClick(); }},
     {"FindbyName1", "Find by Name/Catalog ...", Tools, 2, nullptr,
-     [](H& h) { h.tools.RunCommand(&DataCommands::FindByName); }},
-    {"FindIDMI", "Find by ID...", Tools, 2, nullptr, [](H& h) { h.tools.RunCommand(&DataCommands::FindByID); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::FindByName); }, ToolsBusyGone},
+    {"FindIDMI", "Find by ID...", Tools, 2, nullptr, [](H& h) { h.tools.RunCommand(&DataCommands::FindByID); },
+     ToolsBusyGone},
     {"RenameCatalogs1", "Rename Catalogs...", Tools, 2, nullptr,
-     [](H& h) { h.tools.RunCommand(&DataCommands::RenameCatalogs); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::RenameCatalogs); }, ToolsBusyGone},
     {"CatDupesScanMI", "Look for Duplicate IDs...", Tools, 2, nullptr, [](H& h) { h.dialogs.CatDupesScanMIClick(); }},
     {"MI_AddVizForAll", "Add IDs from VizieR...", Tools, 2, ToolsState<&ToolsMenuState::addIDsFromVizieR>,
      [](H& h) { h.idFetch.MI_AddVizForAllClick(); }},
     {"SimbadLocLook", "Simbad Location Browser Lookup...", Tools, 3,
      ToolsState<&ToolsMenuState::simbadBrowserLookups>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::SimbadLocationLookup); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::SimbadLocationLookup); }, ToolsBusyGone},
     {"SimbadIDLook", "Simbad ID Browser Lookup...", Tools, 3, ToolsState<&ToolsMenuState::simbadBrowserLookups>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::SimbadIDLookup); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::SimbadIDLookup); }, ToolsBusyGone},
     {"StopVizIDMI", "Stop IDs from VizieR", Tools, 4, ToolsState<&ToolsMenuState::stopIDsFromVizieR>,
      [](H& h) { h.idFetch.StopVizIDMIClick(); }},
 
     {"MI_FindConst", "Find Constellation...", Position, 0, PositionState<&PositionMenuState::entries>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::FindConstellation); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::FindConstellation); }, ToolsBusyGone},
     {"MI_EnterParallax", "Enter Parallax...", Position, 0, PositionState<&PositionMenuState::entries>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::EnterParallax); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::EnterParallax); }, ToolsBusyGone},
     {"MI_SwapParallax", "Swap Parallax...", Position, 0, PositionState<&PositionMenuState::swapParallax>,
      [](H& h) { h.lookups.MI_SwapParallaxClick(); }},
     {"MI_EnterPM", "Enter Proper Motion...", Position, 0, PositionState<&PositionMenuState::entries>,
-     [](H& h) { h.tools.RunCommand(&DataCommands::EnterProperMotion); }},
+     [](H& h) { h.tools.RunCommand(&DataCommands::EnterProperMotion); }, ToolsBusyGone},
     {"MI_ThetaRho", "Set Position from Separation...", Position, 0,
      PositionState<&PositionMenuState::setFromSeparation>, [](H& h) { h.lookups.MI_ThetaRhoClick(); }},
     {"MI_PosPMMatch", "Look for CPM Pairs...", Position, 1, nullptr, [](H& h) { h.dialogs.MI_PosPMMatchClick(); }},
@@ -178,7 +186,8 @@ const Row kRows[] = {
     {"MI_TGAS_SM", "Match non-primary using TGAS...", Position, 2, PositionState<&PositionMenuState::tgasMatches>,
      [](H& h) { h.lookups.MI_TGAS_SMClick(); }},
     {"MI_BulkMatchTGAS", "Match to TGAS for unmatched...", Position, 2,
-     PositionState<&PositionMenuState::bulkTGASMatch>, [](H& h) { h.tools.MI_BulkMatchTGASClick(); }},
+     PositionState<&PositionMenuState::bulkTGASMatch>, [](H& h) { h.tools.MI_BulkMatchTGASClick(); },
+     ToolsBusyGone},
     {"MI_FindDR2Match", "Find Gaia DR2 Match", Position, 3, PositionState<&PositionMenuState::gaiaDR2Matches>,
      [](H& h) { h.lookups.MI_FindDR2MatchClick(); }},
     {"MI_StartGaiaMatching", "Start Gaia Matching...", Position, 3, PositionState<&PositionMenuState::gaiaDR2Matches>,
@@ -245,8 +254,11 @@ void DataMenus::Build(QMenuBar* bar, QAction* before) {
         } else {
             action = in->addAction(caption);
             action->setObjectName(QString::fromLatin1(row.name));
-            ConnectGuarded(prompter_, action, &QAction::triggered, this,
-                           [this, handler = row.handler] { handler(handlers_); });
+            ConnectGuarded(
+                prompter_, action, &QAction::triggered, this, [this, handler = row.handler] { handler(handlers_); },
+                [this, restore = row.restore] {
+                    if (restore != nullptr) restore(handlers_);
+                });
         }
         made_.push_back({&row, action});
     }

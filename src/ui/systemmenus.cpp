@@ -83,8 +83,13 @@ SystemMenus::~SystemMenus() {
 QAction* SystemMenus::Add(QMenu* menu, const char* name, const char* caption, std::function<void()> command) {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
-    ConnectGuarded(prompter_, action, &QAction::triggered, this,
-                   [this, command = std::move(command)] { Run(command); });
+    // A command that failed puts back the controller's cursor and ends the list's change.
+    ConnectGuarded(
+        prompter_, action, &QAction::triggered, this, [this, command = std::move(command)] { Run(command); },
+        [this] {
+            Commands.busy(false);
+            hooks_.ListChanging(false);
+        });
     return action;
 }
 
@@ -100,8 +105,7 @@ void SystemMenus::ConnectSteps() {
 
 void SystemMenus::Run(const std::function<void()>& command) {
     hooks_.ListChanging(true);
-    // The controller's cursor is put back when the error left it.
-    RunGuarded(prompter_, command, [this] { Commands.busy(false); });
+    command();
     hooks_.ListChanging(false);
 }
 

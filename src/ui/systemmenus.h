@@ -77,8 +77,8 @@ public:
     int PopupListIndex() const { return popupIndex_; }
 
 private:
-    // Runs a command: the list's own row moves are not taken for the user's, and an error
-    // ends the command with its message.
+    // Runs a command: the list's own row moves are not taken for the user's meanwhile. An error
+    // goes on to the item's connection, whose restore step ends that.
     void Run(const std::function<void()>& command);
     QAction* Add(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
     void ConnectSteps();

@@ -139,8 +139,6 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
 
 zb::StarSystem* TSystemNamesFrame::CurrentSystem() { return selection_.System(); }
 
-void TSystemNamesFrame::Guarded(const std::function<void()>& action) { RunGuarded(prompter_, action); }
-
 void TSystemNamesFrame::ConnectHandlers() {
     const auto onExit = [this](auto* field, void (TSystemNamesFrame::*handler)()) {
         using Field = std::remove_pointer_t<decltype(field)>;
@@ -166,8 +164,8 @@ void TSystemNamesFrame::ConnectHandlers() {
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
-    CatalogIDEditSystem->SetUseHandler(
-        [this](TCatalogIDEditFrame& frame) { Guarded([this, &frame] { UseNameBtnClick(frame); }); });
+    // Runs inside the catalogue frame's guarded Use command.
+    CatalogIDEditSystem->SetUseHandler([this](TCatalogIDEditFrame& frame) { UseNameBtnClick(frame); });
     CatalogIDEditSystem->SetStarBase(nullptr);
 }
 

@@ -91,7 +91,6 @@ private:
     void ShowNames();
     void ShowCatalogIDs();
     zb::StarSystem* CurrentSystem();
-    void Guarded(const std::function<void()>& action);
 
     zb::Prompter& prompter_;
     zb::StarProxy& selection_;

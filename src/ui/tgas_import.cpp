@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <thread>
 
 #include "boundary.h"
@@ -100,11 +99,25 @@ TTGASImportForm::TTGASImportForm(zb::TGASCollection& collection, zb::Prompter& p
     layout->addWidget(ImportCountLabel);
     layout->addWidget(ImportFileProgress);
 
-    ConnectGuarded(prompter_, ImportFileBtn, &QPushButton::clicked, this, [this] { ImportFileBtnClick(); });
-    ConnectGuarded(prompter_, ImportDirBtn, &QPushButton::clicked, this, [this] { ImportDirBtnClick(); });
+    // A load that could not start gives the controls back.
+    const auto notStarted = [this] {
+        if (IsLoading()) return;
+        busy_.reset();
+        SetControlsEnabled(true);
+    };
+    ConnectGuarded(prompter_, ImportFileBtn, &QPushButton::clicked, this, [this] { ImportFileBtnClick(); }, notStarted);
+    ConnectGuarded(prompter_, ImportDirBtn, &QPushButton::clicked, this, [this] { ImportDirBtnClick(); }, notStarted);
     ConnectGuarded(prompter_, ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     mergeTimer_.setInterval(10);
-    ConnectGuarded(prompter_, &mergeTimer_, &QTimer::timeout, this, [this] { MergeStep(); });
+    // Only a failed allocation can throw in a merge: reading stops, what was merged is kept.
+    ConnectGuarded(prompter_, &mergeTimer_, &QTimer::timeout, this, [this] { MergeStep(); }, [this] {
+        mergeTimer_.stop();
+        busy_.reset();
+        if (load_) load_->Cancel();
+        load_.reset();
+        SetControlsEnabled(true);
+        ShowCount();
+    });
     ShowCount();
 }
 
@@ -191,14 +204,7 @@ void TTGASImportForm::StartLoad(std::vector<std::string> files, bool folder) {
     ImportFileProgress->setValue(0);
     SetControlsEnabled(false);
     busy_.emplace();
-    try {
-        load_ = std::make_unique<zb::TGASFileLoad>(collection_, std::move(files), *options_, threads_, jobs_);
-    } catch (const std::exception& e) {
-        busy_.reset();
-        SetControlsEnabled(true);
-        Tell(e.what());
-        return;
-    }
+    load_ = std::make_unique<zb::TGASFileLoad>(collection_, std::move(files), *options_, threads_, jobs_);
     if (load_->Ended()) {
         EndLoad();
         return;
@@ -218,23 +224,7 @@ bool TTGASImportForm::IsLoading() const { return load_ != nullptr && !load_->End
 
 void TTGASImportForm::MergeStep() {
     if (!IsLoading()) return;
-    bool ended = false;
-    bool failed = true;
-    // Only a failed allocation can throw here: reading stops, what was merged is kept.
-    RunGuarded(prompter_,
-               [&] {
-                   ended = load_->Merge(false);
-                   failed = false;
-               },
-               [this] {
-                   mergeTimer_.stop();
-                   busy_.reset();
-                   load_->Cancel();
-                   load_.reset();
-                   SetControlsEnabled(true);
-                   ShowCount();
-               });
-    if (failed) return;
+    const bool ended = load_->Merge(false);
     ImportFileProgress->setValue(load_->FilesMerged());
     if (ended) EndLoad();
 }

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <exception>
 
 #include "boundary.h"
 #include "bulktgasmatch.h"
@@ -62,17 +61,11 @@ ToolMenus::~ToolMenus() {
     delete bulkProgress_.data();
 }
 
-void ToolMenus::Guarded(const std::function<void()>& action) {
-    RunGuarded(prompter_, action, [this] { busy_.HideAll(); });
-}
+void ToolMenus::HideBusyCursors() { busy_.HideAll(); }
 
-void ToolMenus::RunCommand(void (zb::DataCommands::*command)()) {
-    Guarded([&] { (commands_.*command)(); });
-}
+void ToolMenus::RunCommand(void (zb::DataCommands::*command)()) { (commands_.*command)(); }
 
-void ToolMenus::WriteEstimatorMIClick() {
-    Guarded([&] { commands_.WriteEstimatorData(QDir::currentPath().toStdString()); });
-}
+void ToolMenus::WriteEstimatorMIClick() { commands_.WriteEstimatorData(QDir::currentPath().toStdString()); }
 
 // ---- The unmatched TGAS rows ----
 
@@ -99,10 +92,6 @@ bool ToolMenus::TakeUnmatchedRows(std::vector<zb::TGASData*>& rows) {
 bool ToolMenus::TGASMatchRunning() const { return bulk_->Active(); }
 
 void ToolMenus::MI_BulkMatchTGASClick() {
-    Guarded([this] { StartBulkMatch(); });
-}
-
-void ToolMenus::StartBulkMatch() {
     if (bulk_->Active()) {
         if (bulkProgress_) bulkProgress_->raise();
         return;
@@ -161,10 +150,6 @@ zb::JobTraits UnmatchedTGASTraits() {
 bool ToolMenus::TGASImportRunning() const { return session_.Jobs().Running(zb::JobKind::UnmatchedTGASImport); }
 
 void ToolMenus::ImportTGASLeftMIClick() {
-    Guarded([this] { AddUnmatchedRows(); });
-}
-
-void ToolMenus::AddUnmatchedRows() {
     // Another job could add the same star, each matching against the names as it saw them.
     if (!session_.Jobs().MayStart(prompter_, UnmatchedTGASTraits())) return;
     // Loading adds rows while the run walks them.

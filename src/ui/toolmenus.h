@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,22 +44,19 @@ public:
 
     zb::DataCommands& Commands() { return commands_; }
 
-    // The items' handlers (one runs any of the data commands); an error also takes away the
-    // busy cursors the handler showed.
+    // The items' handlers (one runs any of the data commands). An error goes on to the item's
+    // connection, whose restore step is HideBusyCursors.
     void RunCommand(void (zb::DataCommands::*command)());
     void WriteEstimatorMIClick();
     void MI_BulkMatchTGASClick();
     void ImportTGASLeftMIClick();
+    // Takes away the busy cursors the commands showed and left up.
+    void HideBusyCursors();
 
 private:
-    void StartBulkMatch();
-    void AddUnmatchedRows();
     // The unmatched TGAS rows above the minimum parallax the user gives, by descending parallax;
     // false (the user told why) when there are none or the answer is refused.
     bool TakeUnmatchedRows(std::vector<zb::TGASData*>& rows);
-    // Runs action through RunGuarded; an error also takes away the busy cursors the commands
-    // showed.
-    void Guarded(const std::function<void()>& action);
     void BulkStep();
     // The bulk match has ended (done, cancelled, failed or stopped with every job): its box goes.
     void BulkEnded();

@@ -286,11 +286,14 @@ QWidget* TZorbetMainForm::BuildComponentsPage() {
 void TZorbetMainForm::ConnectHandlers() {
     // The list: a user's choice of row runs the edit cycle; the list's own moves of its
     // current row only move the view.
-    ConnectGuarded(*prompter_, ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                   [this](const QModelIndex& current, const QModelIndex&) {
-                       if (followingList_ || listChanges_ > 0 || !current.isValid()) return;
-                       ListOfStarSystemsClick(current.row());
-                   });
+    // A choice that failed leaves the list's line on the system that is current.
+    ConnectGuarded(
+        *prompter_, ListOfStarSystems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current, const QModelIndex&) {
+            if (followingList_ || listChanges_ > 0 || !current.isValid()) return;
+            ListOfStarSystemsClick(current.row());
+        },
+        [this] { SelectListRow(List().CurrentIndex()); });
     ConnectGuarded(*prompter_, listModel_, &StarListModel::currentRowChanged, this,
                    [this](int row) { SelectListRow(row); });
     ListOfStarSystems->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -344,9 +347,9 @@ void TZorbetMainForm::FirstActivation() {
         loadingGuard_ = false;
         SystemPage->InstallUseHandler();
         SystemPage->MainLocatEditFrame1->SetParallaxChangedHandler([this] { SystemParallaxChanged(); });
-        StarCatIDFrame->SetMoveHandler([this](TCatalogIDEditFrame& frame) {
-            Guarded([this, &frame] { MoveIDToSystem(frame); });
-        });
+        // Runs inside the frame's guarded command, whose restore step shows the identifiers as
+        // held.
+        StarCatIDFrame->SetMoveHandler([this](TCatalogIDEditFrame& frame) { MoveIDToSystem(frame); });
         StarCatIDFrame->SetStarBase(nullptr);
         StarDataCoreFrame->FillPickers();
         StarDataCoreFrame->SetStar(nullptr, nullptr, 0);
@@ -401,11 +404,9 @@ void TZorbetMainForm::SelectListRow(int row) {
 
 void TZorbetMainForm::ListOfStarSystemsClick(int row) {
     if (row < 0 || row >= List().ShownCount()) return;
-    Guarded([this, row] {
-        CommitEdits();
-        List().SetCurrent(row);
-        ShowCurrentSystem();
-    });
+    CommitEdits();
+    List().SetCurrent(row);
+    ShowCurrentSystem();
     SelectListRow(List().CurrentIndex());
 }
 

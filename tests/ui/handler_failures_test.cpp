@@ -1,7 +1,8 @@
 // A handler that fails shows its message through the prompter and the program goes on: the
 // cluster dialog's new cluster, delete, links and link distance, Show Global Notes, a filter and
 // the openers of the Star and Filters menus, the export dialog's two check boxes, and the
-// whole-list check's step timer and buttons. Each failure is made by something the handler calls
+// whole-list check's step timer and buttons; in the main window the choice of a list line, a System
+// menu command and the move of a star's identifier to its system. Each failure is made by something the handler calls
 // (the window's modified mark, a widget's listener, a widget's own event handler) throwing; an
 // error let out of a handler would reach the test instead. Nothing throws through an event filter, which Qt does not unwind.
 #include <QAction>
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QAbstractItemModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +32,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "box_answers.h"
+#include "catalogedit.h"
 #include "clusteredit.h"
 #include "export_form.h"
 #include "filemenu.h"
@@ -40,9 +47,13 @@
 #include "session.h"
 #include "starsystem.h"
 #include "starlistmodel.h"
+#include "star_names.h"
+#include "startup.h"
 #include "systemmenus.h"
+#include "systemnamesframe.h"
 #include "test_doubles.h"
 #include "test_support.h"
+#include "zorbetmain.h"
 
 namespace {
 
@@ -414,6 +425,115 @@ TEST_F(CheckDialogFailuresTest, CancelShowsItsFailure) {
     dialog_.OKButton->click();
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(dialog_.Runner().IsDone());
+}
+
+// The main window, its menus and frames as the user has them, the fixture list loaded and its
+// second line ("Test Triple", id 42) chosen; the window's message boxes answered as a user does.
+class WindowHandlerFailuresTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
+
+    void SetUp() override {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        QApplication::processEvents();
+        List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
+        form_.ShowCurrentSystem();
+        ClickRow(1);
+        ASSERT_EQ(List().Proxy().System()->GetID(), 42);
+    }
+    void TearDown() override { List().SetChangeListener(nullptr); }
+
+    zb::StarList& List() { return form_.GetSession().List(); }
+    void ClickRow(int row) {
+        QListView* view = form_.ListOfStarSystems;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(form_.ListModel().index(row)).center());
+        QApplication::processEvents();
+    }
+    // The window's modified mark fails at the list's first change after this (the list is
+    // unmodified), once.
+    void FailFirstChange() {
+        ASSERT_FALSE(List().IsModified());
+        List().SetChangeListener([this] {
+            if (!failing_) return;
+            failing_ = false;
+            throw std::runtime_error(kReason);
+        });
+    }
+    // A note typed into the system page and not yet written back: the next commit writes it.
+    void TypeUnsavedNote() { form_.SystemPage->SystemNotesMemo->insertPlainText(QStringLiteral("typed")); }
+
+    uitest::BoxAnswers boxes_;
+    TZorbetMainForm form_;
+    bool failing_ = true;
+};
+
+// The user chooses another line while a typed note waits: writing the note back fails, so the
+// chosen system is not shown and the list's line goes back to the system still shown.
+TEST_F(WindowHandlerFailuresTest, AListChoiceThatFailsLeavesTheLineOnTheSystemShown) {
+    TypeUnsavedNote();
+    FailFirstChange();
+    boxes_.Then(QStringLiteral("OK"));
+    ClickRow(0);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kReason});
+    EXPECT_EQ(List().Proxy().System()->GetID(), 42);
+    EXPECT_EQ(form_.ListOfStarSystems->currentIndex().row(), 1);
+    // The next choice goes through.
+    ClickRow(0);
+    EXPECT_TRUE(List().Proxy().System()->IsSun());
+    EXPECT_EQ(form_.ListOfStarSystems->currentIndex().row(), 0);
+}
+
+// New System commits the typed note first, which fails: the command ends with its cursor gone,
+// and the list no longer counts as changing, so a click on a line chooses it.
+TEST_F(WindowHandlerFailuresTest, ASystemMenuCommandThatFailsLeavesTheListToTheUser) {
+    const int rows = form_.ListModel().rowCount();
+    TypeUnsavedNote();
+    FailFirstChange();
+    boxes_.Then(QStringLiteral("OK"));
+    form_.Menus().NewSystem1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kReason});
+    EXPECT_EQ(form_.ListModel().rowCount(), rows);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ClickRow(0);
+    EXPECT_TRUE(List().Proxy().System()->IsSun());
+}
+
+// Regression: a move of an identifier from the star to its system that failed part-way (here the
+// frame's list, as the star's line of it is taken out after the star let the identifier go) left
+// the star's frame listing the identifier the star no longer held.
+TEST_F(WindowHandlerFailuresTest, AMoveThatFailsPartWayShowsTheStarsIdentifiersAsHeld) {
+    TCatalogIDEditFrame& frame = *form_.StarCatIDFrame;
+    ASSERT_TRUE(frame.AddIDList("Hip 104214", false));
+    zb::StarBase* star = List().Proxy().CurrentStar();
+    ASSERT_NE(star, nullptr);
+    // The star shown holds "LHS 1" in the fixture list.
+    ASSERT_EQ(star->GetNames()->IDsText(), "Hip 104214;LHS 1");
+    const auto rows = [&frame] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < frame.CatIDListBox->count(); ++i) shown.push_back(frame.CatIDListBox->item(i)->text().toStdString());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Hip 104214", "LHS 1"}));
+    const QList<QListWidgetItem*> moved = frame.CatIDListBox->findItems(QStringLiteral("Hip 104214"), Qt::MatchExactly);
+    ASSERT_EQ(moved.size(), 1);
+    frame.CatIDListBox->setCurrentItem(moved.front());
+    bool fail = true;
+    const QMetaObject::Connection failing =
+        QObject::connect(frame.CatIDListBox->model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&fail] {
+            if (!fail) return;
+            fail = false;
+            throw std::runtime_error(kReason);
+        });
+    boxes_.Then(QStringLiteral("OK"));
+    frame.MoveID2Sys->trigger();
+    QApplication::processEvents();
+    QObject::disconnect(failing);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kReason});
+    EXPECT_EQ(star->GetNames()->IDsText(), "LHS 1");
+    EXPECT_EQ(rows(), std::vector<std::string>{"LHS 1"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The TGAS import dialog: loading a file and a folder, rows already loaded, a read error,
-// Clear, and the options it refuses.
+// Clear, the options it refuses, and a load that fails to start or while merging.
 #include "tgas_import.h"
 
 #include <QApplication>
@@ -9,14 +9,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "jobrunner.h"
 #include "test_doubles.h"
 #include "test_support.h"
 
@@ -116,6 +120,52 @@ TEST_F(TGASImportFormTest, OptionsThatDoNotReadAreRefusedBeforeAFileIsChosen) {
     EXPECT_EQ(prompter_.Shown().back(), "Unable to produce input parameters!");
     EXPECT_EQ(tgas_.Count(), 0);
     EXPECT_TRUE(prompter_.ScriptUsedUp());  // no file was asked for
+}
+
+// A load that fails to start (here the job registry's listener, told of the new load, fails)
+// is told once and gives the controls back without a busy cursor.
+TEST_F(TGASImportFormTest, ALoadThatFailsToStartGivesTheControlsBack) {
+    zb::JobRegistry jobs;
+    bool fail = true;
+    jobs.changed = [&fail] {
+        if (!fail) return;
+        fail = false;
+        throw std::runtime_error("the registry failed");
+    };
+    TTGASImportForm form(tgas_, prompter_, nullptr, &jobs);
+    prompter_.Then(ScriptedPrompter::Path{Write("a.csv", 0, 3)});
+    form.ImportFileBtn->click();
+    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Import TGAS File", "the registry failed"}));
+    EXPECT_FALSE(form.IsLoading());
+    EXPECT_TRUE(form.ImportFileBtn->isEnabled() && form.ImportDirBtn->isEnabled() && form.ClearButton->isEnabled() &&
+                form.MaxLYE->isEnabled() && form.ParallaxChangeRG->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A merge step that fails (here the job registry's listener, told of the load's end) stops the
+// load, is told once and gives the controls back without a busy cursor; what was merged stays.
+TEST_F(TGASImportFormTest, AMergeThatFailsEndsTheLoadAndGivesTheControlsBack) {
+    zb::JobRegistry jobs;
+    bool fail = false;
+    jobs.changed = [&fail] {
+        if (!fail) return;
+        fail = false;
+        throw std::runtime_error("the registry failed");
+    };
+    TTGASImportForm form(tgas_, prompter_, nullptr, &jobs);
+    prompter_.Then(ScriptedPrompter::Path{Write("a.csv", 0, 3)});
+    form.ImportFileBtn->click();
+    ASSERT_TRUE(form.IsLoading());
+    fail = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsLoading(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Import TGAS File", "the registry failed"}));
+    EXPECT_FALSE(form.IsLoading());
+    EXPECT_TRUE(form.ImportFileBtn->isEnabled() && form.ImportDirBtn->isEnabled() && form.ClearButton->isEnabled() &&
+                form.MaxLYE->isEnabled() && form.ParallaxChangeRG->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The file's three rows were merged before the load ended.
+    EXPECT_EQ(form.ImportCountLabel->text(), QStringLiteral("3 stars"));
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../outside/scripted_simbad.h"
 #include "data_menu_rig.h"
@@ -240,6 +243,34 @@ TEST_F(ToolMenusTest, BulkMatchShowsEachListedSystemARowNamesEvenWhenTheFilterHi
     ASSERT_NE(list_.Proxy().System(), nullptr);
     EXPECT_EQ(list_.Proxy().System()->GetID(), named);
     EXPECT_EQ(list_.ShownCount(), 2);
+}
+
+// Find by ID fails while its busy cursor is up (here in making the found system current, with a
+// second busy cursor of the command's up): the failure is told once, every cursor the command
+// showed is gone, and the item works again afterwards.
+TEST_F(ToolMenusTest, AToolsCommandThatFailsIsToldOnceAndLeavesNoBusyCursor) {
+    const std::string kFindPrompt = "Enter a system id to look for:";
+    const int wanted = list_.Proxy().System()->GetID();
+    list_.AddNewSystem(false);
+    bool fail = true;
+    zb::DataCommands& commands = rig_.tools.Commands();
+    QObject::connect(&model_, &StarListModel::currentRowChanged, [&fail, &commands] {
+        if (!fail) return;
+        commands.steps.busy(true);
+        throw std::runtime_error("the list's view failed");
+    });
+    prompter_.Then(ScriptedPrompter::Text{std::to_string(wanted)});
+    rig_.Item("FindIDMI")->trigger();
+    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{kFindPrompt, "the list's view failed"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    fail = false;
+    hooks_.shown.clear();
+    prompter_.Then(ScriptedPrompter::Text{std::to_string(wanted)});
+    rig_.Item("FindIDMI")->trigger();
+    EXPECT_EQ(hooks_.shown, std::vector<int>{wanted});
+    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{kFindPrompt, "the list's view failed", kFindPrompt}));
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
 }  // namespace
