@@ -87,12 +87,14 @@ public:
 
     PanelMode Mode() const { return mode_; }
     bool SunShown() const { return sunShown_; }
+    // Shows the controls of one kind of component and hides the others' (the window measures
+    // the frame with each kind's).
+    void SwitchPanels(PanelMode mode);
 
 private:
     void BuildControls();
     void Clear();
     void SetControlsEnabled(bool enabled);
-    void SwitchPanels(PanelMode mode);
     void ShowCommonFields();
     void ShowPanel();
     void ApplyCountRule(int count);

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,17 +218,45 @@ void TZorbetMainForm::BuildControls() {
     setCentralWidget(central);
 }
 
+namespace {
+
+void ForgetLayoutHints(QLayoutItem* item) {
+    item->invalidate();
+    if (QLayout* layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) ForgetLayoutHints(layout->itemAt(i));
+    }
+}
+
+// What a page asks for now. Its layouts keep what their widgets asked for until the window is
+// laid out, which is only when it is shown: before then, the hints are asked anew.
+QSize FreshSizeHint(QWidget* page) {
+    for (QWidget* widget : page->findChildren<QWidget*>()) widget->updateGeometry();
+    ForgetLayoutHints(page->layout());
+    return page->sizeHint();
+}
+
+}  // namespace
+
 QSize TZorbetMainForm::FirstStartSize() {
-    // Room for the Names page without scroll bars beside the list at its width (the pages
-    // scroll, so their own size hints do not tell this), never more than the screen offers.
+    // Room for the widest and tallest edit page without scroll bars beside the list at its
+    // width (the pages scroll, so their own size hints do not tell this), never more than the
+    // screen offers. The Components page shows other fields for each kind of component.
     ensurePolished();
-    const QSize names = SystemPage->sizeHint();
+    QSize pages = SystemPage->sizeHint().expandedTo(FictionPage->sizeHint());
+    using Panels = TCoreStarDataFrame::PanelMode;
+    const Panels shown = StarDataCoreFrame->Mode();
+    for (const Panels kind : {Panels::Star, Panels::WhiteDwarf, Panels::BrownDwarf}) {
+        StarDataCoreFrame->SwitchPanels(kind);
+        pages = pages.expandedTo(FreshSizeHint(ComponentTab));
+    }
+    StarDataCoreFrame->SwitchPanels(shown);
+    FreshSizeHint(ComponentTab);
     const QStyle* style = this->style();
     const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int frames = 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8) + scrollBar;
-    const int width = kListWidth + ListSplitter->handleWidth() + names.width() + 2 * frames;
+    const int width = kListWidth + ListSplitter->handleWidth() + pages.width() + 2 * frames;
     const int height = menuBar()->sizeHint().height() + SystemEditPageSet->tabBar()->sizeHint().height() +
-                       fontMetrics().height() + names.height() + 2 * frames;
+                       fontMetrics().height() + pages.height() + 2 * frames;
     QSize size(std::max(width, 851), std::max(height, 557));
     if (const QScreen* screen = this->screen()) {
         const QRect room = screen->availableGeometry();

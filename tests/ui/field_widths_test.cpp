@@ -2,14 +2,24 @@
 // value shows the whole of it: a list holding the widest value each field can show is opened
 // through File > Open, and every page of every kind of component is looked at. A field that
 // cannot show its whole text scrolls it, and the user reads a wrong number (a declination
-// without its sign, a parallax without its hundreds).
+// without its sign, a parallax without its hundreds). On a screen with room for it, every field
+// and button also lies in view without scrolling the page: a column pushed out of view leaves
+// the user a mass or an age with no uncertainty.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -19,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -172,14 +183,14 @@ protected:
     }
 
     // Each page of the system, and on the components page each component with each of its pages.
-    void CheckEveryPage(const std::string& where) {
+    void CheckEveryPage(const std::string& where, const std::function<void(const std::string&)>& check) {
         QTabWidget* pages = window_->SystemEditPageSet;
         for (int p = 0; p < pages->count(); ++p) {
             pages->setCurrentIndex(p);
             QApplication::processEvents();
             const std::string page = where + ": " + pages->tabText(p).toStdString();
             if (pages->currentWidget()->findChild<QTabBar*>(QStringLiteral("ComponentTabControl")) == nullptr) {
-                CheckShownFields(page);
+                check(page);
                 continue;
             }
             QTabBar* components = window_->ComponentTabControl;
@@ -191,54 +202,146 @@ protected:
                 for (int e = 0; e < extras->count(); ++e) {
                     extras->setCurrentIndex(e);
                     QApplication::processEvents();
-                    CheckShownFields(page + " > " + components->tabText(c).toStdString() + " > " +
-                                     extras->tabText(e).toStdString());
+                    check(page + " > " + components->tabText(c).toStdString() + " > " +
+                          extras->tabText(e).toStdString());
                 }
             }
         }
     }
 
+    // Every field, button and label shown now on the current page lies wholly inside the part of
+    // the page in view when the page is scrolled to its start, and inside each box that holds it.
+    void CheckShownFieldsInView(const std::string& where) {
+        auto* area = qobject_cast<QScrollArea*>(window_->SystemEditPageSet->currentWidget());
+        ASSERT_NE(area, nullptr) << where;
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QWidget* viewport = area->viewport();
+        for (QWidget* widget : area->widget()->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !IsFieldOrButton(widget)) continue;
+            // The parts of a drop-down list, a spin box or a list are judged with it.
+            bool part = false;
+            for (QWidget* up = widget->parentWidget(); up != area->widget(); up = up->parentWidget()) {
+                if (qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up) ||
+                    qobject_cast<QAbstractScrollArea*>(up)) {
+                    part = true;
+                }
+            }
+            if (part) continue;
+            ++inView_;
+            const QRect inViewport(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(viewport->rect().contains(inViewport))
+                << where << ": " << Describe(widget) << " at " << inViewport.x() << "," << inViewport.y() << " "
+                << inViewport.width() << "x" << inViewport.height() << " lies outside the " << viewport->width()
+                << "x" << viewport->height() << " in view";
+            for (QWidget* up = widget->parentWidget(); up != area->widget(); up = up->parentWidget()) {
+                const QRect inHolder(widget->mapTo(up, QPoint(0, 0)), widget->size());
+                EXPECT_TRUE(up->rect().contains(inHolder))
+                    << where << ": " << Describe(widget) << " is cut by " << Describe(up);
+            }
+        }
+    }
+
+    static bool IsFieldOrButton(QWidget* widget) {
+        return qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+               qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+               qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget) ||
+               qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+               qobject_cast<QTabBar*>(widget);
+    }
+
+    static std::string Describe(QWidget* widget) {
+        std::string text = widget->metaObject()->className();
+        if (!widget->objectName().isEmpty()) text += " " + widget->objectName().toStdString();
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(widget)) shown = box->title();
+        if (!shown.isEmpty()) text += " \"" + shown.toStdString() + "\"";
+        if (widget->objectName().isEmpty() && widget->parentWidget() != nullptr &&
+            !widget->parentWidget()->objectName().isEmpty()) {
+            text += " in " + widget->parentWidget()->objectName().toStdString();
+        }
+        return text;
+    }
+
+    // The window opened, the widest list opened through File > Open and its star system shown.
+    // Returns the size the window first opened with on this screen.
+    QSize OpenTheWidestList() {
+        const std::string file = dir_.path().toStdString() + "/widest.zbl2";
+        zbtest::WriteWholeFile(file, WidestListText());
+
+        window_ = std::make_unique<TZorbetMainForm>();
+        const QSize firstStart = window_->size();
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        QApplication::processEvents();
+
+        BoxAnswers boxes;
+        boxes.Then(QString::fromStdString(file));
+        window_->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.UsedUp());
+        EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+        zb::StarList& list = window_->GetSession().List();
+        EXPECT_EQ(list.SystemCount(), 2);
+        // What the window holds writes as the file was: the values are the file's.
+        EXPECT_EQ(list.FileText(), zbtest::ReadWholeFile(file));
+
+        QListView* systems = window_->ListOfStarSystems;
+        systems->selectionModel()->setCurrentIndex(systems->model()->index(1, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+        QApplication::processEvents();
+        EXPECT_EQ(list.Proxy().System(), list.SystemAt(1));
+        return firstStart;
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<TZorbetMainForm> window_;
     int checked_ = 0;
+    int inView_ = 0;
 };
 
 TEST_F(FieldWidthsTest, EveryEditPageShowsTheWholeOfItsWidestValuesAtTheFirstStartSize) {
-    const std::string file = dir_.path().toStdString() + "/widest.zbl2";
-    zbtest::WriteWholeFile(file, WidestListText());
+    const QSize firstStart = OpenTheWidestList();
+    ASSERT_FALSE(HasFailure());
 
-    window_ = std::make_unique<TZorbetMainForm>();
-    // The size the window first opens with on this screen.
-    const QSize firstStart = window_->size();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::processEvents();
-
-    BoxAnswers boxes;
-    boxes.Then(QString::fromStdString(file));
-    window_->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.UsedUp());
-    ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
-    zb::StarList& list = window_->GetSession().List();
-    ASSERT_EQ(list.SystemCount(), 2);
-    // What the window holds writes as the file was: the values are the file's.
-    EXPECT_EQ(list.FileText(), zbtest::ReadWholeFile(file));
-
-    QListView* systems = window_->ListOfStarSystems;
-    systems->selectionModel()->setCurrentIndex(systems->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
-    QApplication::processEvents();
-    ASSERT_EQ(list.Proxy().System(), list.SystemAt(1));
-
-    // The size it opens with here, and the one it opens with on a 1280 x 1024 screen.
-    for (const QSize size : {firstStart, QSize(983, 728)}) {
+    // The size it opens with here, and the one it opens with on a 1280 x 1024 screen: the width
+    // the Components page asks for, the height cut to 90% of the screen's (as measured on an
+    // offscreen screen of that size, QT_QPA_PLATFORM=offscreen:configfile=<file> with a screens
+    // entry 1280 wide and 1024 high).
+    for (const QSize size : {firstStart, QSize(1152, 921)}) {
         window_->resize(size);
         QApplication::processEvents();
-        CheckEveryPage("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        CheckEveryPage("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()),
+                       [this](const std::string& where) { CheckShownFields(where); });
     }
     // Every bounded field was there to be judged: the system's location, names and the
     // components' data, fluxes, extra data and Gaia magnitudes.
     EXPECT_GE(checked_, 60);
+    window_->close();
+}
+
+// On a screen with room for the size the window asks for at the first start; on a smaller one it
+// takes 95% by 90% of the screen, and its pages scroll. The offscreen platform's own screen is
+// small: the test program runs once more on a 1600 x 1200 one (tests/CMakeLists.txt).
+TEST_F(FieldWidthsTest, EveryFieldOfEveryEditPageLiesInViewAtTheFirstStartSize) {
+    const QSize firstStart = OpenTheWidestList();
+    ASSERT_FALSE(HasFailure());
+    const QRect room = window_->screen()->availableGeometry();
+    if (firstStart.width() >= room.width() * 95 / 100 || firstStart.height() >= room.height() * 90 / 100) {
+        GTEST_SKIP() << "the window opened at " << firstStart.width() << "x" << firstStart.height()
+                     << ", all a screen of " << room.width() << "x" << room.height()
+                     << " gives it; run on a larger screen (QT_QPA_PLATFORM="
+                        "offscreen:configfile=tests/ui/data/screen_1600x1200.json)";
+    }
+    ASSERT_EQ(window_->size(), firstStart);
+    CheckEveryPage("window " + std::to_string(firstStart.width()) + "x" + std::to_string(firstStart.height()),
+                   [this](const std::string& where) { CheckShownFieldsInView(where); });
+    // The pages' fields, buttons and labels were there to be judged: more than the bounded
+    // fields alone.
+    EXPECT_GE(inView_, 60);
     window_->close();
 }
 
