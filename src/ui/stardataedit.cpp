@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -66,13 +67,30 @@ TCoreStarDataFrame::TCoreStarDataFrame(zb::Prompter& prompter, QWidget* parent)
     SetControlsEnabled(false);
 }
 
+namespace {
+
+// The notes ask for eight lines, not the text box's usual twelve or so: the Components page, which
+// takes the height it asks for, then fits the first window with its photometry below, and the
+// notes still grow with the window.
+class NotesEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override {
+        const QSize usual = QPlainTextEdit::sizeHint();
+        const int eightLines = 8 * fontMetrics().lineSpacing() + 2 * (frameWidth() + 4);
+        return {usual.width(), std::min(usual.height(), eightLines)};
+    }
+};
+
+}  // namespace
+
 void TCoreStarDataFrame::BuildControls() {
     ComponentPicker = Named(new QComboBox(this), "ComponentPicker");
     TypeLabel = Named(new QLabel(this), "TypeLabel");
     SpectralClassEdit = Named(new QLineEdit(this), "SpectralClassEdit");
     VStarDesigEdit = Named(new QLineEdit(this), "VStarDesigEdit");
     BayerBox = Named(new QLineEdit(this), "BayerBox");
-    StarNoteEdit = Named(new QPlainTextEdit(this), "StarNoteEdit");
+    StarNoteEdit = Named(new NotesEdit(this), "StarNoteEdit");
     SecMagEdit = Named(new QLineEdit(this), "SecMagEdit");
     LuminosityDisplay = Named(new QLabel(this), "LuminosityDisplay");
     RadiusLabel = Named(new QLabel(this), "RadiusLabel");

@@ -76,7 +76,9 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : 
     place(3, 4, "Ks Mag:", KEdit, KErrEdit);
     FluxInfoLabel = NewLabel(FluxGroup, "FluxInfoLabel");
     FluxInfoLabel->setWordWrap(true);
-    grid->addWidget(FluxInfoLabel, 4, 0, 1, 8);
+    // The box's whole width, the stretching column too: wrapped at the fields' width, the colours
+    // took three lines and the page a height the first window has no room for.
+    grid->addWidget(FluxInfoLabel, 4, 0, 1, 9);
     grid->setColumnStretch(8, 1);
     outer->addWidget(FluxGroup);
 

@@ -307,11 +307,10 @@ TEST_F(FieldWidthsTest, EveryEditPageShowsTheWholeOfItsWidestValuesAtTheFirstSta
     const QSize firstStart = OpenTheWidestList();
     ASSERT_FALSE(HasFailure());
 
-    // The size it opens with here, and the one it opens with on a 1280 x 1024 screen: the width
-    // the Components page asks for, the height cut to 90% of the screen's (as measured on an
-    // offscreen screen of that size, QT_QPA_PLATFORM=offscreen:configfile=<file> with a screens
-    // entry 1280 wide and 1024 high).
-    for (const QSize size : {firstStart, QSize(1152, 921)}) {
+    // The size it opens with here, and the one it opens with on a 1280 x 1024 screen: the size
+    // the Components page asks for (as measured on an offscreen screen of that size,
+    // QT_QPA_PLATFORM=offscreen:configfile=tests/ui/data/screen_1280x1024.json).
+    for (const QSize size : {firstStart, QSize(1152, 918)}) {
         window_->resize(size);
         QApplication::processEvents();
         CheckEveryPage("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()),
@@ -325,7 +324,8 @@ TEST_F(FieldWidthsTest, EveryEditPageShowsTheWholeOfItsWidestValuesAtTheFirstSta
 
 // On a screen with room for the size the window asks for at the first start; on a smaller one it
 // takes 95% by 90% of the screen, and its pages scroll. The offscreen platform's own screen is
-// small: the test program runs once more on a 1600 x 1200 one (tests/CMakeLists.txt).
+// small: the test program runs once more on a 1280 x 1024 one (tests/CMakeLists.txt), where the
+// window opens at the size its pages ask for.
 TEST_F(FieldWidthsTest, EveryFieldOfEveryEditPageLiesInViewAtTheFirstStartSize) {
     const QSize firstStart = OpenTheWidestList();
     ASSERT_FALSE(HasFailure());
@@ -334,7 +334,7 @@ TEST_F(FieldWidthsTest, EveryFieldOfEveryEditPageLiesInViewAtTheFirstStartSize) 
         GTEST_SKIP() << "the window opened at " << firstStart.width() << "x" << firstStart.height()
                      << ", all a screen of " << room.width() << "x" << room.height()
                      << " gives it; run on a larger screen (QT_QPA_PLATFORM="
-                        "offscreen:configfile=tests/ui/data/screen_1600x1200.json)";
+                        "offscreen:configfile=tests/ui/data/screen_1280x1024.json)";
     }
     ASSERT_EQ(window_->size(), firstStart);
     CheckEveryPage("window " + std::to_string(firstStart.width()) + "x" + std::to_string(firstStart.height()),
