@@ -77,7 +77,7 @@ std::string WidestListText() {
     const std::string widestLocation =
         "J2000;14 29 34.434;-62 40 34.23;888.888;888.888;False;;15000.00;359.99;Hip;False;-9999.90";
     EXPECT_TRUE(s.GetLocation()->FromLine(widestLocation));
-    EXPECT_TRUE(s.SetConstellation(18));  // Centaurus
+    EXPECT_TRUE(s.SetConstellation(18));  // Cassiopeia (the list counts from Andromeda, 1)
     EXPECT_TRUE(s.SetBayerIndex(1));
     EXPECT_TRUE(s.SetFlamsteedNumber(888));  // three digits, as the field takes
     EXPECT_TRUE(s.NamesOrCreate().SetSuperscript(8));

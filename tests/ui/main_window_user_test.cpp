@@ -389,7 +389,7 @@ TEST_F(MainWindowUserTest, TheListSitsInASplitterAndTheNamesPageFitsAtTheFirstSt
     EXPECT_LE(fresh.width(), screen.width());
     EXPECT_LE(fresh.height(), screen.height());
     // The page fits wherever the screen left the window its size (the offscreen screen is
-    // small, 800 by 600: there the bound holds and the page may scroll).
+    // small, 800 by 800: there the bound holds and the page may scroll).
     const QSize page = area->widget()->minimumSizeHint();
     if (fresh.width() < screen.width() * 95 / 100) {
         EXPECT_GE(area->viewport()->width(), page.width());
