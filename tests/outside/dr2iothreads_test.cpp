@@ -71,6 +71,14 @@ std::unique_ptr<GaiaDR2Collection> Collection(const TempDir& dir, int count) {
     return collection;
 }
 
+// Three sources, the second marked matched and not yet stored: what a failed load must keep.
+std::unique_ptr<GaiaDR2Collection> MarkedCollection(const TempDir& dir) {
+    auto collection = Collection(dir, 3);
+    collection->At(1).SetMatched(true);
+    collection->NoteMarksChanged();
+    return collection;
+}
+
 TEST(DR2StoreJob, StoringNineThousandSourcesReportsEachChunk) {
     TempDir dir("zb-dr2jobs");
     auto collection = Collection(dir, 9000);
@@ -214,11 +222,8 @@ TEST(DR2LoadJob, TheSkipNoteNamesWhatTheSourceLacks) {
 // says that nothing was replaced, in the words the archive load uses for the same rows.
 TEST(DR2LoadJob, AStoredFileOfWhichNothingIsKeptReplacesNothing) {
     TempDir dir("zb-dr2jobs");
-    auto previous = Collection(dir, 3);
-    previous->At(1).SetMatched(true);
-    previous->NoteMarksChanged();
-    const GaiaDR2Collection* before = previous.get();
-    std::unique_ptr<GaiaDR2Collection> slot = std::move(previous);
+    std::unique_ptr<GaiaDR2Collection> slot = MarkedCollection(dir);
+    const GaiaDR2Collection* before = slot.get();
     zbtest::InlineMainThreadRunner calls;
     std::atomic<bool> stop{false};
 
@@ -266,11 +271,8 @@ TEST(DR2LoadJob, AnEmptyFileFinishesAtItsFirstStep) {
 // A failed, refused or stopped load keeps the loaded collection and its marks.
 TEST(DR2LoadJob, AFailedLoadKeepsThePreviousCollection) {
     TempDir dir("zb-dr2jobs");
-    auto previous = Collection(dir, 3);
-    previous->At(1).SetMatched(true);
-    previous->NoteMarksChanged();
-    const GaiaDR2Collection* before = previous.get();
-    std::unique_ptr<GaiaDR2Collection> slot = std::move(previous);
+    std::unique_ptr<GaiaDR2Collection> slot = MarkedCollection(dir);
+    const GaiaDR2Collection* before = slot.get();
     zbtest::InlineMainThreadRunner calls;
     std::atomic<bool> stop{false};
 

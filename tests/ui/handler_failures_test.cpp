@@ -53,6 +53,7 @@
 #include "systemnamesframe.h"
 #include "test_doubles.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -434,9 +435,7 @@ protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
 
     void SetUp() override {
-        form_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-        QApplication::processEvents();
+        ASSERT_TRUE(uitest::ShowExposed(form_));
         List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
         form_.ShowCurrentSystem();
         ClickRow(1);

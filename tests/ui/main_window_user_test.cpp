@@ -43,6 +43,7 @@
 #include "starsystem.h"
 #include "systemnamesframe.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -59,9 +60,7 @@ protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
 
     void SetUp() override {
-        form_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-        QApplication::processEvents();
+        ASSERT_TRUE(uitest::ShowExposed(form_));
     }
 
     zb::StarList& List() { return form_.GetSession().List(); }

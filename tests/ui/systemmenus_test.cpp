@@ -32,6 +32,7 @@
 #include "menu_test_helpers.h"
 #include "test_doubles.h"
 #include "test_support.h"
+#include "window_test_helpers.h"
 #include "zorbetmain.h"
 
 namespace {
@@ -70,9 +71,7 @@ protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
 
     void SetUp() override {
-        form_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-        QApplication::processEvents();
+        ASSERT_TRUE(uitest::ShowExposed(form_));
         form_.GetSession().List().LoadFromFile(zbtest::FixturePath("rich_list.zbl2"));
         form_.ShowCurrentSystem();
     }

@@ -122,48 +122,51 @@ TEST_F(TGASImportFormTest, OptionsThatDoNotReadAreRefusedBeforeAFileIsChosen) {
     EXPECT_TRUE(prompter_.ScriptUsedUp());  // no file was asked for
 }
 
-// A load that fails to start (here the job registry's listener, told of the new load, fails)
-// is told once and gives the controls back without a busy cursor.
-TEST_F(TGASImportFormTest, ALoadThatFailsToStartGivesTheControlsBack) {
+// A job registry whose listener, told of a change, fails once when fail is set.
+struct FailingRegistry {
+    FailingRegistry() {
+        jobs.changed = [this] {
+            if (!fail) return;
+            fail = false;
+            throw std::runtime_error("the registry failed");
+        };
+    }
     zb::JobRegistry jobs;
-    bool fail = true;
-    jobs.changed = [&fail] {
-        if (!fail) return;
-        fail = false;
-        throw std::runtime_error("the registry failed");
-    };
-    TTGASImportForm form(tgas_, prompter_, nullptr, &jobs);
-    prompter_.Then(ScriptedPrompter::Path{Write("a.csv", 0, 3)});
-    form.ImportFileBtn->click();
-    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Import TGAS File", "the registry failed"}));
+    bool fail = false;
+};
+
+// The registry's failure was told once, after the chooser, and the dialog is as before a load.
+void ExpectToldOnceWithTheControlsBack(const zbtest::ScriptedPrompter& prompter, TTGASImportForm& form) {
+    EXPECT_EQ(prompter.Shown(), (std::vector<std::string>{"Import TGAS File", "the registry failed"}));
     EXPECT_FALSE(form.IsLoading());
     EXPECT_TRUE(form.ImportFileBtn->isEnabled() && form.ImportDirBtn->isEnabled() && form.ClearButton->isEnabled() &&
                 form.MaxLYE->isEnabled() && form.ParallaxChangeRG->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A load that fails to start (here the job registry's listener, told of the new load, fails)
+// is told once and gives the controls back without a busy cursor.
+TEST_F(TGASImportFormTest, ALoadThatFailsToStartGivesTheControlsBack) {
+    FailingRegistry registry;
+    registry.fail = true;
+    TTGASImportForm form(tgas_, prompter_, nullptr, &registry.jobs);
+    prompter_.Then(ScriptedPrompter::Path{Write("a.csv", 0, 3)});
+    form.ImportFileBtn->click();
+    ExpectToldOnceWithTheControlsBack(prompter_, form);
+}
+
 // A merge step that fails (here the job registry's listener, told of the load's end) stops the
 // load, is told once and gives the controls back without a busy cursor; what was merged stays.
 TEST_F(TGASImportFormTest, AMergeThatFailsEndsTheLoadAndGivesTheControlsBack) {
-    zb::JobRegistry jobs;
-    bool fail = false;
-    jobs.changed = [&fail] {
-        if (!fail) return;
-        fail = false;
-        throw std::runtime_error("the registry failed");
-    };
-    TTGASImportForm form(tgas_, prompter_, nullptr, &jobs);
+    FailingRegistry registry;
+    TTGASImportForm form(tgas_, prompter_, nullptr, &registry.jobs);
     prompter_.Then(ScriptedPrompter::Path{Write("a.csv", 0, 3)});
     form.ImportFileBtn->click();
     ASSERT_TRUE(form.IsLoading());
-    fail = true;
+    registry.fail = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsLoading(); }, 10000));
     QApplication::processEvents();
-    EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{"Import TGAS File", "the registry failed"}));
-    EXPECT_FALSE(form.IsLoading());
-    EXPECT_TRUE(form.ImportFileBtn->isEnabled() && form.ImportDirBtn->isEnabled() && form.ClearButton->isEnabled() &&
-                form.MaxLYE->isEnabled() && form.ParallaxChangeRG->isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ExpectToldOnceWithTheControlsBack(prompter_, form);
     // The file's three rows were merged before the load ended.
     EXPECT_EQ(form.ImportCountLabel->text(), QStringLiteral("3 stars"));
 }

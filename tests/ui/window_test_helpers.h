@@ -13,12 +13,20 @@
 
 namespace uitest {
 
+// The window shown as the user sees it: exposed, and its first activation's work done. False
+// (a test failure) when it was never exposed.
+inline bool ShowExposed(QWidget& window) {
+    window.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&window);
+    EXPECT_TRUE(exposed);
+    QApplication::processEvents();
+    return exposed;
+}
+
 // The main window asking these services, shown and exposed.
 inline std::unique_ptr<TZorbetMainForm> ShowMainWindow(const ServiceSettings& services) {
     auto window = std::make_unique<TZorbetMainForm>(nullptr, services);
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QApplication::processEvents();
+    ShowExposed(*window);
     return window;
 }
 
