@@ -139,6 +139,35 @@ TEST(DR2LoadJob, ChunksOfAThousandThenTheCollectionIsSwappedIn) {
     EXPECT_EQ(slot->StarCount(), 2500);
 }
 
+// The stored file of these source lines, loaded into slot on the test's thread: every report.
+std::vector<std::string> StoredLoad(const TempDir& dir, const std::vector<std::string>& lines,
+                                    std::unique_ptr<GaiaDR2Collection>& slot) {
+    std::string text = std::to_string(lines.size()) + "\r\n" + zb::GaiaDR2StoredHeader() + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    WriteBytes(dir.File("stored.txt"), text);
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    RecordingSink sink;
+    zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
+    return sink.events;
+}
+
+// The archive query's file of these rows, loaded into slot with the default settings: the last
+// report.
+std::string ArchiveLoad(const TempDir& dir, const std::vector<std::string>& rows,
+                        std::unique_ptr<GaiaDR2Collection>& slot) {
+    std::string text = "source_id,ra\r\n";
+    for (const std::string& row : rows) text += row + "\r\n";
+    WriteBytes(dir.File("query.csv"), text);
+    zb::DR2SourceParams params;
+    params.fileName = dir.File("query.csv");
+    zbtest::InlineMainThreadRunner calls;
+    std::atomic<bool> stop{false};
+    RecordingSink sink;
+    zb::RunDR2SourceLoad(params, slot, calls, stop, sink);
+    return sink.events.empty() ? std::string() : sink.events.back();
+}
+
 // A stored file may hold what the archive load skips (written before that load skipped it, or
 // made elsewhere): a source at 1500 mas, nearer than the list shows, and one without parallax.
 // The stored load skips both, counts them through to the announced total, and says so in the
@@ -147,18 +176,13 @@ TEST(DR2LoadJob, AStoredLoadSkipsWhatTheArchiveLoadSkipsAndSaysSo) {
     TempDir dir("zb-dr2jobs");
     const std::string expectedNote =
         "1 source without parallax skipped\r\n1 source with a parallax above 999.999 mas skipped";
-    const std::string stored = "4\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" + StoredLine(1000, 1.0, -10.0) + "\r\n" +
-                               Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;") + "\r\n" +
-                               Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";") + "\r\n" +
-                               StoredLine(1003, 4.0, -10.0) + "\r\n";
-    WriteBytes(dir.File("stored.txt"), stored);
     std::unique_ptr<GaiaDR2Collection> slot;
-    zbtest::InlineMainThreadRunner calls;
-    std::atomic<bool> stop{false};
-    RecordingSink sink;
-    zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
-    EXPECT_EQ(sink.events,
-              (std::vector<std::string>{"started", "opened 4", "progress 4 4", "finished " + expectedNote}));
+    const auto events = StoredLoad(dir,
+                                   {StoredLine(1000, 1.0, -10.0),
+                                    Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;"),
+                                    Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";"), StoredLine(1003, 4.0, -10.0)},
+                                   slot);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "opened 4", "progress 4 4", "finished " + expectedNote}));
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ(slot->StarCount(), 2);
     EXPECT_EQ(slot->At(0).SourceID(), 1000);
@@ -166,14 +190,9 @@ TEST(DR2LoadJob, AStoredLoadSkipsWhatTheArchiveLoadSkipsAndSaysSo) {
 
     // The archive rows of the same kinds beside a good one.
     const std::string row = zbtest::kBarnardArchiveRow;
-    WriteBytes(dir.File("query.csv"), "source_id,ra\r\n" + row + "\r\n" + Replaced(row, ",546.9759,", ",1500.0,") +
-                                          "\r\n" + Replaced(row, ",546.9759,0.0401,", ",,,") + "\r\n");
-    zb::DR2SourceParams params;
-    params.fileName = dir.File("query.csv");
-    RecordingSink archive;
-    zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
-    ASSERT_FALSE(archive.events.empty());
-    EXPECT_EQ(archive.events.back(), "finished " + expectedNote);
+    EXPECT_EQ(ArchiveLoad(dir, {row, Replaced(row, ",546.9759,", ",1500.0,"), Replaced(row, ",546.9759,0.0401,", ",,,")},
+                          slot),
+              "finished " + expectedNote);
     EXPECT_EQ(slot->StarCount(), 1);
 }
 
@@ -193,26 +212,14 @@ TEST(DR2LoadJob, TheSkipNoteNamesWhatTheSourceLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string stored = "2\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" + StoredLine(1000, 1.0, -10.0) +
-                                   "\r\n" + Replaced(StoredLine(1001, 2.0, -10.0), c.storedFrom, c.storedTo) + "\r\n";
-        WriteBytes(dir.File("stored.txt"), stored);
         std::unique_ptr<GaiaDR2Collection> slot;
-        zbtest::InlineMainThreadRunner calls;
-        std::atomic<bool> stop{false};
-        RecordingSink sink;
-        zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
-        ASSERT_FALSE(sink.events.empty());
-        EXPECT_EQ(sink.events.back(), std::string("finished ") + c.note);
-
+        const auto events = StoredLoad(
+            dir, {StoredLine(1000, 1.0, -10.0), Replaced(StoredLine(1001, 2.0, -10.0), c.storedFrom, c.storedTo)}, slot);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), std::string("finished ") + c.note);
         const std::string row = zbtest::kBarnardArchiveRow;
-        WriteBytes(dir.File("query.csv"),
-                   "source_id,ra\r\n" + row + "\r\n" + Replaced(row, c.archiveFrom, c.archiveTo) + "\r\n");
-        zb::DR2SourceParams params;
-        params.fileName = dir.File("query.csv");
-        RecordingSink archive;
-        zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
-        ASSERT_FALSE(archive.events.empty());
-        EXPECT_EQ(archive.events.back(), std::string("finished ") + c.note);
+        EXPECT_EQ(ArchiveLoad(dir, {row, Replaced(row, c.archiveFrom, c.archiveTo)}, slot),
+                  std::string("finished ") + c.note);
     }
     EXPECT_EQ(zb::SkippedSourcesNote(2, 3, 1), "2 sources without parallax skipped\r\n1 source without proper motion "
                                                "skipped\r\n3 sources with a parallax above 999.999 mas skipped");
@@ -224,33 +231,22 @@ TEST(DR2LoadJob, AStoredFileOfWhichNothingIsKeptReplacesNothing) {
     TempDir dir("zb-dr2jobs");
     std::unique_ptr<GaiaDR2Collection> slot = MarkedCollection(dir);
     const GaiaDR2Collection* before = slot.get();
-    zbtest::InlineMainThreadRunner calls;
-    std::atomic<bool> stop{false};
-
-    const std::string stored = "2\r\n" + zb::GaiaDR2StoredHeader() + "\r\n" +
-                               Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;") + "\r\n" +
-                               Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";") + "\r\n";
-    WriteBytes(dir.File("stored.txt"), stored);
-    RecordingSink sink;
-    zb::RunDR2StoredLoad(dir.File("stored.txt"), slot, calls, stop, sink);
+    const auto events = StoredLoad(dir,
+                                   {Replaced(StoredLine(1001, 2.0, -10.0), "100.0000;", "1500.0000;"),
+                                    Replaced(StoredLine(1002, 3.0, -10.0), "100.0000;", ";")},
+                                   slot);
     const std::string why = "1 source without parallax skipped\r\n1 source with a parallax above 999.999 mas skipped";
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "opened 2", "progress 2 2",
-                                                     "failed No source was read from \"" + dir.File("stored.txt") +
-                                                         "\" (" + why + "): nothing was replaced."}));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "opened 2", "progress 2 2",
+                                                "failed No source was read from \"" + dir.File("stored.txt") +
+                                                    "\" (" + why + "): nothing was replaced."}));
     EXPECT_EQ(slot.get(), before);
     EXPECT_EQ(slot->StarCount(), 3);
     EXPECT_TRUE(slot->At(1).Matched());
     EXPECT_TRUE(slot->MarksUnsaved());
 
     const std::string row = zbtest::kBarnardArchiveRow;
-    WriteBytes(dir.File("query.csv"), "source_id,ra\r\n" + Replaced(row, ",546.9759,", ",1500.0,") + "\r\n" +
-                                          Replaced(row, ",546.9759,0.0401,", ",,,") + "\r\n");
-    zb::DR2SourceParams params;
-    params.fileName = dir.File("query.csv");
-    RecordingSink archive;
-    zb::RunDR2SourceLoad(params, slot, calls, stop, archive);
-    ASSERT_FALSE(archive.events.empty());
-    EXPECT_EQ(archive.events.back(),
+    EXPECT_EQ(ArchiveLoad(dir, {Replaced(row, ",546.9759,", ",1500.0,"), Replaced(row, ",546.9759,0.0401,", ",,,")},
+                          slot),
               "failed No source was read from \"" + dir.File("query.csv") + "\" (" + why + "): nothing was replaced.");
     EXPECT_EQ(slot.get(), before);
 }
