@@ -881,14 +881,11 @@ int StarList::RenameCatalogs(std::string_view text) {
         });
         if (cuts || !CatalogID::Parse(name + " 5000", probe, catalog) || catalog != name) return -2;
     }
-    // The name sets count their own changes: renaming to the name held already changes nothing.
+    // The name sets count their own changes (a system hands them out attached to the list's
+    // counter): renaming to the name held already changes nothing.
     const std::uint64_t before = changes_.Count();
     int renamed = 0;
-    for (auto& system : systems_) {
-        // Every renamed set must count.
-        system->AttachCounterDeep(&changes_);
-        renamed += system->RenameCatalogs(items);
-    }
+    for (auto& system : systems_) renamed += system->RenameCatalogs(items);
     if (changes_.Count() != before) {
         ++revision_;
         RebuildGaiaDR2();

@@ -217,6 +217,10 @@ TEST_F(ListChangeTest, WholeListCommandsMarkTheListOnlyWhenTheyChangeIt) {
          [this] { EXPECT_EQ(list_.RenameCatalogs("LHS;GJ"), 0); }, false},
         {"rename to the name held", [&] { named("Gl 1002"); }, [this] { list_.RenameCatalogs("Gl;Gl"); }, false},
         {"rename", [&] { named("Gl 1002"); }, [this] { EXPECT_EQ(list_.RenameCatalogs("Gl;GJ"), 1); }, true},
+        {"rename in a component's names", [&] {
+             system_->AddStar();
+             ASSERT_TRUE(system_->GetStar(2)->NamesOrCreate().Add("Gl 1002 B"));
+         }, [this] { EXPECT_EQ(list_.RenameCatalogs("Gl;GJ"), 1); }, true},
         {"rename to the name held, another identifier after it", [&] {
              named("Hip 3");
              named("LHS 5");
