@@ -249,12 +249,9 @@ public:
     // The ordinary star at index i (0-based) becomes a brown dwarf.
     bool ConvertToBrownDwarf(int i);
     // n 1..count; the Sun, a source that is not loaded and one of which the location would
-    // take a value it refuses (GaiaDR2MatchRefusal) are refused, changing nothing.
-    bool ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter);
-    // Why ApplyGaiaDR2Match with the same onlyIfBetter would refuse the source: the value its
-    // location would take and cannot hold (Location::GaiaDR2RefusalOf). None when it takes it,
-    // and for the refusals that are no source's fault (the Sun, n out of range, not loaded).
-    GaiaDR2Refusal GaiaDR2MatchRefusal(int n, const GaiaDR2Star& source, bool onlyIfBetter) const;
+    // take a value it refuses (Location::GaiaDR2RefusalOf with the same onlyIfBetter) are
+    // refused, changing nothing. refused (when given) gets that value's refusal, else None.
+    bool ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter, GaiaDR2Refusal* refused = nullptr);
     bool ApplyGaiaDR2MagsAndIDs(int n, const GaiaDR2Star& source);
     bool NeedsGaiaDR2() const;
     // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.

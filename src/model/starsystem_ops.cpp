@@ -214,19 +214,20 @@ void AddGaiaIDs(StarNames& names, const GaiaDR2Star& source) {
 
 }  // namespace
 
-GaiaDR2Refusal StarSystem::GaiaDR2MatchRefusal(int n, const GaiaDR2Star& source, bool onlyIfBetter) const {
-    if (IsSun() || n < 1 || n > StarCount() || !source.IsLoaded()) return GaiaDR2Refusal::None;
-    // The location the match writes: a missing one is made blank first.
-    const Location* target = n == 1 ? GetLocation() : stars_[n - 1]->GetLocation();
-    return (target != nullptr ? *target : Location()).GaiaDR2RefusalOf(*source.Astrometry(), onlyIfBetter);
-}
-
-bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter) {
+bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIfBetter, GaiaDR2Refusal* refused) {
+    if (refused != nullptr) *refused = GaiaDR2Refusal::None;
     if (IsSun() || n < 1 || n > StarCount() || !source.IsLoaded()) return false;
     NewStarBase& star = *stars_[n - 1];
     // A source whose taken values the location refuses brings nothing: no blank location, no
-    // magnitudes or identifiers that would tell later runs it is listed.
-    if (GaiaDR2MatchRefusal(n, source, onlyIfBetter) != GaiaDR2Refusal::None) return false;
+    // magnitudes or identifiers that would tell later runs it is listed. The location the match
+    // writes is judged; a missing one would be made blank first.
+    const Location* target = n == 1 ? GetLocation() : star.GetLocation();
+    const GaiaDR2Refusal why =
+        (target != nullptr ? *target : Location()).GaiaDR2RefusalOf(*source.Astrometry(), onlyIfBetter);
+    if (why != GaiaDR2Refusal::None) {
+        if (refused != nullptr) *refused = why;
+        return false;
+    }
     if (n == 1) {
         if (!HasLocation()) SetLocation(std::make_unique<Location>());
         const bool changed = GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);

@@ -76,10 +76,8 @@ namespace {
 bool ApplyMatch(DR2Context& context, SystemKey key, int n, const GaiaDR2Star& source, bool keepOldParallax,
                 GaiaDR2Refusal& refused) {
     refused = GaiaDR2Refusal::None;
-    return ChangeDR2System(context, key, [&](StarSystem& s) {
-        refused = s.GaiaDR2MatchRefusal(n, source, keepOldParallax);
-        return refused == GaiaDR2Refusal::None && s.ApplyGaiaDR2Match(n, source, keepOldParallax);
-    });
+    return ChangeDR2System(context, key,
+                           [&](StarSystem& s) { return s.ApplyGaiaDR2Match(n, source, keepOldParallax, &refused); });
 }
 
 }  // namespace

@@ -519,21 +519,22 @@ TEST_F(StarSystemOpsTest, GaiaMatchOfASourceTheLocationRefusesChangesNothing) {
 // 0.5 mas; each source is Barnard's star with its parallax error made 0.8 mas and one value
 // pushed beyond what the list holds.
 TEST_F(StarSystemOpsTest, GaiaMatchKeepingTheOldParallaxJudgesOnlyWhatItTakes) {
+    using zb::GaiaDR2Refusal;
     struct Case {
         const char* what;
         std::string from, to;
         bool keepOld;
-        bool applied;
+        GaiaDR2Refusal why;  // None: applied
     } cases[] = {
-        {"parallax -1.5, kept", "546.9759;0.0401", "-1.5000;0.8000", true, true},
-        {"parallax -1.5, taken", "546.9759;0.0401", "-1.5000;0.8000", false, false},
+        {"parallax -1.5, kept", "546.9759;0.0401", "-1.5000;0.8000", true, GaiaDR2Refusal::None},
+        {"parallax -1.5, taken", "546.9759;0.0401", "-1.5000;0.8000", false, GaiaDR2Refusal::ParallaxNotUsable},
         {"proper motion 99999999, kept", "0.0401;-801.551;0.064;10362.394", "0.8000;-801.551;0.064;99999999.000", true,
-         true},
+         GaiaDR2Refusal::None},
         {"proper motion 99999999, taken", "0.0401;-801.551;0.064;10362.394", "0.8000;-801.551;0.064;99999999.000",
-         false, false},
+         false, GaiaDR2Refusal::ProperMotion},
         {"proper motion 99999999, smaller error", "-801.551;0.064;10362.394", "-801.551;0.064;99999999.000", true,
-         false},
-        {"radial velocity 12000, kept", "0.0401;-801.551", "0.8000;-801.551", true, true},
+         GaiaDR2Refusal::ProperMotion},
+        {"radial velocity 12000, kept", "0.0401;-801.551", "0.8000;-801.551", true, GaiaDR2Refusal::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -552,10 +553,12 @@ TEST_F(StarSystemOpsTest, GaiaMatchKeepingTheOldParallaxJudgesOnlyWhatItTakes) {
         std::string before;
         sys.WriteToFile(before);
 
-        EXPECT_EQ(sys.ApplyGaiaDR2Match(1, source, c.keepOld), c.applied);
+        GaiaDR2Refusal refused = GaiaDR2Refusal::Position;  // overwritten either way
+        EXPECT_EQ(sys.ApplyGaiaDR2Match(1, source, c.keepOld, &refused), c.why == GaiaDR2Refusal::None);
+        EXPECT_EQ(refused, c.why);
         std::string after;
         sys.WriteToFile(after);
-        if (!c.applied) {
+        if (c.why != GaiaDR2Refusal::None) {
             EXPECT_EQ(after, before);
             continue;
         }
