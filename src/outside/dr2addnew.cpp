@@ -59,10 +59,10 @@ std::string RefusedSourcesNote(const std::array<int, kGaiaDR2RefusalCount>& coun
     std::string note;
     for (int why = 0; why < kGaiaDR2RefusalCount; ++why) {
         const int n = counts[static_cast<std::size_t>(why)];
-        if (n <= 0) continue;
-        if (!note.empty()) note += "\r\n";
-        note += FormatInt(n) + (n == 1 ? " source with " : " sources with ") +
-                GaiaDR2RefusalText(static_cast<GaiaDR2Refusal>(why)) + " skipped";
+        if (n > 0) {
+            AppendNoteLine(note, SourcesText(n) + " with " + GaiaDR2RefusalText(static_cast<GaiaDR2Refusal>(why)) +
+                                     " skipped");
+        }
     }
     return note;
 }

@@ -34,12 +34,24 @@ void DR2DecisionWait::Reset() {
     stop_ = false;
 }
 
+std::string SourcesText(std::int64_t n, std::string_view between) {
+    std::string text = std::to_string(n) + " ";
+    if (!between.empty()) {
+        text += between;
+        text += ' ';
+    }
+    return text + (n == 1 ? "source" : "sources");
+}
+
+void AppendNoteLine(std::string& note, std::string_view line) {
+    if (!note.empty()) note += "\r\n";
+    note += line;
+}
+
 std::string SkippedSourcesNote(std::int64_t withoutParallax, std::int64_t beyondList, std::int64_t withoutMotion) {
     std::string note;
     const auto line = [&note](std::int64_t n, const std::string& what) {
-        if (n <= 0) return;
-        if (!note.empty()) note += "\r\n";
-        note += std::to_string(n) + (n == 1 ? " source " : " sources ") + what + " skipped";
+        if (n > 0) AppendNoteLine(note, SourcesText(n) + " " + what + " skipped");
     };
     line(withoutParallax, "without parallax");
     line(withoutMotion, "without proper motion");

@@ -72,6 +72,11 @@ private:
     bool stop_ = false;
 };
 
+// "1 source", "<n> sources"; words given go between ("<n> more sources").
+std::string SourcesText(std::int64_t n, std::string_view between = {});
+// Adds line to a run's note, on a line of its own.
+void AppendNoteLine(std::string& note, std::string_view line);
+
 // "<n> sources without parallax skipped" ("1 source ..."), then, each on a line of its own, "<m>
 // sources without proper motion skipped" and "<k> sources with a parallax above 999.999 mas
 // skipped"; each only when there are any.

@@ -260,14 +260,9 @@ private:
     // One line for each refused source, the first kRefusedNamed of them by name.
     std::string RefusedNote() const {
         std::string note;
-        for (const std::string& line : refused_) {
-            if (!note.empty()) note += "\r\n";
-            note += line;
-        }
+        for (const std::string& line : refused_) AppendNoteLine(note, line);
         if (refusedCount_ > kRefusedNamed) {
-            const int more = refusedCount_ - kRefusedNamed;
-            note += "\r\n" + FormatInt(more) + (more == 1 ? " more source" : " more sources") +
-                    " the list cannot hold skipped";
+            AppendNoteLine(note, SourcesText(refusedCount_ - kRefusedNamed, "more") + " the list cannot hold skipped");
         }
         return note;
     }
