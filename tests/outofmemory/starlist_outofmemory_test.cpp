@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -184,6 +185,33 @@ protected:
         told_ = 0;
     }
 
+    // Runs attempt with memory running out after first, first + 1, ... allocations until it
+    // succeeds (prepare runs before each, with memory to spare). Each failure must say failure
+    // and leave the open list as it was. The allowance that succeeded; kMostAllocations (and a
+    // test failure) when none did or a failure was wrong.
+    long FirstAllowanceThatWorks(long first, const std::string& failure, const std::function<void()>& prepare,
+                                 const std::function<void()>& attempt) {
+        const std::string oldState = State("Old Twin", "111");
+        for (long allowed = first; allowed < kMostAllocations; ++allowed) {
+            prepare();
+            std::string said;
+            try {
+                const MemoryLimit limit(allowed);
+                attempt();
+                return allowed;
+            } catch (const std::exception& e) {
+                said = e.what();
+            }
+            if (said != failure || State("Old Twin", "111") != oldState) {
+                ADD_FAILURE() << "memory ran out after " << allowed << " allocations: \"" << said << "\"\n"
+                              << State("Old Twin", "111") << "\nwas\n" << oldState;
+                return kMostAllocations;
+            }
+        }
+        ADD_FAILURE() << "never enough memory";
+        return kMostAllocations;
+    }
+
     zb::Catalogue catalogue_;
     CountingView view_;
     StarList list_{catalogue_, view_};
@@ -193,22 +221,12 @@ protected:
 
 TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
     OpenTheOldList();
-    const std::string oldState = State("Old Twin", "111");
     const std::string text = zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"));
     const std::string fileName = "new.zbl2";
-    long allowed = 0;
-    for (; allowed < kMostAllocations; ++allowed) {
-        std::string copy = text;
-        bool opened = false;
-        try {
-            const MemoryLimit limit(allowed);
-            list_.LoadFromText(std::move(copy), fileName);
-            opened = true;
-        } catch (const std::bad_alloc&) {
-        }
-        if (opened) break;
-        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
-    }
+    // The text handed over is copied before memory is limited.
+    std::string copy;
+    const long allowed = FirstAllowanceThatWorks(
+        0, std::bad_alloc().what(), [&] { copy = text; }, [&] { list_.LoadFromText(std::move(copy), fileName); });
     ASSERT_LT(allowed, kMostAllocations);
     ASSERT_GT(allowed, 0);
     // Enough memory at last: the file's list whole, opened as the file says (the fixture's
@@ -236,50 +254,20 @@ TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
 // failure is left.)
 TEST_F(ListOutOfMemory, AnOpenThatRunsOutOfMemorySaysSoAndKeepsTheList) {
     OpenTheOldList();
-    const std::string oldState = State("Old Twin", "111");
     const std::string path = zbtest::FixturePath("rich_list.zbl2");
     const std::string expected = "There was not enough memory to open \"" + path + "\". The open list was kept.";
     constexpr long kMessageAllocations = 4;
-    long allowed = kMessageAllocations;
-    int refusals = 0;
-    for (; allowed < kMostAllocations; ++allowed) {
-        std::string message;
-        bool opened = false;
-        try {
-            const MemoryLimit limit(allowed);
-            list_.LoadFromFile(path);
-            opened = true;
-        } catch (const zb::ListFileError& e) {
-            message = e.what();
-        } catch (const std::bad_alloc&) {
-            message = "std::bad_alloc escaped";
-        }
-        if (opened) break;
-        ++refusals;
-        ASSERT_EQ(message, expected) << "memory ran out after " << allowed << " allocations";
-        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
-    }
+    const long allowed =
+        FirstAllowanceThatWorks(kMessageAllocations, expected, [] {}, [&] { list_.LoadFromFile(path); });
     ASSERT_LT(allowed, kMostAllocations);
-    EXPECT_GT(refusals, 10);
+    EXPECT_GT(allowed - kMessageAllocations, 10);
     EXPECT_EQ(list_.FileName(), path);
     EXPECT_EQ(list_.FileText(), zbtest::ReadWholeFile(path));
 }
 
 TEST_F(ListOutOfMemory, ANewListThatRunsOutOfMemoryLeavesTheOpenListAsItWas) {
     OpenTheOldList();
-    const std::string oldState = State("Old Twin", "111");
-    long allowed = 0;
-    for (; allowed < kMostAllocations; ++allowed) {
-        bool emptied = false;
-        try {
-            const MemoryLimit limit(allowed);
-            list_.Reset();
-            emptied = true;
-        } catch (const std::bad_alloc&) {
-        }
-        if (emptied) break;
-        ASSERT_EQ(State("Old Twin", "111"), oldState) << "memory ran out after " << allowed << " allocations";
-    }
+    const long allowed = FirstAllowanceThatWorks(0, std::bad_alloc().what(), [] {}, [&] { list_.Reset(); });
     ASSERT_LT(allowed, kMostAllocations);
     ASSERT_GT(allowed, 0);
     // Only the Sun; the clusters keep their names and lose their members.
