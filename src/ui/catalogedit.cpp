@@ -23,10 +23,6 @@
 #include "starsystem.h"
 #include "qtprompter.h"
 
-namespace {
-
-}  // namespace
-
 TCatalogIDEditFrame::TCatalogIDEditFrame(zb::Prompter& prompter, ClipboardService& clipboard,
                                          BrowserService& browser, QWidget* owner)
     : QWidget(owner), prompter_(prompter), clipboard_(clipboard), browser_(browser) {
