@@ -113,6 +113,9 @@ QAction* FiltersMenu::AddFilter(const char* name, const char* caption, std::func
 }
 
 void FiltersMenu::RunFilter(QAction* item, const std::function<bool()>& apply) {
+    // What the user typed is written before the view changes: a filter may hide the system or
+    // show another first, and the shown one's fields are filled again.
+    hooks_.CommitEdits();
     // Qt has already toggled the item's mark; the marks are set again from what is in force
     // (after a failure by the connection's restore step).
     bool applied = false;
@@ -144,6 +147,7 @@ void FiltersMenu::UncheckFilterItems() {
 }
 
 void FiltersMenu::RemoveFilters1Click() {
+    hooks_.CommitEdits();
     {
         BusyCursor busy;
         UncheckFilterItems();

@@ -96,14 +96,16 @@ TEST_F(FiltersMenuTest, ItemsWithoutAQuestionRunTheirListFilter) {
         const Ids expected = uitest::ShownIDs(list_);
         list_.ShowAll();
         const std::size_t shows = hooks_.shown.size();
+        const int commits = hooks_.commits;
         item->trigger();
+        // The user's pending edits are written before the view changes.
+        EXPECT_EQ(hooks_.commits, commits + 1);
         EXPECT_EQ(uitest::ShownIDs(list_), expected);
         EXPECT_EQ(Checked(), QStringList{item->objectName()});
         ASSERT_EQ(hooks_.shown.size(), shows + 1);
         EXPECT_EQ(hooks_.shown.back(), expected.empty() ? -1 : expected.front());
     }
     EXPECT_TRUE(prompter_.Shown().empty());
-    EXPECT_EQ(hooks_.commits, 0);  // filters never commit
 }
 
 // Items with a question: what is asked, how the answer is read, and what passes. Distances
@@ -187,7 +189,6 @@ TEST_F(FiltersMenuTest, ItemsWithAQuestionReadTheirAnswer) {
         EXPECT_EQ(Checked(), accepted ? QStringList{item->objectName()} : QStringList{});
         EXPECT_EQ(hooks_.shown.size(), shows + (accepted ? 1 : 0));
     }
-    EXPECT_EQ(hooks_.commits, 0);
 }
 
 TEST_F(FiltersMenuTest, ARefusedAnswerKeepsTheFilterInForceAndItsMark) {
@@ -232,7 +233,8 @@ TEST_F(FiltersMenuTest, OneMarkAtATimeAndRemoveFiltersShowsAllWithTheSunCurrent)
     EXPECT_TRUE(Checked().isEmpty());
     EXPECT_EQ(uitest::ShownIDs(list_), kAll);
     EXPECT_EQ(hooks_.shown.back(), 1);
-    EXPECT_EQ(hooks_.commits, 0);
+    // Each of the four commands wrote the pending edits first.
+    EXPECT_EQ(hooks_.commits, 4);
 }
 
 }  // namespace

@@ -266,6 +266,37 @@ TEST_F(MainWindowUserTest, AnEmptyFilteredViewRefusesEdits) {
     EXPECT_FALSE(notes->isChecked());
 }
 
+// A name typed and not yet left is the user's work: a filter that empties the view, one that
+// shows another system first, and Remove Filters all write it before the view changes.
+TEST_F(MainWindowUserTest, TypedWorkIsKeptWhenAFilterChangesTheView) {
+    struct Case {
+        const char* what;
+        const char* item;
+        std::optional<QString> answer;
+    };
+    const Case cases[] = {
+        {"a filter that empties the view", "SearchNotesMI", QStringLiteral("no such note anywhere")},
+        {"a filter that shows the Sun first", "LargeRVMI", std::nullopt},
+        {"Remove Filters", "RemoveFilters1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last case's change is discarded before the next copy opens.
+        if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
+        OpenRichCopy();
+        TypeUnsavedName();
+        ASSERT_FALSE(List().IsModified());
+        if (c.answer) boxes_.Then(*c.answer);
+        Action(c.item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(List().SystemAt(1)->MainName(), "Typed Name");
+        EXPECT_TRUE(List().IsModified());
+        EXPECT_TRUE(boxes_.UsedUp());
+        Action("RemoveFilters1")->trigger();
+        QApplication::processEvents();
+    }
+}
+
 // The filter marks say which filter is in force: none after Open or New.
 TEST_F(MainWindowUserTest, FilterMarksGoWhenOpenOrNewShowsEverySystem) {
     for (const char* command : {"Open1", "New1"}) {
