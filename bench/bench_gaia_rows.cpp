@@ -45,7 +45,10 @@ public:
         Real(0.01, 0.5);
         Real(-1, 200);  // parallax
         Real(0.01, 0.5);
-        for (int k = 0; k < 4; ++k) Real(-500, 500);  // motions and errors
+        for (int k = 0; k < 2; ++k) {  // pmra, pmdec, each with its error (never negative, as the archive's)
+            Real(-500, 500);
+            Real(0.01, 0.5);
+        }
         Real(0, 360);  // l, b
         Real(-90, 90);
         Sep();
