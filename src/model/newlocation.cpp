@@ -1037,7 +1037,10 @@ GaiaDR2Refusal Location::TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool o
     if (!gaiaOrNone && onlyIfBetter && error > parallaxError_) {
         // Not better: only the position moves. The parallax, motion and velocity are not taken,
         // so none of them is refused; the parallax goes into the history where it can be
-        // read back from there (AddOlderParallax records nothing else).
+        // read back from there (AddOlderParallax records nothing else). A copy of the system's
+        // location that moves to the source is the component's own from here: it keeps the
+        // parallax it had, no longer follows the system's, and may hold a history.
+        copiedFromSystem_ = false;
         AddOlderParallax(kGaiaDR2, parallax, error);
         return GaiaDR2Refusal::None;
     }

@@ -316,7 +316,8 @@ public:
     bool ApplyTGAS(const TGASAstrometry* row);
     // Position at J2015.5; the Gaia parallax, motion and radial velocity, source "Gaia DR2".
     // With onlyIfBetter and a larger Gaia error: the position still moves, the Gaia parallax is
-    // only recorded among the older ones, and the result is false. A parallax or an error that
+    // only recorded among the older ones, a copy of the system's location becomes the
+    // component's own (keeping its parallax), and the result is false. A parallax or an error that
     // does not fit the list changes nothing, and so does any value GaiaDR2RefusalOf names.
     bool ApplyGaiaDR2(const GaiaDR2Astrometry* astrometry, bool onlyIfBetter);
     // Why ApplyGaiaDR2 with the same onlyIfBetter would refuse the astrometry: a value it

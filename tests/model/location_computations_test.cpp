@@ -933,6 +933,20 @@ TEST(LocationApplyGaiaDR2, WithoutRadialVelocityAndIntoACopy) {
     ExpectLineRoundTrip(loc);
 }
 
+// A copy of the system's location that a worse Gaia parallax moves keeps its parallax but is a
+// copy no longer: it sits at Gaia's position and holds Gaia's parallax in its own history.
+TEST(LocationApplyGaiaDR2, KeepingTheParallaxOfACopyMakesItItsOwn) {
+    Location loc(Existing("Hip", 20.0, 0.2), true);
+    const zb::GaiaDR2Astrometry gaia = Gaia(21.0, 0.5);
+    EXPECT_FALSE(loc.ApplyGaiaDR2(&gaia, true));
+    EXPECT_FALSE(loc.IsCopiedFromSystem());
+    EXPECT_NEAR(loc.RADegrees(), 15.25, 1e-12);
+    EXPECT_EQ(loc.GetParallax(), 20.0);
+    EXPECT_EQ(loc.ParallaxSource(), "Hip");
+    EXPECT_EQ(loc.OlderParallaxes(), "30.00±2.00 (Old), 21.00±0.50 (Gaia DR2)");
+    ExpectLineRoundTrip(loc);
+}
+
 TEST(LocationApplyGaiaDR2, RefusedValuesChangeNothing) {
     struct Case {
         const char* what;
