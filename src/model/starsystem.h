@@ -256,7 +256,9 @@ public:
     bool NeedsGaiaDR2() const;
     // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.
     int RenameCatalogs(const StringList& pairs);
-    // The constellation of the system's position (kept when no boundary holds it).
+    // The constellation of the system's position (kept when no boundary holds it). Whatever
+    // moves the system's position calls it: the stored constellation and the names built on it
+    // follow the position.
     void RecomputeConstellation();
 
 private:

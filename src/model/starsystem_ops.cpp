@@ -232,7 +232,8 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
         if (!HasLocation()) SetLocation(std::make_unique<Location>());
         const bool changed = GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
         if (changed || !onlyIfBetter) CopyParallaxToLinkedStars();
-        if (changed) RecomputeConstellation();
+        // The position moves even when nothing else is taken.
+        RecomputeConstellation();
     } else {
         if (!star.HasLocation()) star.SetLocation(std::make_unique<Location>());
         star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);

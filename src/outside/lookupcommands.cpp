@@ -144,6 +144,7 @@ void LookupCommands::ApplyTGASToSystem(TGASData& entry) {
     }
     const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
     ZB_ASSERT(astrometry.has_value() && location->ApplyTGAS(&*astrometry));
+    system->RecomputeConstellation();
     for (int n = 2; n <= count; ++n) {
         NewStarBase* star = system->GetStar(n);
         if (!star->HasLocation()) continue;
@@ -458,6 +459,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
         if (target != nullptr && !target->SetRADecText(Epoch::J2015_5, data.RAText(), data.DecText())) {
             target->SetRADecDegreesText(Epoch::J2015_5, data.RAText(), data.DecText());
         }
+        if (target != nullptr && target == proxy_.SystemLocation()) proxy_.System()->RecomputeConstellation();
     }
     if (choice == kMagsPosPllx) {
         Location* own = proxy_.StarLocation();

@@ -181,6 +181,7 @@ bool ApplyTGASPair(StarSystem& system, const TGASPair& pair, bool firstIsPrimary
     if (!companionLocation.ApplyTGAS(&*secondaryRow)) return false;
 
     *system.GetLocation() = std::move(systemLocation);
+    system.RecomputeConstellation();
     companion.SetLocation(std::make_unique<Location>(std::move(companionLocation)));
     primary.SetUsed(true);
     secondary.SetUsed(true);

@@ -272,15 +272,15 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
         return false;
     }
     const auto epoch = static_cast<zb::Epoch>(index);
-    if (epoch != location_->GetEpoch() || ra != location_->GetRAText() || dec != location_->GetDecText()) {
-        if (!location_->SetRADecText(epoch, ra, dec)) {
-            if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
-            return false;
-        }
+    const bool moved = epoch != location_->GetEpoch() || ra != location_->GetRAText() || dec != location_->GetDecText();
+    if (moved && !location_->SetRADecText(epoch, ra, dec)) {
+        if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
+        return false;
     }
     raField_->ClearModified();
     decField_->ClearModified();
     epochChoice_->ClearModified();
+    if (moved && positionChanged_) positionChanged_();
     return true;
 }
 
@@ -381,6 +381,7 @@ void TMainLocatEditFrame::DecPosEnterMIClick() {
     raField_->Show(Q(location_->GetRAText()));
     decField_->Show(Q(location_->GetDecText()));
     epochChoice_->ClearModified();
+    if (positionChanged_) positionChanged_();
 }
 
 void TMainLocatEditFrame::CopyPosMIClick() { clipboard_.SetText(S(RAEdit->text() + QLatin1Char(' ') + DecEdit->text())); }

@@ -48,6 +48,8 @@ public:
     // Forgets any Location, blanks and disables the controls and keeps the handler, which is
     // called after the parallax changed and after every save-all whose parallax group saved.
     void SetParallaxChangedHandler(std::function<void()> handler);
+    // Called after a save or the position entry moved the position (or changed its epoch).
+    void SetPositionChangedHandler(std::function<void()> handler) { positionChanged_ = std::move(handler); }
     // Null: as ShowSun, false. Otherwise the frame edits location (not owned) and shows it.
     bool SetLocation(zb::Location* location);
     // Forgets the Location, blanks and disables the controls; whether one was held.
@@ -87,6 +89,7 @@ private:
     ClipboardService& clipboard_;
     zb::Location* location_ = nullptr;
     std::function<void()> parallaxChanged_;
+    std::function<void()> positionChanged_;
     QColor defaultText_;
 
     MaskedField* raField_;

@@ -161,6 +161,8 @@ void TSystemNamesFrame::ConnectHandlers() {
     ConnectGuarded(prompter_, ProblemCB, &QCheckBox::clicked, this, [this](bool on) { ProblemCBClick(on); });
     ConnectGuarded(prompter_, HasPlanetsCB, &QCheckBox::clicked, this,
                    [this](bool on) { HasPlanetsCBClick(on); });
+    // Runs inside the location frame's guarded save.
+    MainLocatEditFrame1->SetPositionChangedHandler([this] { SystemPositionChanged(); });
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
@@ -180,15 +182,19 @@ void TSystemNamesFrame::ShowSystem() {
     UpdatePreferredChoices();
 }
 
+void TSystemNamesFrame::ShowConstellation() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    const QSignalBlocker block(SystemConstellation);
+    const int row = system->Constellation() - 1;
+    SystemConstellation->setCurrentRow(row);
+    if (row < 0) SystemConstellation->clearSelection();
+}
+
 void TSystemNamesFrame::ShowDesignations() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    {
-        const QSignalBlocker block(SystemConstellation);
-        const int row = system->Constellation() - 1;
-        SystemConstellation->setCurrentRow(row);
-        if (row < 0) SystemConstellation->clearSelection();
-    }
+    ShowConstellation();
     const zb::StarNames* names = system->GetNames();
     if (system->IsSun()) {
         properNameField_->Show(QStringLiteral("Sol"));
@@ -363,6 +369,14 @@ void TSystemNamesFrame::SystemConstellationClick(int row) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || row < 0) return;
     system->SetConstellation(row + 1);
+    if (system->PreferredName() >= 2) RefreshSystemName();
+}
+
+void TSystemNamesFrame::SystemPositionChanged() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr || system->IsSun()) return;
+    system->RecomputeConstellation();
+    ShowConstellation();
     if (system->PreferredName() >= 2) RefreshSystemName();
 }
 

@@ -86,7 +86,11 @@ private:
     void HasPlanetsCBClick(bool checked);
     void UseNameBtnClick(TCatalogIDEditFrame& frame);
 
+    // The location frame moved the system: the constellation, and the names built on it, follow.
+    void SystemPositionChanged();
+
     void ConnectHandlers();
+    void ShowConstellation();
     void ShowDesignations();
     void ShowNames();
     void ShowCatalogIDs();

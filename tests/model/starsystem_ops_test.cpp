@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "constellation.h"
+#include "df_strings.h"
 #include "estimatormaker.h"
 #include "gaiadr2base.h"
 #include "namingtables.h"
@@ -586,6 +588,90 @@ TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {
     EXPECT_EQ(sys.GetLocation()->GetParallax(), 547.0);
     EXPECT_EQ(sys.GetLocation()->ParallaxSource(), "Hipparcos");
     EXPECT_TRUE(StarAt(sys, 1).HasGaiaMags());
+}
+
+// Barnard's star moved to (raDeg, decDeg), its parallax error made parallaxError mas.
+GaiaDR2Star BarnardAt(double raDeg, double decDeg, double parallaxError) {
+    std::string line = zbtest::BarnardGaiaDR2Line("");
+    const std::string from = "269.4520769;0.033;+04.6933649;0.026;546.9759;0.0401";
+    const std::string to = zb::FormatReal(raDeg, 7) + ";0.033;+" + zb::FormatReal(decDeg, 7) + ";0.026;546.9759;" +
+                           zb::FormatReal(parallaxError, 4);
+    line.replace(line.find(from), from.size(), to);
+    GaiaDR2Star source;
+    if (!source.FromLine(line)) throw std::runtime_error("the moved source did not read");
+    return source;
+}
+
+// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
+// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables): a system
+// at RA 3.736 deg lies in Pegasus, a source at 3.740 deg in Pisces. The match moves the system
+// to the source, whether it takes the Gaia parallax or keeps its own, and the constellation,
+// the Bayer name built on it and the record written follow the position.
+TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
+    struct Case {
+        const char* what;
+        bool keepOld;
+        double systemError;  // the Gaia error is 0.0401 mas
+    } cases[] = {
+        {"keeping a better parallax", true, 0.01},
+        {"keeping the old one, Gaia's better", true, 0.5},
+        {"taking Gaia's", false, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarSystem sys(88, false);
+        ASSERT_TRUE(sys.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 3.736, 20.0));
+        ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, c.systemError));
+        sys.GetLocation()->SetParallaxSource("Hip");
+        sys.RecomputeConstellation();
+        ASSERT_EQ(sys.Constellation(), 62);
+        ASSERT_TRUE(sys.SetBayerIndex(1));
+        ASSERT_EQ(sys.BayerName(), "Alpha Pegasi");
+
+        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(3.740, 20.0, 0.0401), c.keepOld));
+        EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
+        EXPECT_EQ(sys.Constellation(), 66);
+        EXPECT_EQ(sys.BayerName(), "Alpha Piscium");
+        const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+        EXPECT_EQ(reread->Constellation(), 66);
+        EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
+    }
+}
+
+// Keeping its parallax, a component whose location is a copy of the system's (its parallax
+// follows the system's) is moved by the match to the source's position. From there the location
+// is the component's own: it keeps the parallax it had, holds Gaia's among its older ones, and
+// the system no longer counts the component as sharing its position. A save and reopen give the
+// same back.
+TEST_F(StarSystemOpsTest, GaiaMatchKeepingTheParallaxOfACopiedComponentMakesTheLocationItsOwn) {
+    StarSystem sys(89, false);
+    ASSERT_TRUE(sys.GetLocation()->SetRADecText(zb::Epoch::J2000, "17 57 48.500", "+04 41 36.20"));
+    ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, 0.01));
+    sys.GetLocation()->SetParallaxSource("Hip");
+    StarInfo& b = sys.AddStarAtSystemLocation();
+    ASSERT_TRUE(b.GetLocation()->IsCopiedFromSystem());
+    ASSERT_TRUE(sys.AllStarsShareSystemPosition());
+
+    ASSERT_TRUE(sys.ApplyGaiaDR2Match(2, Barnard(""), true));
+    const zb::Location& own = *b.GetLocation();
+    EXPECT_FALSE(own.IsCopiedFromSystem());
+    EXPECT_FALSE(sys.AllStarsShareSystemPosition());
+    // Gaia's position at J2015.5: RA 269.4520769 deg is 17 h 57 m 48.498 s.
+    EXPECT_EQ(own.GetEpoch(), zb::Epoch::J2015_5);
+    EXPECT_EQ(own.GetRAText(), "17 57 48.498");
+    EXPECT_EQ(own.GetParallax(), 548.0);
+    EXPECT_EQ(own.GetParallaxError(), 0.01);
+    EXPECT_EQ(own.ParallaxSource(), "Hip");
+    EXPECT_NE(own.OlderParallaxes().find("Gaia DR2"), std::string::npos);
+    // The system stays where it was.
+    EXPECT_EQ(sys.GetLocation()->GetRAText(), "17 57 48.500");
+    EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2000);
+
+    const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+    EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
+    ASSERT_NE(reread->GetStar(2)->GetLocation(), nullptr);
+    EXPECT_FALSE(reread->GetStar(2)->GetLocation()->IsCopiedFromSystem());
+    EXPECT_FALSE(reread->AllStarsShareSystemPosition());
 }
 
 TEST_F(StarSystemOpsTest, GaiaApplyRefusals) {

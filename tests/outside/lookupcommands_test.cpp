@@ -264,6 +264,47 @@ TEST_F(LookupCommandsTest, TGASKeepsAPlacedSecondaryAtItsOffset) {
     EXPECT_TRUE(system_->GetStar(2)->GetLocation()->IsCopiedFromSystem());
 }
 
+// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
+// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables): a
+// system at RA 3.736 deg lies in Pegasus, a position at 3.740 deg in Pisces.
+class BoundaryLookupTest : public LookupCommandsTest {
+protected:
+    void SetUp() override {
+        LookupCommandsTest::SetUp();
+        ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 3.736, 20.0));
+        system_->RecomputeConstellation();
+        ASSERT_EQ(system_->Constellation(), 62);
+    }
+};
+
+// The TGAS row's position (J2015) is taken, and the constellation follows it.
+TEST_F(BoundaryLookupTest, ATGASMatchCarriesTheConstellationAcrossTheBoundary) {
+    const std::string text = std::string(zb::kReducedTGASHeader) + "\r\n" +
+                             "1,,3.740,0.25,20.0,0.2,50.0,0.3,0.0,1.0,0.0,0.8,False\r\n";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zb_lookup_tgas_edge_" + std::to_string(getpid()) + ".csv");
+    std::ofstream(file, std::ios::binary) << text;
+    tgas_->LoadReducedCSV(file.string());
+    std::filesystem::remove(file);
+    ASSERT_EQ(tgas_->Count(), 1);
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
+    EXPECT_NEAR(system_->GetLocation()->RADegrees(), 3.740, 1e-6);
+    EXPECT_EQ(system_->Constellation(), 66);
+}
+
+// "Mags and Pos" from VizieR moves the system to Gaia's position: 00 14 57.600 is 3.740 deg.
+TEST_F(BoundaryLookupTest, AGaiaDR2PositionFromVizieRCarriesTheConstellationAcrossTheBoundary) {
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    fetcher_.gaiaPage =
+        Page(kGaiaTitle, Row({"00 14 57.60000", "+20 00 00.0000", "4472832130942575872", "12.000", "0.050", "-798.58",
+                              "10326.931", "12.0000", "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+    prompter_.Then(ScriptedPrompter::Button{1});
+    ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+    EXPECT_NEAR(system_->GetLocation()->RADegrees(), 3.740, 1e-6);
+    EXPECT_EQ(system_->Constellation(), 66);
+}
+
 TEST_F(LookupCommandsTest, SecondaryTGASMatchIsOnlyForPlacedSecondaries) {
     LoadTGAS(1);
     EXPECT_FALSE(Commands().MatchSecondaryToTGAS());
