@@ -288,7 +288,7 @@ long LoadIntoCollection(const std::string& file) {
 int Run(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--first-load-collection") == 0) {
         const std::string file = argv[2];
-        return bench::RunChild(kProgram, [&] { return LoadIntoCollection(file); });
+        return bench::RunChild(kProgram, [&] { return LoadIntoCollection(file); }, kRows);
     }
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
         const std::string file = argv[2];
@@ -296,7 +296,7 @@ int Run(int argc, char** argv) {
             // Kept alive until the memory is measured; the process ends right after.
             auto* stars = new StarVector;
             return LoadArchiveFile(file, *stars);
-        });
+        }, kRows);
     }
     if (const int done = bench::PrepareSampleFile(kProgram, argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
         return done;

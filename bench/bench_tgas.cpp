@@ -60,25 +60,24 @@ void BM_LoadTGASFile(benchmark::State& state) {
         }
         rows = tgas->Count();
         benchmark::DoNotOptimize(rows);
-        if (rows == 0) {
-            state.SkipWithError("the load kept no rows");
+        if (rows != kRows) {
+            const std::string kept = std::to_string(rows) + " of " + std::to_string(kRows);
+            state.SkipWithError(("the load kept " + kept + " rows").c_str());
             break;
         }
         state.PauseTiming();
-        if (rows > 0) {
-            heapPerRow = static_cast<double>(bench::HeapInUse() - heapBefore) / rows;
-            const long rssAfter = bench::MaxRSSKiB();
-            if (rssAfter > rssBefore) {
-                peakPerRow = std::max(peakPerRow, 1024.0 * static_cast<double>(rssAfter - rssBefore) / rows);
-            }
-            std::size_t kept = 0;
-            for (int i = 0; i < rows; ++i) {
-                const zb::TGASData& row = tgas->At(i);
-                // Kept texts, fourteen numbers and two flags.
-                kept += row.KeptText1().size() + row.KeptText2().size() + 14 * sizeof(double) + 2;
-            }
-            keptPerRow = static_cast<double>(kept) / rows;
+        heapPerRow = static_cast<double>(bench::HeapInUse() - heapBefore) / rows;
+        const long rssAfter = bench::MaxRSSKiB();
+        if (rssAfter > rssBefore) {
+            peakPerRow = std::max(peakPerRow, 1024.0 * static_cast<double>(rssAfter - rssBefore) / rows);
         }
+        std::size_t kept = 0;
+        for (int i = 0; i < rows; ++i) {
+            const zb::TGASData& row = tgas->At(i);
+            // Kept texts, fourteen numbers and two flags.
+            kept += row.KeptText1().size() + row.KeptText2().size() + 14 * sizeof(double) + 2;
+        }
+        keptPerRow = static_cast<double>(kept) / rows;
         tgas.reset();
         state.ResumeTiming();
     }
@@ -102,7 +101,7 @@ int Run(int argc, char** argv) {
             auto* tgas = new zb::TGASCollection;
             tgas->LoadTGASFile(file, KeepAll(mode));
             return static_cast<long>(tgas->Count());
-        });
+        }, kRows);
     }
     if (const int done = bench::PrepareSampleFile(kProgram, argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
         return done;

@@ -66,11 +66,12 @@ int Run(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--folder-load") == 0) {
         const std::vector<std::string> files = zb::TGASFolderFiles(argv[2]);
         const int threads = std::atoi(argv[3]);
-        return bench::RunChild(kProgram, [&] { return Load(files, threads); });
+        const long rows = static_cast<long>(files.size()) * kRowsPerFile;
+        return bench::RunChild(kProgram, [&] { return Load(files, threads); }, rows);
     }
     if (argc == 3 && std::strcmp(argv[1], "--file-load") == 0) {
         const std::vector<std::string> files{argv[2]};
-        return bench::RunChild(kProgram, [&] { return Load(files, 1); });
+        return bench::RunChild(kProgram, [&] { return Load(files, 1); }, kRowsPerFile);
     }
     if (argc == 3 && std::strcmp(argv[1], "--write-folder") == 0) {
         // Only the sample folder, kept for profiling runs of --folder-load.

@@ -70,9 +70,10 @@ struct FirstLoad {
 };
 
 // In the child: runs load() (which returns the kept row count) once and prints the figures.
-// A load that throws or keeps no row prints none: the child says what failed and fails.
+// A load that throws, keeps no row, or keeps other than expectedRows rows when that is given
+// (a row the loader refused is not measured), prints none: the child says what failed and fails.
 template <typename Load>
-int RunChild(const char* program, Load load) {
+int RunChild(const char* program, Load load, long expectedRows = 0) {
     const std::size_t heapBefore = HeapInUse();
     const double residentBefore = ResidentBytes();
     const long rssBefore = MaxRSSKiB();
@@ -85,6 +86,10 @@ int RunChild(const char* program, Load load) {
     }
     const auto stop = std::chrono::steady_clock::now();
     if (rows <= 0) return Failed(program, "the first load kept no rows");
+    if (expectedRows > 0 && rows != expectedRows) {
+        return Failed(program, "the first load kept " + std::to_string(rows) + " of " + std::to_string(expectedRows) +
+                                   " rows");
+    }
     const double heap = static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
     const double resident = ResidentBytes() - residentBefore;
     const double rss = 1024.0 * static_cast<double>(MaxRSSKiB() - rssBefore);
