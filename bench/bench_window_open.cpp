@@ -130,18 +130,19 @@ int RunChild(int argc, char** argv) {
 
 // ---- The parent ---------------------------------------------------------------------------------
 
-// Runs the child under the environment given; false when it failed.
+// Runs the child under the environment given; false when it failed, throws when it could not
+// be started.
 bool MeasurePlatform(const char* what, const std::string& environment, const std::string& file) {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return false;
+    if (n <= 0) throw std::runtime_error("cannot find this program to start its child");
     self[n] = '\0';
     const std::string command =
         environment + " '" + std::string(self) + "' --child '" + file + "' " + std::to_string(kRuns);
     std::printf("---- %s (load average at the start: %s)\n", what, bench::LoadAverage().c_str());
     std::fflush(stdout);
     std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
+    if (pipe == nullptr) throw std::runtime_error(std::string(what) + ": cannot start the child");
     std::vector<double> readers, windows, ratios;
     double reader = 0.0, window = 0.0;
     while (std::fscanf(pipe, "%lf %lf", &reader, &window) == 2) {
