@@ -45,12 +45,16 @@ tsan: deps
 	  ctest --output-on-failure -j $(JOBS) -L core
 
 # The GUI is built too (the window benchmark opens a list through the main window); the tests
-# are not.
+# are not. Every benchmark program runs; any that fails fails the target, named at the end.
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZORBET_BENCH=ON -DZORBET_GUI=ON \
 	  -DZORBET_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
+	@failed=; for b in $(BENCH_BUILD)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  "$$b" || failed="$$failed $${b##*/}"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make bench: failed:$$failed" >&2; exit 1; fi
 
 # Each libFuzzer target runs for FUZZ_SECONDS; a crash, hang or sanitizer report fails.
 fuzz: deps

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
+#include "benchmark_main.h"
 #include "newlocation.h"
 
 // Every allocation of the process goes through here, so that a call's allocations can be
@@ -38,14 +40,14 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 // Barnard's Star-like motion and parallax; a J2000 position, or a B1950 one that has to be
-// turned to the J2000 equinox first.
+// turned to the J2000 equinox first. Throws when a value is refused: nothing would be measured.
 zb::Location MovingStar(bool b1950 = false) {
     zb::Location loc;
     const bool placed = b1950 ? loc.SetRADecText(zb::Epoch::B1950, "17 55 22.700", "+04 33 00.00")
                               : loc.SetRADecText(zb::Epoch::J2000, "17 57 48.500", "+04 41 36.20");
     if (!placed || !loc.SetParallax(548.31, 1.51) ||
         !loc.SetProperMotion(10358.0, 355.6)) {
-        std::abort();
+        throw std::runtime_error("the moving star's position, parallax or motion was refused");
     }
     return loc;
 }
@@ -53,7 +55,7 @@ zb::Location MovingStar(bool b1950 = false) {
 zb::Location Neighbour() {
     zb::Location loc;
     if (!loc.SetRADecText(zb::Epoch::J2000, "18 05 27.300", "+02 30 00.00") || !loc.SetParallax(196.6, 0.5)) {
-        std::abort();
+        throw std::runtime_error("the neighbour's position or parallax was refused");
     }
     return loc;
 }
@@ -104,4 +106,4 @@ BENCHMARK(BM_Separation)->ArgName("fromB1950")->Arg(0)->Arg(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks("bench_astrometry", argc, argv); }

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 #include "checkrunner.h"
+#include "failure.h"
 #include "sample_list.h"
 #include "startup.h"
 #include "starlist.h"
@@ -20,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
+// Throws when the run does not end done (its report could not be written, a check threw).
 void Time(zb::StarList& list, zb::CheckRunner::Kind kind, const char* what, const std::string& report) {
     zb::CheckRunner runner(list, kind, report);
     const auto start = Clock::now();
@@ -35,16 +38,20 @@ void Time(zb::StarList& list, zb::CheckRunner::Kind kind, const char* what, cons
         ++steps;
     }
     const double totalMs = MsSince(start);
+    if (!runner.IsDone()) {
+        const std::string state(zb::JobStateName(runner.GetState()));
+        const std::string why = runner.Failure();
+        throw std::runtime_error(std::string(what) + ": the run is " + state + ", not done" +
+                                 (why.empty() ? "" : ": " + why));
+    }
     std::printf("%-34s %6d systems: %6d steps, start %7.1f ms, whole run %8.1f ms (%s 2 s), slowest step %6.2f ms; "
-                "%s, %d found, report %.0f kB\n",
+                "done, %d found, report %.0f kB\n",
                 what, runner.SystemCount(), steps, startMs, totalMs, totalMs < 2000.0 ? "under" : "NOT under",
-                slowestStep, runner.IsDone() ? "done" : "NOT DONE", runner.Found(),
+                slowestStep, runner.Found(),
                 static_cast<double>(std::filesystem::file_size(report)) / 1.0e3);
 }
 
-}  // namespace
-
-int main() {
+int Run() {
     zb::RunStartup({ZORBET_DATA_DIR});
     zb::Catalogue catalogue;
     zb::NoListView view;
@@ -53,11 +60,15 @@ int main() {
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zorbet-bench-checks-" + std::to_string(::getpid()));
+    const bench::Scratch scratch(dir);
     std::filesystem::create_directories(dir);
     Time(list, zb::CheckRunner::Kind::CatalogIDDuplicates, "Catalogue identifier duplicates",
          (dir / "duplicate_report.txt").string());
     Time(list, zb::CheckRunner::Kind::PositionPMMatches, "Position and proper-motion twins",
          (dir / "ppmmatch_report.txt").string());
-    std::filesystem::remove_all(dir);
     return 0;
 }
+
+}  // namespace
+
+int main() { return bench::Guarded("bench_checkrunner", Run); }

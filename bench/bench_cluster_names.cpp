@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "failure.h"
 #include "sample_list.h"
 #include "starlist.h"
 
@@ -21,9 +22,7 @@ std::string ListWithClusters(int count) {
            "No Nameset for the Solar System\r\nAll positions are relative to the Solar System\r\n\r\n\r\n;;;\r\n";
 }
 
-}  // namespace
-
-int main() {
+int Run() {
     static zb::NoListView view;
     for (const int count : {10000, 20000, 40000}) {
         const std::string text = ListWithClusters(count);
@@ -38,8 +37,16 @@ int main() {
         zb::StarList again(other, view);
         again.LoadFromText(saved, "clusters.zbl2");
         const double saveAndReload = bench::SecondsSince(start);
+        if (other.Clusters().Count() != count) {
+            return bench::Failed("bench_cluster_names", std::to_string(other.Clusters().Count()) + " of " +
+                                                            std::to_string(count) + " cluster names read back");
+        }
         std::printf("%d cluster names (%.0f KB): load %.3f s, write and load again %.3f s, %d clusters read back\n", count,
                     text.size() / 1024.0, load, saveAndReload, other.Clusters().Count());
     }
     return 0;
 }
+
+}  // namespace
+
+int main() { return bench::Guarded("bench_cluster_names", Run); }

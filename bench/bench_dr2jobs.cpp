@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "dr2iothreads.h"
 #include "dr2matchthread.h"
+#include "failure.h"
 #include "gaiadr2collection.h"
 #include "newlocation.h"
 #include "star_names.h"
@@ -33,13 +35,18 @@ public:
     void Started() override {}
     void Progress(std::int64_t, std::int64_t) override { ++progress; }
     void Finished(const std::string&) override { finished = true; }
-    void Failed(const std::string& text) override { std::fprintf(stderr, "failed: %s\n", text.c_str()); }
-    void OpenFailed(const std::string& text) override { std::fprintf(stderr, "open failed: %s\n", text.c_str()); }
-    void Refused(const std::string& text) override { std::fprintf(stderr, "refused: %s\n", text.c_str()); }
+    void Failed(const std::string& text) override { end = "failed: " + text; }
+    void OpenFailed(const std::string& text) override { end = "open failed: " + text; }
+    void Refused(const std::string& text) override { end = "refused: " + text; }
     void AutoMatched() override { ++automatic; }
     void Candidates(std::unique_ptr<zb::DR2MatchData>) override { ++decisions; }
+    // Throws how the job ended unless it finished.
+    void Check(const char* job) const {
+        if (!finished) throw std::runtime_error(std::string(job) + " " + (end.empty() ? "did not finish" : end));
+    }
     int progress = 0, automatic = 0, decisions = 0;
     bool finished = false;
+    std::string end;
 };
 
 class NowRunner final : public zb::MainThreadRunner {
@@ -61,9 +68,7 @@ std::string Line(long long id, int hip, double ra, double dec) {
     return text;
 }
 
-}  // namespace
-
-int main() {
+int Run() {
     zb::RunStartup({ZORBET_DATA_DIR});
     std::mt19937_64 random(1804);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
@@ -75,26 +80,33 @@ int main() {
         // The first sources belong to the list's systems: the even ones carry a Hipparcos number.
         const int hip = i < kSystems && i % 2 == 0 ? i + 1 : 0;
         zb::GaiaDR2Star star;
-        if (!star.FromLine(Line(i + 1, hip, ra, dec))) return 1;
+        if (!star.FromLine(Line(i + 1, hip, ra, dec))) {
+            throw std::runtime_error("a made source line was refused: " + Line(i + 1, hip, ra, dec));
+        }
         collection->AddStar(std::move(star));
         if (i < kSystems) places.emplace_back(ra, dec);
     }
 
     const std::string file = (std::filesystem::temp_directory_path() / "zb_bench_dr2jobs.txt").string();
+    const bench::Scratch scratch(file);
     NowRunner calls;
     std::atomic<bool> stop{false};
     CountingSink storeSink;
     auto start = std::chrono::steady_clock::now();
     zb::RunDR2Store(file, *collection, calls, stop, storeSink);
     const double store = Seconds(start);
+    storeSink.Check("the store");
 
     std::unique_ptr<zb::GaiaDR2Collection> slot;
     CountingSink loadSink;
     start = std::chrono::steady_clock::now();
     zb::RunDR2StoredLoad(file, slot, calls, stop, loadSink);
     const double load = Seconds(start);
-    std::filesystem::remove(file);
-    if (!slot || slot->StarCount() != kSources) return 1;
+    loadSink.Check("the load");
+    if (!slot || slot->StarCount() != kSources) {
+        throw std::runtime_error("the load read " + std::to_string(slot ? slot->StarCount() : 0) + " of " +
+                                 std::to_string(kSources) + " sources");
+    }
     collection.reset();
 
     zb::Catalogue catalogue;
@@ -115,6 +127,10 @@ int main() {
     start = std::chrono::steady_clock::now();
     zb::RunDR2Matching(context, params, 1, calls, decisions, stop, matchSink);
     const double match = Seconds(start);
+    matchSink.Check("the matching");
+    if (matchSink.automatic + matchSink.decisions == 0) {
+        throw std::runtime_error("the matching found a source for none of the systems");
+    }
 
     std::printf("Gaia DR2 jobs, %d sources: store %.3f s (%d progress reports), load %.3f s (%d progress reports)\n",
                 kSources, store, storeSink.progress, load, loadSink.progress);
@@ -122,3 +138,7 @@ int main() {
                 match, matchSink.automatic, matchSink.decisions);
     return 0;
 }
+
+}  // namespace
+
+int main() { return bench::Guarded("bench_dr2jobs", Run); }

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "df_strings.h"
+#include "failure.h"
 #include "sample_list.h"
 #include "startup.h"
 #include "starlist.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_export";
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
 using bench::Median;
@@ -30,13 +33,11 @@ double BuildSeconds(zb::StarList& list, const zb::SysOutParams& params, Lines li
         bytes += (outputter.*lines)().size();
     }
     const double seconds = SecondsSince(start);
-    if (bytes == 0) std::printf("(nothing built)\n");
+    if (bytes == 0) throw std::runtime_error("nothing built");
     return seconds;
 }
 
-}  // namespace
-
-int main() {
+int Run() {
     zb::RunStartup({ZORBET_DATA_DIR});
     static zb::NoListView view;
     zb::Catalogue catalogue;
@@ -44,6 +45,7 @@ int main() {
     bench::AddSampleSystems(list);
     const zb::SysOutParams params;
     const auto folder = std::filesystem::temp_directory_path() / "zb_bench_export";
+    const bench::Scratch scratch(folder);
     std::filesystem::create_directories(folder);
 
     struct Format {
@@ -57,6 +59,7 @@ int main() {
         {"Gravimap table", "bench.csv", &zb::WriteGravimapCsv, &zb::SystemOutputter::GravimapLines},
     };
     std::printf("%d systems, median of %d runs\n", list.SystemCount(), kRuns);
+    int status = 0;
     for (const Format& f : formats) {
         std::vector<double> totals, builds;
         const std::string file = (folder / f.file).string();
@@ -68,13 +71,16 @@ int main() {
                 builds.push_back(BuildSeconds(list, params, f.lines));
             }
         } catch (const std::exception& e) {
-            std::printf("%s: failed: %s\n", f.name, e.what());
+            status = bench::Failed(kProgram, std::string(f.name) + ": " + e.what());
             continue;
         }
         const double total = Median(totals), build = Median(builds);
         std::printf("%-15s %.3f s  (building the text %.3f s, converting and writing %.3f s), %ju bytes\n", f.name,
                     total, build, std::max(0.0, total - build), static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
     }
-    std::filesystem::remove_all(folder);
-    return 0;
+    return status;
 }
+
+}  // namespace
+
+int main() { return bench::Guarded(kProgram, Run); }

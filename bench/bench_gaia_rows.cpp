@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "first_load.h"
 #include "gaiadr2base.h"
 #include "gaiadr2collection.h"
@@ -24,6 +26,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_gaia_rows";
 constexpr int kRows = 200000;
 
 // Archive query rows: source_id; ra, ra_error, dec, dec_error, parallax, parallax_error, pmra,
@@ -148,20 +151,8 @@ const char kHeader[] =
 
 void WriteFile() {
     g_file = bench::TempFile("zb_bench_gaia_");
-    std::FILE* f = std::fopen(g_file.c_str(), "wb");
-    if (f == nullptr) return;
-    std::string buffer = kHeader;
     RowMaker maker(2018);
-    for (int i = 0; i < kRows; ++i) {
-        maker.Row(buffer);
-        if (buffer.size() > (1u << 20)) {
-            std::fwrite(buffer.data(), 1, buffer.size(), f);
-            buffer.clear();
-        }
-    }
-    std::fwrite(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    g_fileSize = std::filesystem::file_size(g_file);
+    g_fileSize = bench::WriteRows(g_file, kHeader, kRows, [&](std::string& out, int) { maker.Row(out); });
 }
 
 using StarVector = std::vector<zb::GaiaDR2Star, zb::LargeBlockAllocator<zb::GaiaDR2Star>>;
@@ -220,6 +211,18 @@ const std::vector<std::string>& StoredLines() {
     return lines;
 }
 
+// Every row made is one the reader takes: a refused row is not the work measured.
+void CheckEveryRowRead(benchmark::State& state, std::size_t rows, std::int64_t read, const char* what) {
+    const auto expected = static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(state.iterations());
+    if (rows == 0) {
+        state.SkipWithError((std::string("no ") + what + " to read").c_str());
+    } else if (read != expected) {
+        state.SkipWithError((std::string("the reader refused ") + std::to_string(expected - read) + " of " +
+                             std::to_string(expected) + " " + what)
+                                .c_str());
+    }
+}
+
 void BM_GaiaArchiveRows(benchmark::State& state) {
     const auto& rows = ArchiveRows();
     std::int64_t accepted = 0;
@@ -230,6 +233,7 @@ void BM_GaiaArchiveRows(benchmark::State& state) {
             benchmark::DoNotOptimize(star);
         }
     }
+    CheckEveryRowRead(state, rows.size(), accepted, "archive rows");
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
     state.counters["accepted"] = static_cast<double>(accepted) / static_cast<double>(state.iterations());
 }
@@ -237,19 +241,27 @@ BENCHMARK(BM_GaiaArchiveRows)->Unit(benchmark::kMillisecond);
 
 void BM_GaiaStoredLinesRead(benchmark::State& state) {
     const auto& lines = StoredLines();
+    std::int64_t read = 0;
     for (auto _ : state) {
         for (const std::string& line : lines) {
             zb::GaiaDR2Star star;
-            benchmark::DoNotOptimize(star.FromLine(line));
+            read += star.FromLine(line) ? 1 : 0;
+            benchmark::DoNotOptimize(star);
         }
     }
+    CheckEveryRowRead(state, lines.size(), read, "stored lines");
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_GaiaStoredLinesRead)->Unit(benchmark::kMillisecond);
 
 void BM_GaiaStoredLinesWrite(benchmark::State& state) {
     std::vector<zb::GaiaDR2Star> stars(StoredLines().size());
-    for (std::size_t k = 0; k < stars.size(); ++k) stars[k].FromLine(StoredLines()[k]);
+    std::int64_t read = 0;
+    for (std::size_t k = 0; k < stars.size(); ++k) read += stars[k].FromLine(StoredLines()[k]) ? 1 : 0;
+    if (stars.empty() || read != static_cast<std::int64_t>(stars.size())) {
+        state.SkipWithError("the stored lines to write were not all read");
+        return;
+    }
     for (auto _ : state) {
         for (const zb::GaiaDR2Star& star : stars) benchmark::DoNotOptimize(star.ToLine());
     }
@@ -257,10 +269,8 @@ void BM_GaiaStoredLinesWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_GaiaStoredLinesWrite)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
 // The archive load of the program: rows into a new collection with its identifier and sky
-// indexes, in the chunks the worker uses.
+// indexes, in the chunks the worker uses. Throws the load's error.
 long LoadIntoCollection(const std::string& file) {
     auto* collection = new zb::GaiaDR2Collection;  // kept until the memory is measured
     zb::DR2SourceParams params;
@@ -268,65 +278,64 @@ long LoadIntoCollection(const std::string& file) {
     params.maxIDDistance = 0.5f;
     std::string error;
     bool finished = false;
-    if (!collection->StartSourceLoad(params, error)) return -1;
+    if (!collection->StartSourceLoad(params, error)) throw std::runtime_error(error);
     while (!finished) {
-        if (!collection->SourceLoadNext(1000, finished, error)) return -1;
+        if (!collection->SourceLoadNext(1000, finished, error)) throw std::runtime_error(error);
     }
     return collection->StarCount();
 }
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--first-load-collection") == 0) {
         const std::string file = argv[2];
-        return bench::RunChild([&] { return LoadIntoCollection(file); });
+        return bench::RunChild(kProgram, [&] { return LoadIntoCollection(file); }, kRows);
     }
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
         const std::string file = argv[2];
-        return bench::RunChild([&] {
+        return bench::RunChild(kProgram, [&] {
             // Kept alive until the memory is measured; the process ends right after.
             auto* stars = new StarVector;
             return LoadArchiveFile(file, *stars);
-        });
+        }, kRows);
     }
-    if (const int done = bench::PrepareSampleFile("bench_gaia_rows", argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
+    if (const int done = bench::PrepareSampleFile(kProgram, argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
         return done;
+    const bench::Scratch sample(g_file);
     std::printf("bench_gaia_rows: %d archive rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
                 static_cast<double>(g_fileSize) / 1.0e6);
     bench::FirstLoad first;
     if (!bench::SpawnFirstLoad("--first-load '" + g_file + "'", first)) {
-        std::fprintf(stderr, "bench_gaia_rows: the first-load process failed\n");
-        std::filesystem::remove(g_file);
-        return 1;
+        return bench::Failed(kProgram, "the first-load process failed");
     }
     bench::PrintFirstLoad("Gaia DR2 archive rows into a vector", first, static_cast<double>(g_fileSize));
     // The program's import, best of three fresh processes (one core each), against pandas
     // reading every column of the same file.
     bench::FirstLoad intoCollection;
-    bool loaded = false;
     for (int run = 0; run < 3; ++run) {
         bench::FirstLoad one;
-        if (!bench::SpawnFirstLoad("--first-load-collection '" + g_file + "'", one)) continue;
-        if (!loaded || one.seconds < intoCollection.seconds) intoCollection = one;
-        loaded = true;
-    }
-    if (loaded) {
-        bench::PrintFirstLoad("Gaia DR2 archive file into a collection (the program's import, best of 3)",
-                              intoCollection, static_cast<double>(g_fileSize));
-        const double pandas = bench::PandasReadCsvSeconds(g_file, "");
-        if (pandas > 0.0) {
-            std::printf("pandas.read_csv of all columns of the same file: %.3f s = %.0f MB/s; the import is %.1f times "
-                        "as fast\n",
-                        pandas, static_cast<double>(g_fileSize) / 1.0e6 / pandas, pandas / intoCollection.seconds);
-        } else {
-            std::printf("pandas.read_csv: not measured (no python3 with pandas found)\n");
+        if (!bench::SpawnFirstLoad("--first-load-collection '" + g_file + "'", one)) {
+            return bench::Failed(kProgram, "the process of the program's import failed");
         }
-        std::fflush(stdout);
+        if (run == 0 || one.seconds < intoCollection.seconds) intoCollection = one;
     }
+    bench::PrintFirstLoad("Gaia DR2 archive file into a collection (the program's import, best of 3)", intoCollection,
+                          static_cast<double>(g_fileSize));
+    const double pandas = bench::PandasReadCsvSeconds(g_file, "");
+    if (pandas > 0.0) {
+        std::printf("pandas.read_csv of all columns of the same file: %.3f s = %.0f MB/s; the import is %.1f times "
+                    "as fast\n",
+                    pandas, static_cast<double>(g_fileSize) / 1.0e6 / pandas, pandas / intoCollection.seconds);
+    } else {
+        std::printf("pandas.read_csv: not measured (no python3 with pandas found)\n");
+    }
+    std::fflush(stdout);
     std::printf("sizeof(GaiaDR2Star) = %zu\n", sizeof(zb::GaiaDR2Star));
     std::fflush(stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove(g_file);
-    return 0;
+    return bench::RunBenchmarks(kProgram, argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded(kProgram, [&] { return Run(argc, argv); });
 }

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "gaiadr2collection.h"
 
 namespace {
@@ -81,7 +83,7 @@ public:
                                  "10362.394;0.054;;;031.0087000;+14.0626000;+15.0000;0.0002;+15.5000;0.0005;"
                                  "+14.4000;0.0004;;;;;;";
         zb::GaiaDR2Star star;
-        star.FromLine(line);
+        if (!star.FromLine(line)) throw std::runtime_error("a made source line was refused: " + line);
         star.Astrometry()->ra = ra;
         star.Astrometry()->dec = dec;
         return star;
@@ -97,6 +99,7 @@ void BM_GaiaDR2Collection(benchmark::State& state) {
         const std::string file = (std::filesystem::temp_directory_path() / "zb_bench_gaiadr2.txt").string();
         double build = 0.0, search = 0.0, store = 0.0, load = 0.0;
         long before = 0, after = 0, found = 0;
+        std::string failure;
         {
             SourceMaker maker;
             std::vector<zb::GaiaDR2Star> batch;
@@ -131,24 +134,35 @@ void BM_GaiaDR2Collection(benchmark::State& state) {
             std::string error;
             bool finished = false;
             start = std::chrono::steady_clock::now();
-            if (!collection.StartStore(file, error)) state.SkipWithError(error.c_str());
-            while (!finished && collection.StoreNext(4000, finished, error)) {
+            if (collection.StartStore(file, error)) {
+                while (!finished && collection.StoreNext(4000, finished, error)) {
+                }
             }
             store = Seconds(start);
-            if (!error.empty()) state.SkipWithError(error.c_str());
+            if (!finished) failure = "store: " + error;
         }
-        {
+        if (failure.empty()) {
             zb::GaiaDR2Collection loaded;
             std::string error;
             bool finished = false;
             const auto start = std::chrono::steady_clock::now();
-            if (!loaded.StartLoad(file, error)) state.SkipWithError(error.c_str());
-            while (!finished && loaded.LoadNext(1000, finished, error)) {
+            if (loaded.StartLoad(file, error)) {
+                while (!finished && loaded.LoadNext(1000, finished, error)) {
+                }
             }
             load = Seconds(start);
-            if (!error.empty() || loaded.StarCount() != kSources) state.SkipWithError("load failed");
+            if (!finished) {
+                failure = "load: " + error;
+            } else if (loaded.StarCount() != kSources) {
+                failure = "load: " + std::to_string(loaded.StarCount()) + " of " + std::to_string(kSources) +
+                          " sources read back";
+            }
         }
         std::filesystem::remove(file);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
         state.counters["build_s"] = build;
         state.counters["searches_s"] = search;
         state.counters["found"] = static_cast<double>(found);
@@ -167,4 +181,4 @@ BENCHMARK(BM_GaiaDR2Collection)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks("bench_gaiadr2", argc, argv); }

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 #include "df_strings.h"
+#include "failure.h"
 #include "importmodel.h"
 #include "importrun.h"
 #include "lookupfetcher.h"
@@ -62,9 +64,7 @@ public:
     zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string&, const std::atomic<bool>&) override { return {}; }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // A smaller row count may be given, to see how the cost grows.
     const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRows;
     zb::RunStartup({ZORBET_DATA_DIR});
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zorbet-bench-import-" + std::to_string(::getpid()));
+    const bench::Scratch scratch(dir);
     std::filesystem::create_directories(dir);
     zb::ImportParameters source;
     source.idHeader = "ID";
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     zb::ImportedDataList rows(&source);
     zb::TextLines lines(text);
     rows.LoadFromLines(lines);
+    if (rows.Count() != rowCount) {
+        throw std::runtime_error("the source kept " + std::to_string(rows.Count()) + " of " +
+                                 std::to_string(rowCount) + " rows");
+    }
     zb::HandleImportParams settings;
     settings.source = &source;
     zb::QueuedMainThreadCalls calls;
@@ -99,13 +104,23 @@ int main(int argc, char** argv) {
     zb::ImportRun run(list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, noWindow);
     const auto start = bench::Clock::now();
     run.Start();
-    while (run.Step(std::chrono::milliseconds(15))) {
+    // A run that pauses itself (a failed look-up) would wait for the user for ever.
+    while (run.Step(std::chrono::milliseconds(15)) && !run.IsPaused()) {
     }
     const double seconds = bench::SecondsSince(start);
+    if (run.IsPaused()) throw std::runtime_error("the run paused itself: " + run.PauseReason());
+    if (run.GetState() != zb::JobState::Finished || run.IsCancelled()) {
+        throw std::runtime_error("the run did not finish: " + run.EndMessage());
+    }
     std::printf("bench_importrun: %d rows against %d systems in %.2f s (%.0f rows/s): %d added, %d updated, "
                 "%d skipped\n",
                 rows.Count(), bench::kSampleSystems, seconds, rows.Count() / seconds, run.Added(), run.Updated(),
                 run.Skipped());
-    std::filesystem::remove_all(dir);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded("bench_importrun", [&] { return Run(argc, argv); });
 }

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "benchmark_main.h"
 #include "first_load.h"
 #include "importsources.h"
 
@@ -94,30 +96,46 @@ std::string RAVELine(bench::Random& r, int i) {
     return l;
 }
 
-std::string WriteFile(const std::string& name, std::string (*row)(bench::Random&, int)) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+// False when the file could not be written whole.
+bool WriteFile(const std::string& path, std::string (*row)(bench::Random&, int)) {
     std::ofstream out(path, std::ios::binary);
     bench::Random r(26);
     for (int i = 0; i < kRows; ++i) out << row(r, i) << "\r\n";
-    return path;
+    out.close();
+    return static_cast<bool>(out);
 }
 
 void Load(benchmark::State& state, int source, std::string (*row)(bench::Random&, int), const char* name) {
-    const std::string path = WriteFile(name, row);
+    const bench::Scratch file(std::filesystem::temp_directory_path() / name);
+    const std::string path = file.Path().string();
+    if (!WriteFile(path, row)) {
+        state.SkipWithError(("cannot write the sample file " + path).c_str());
+        return;
+    }
     const zb::ImportParameters& params = zb::ImportSourceAt(source);
     zb::ImportedDataList list(&params);
     double seconds = 0.0;
     int loads = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = list.LoadFromFile(path);
+        bool ok = false;
+        try {
+            ok = list.LoadFromFile(path);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++loads;
-        if (!ok || list.Count() != kRows) state.SkipWithError("rows refused by the parser");
+        if (!ok || list.Count() != kRows) {
+            state.SkipWithError(("the parser kept " + std::to_string(list.Count()) + " of " + std::to_string(kRows) +
+                                 " rows")
+                                    .c_str());
+            break;
+        }
     }
     state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(kRows) * loads, benchmark::Counter::kIsRate);
     state.counters["ms_per_file"] = 1000.0 * seconds / loads;
-    std::filesystem::remove(path);
 }
 
 void BM_NewHipparcos15000(benchmark::State& s) { Load(s, 7, &HipparcosLine, "zorbet_bench_hip2.dat"); }
@@ -130,4 +148,4 @@ BENCHMARK(BM_RAVE15000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks("bench_imports", argc, argv); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "linereader.h"
 #include "listchecks.h"
 #include "sample_list.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_list_checks";
 constexpr int kSystems = 20'000;
 constexpr int kPairwiseSystems = 1'000;
 constexpr unsigned kSeed = 20'200'421;
@@ -97,7 +99,8 @@ void Print(const char* what, int systems, const Run& run) {
                 run.systemsWithMatches, run.textBytes / 1.0e3);
 }
 
-void PrintPairwise(const char* what, const Run& run, const Run& indexed) {
+// False when the pairwise loop and the index found different numbers of matches.
+bool PrintPairwise(const char* what, const Run& run, const Run& indexed) {
     // The pairwise loop is quadratic: 20 times the systems is 400 times the pairs.
     const double scale = (static_cast<double>(kSystems) * (kSystems - 1)) /
                          (static_cast<double>(kPairwiseSystems) * (kPairwiseSystems - 1));
@@ -105,17 +108,20 @@ void PrintPairwise(const char* what, const Run& run, const Run& indexed) {
                 "20,000 systems would take about %.0f s\n",
                 what, kPairwiseSystems, run.checkMs, run.matches, run.matches == indexed.matches ? "same as" : "NOT",
                 run.checkMs * scale / 1.0e3);
+    if (run.matches != indexed.matches) {
+        bench::Failed(kProgram, std::string(what) + ": the pairwise loop found " + std::to_string(run.matches) +
+                                    " matches, the index " + std::to_string(indexed.matches));
+    }
+    return run.matches == indexed.matches;
 }
 
-}  // namespace
-
-int main() {
+int Main() {
     zb::RunStartup({ZORBET_DATA_DIR});
 
     auto start = Clock::now();
     const auto list = bench::MakeSampleSystems(kSystems, kSeed);
     std::printf("bench_list_checks: %d sample systems made in %.0f ms\n", kSystems, MsSince(start));
-    if (!RoundTrips(list)) return 1;
+    if (!RoundTrips(list)) return bench::Failed(kProgram, "the sample list read back does not write the same bytes");
 
     std::vector<const zb::StarSystem*> view;
     for (const auto& system : list) view.push_back(system.get());
@@ -135,11 +141,17 @@ int main() {
     Print("Catalogue identifier duplicates", kSystems, TimeIndex<zb::CatalogIDDuplicateIndex>(view, makeIDs));
     const Run idsFirst = TimeIndex<zb::CatalogIDDuplicateIndex>(first, makeIDs);
     Print("Catalogue identifier duplicates", kPairwiseSystems, idsFirst);
-    PrintPairwise("Catalogue identifier duplicates", TimePairwise(view, kPairwiseSystems, shares), idsFirst);
+    bool same =
+        PrintPairwise("Catalogue identifier duplicates", TimePairwise(view, kPairwiseSystems, shares), idsFirst);
 
     Print("Position and proper-motion twins", kSystems, TimeIndex<zb::ProperMotionTwinIndex>(view, makeTwins));
     const Run twinsFirst = TimeIndex<zb::ProperMotionTwinIndex>(first, makeTwins);
     Print("Position and proper-motion twins", kPairwiseSystems, twinsFirst);
-    PrintPairwise("Position and proper-motion twins", TimePairwise(view, kPairwiseSystems, twins), twinsFirst);
-    return 0;
+    same = PrintPairwise("Position and proper-motion twins", TimePairwise(view, kPairwiseSystems, twins), twinsFirst) &&
+           same;
+    return same ? 0 : 1;
 }
+
+}  // namespace
+
+int main() { return bench::Guarded(kProgram, Main); }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_list_file";
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
 using bench::Median;
@@ -50,6 +52,8 @@ bool RunYardstick(const std::filesystem::path& file, Yardstick& out) {
     return ok;
 }
 
+// False when the list loaded back is not the one saved; throws when the save, a load or the
+// first-load process failed.
 bool Measure(int count, zb::NoListView& view) {
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
@@ -57,6 +61,7 @@ bool Measure(int count, zb::NoListView& view) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("zorbet_bench_list_" + std::to_string(::getpid()) + "_" +
                                         std::to_string(count) + ".zbl2");
+    const bench::Scratch scratch(file), scratchOld(file.string() + ".old");
     std::printf("---- %d systems (load average at the start: %s)\n", count, bench::LoadAverage().c_str());
 
     std::vector<double> saves;
@@ -86,22 +91,20 @@ bool Measure(int count, zb::NoListView& view) {
     std::printf("Load (in the running program): median %.3f s, best %.3f s over %d runs\n", Median(loads),
                 *std::min_element(loads.begin(), loads.end()), kRuns);
     bench::FirstLoad first;
-    const bool firstRan = bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first);
-    if (firstRan) {
-        std::printf("First load in a fresh process: %.3f s; peak resident growth %.1f MB = %.0f B per system, "
-                    "%.0f B per system beyond the file's own size; kept resident %.0f B per system (malloc heap "
-                    "%.0f B, the record pool not counted)\n",
-                    first.seconds, first.peakBytes / 1.0e6, first.peakBytes / first.rows,
-                    (first.peakBytes - fileBytes) / first.rows, first.residentBytes / first.rows,
-                    first.heapBytes / first.rows);
-    } else {
-        std::printf("First load in a fresh process: could not run\n");
+    if (!bench::SpawnFirstLoad("--first-load '" + file.string() + "'", first)) {
+        throw std::runtime_error("the first-load process of " + std::to_string(count) + " systems failed");
     }
+    std::printf("First load in a fresh process: %.3f s; peak resident growth %.1f MB = %.0f B per system, "
+                "%.0f B per system beyond the file's own size; kept resident %.0f B per system (malloc heap "
+                "%.0f B, the record pool not counted)\n",
+                first.seconds, first.peakBytes / 1.0e6, first.peakBytes / first.rows,
+                (first.peakBytes - fileBytes) / first.rows, first.residentBytes / first.rows,
+                first.heapBytes / first.rows);
     Yardstick python;
     if (RunYardstick(file, python)) {
         std::printf("Python split into lines and fields: median %.3f s; the load is %.2fx as fast in the running "
                     "program, %.2fx as a first load\n",
-                    python.load, python.load / Median(loads), firstRan ? python.load / first.seconds : 0.0);
+                    python.load, python.load / Median(loads), python.load / first.seconds);
         std::printf("Python join and write: median %.3f s; the save is %.2fx as fast%s\n", python.save,
                     python.save / Median(saves), python.same ? "" : "; PYTHON WROTE DIFFERENT BYTES");
     } else {
@@ -109,21 +112,20 @@ bool Measure(int count, zb::NoListView& view) {
     }
     std::printf("Load average at the end: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
-    std::filesystem::remove(file);
-    std::filesystem::remove(file.string() + ".old");
+    if (!same) {
+        bench::Failed(kProgram, "the list of " + std::to_string(count) + " systems loaded back is not the one saved");
+    }
     return same;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     zb::RunStartup({ZORBET_DATA_DIR});
     static zb::NoListView view;
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
         // Kept alive past the measurement: what the program holds after opening the file.
         static zb::Catalogue catalogue;
         static std::unique_ptr<zb::StarList> list;
-        return bench::RunChild([&] {
+        return bench::RunChild(kProgram, [&] {
             list = std::make_unique<zb::StarList>(catalogue, view);
             list->LoadFromFile(argv[2]);
             return static_cast<long>(list->SystemCount());
@@ -140,4 +142,10 @@ int main(int argc, char** argv) {
     bool same = true;
     for (int count : {bench::kSampleSystems, 100'000}) same = Measure(count, view) && same;
     return same ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded(kProgram, [&] { return Run(argc, argv); });
 }

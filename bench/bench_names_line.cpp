@@ -2,8 +2,10 @@
 // catalogues twice, and one identifier made of U+2212 minus signs.
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <string>
 
+#include "benchmark_main.h"
 #include "star_names.h"
 
 namespace {
@@ -31,7 +33,12 @@ std::string MinusLine(int count) {
 void Read(benchmark::State& state, const std::string& line) {
     for (auto _ : state) {
         zb::StarNames names;
-        names.FromLine(line);
+        try {
+            names.FromLine(line);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         benchmark::DoNotOptimize(names.IDCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(line.size()));
@@ -51,4 +58,4 @@ BENCHMARK(BM_NamesLineDistinctCatalogues)->Arg(20'000)->Arg(220'000)->Unit(bench
 BENCHMARK(BM_NamesLineRepeatedCatalogues)->Arg(20'000)->Arg(220'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamesLineMinusSigns)->Arg(70'000)->Arg(700'000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks("bench_names_line", argc, argv); }

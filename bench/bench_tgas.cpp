@@ -9,16 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "benchmark_main.h"
 #include "first_load.h"
 #include "tgas_rows.h"
 #include "tgas.h"
 
 namespace {
 
+constexpr const char* kProgram = "bench_tgas";
 constexpr int kRows = 200000;
 
 std::string g_file;
@@ -26,20 +29,9 @@ std::uintmax_t g_fileSize = 0;
 
 void WriteFile() {
     g_file = bench::TempFile("zb_bench_tgas_");
-    std::FILE* f = std::fopen(g_file.c_str(), "wb");
-    if (f == nullptr) return;
-    std::string buffer = bench::kTGASHeader;
     bench::Random r(20160914);
-    for (int i = 0; i < kRows; ++i) {
-        bench::AppendTGASRow(buffer, r, i);
-        if (buffer.size() > (1u << 20)) {
-            std::fwrite(buffer.data(), 1, buffer.size(), f);
-            buffer.clear();
-        }
-    }
-    std::fwrite(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    g_fileSize = std::filesystem::file_size(g_file);
+    g_fileSize = bench::WriteRows(g_file, bench::kTGASHeader, kRows,
+                                  [&](std::string& out, int i) { bench::AppendTGASRow(out, r, i); });
 }
 
 zb::TGASAlterParams KeepAll(std::int32_t correctionMode) {
@@ -60,24 +52,32 @@ void BM_LoadTGASFile(benchmark::State& state) {
         const std::size_t heapBefore = bench::HeapInUse();
         const long rssBefore = bench::MaxRSSKiB();
         auto tgas = std::make_unique<zb::TGASCollection>();
-        tgas->LoadTGASFile(g_file, params);
+        try {
+            tgas->LoadTGASFile(g_file, params);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         rows = tgas->Count();
         benchmark::DoNotOptimize(rows);
-        state.PauseTiming();
-        if (rows > 0) {
-            heapPerRow = static_cast<double>(bench::HeapInUse() - heapBefore) / rows;
-            const long rssAfter = bench::MaxRSSKiB();
-            if (rssAfter > rssBefore) {
-                peakPerRow = std::max(peakPerRow, 1024.0 * static_cast<double>(rssAfter - rssBefore) / rows);
-            }
-            std::size_t kept = 0;
-            for (int i = 0; i < rows; ++i) {
-                const zb::TGASData& row = tgas->At(i);
-                // Kept texts, fourteen numbers and two flags.
-                kept += row.KeptText1().size() + row.KeptText2().size() + 14 * sizeof(double) + 2;
-            }
-            keptPerRow = static_cast<double>(kept) / rows;
+        if (rows != kRows) {
+            const std::string kept = std::to_string(rows) + " of " + std::to_string(kRows);
+            state.SkipWithError(("the load kept " + kept + " rows").c_str());
+            break;
         }
+        state.PauseTiming();
+        heapPerRow = static_cast<double>(bench::HeapInUse() - heapBefore) / rows;
+        const long rssAfter = bench::MaxRSSKiB();
+        if (rssAfter > rssBefore) {
+            peakPerRow = std::max(peakPerRow, 1024.0 * static_cast<double>(rssAfter - rssBefore) / rows);
+        }
+        std::size_t kept = 0;
+        for (int i = 0; i < rows; ++i) {
+            const zb::TGASData& row = tgas->At(i);
+            // Kept texts, fourteen numbers and two flags.
+            kept += row.KeptText1().size() + row.KeptText2().size() + 14 * sizeof(double) + 2;
+        }
+        keptPerRow = static_cast<double>(kept) / rows;
         tgas.reset();
         state.ResumeTiming();
     }
@@ -92,38 +92,38 @@ void BM_LoadTGASFile(benchmark::State& state) {
 
 BENCHMARK(BM_LoadTGASFile)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--first-load") == 0) {
         const std::string file = argv[2];
         const auto mode = static_cast<std::int32_t>(std::atoi(argv[3]));
-        return bench::RunChild([&] {
+        return bench::RunChild(kProgram, [&] {
             // Kept alive until the memory is measured; the process ends right after.
             auto* tgas = new zb::TGASCollection;
             tgas->LoadTGASFile(file, KeepAll(mode));
             return static_cast<long>(tgas->Count());
-        });
+        }, kRows);
     }
-    if (const int done = bench::PrepareSampleFile("bench_tgas", argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
+    if (const int done = bench::PrepareSampleFile(kProgram, argc, argv, WriteFile, g_file, g_fileSize); done >= 0)
         return done;
+    const bench::Scratch sample(g_file);
     std::printf("bench_tgas: %d rows, %.1f MB (page cache warm: the file was just written)\n", kRows,
                 static_cast<double>(g_fileSize) / 1.0e6);
     for (const int mode : {0, 2}) {
         bench::FirstLoad first;
         if (!bench::SpawnFirstLoad("--first-load '" + g_file + "' " + std::to_string(mode), first)) {
-            std::fprintf(stderr, "bench_tgas: the first-load process failed\n");
-            std::filesystem::remove(g_file);
-            return 1;
+            return bench::Failed(kProgram, "the first-load process of correction mode " + std::to_string(mode) +
+                                               " failed");
         }
         const std::string what = "TGAS, correction mode " + std::to_string(mode);
         bench::PrintFirstLoad(what.c_str(), first, static_cast<double>(g_fileSize));
     }
     std::printf("Repeated loads in one process (reuse freed memory; not what a user meets):\n");
     std::fflush(stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove(g_file);
-    return 0;
+    return bench::RunBenchmarks(kProgram, argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded(kProgram, [&] { return Run(argc, argv); });
 }

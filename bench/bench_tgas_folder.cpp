@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_tgas_folder";
 constexpr int kFiles = 16;
 constexpr int kRowsPerFile = 128567;  // 16 files hold the published 2,057,050 rows or so
 
@@ -30,12 +32,14 @@ zb::TGASAlterParams KeepAll() {
     return params;
 }
 
+// Throws what the dialog would say when a file could not be read or no thread could be made.
 long Load(const std::vector<std::string>& files, int threads) {
     // Kept alive until the memory is measured; the process ends right after.
     auto* tgas = new zb::TGASCollection;
     zb::TGASFileLoad load(*tgas, files, KeepAll(), threads);
     load.Run();
-    return load.FailedFile().empty() ? static_cast<long>(tgas->Count()) : -1L;
+    if (!load.Error().empty()) throw std::runtime_error(zb::TGASLoadMessage(load, files.size() > 1));
+    return static_cast<long>(tgas->Count());
 }
 
 bool WriteFolder(const std::string& folder, std::uintmax_t& total) {
@@ -44,21 +48,11 @@ bool WriteFolder(const std::string& folder, std::uintmax_t& total) {
     for (int f = 0; f < kFiles; ++f) {
         char name[64];
         std::snprintf(name, sizeof name, "/TgasSource_000-000-%03d.csv", f);
-        const std::string file = folder + name;
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (out == nullptr) return false;
-        std::string buffer = bench::kTGASHeader;
         bench::Random r(20160914 + static_cast<std::uint64_t>(f));
-        for (int i = 0; i < kRowsPerFile; ++i) {
-            bench::AppendTGASRow(buffer, r, i);
-            if (buffer.size() > (1u << 20)) {
-                std::fwrite(buffer.data(), 1, buffer.size(), out);
-                buffer.clear();
-            }
-        }
-        std::fwrite(buffer.data(), 1, buffer.size(), out);
-        if (std::fclose(out) != 0) return false;
-        total += std::filesystem::file_size(file);
+        const std::uintmax_t size = bench::WriteRows(folder + name, bench::kTGASHeader, kRowsPerFile,
+                                                     [&](std::string& out, int i) { bench::AppendTGASRow(out, r, i); });
+        if (size == 0) return false;
+        total += size;
     }
     return true;
 }
@@ -68,40 +62,34 @@ double PandasSeconds(const std::string& file) {
     return bench::PandasReadCsvSeconds(file, "usecols=[0, 1] + list(range(6, 16)), dtype={0: str, 1: str}");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--folder-load") == 0) {
         const std::vector<std::string> files = zb::TGASFolderFiles(argv[2]);
         const int threads = std::atoi(argv[3]);
-        return bench::RunChild([&] { return Load(files, threads); });
+        const long rows = static_cast<long>(files.size()) * kRowsPerFile;
+        return bench::RunChild(kProgram, [&] { return Load(files, threads); }, rows);
     }
     if (argc == 3 && std::strcmp(argv[1], "--file-load") == 0) {
         const std::vector<std::string> files{argv[2]};
-        return bench::RunChild([&] { return Load(files, 1); });
+        return bench::RunChild(kProgram, [&] { return Load(files, 1); }, kRowsPerFile);
     }
     if (argc == 3 && std::strcmp(argv[1], "--write-folder") == 0) {
         // Only the sample folder, kept for profiling runs of --folder-load.
         std::uintmax_t size = 0;
-        return WriteFolder(argv[2], size) ? 0 : 1;
+        if (WriteFolder(argv[2], size)) return 0;
+        return bench::Failed(kProgram, std::string("cannot write the sample folder ") + argv[2]);
     }
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("zb_bench_tgas_folder_" + std::to_string(::getpid()))).string();
+    const bench::Scratch scratch(folder);
     std::uintmax_t total = 0;
-    if (!WriteFolder(folder, total)) {
-        std::fprintf(stderr, "bench_tgas_folder: cannot write the sample folder\n");
-        std::filesystem::remove_all(folder);
-        return 1;
-    }
+    if (!WriteFolder(folder, total)) return bench::Failed(kProgram, "cannot write the sample folder " + folder);
     std::printf("bench_tgas_folder: %d files of %d rows, %.1f MB in all (page cache warm: just written)\n", kFiles,
                 kRowsPerFile, static_cast<double>(total) / 1.0e6);
-    int status = 0;
     for (const int threads : {1, 2, 4, 8}) {
         bench::FirstLoad first;
         if (!bench::SpawnFirstLoad("--folder-load '" + folder + "' " + std::to_string(threads), first)) {
-            std::fprintf(stderr, "bench_tgas_folder: the load process failed\n");
-            status = 1;
-            break;
+            return bench::Failed(kProgram, "the load process on " + std::to_string(threads) + " thread(s) failed");
         }
         const std::string what = "TGAS folder, " + std::to_string(threads) + " thread(s)";
         bench::PrintFirstLoad(what.c_str(), first, static_cast<double>(total));
@@ -109,19 +97,25 @@ int main(int argc, char** argv) {
     const std::string one = zb::TGASFolderFiles(folder).front();
     const double oneSize = static_cast<double>(std::filesystem::file_size(one));
     bench::FirstLoad single;
-    if (status == 0 && bench::SpawnFirstLoad("--file-load '" + one + "'", single)) {
-        bench::PrintFirstLoad("TGAS one file, 1 thread", single, oneSize);
-        const double ours = oneSize / 1.0e6 / single.seconds;
-        const double pandas = PandasSeconds(one);
-        if (pandas > 0.0) {
-            const double theirs = oneSize / 1.0e6 / pandas;
-            std::printf("pandas.read_csv of the 12 used columns, same file: %.3f s = %.0f MB/s; "
-                        "this loader is %.2f times as fast on one core\n",
-                        pandas, theirs, ours / theirs);
-        } else {
-            std::printf("pandas is not installed: single-core parse %.0f MB/s\n", ours);
-        }
+    if (!bench::SpawnFirstLoad("--file-load '" + one + "'", single)) {
+        return bench::Failed(kProgram, "the load process of one file failed");
     }
-    std::filesystem::remove_all(folder);
-    return status;
+    bench::PrintFirstLoad("TGAS one file, 1 thread", single, oneSize);
+    const double ours = oneSize / 1.0e6 / single.seconds;
+    const double pandas = PandasSeconds(one);
+    if (pandas > 0.0) {
+        const double theirs = oneSize / 1.0e6 / pandas;
+        std::printf("pandas.read_csv of the 12 used columns, same file: %.3f s = %.0f MB/s; "
+                    "this loader is %.2f times as fast on one core\n",
+                    pandas, theirs, ours / theirs);
+    } else {
+        std::printf("pandas is not installed: single-core parse %.0f MB/s\n", ours);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded(kProgram, [&] { return Run(argc, argv); });
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <signal.h>
@@ -24,10 +25,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "failure.h"
 #include "sample_list.h"
 #include "session.h"
 #include "startup.h"
@@ -36,29 +39,25 @@
 
 namespace {
 
+constexpr const char* kProgram = "bench_window_open";
 constexpr int kSystems = 100'000;
 constexpr int kRuns = bench::kSampleRuns;
 using bench::Clock;
 using bench::Median;
 using bench::SecondsSince;
 
-// The sample list of kSystems systems written to file; false when it could not be.
-bool WriteSample(const std::string& file) {
+// The sample list of kSystems systems written to file; throws when it could not be.
+void WriteSample(const std::string& file) {
     zb::NoListView view;
     zb::Catalogue catalogue;
     zb::StarList list(catalogue, view);
     bench::FillWithClusters(list, catalogue, kSystems);
-    try {
-        list.SaveToFile(file);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_window_open: %s\n", e.what());
-        return false;
-    }
-    return true;
+    list.SaveToFile(file);
 }
 
 // ---- The child: one platform ------------------------------------------------------------------
 
+// Throws when the list did not read the whole sample.
 double ReaderSeconds(const std::string& file) {
     zb::NoListView view;
     zb::Catalogue catalogue;
@@ -66,22 +65,32 @@ double ReaderSeconds(const std::string& file) {
     const auto start = Clock::now();
     list.LoadFromFile(file);
     const double seconds = SecondsSince(start);
-    if (list.SystemCount() != kSystems) std::fprintf(stderr, "reader: %d systems read\n", list.SystemCount());
+    if (list.SystemCount() != kSystems) {
+        throw std::runtime_error("the reader read " + std::to_string(list.SystemCount()) + " systems of " +
+                                 std::to_string(kSystems));
+    }
     return seconds;
 }
 
-// Seconds from the chooser's answer to the window drawn with the list; negative when the
-// window did not open the file.
+// Seconds from the chooser's answer to the window drawn with the list; throws when the window
+// did not open the file.
 double WindowSeconds(const std::string& file) {
     TZorbetMainForm window;
     window.show();
     QApplication::processEvents();
     QAction* open = window.findChild<QAction*>(QStringLiteral("Open1"));
-    if (open == nullptr) return -1.0;
+    if (open == nullptr) throw std::runtime_error("the main window has no Open item");
     std::optional<Clock::time_point> answered;
+    // A message the open showed (a file it could not read) is closed, and fails the run.
+    std::string message;
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (message.empty()) message = box->text().toStdString();
+            box->reject();
+            return;
+        }
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (chooser == nullptr || !chooser->isVisible() || answered) return;
         chooser->selectFile(QString::fromStdString(file));
@@ -95,9 +104,13 @@ double WindowSeconds(const std::string& file) {
     QApplication::processEvents();
     QApplication::sendPostedEvents();
     QApplication::processEvents();
-    if (!answered) return -1.0;
+    if (!message.empty()) throw std::runtime_error("the window said: " + message);
+    if (!answered) throw std::runtime_error("the window showed no file chooser");
     const double seconds = SecondsSince(*answered);
-    if (window.GetSession().List().SystemCount() != kSystems) return -1.0;
+    if (window.GetSession().List().SystemCount() != kSystems) {
+        throw std::runtime_error("the window opened " + std::to_string(window.GetSession().List().SystemCount()) +
+                                 " systems of " + std::to_string(kSystems));
+    }
     return seconds;
 }
 
@@ -111,25 +124,25 @@ int RunChild(int argc, char** argv) {
         const double window = WindowSeconds(file);
         std::printf("%.6f %.6f\n", reader, window);
         std::fflush(stdout);
-        if (window < 0.0) return 1;
     }
     return 0;
 }
 
 // ---- The parent ---------------------------------------------------------------------------------
 
-// Runs the child under the environment given; false when it failed.
+// Runs the child under the environment given; false when it failed, throws when it could not
+// be started.
 bool MeasurePlatform(const char* what, const std::string& environment, const std::string& file) {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return false;
+    if (n <= 0) throw std::runtime_error("cannot find this program to start its child");
     self[n] = '\0';
     const std::string command =
         environment + " '" + std::string(self) + "' --child '" + file + "' " + std::to_string(kRuns);
     std::printf("---- %s (load average at the start: %s)\n", what, bench::LoadAverage().c_str());
     std::fflush(stdout);
     std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
+    if (pipe == nullptr) throw std::runtime_error(std::string(what) + ": cannot start the child");
     std::vector<double> readers, windows, ratios;
     double reader = 0.0, window = 0.0;
     while (std::fscanf(pipe, "%lf %lf", &reader, &window) == 2) {
@@ -141,7 +154,8 @@ bool MeasurePlatform(const char* what, const std::string& environment, const std
     }
     const bool ok = ::pclose(pipe) == 0 && static_cast<int>(readers.size()) == kRuns;
     if (!ok) {
-        std::printf("%s: the child failed after %zu runs\n", what, readers.size());
+        bench::Failed(kProgram, std::string(what) + ": the child failed after " + std::to_string(readers.size()) +
+                                    " runs");
         return false;
     }
     std::printf("%s: File > Open of %d systems through the main window: median %.3f s; the reader alone: "
@@ -207,16 +221,15 @@ bool OnPath(const char* program) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
 
     zb::RunStartup({ZORBET_DATA_DIR});
     const std::string file = (std::filesystem::temp_directory_path() /
                               ("zorbet_bench_window_" + std::to_string(::getpid()) + ".zbl2"))
                                  .string();
-    if (!WriteSample(file)) return 1;
+    const bench::Scratch scratch(file), scratchOld(file + ".old");
+    WriteSample(file);
     std::printf("Sample list of %d systems, %.1f MB\n", kSystems,
                 static_cast<double>(std::filesystem::file_size(file)) / 1.0e6);
     bool ok = MeasurePlatform("offscreen platform", "QT_QPA_PLATFORM=offscreen", file);
@@ -231,7 +244,11 @@ int main(int argc, char** argv) {
         ok = MeasurePlatform(("X server " + xDisplay).c_str(), "QT_QPA_PLATFORM=xcb DISPLAY='" + xDisplay + "'",
                              file) && ok;
     }
-    std::filesystem::remove(file);
-    std::filesystem::remove(file + ".old");
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::Guarded(kProgram, [&] { return Run(argc, argv); });
 }

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
+
+#include "failure.h"
 
 namespace bench {
 
@@ -67,14 +70,26 @@ struct FirstLoad {
 };
 
 // In the child: runs load() (which returns the kept row count) once and prints the figures.
+// A load that throws, keeps no row, or keeps other than expectedRows rows when that is given
+// (a row the loader refused is not measured), prints none: the child says what failed and fails.
 template <typename Load>
-int RunChild(Load load) {
+int RunChild(const char* program, Load load, long expectedRows = 0) {
     const std::size_t heapBefore = HeapInUse();
     const double residentBefore = ResidentBytes();
     const long rssBefore = MaxRSSKiB();
     const auto start = std::chrono::steady_clock::now();
-    const long rows = load();
+    long rows = 0;
+    try {
+        rows = load();
+    } catch (const std::exception& e) {
+        return Failed(program, std::string("the first load: ") + e.what());
+    }
     const auto stop = std::chrono::steady_clock::now();
+    if (rows <= 0) return Failed(program, "the first load kept no rows");
+    if (expectedRows > 0 && rows != expectedRows) {
+        return Failed(program, "the first load kept " + std::to_string(rows) + " of " + std::to_string(expectedRows) +
+                                   " rows");
+    }
     const double heap = static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
     const double resident = ResidentBytes() - residentBefore;
     const double rss = 1024.0 * static_cast<double>(MaxRSSKiB() - rssBefore);
@@ -106,16 +121,38 @@ inline void PrintFirstLoad(const char* what, const FirstLoad& r, double fileByte
     std::fflush(stdout);
 }
 
-// Writes the sample file (write() sets file and size). With "--write-file PATH" only the file
-// is made, kept at PATH, and the result is the exit code; otherwise the result is -1 when the
-// benchmark may go on, or 1 when the file could not be written.
+// Writes the header and then rows lines made by row(out, i) to the file; the file's size, or 0
+// when it could not be written whole.
+template <typename Row>
+std::uintmax_t WriteRows(const std::string& file, const char* header, int rows, Row row) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) return 0;
+    std::string buffer = header;
+    bool written = true;
+    for (int i = 0; i < rows && written; ++i) {
+        row(buffer, i);
+        if (buffer.size() > (1u << 20)) {
+            written = std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
+            buffer.clear();
+        }
+    }
+    written = written && std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
+    written = std::fclose(f) == 0 && written;
+    return written ? std::filesystem::file_size(file) : 0;
+}
+
+// Writes the sample file (write() sets file and size, 0 when it could not be written). With
+// "--write-file PATH" only the file is made, kept at PATH, and the result is the exit code;
+// otherwise the result is -1 when the benchmark may go on, or 1 when the file could not be
+// written.
 inline int PrepareSampleFile(const char* benchName, int argc, char** argv, void (*write)(), const std::string& file,
                              const std::uintmax_t& size) {
     const bool fileOnly = argc == 3 && std::strcmp(argv[1], "--write-file") == 0;
     write();
     if (size == 0) {
-        std::fprintf(stderr, "%s: cannot write the sample file\n", benchName);
-        return 1;
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return Failed(benchName, "cannot write the sample file " + file);
     }
     if (!fileOnly) return -1;
     // The sample file alone, to compare loaders outside the benchmark.
