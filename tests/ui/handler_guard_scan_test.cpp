@@ -2,12 +2,16 @@
 // (ConnectGuarded, PostGuarded, RunGuarded): read from the sources of src/ui and src/app, so a
 // new connection, queued call, timer or event handler that bypasses it fails here. The few
 // reviewed exceptions are listed below with why each cannot throw. A handler connected through
-// ConnectGuarded does not guard itself a second time: not in the connection, nor in the handler
-// it names or a function that handler calls, nor in a callback of a frame's handler slot or a row
-// of the data menus' table that the connection calls.
+// ConnectGuarded does not guard itself a second time: not in the connection, a callback of a
+// frame's handler slot or a row of the data menus' table, nor in the handler these name (called,
+// or given as a member-function pointer, also through a helper that connects what it is given; a
+// row's handler object's method, in its header or its .cpp) or a function that handler calls in
+// its .h and .cpp. A handler named that the scan cannot find fails too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -82,7 +86,7 @@ std::string CodeOnly(const std::string& source) {
 // Index just past the bracket that closes the one at open (code only).
 std::size_t Closing(const std::string& code, std::size_t open) {
     const char opening = code[open];
-    const char closing = opening == '(' ? ')' : '}';
+    const char closing = opening == '(' ? ')' : opening == '[' ? ']' : '}';
     int depth = 0;
     for (std::size_t i = open; i < code.size(); ++i) {
         if (code[i] == opening) ++depth;
@@ -136,21 +140,24 @@ struct Source {
 };
 
 // A table whose rows hold the handlers that one guarded connection calls (the connection calls
-// the row's handler, which calls a method of a handler object defined in that object's file).
+// the row's handler, which calls a method of a handler object, defined in that object's header or
+// .cpp).
 struct HandlerTable {
     const char* file;
     const char* name;  // the table's variable
     const char* why;
 };
 
-// A function defined with a body at namespace level, or a lambda kept in a variable: what a
-// handler may name.
+// A function defined with a body at namespace level or in a class's body, or a lambda kept in a
+// variable: what a handler may name.
 struct Definition {
-    std::string name;       // as written at its definition ("Form::Click", "saveAll")
+    std::string name;       // qualified by its class ("Form::Click", "saveAll")
     bool lambda = false;
     std::size_t file = 0;   // index into the sources
     std::size_t body = 0;   // its opening brace
     std::size_t end = 0;    // just past its closing brace
+    std::vector<std::string> parameters;  // their names
+    std::size_t required = 0;             // how many have no default
 };
 
 // The guard machinery itself: a call of it is a guard, not a handler to follow.
@@ -158,33 +165,46 @@ bool IsGuardCall(const std::string& name) {
     return name == "Guarded" || name == "RunGuarded" || name == "ConnectGuarded" || name == "PostGuarded";
 }
 
-// For each position of code, whether it stands outside every brace but those of namespaces.
-std::vector<bool> AtNamespaceLevel(const std::string& code) {
-    std::vector<bool> level(code.size() + 1, true);
-    std::vector<bool> braces;  // true: a namespace's
-    int others = 0;
+// The classes of one source, and for each position of its code the one in whose body it stands
+// directly: 0 outside every brace but those of namespaces, -1 inside a function, an initialiser
+// or anything else.
+struct Scopes {
+    std::vector<std::string> classes{""};  // qualified by their enclosing classes; [0]: none
+    std::vector<int> at;
+};
+
+Scopes ScopesOf(const std::string& code) {
+    Scopes scopes;
+    scopes.at.assign(code.size() + 1, 0);
+    std::vector<int> open{0};
     static const std::regex namespaceHead(R"(namespace(\s+[\w:]+)?\s*$)");
+    static const std::regex classHead(R"(\b(enum\s+)?(?:class|struct)\s+(\w+(?:::\w+)*)\s*(?:final\s*)?(?::[^;{}]*)?$)");
     std::size_t statementStart = 0;
     for (std::size_t i = 0; i < code.size(); ++i) {
-        level[i] = others == 0;
+        scopes.at[i] = open.back();
         const char c = code[i];
         if (c == '{') {
-            const bool isNamespace =
-                std::regex_search(code.substr(statementStart, i - statementStart), namespaceHead);
-            braces.push_back(isNamespace);
-            if (!isNamespace) ++others;
+            const std::string head = code.substr(statementStart, i - statementStart);
+            std::smatch match;
+            int scope = -1;
+            if (open.back() >= 0 && std::regex_search(head, namespaceHead)) {
+                scope = open.back();
+            } else if (open.back() >= 0 && std::regex_search(head, match, classHead) && !match[1].matched) {
+                const std::string& outer = scopes.classes[static_cast<std::size_t>(open.back())];
+                scopes.classes.push_back(outer.empty() ? match.str(2) : outer + "::" + match.str(2));
+                scope = static_cast<int>(scopes.classes.size() - 1);
+            }
+            open.push_back(scope);
             statementStart = i + 1;
         } else if (c == '}') {
-            if (!braces.empty()) {
-                if (!braces.back()) --others;
-                braces.pop_back();
-            }
+            if (open.size() > 1) open.pop_back();
             statementStart = i + 1;
         } else if (c == ';') {
             statementStart = i + 1;
         }
     }
-    return level;
+    scopes.at[code.size()] = open.back();
+    return scopes;
 }
 
 // Whether the parenthesis at open closes a function's parameters with its body after them.
@@ -196,25 +216,85 @@ bool OpensABody(const std::string& code, std::size_t open) {
            std::regex_search(code.substr(afterParameters, brace - afterParameters), tail);
 }
 
-// The functions each source defines at namespace level, and the lambdas it keeps in variables.
+// The pieces between the bracket at open and its partner that commas at their top level
+// separate, as [begin, end) positions; withAngles counts template brackets too (in parameters).
+std::vector<std::pair<std::size_t, std::size_t>> Pieces(const std::string& code, std::size_t open, bool withAngles) {
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    const std::size_t close = Closing(code, open) - 1;
+    int depth = 0;
+    std::size_t begin = open + 1;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        const char c = code[i];
+        if (c == '(' || c == '[' || c == '{' || (withAngles && c == '<')) ++depth;
+        else if (c == ')' || c == ']' || c == '}' || (withAngles && c == '>' && code[i - 1] != '-')) --depth;
+        else if (c == ',' && depth == 0) {
+            pieces.push_back({begin, i});
+            begin = i + 1;
+        }
+    }
+    if (code.find_first_not_of(" \t\r\n", begin) < close) pieces.push_back({begin, close});
+    return pieces;
+}
+
+// The names of the parameters in the parentheses at open, and how many have no default.
+void ReadParameters(const std::string& code, std::size_t open, Definition& definition) {
+    static const std::regex word(R"(\w+)");
+    for (const auto& [begin, end] : Pieces(code, open, true)) {
+        std::string parameter = code.substr(begin, end - begin);
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string::npos) ++definition.required;
+        parameter = parameter.substr(0, equals);
+        std::string name;
+        for (auto it = std::sregex_iterator(parameter.begin(), parameter.end(), word); it != std::sregex_iterator(); ++it)
+            name = it->str();
+        if (name != "void") definition.parameters.push_back(name);
+        else --definition.required;
+    }
+}
+
+// Whether the name at start begins an entry of a constructor's member initialisers ("x_(a)" in
+// "F() : x_(a) {").
+bool InitialisesAMember(const std::string& code, std::size_t start) {
+    static const std::regex label(R"((?:public|protected|private|signals|slots)\s*$)");
+    const std::size_t before = start == 0 ? std::string::npos : code.find_last_not_of(" \t\r\n", start - 1);
+    if (before == std::string::npos) return false;
+    if (code[before] == ',') return true;
+    return code[before] == ':' && (before == 0 || code[before - 1] != ':') &&
+           !std::regex_search(code.substr(before > 32 ? before - 32 : 0, before - (before > 32 ? before - 32 : 0)), label);
+}
+
+// The functions each source defines at namespace level or in a class's body (a header's inline
+// methods), and the lambdas it keeps in variables.
 std::vector<Definition> DefinitionsOf(const std::vector<std::string>& codes) {
     std::vector<Definition> found;
     static const std::regex head(R"(\b((?:\w+::)*~?\w+)\s*\()");
+    static const std::regex keyword(R"(^(?:if|for|while|switch|catch|return|requires|sizeof|decltype|static_assert)$)");
     static const std::regex lambda(R"(\bauto\s*&?\s*(\w+)\s*=\s*\[)");
     for (std::size_t f = 0; f < codes.size(); ++f) {
         const std::string& code = codes[f];
-        const std::vector<bool> level = AtNamespaceLevel(code);
+        const Scopes scopes = ScopesOf(code);
         for (auto it = std::sregex_iterator(code.begin(), code.end(), head); it != std::sregex_iterator(); ++it) {
             const std::size_t start = static_cast<std::size_t>(it->position(1));
             const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
-            if (!level[start] || !OpensABody(code, open)) continue;
+            const int scope = scopes.at[start];
+            if (scope < 0 || std::regex_match(it->str(1), keyword) || InitialisesAMember(code, start) ||
+                !OpensABody(code, open))
+                continue;
+            const std::string& inClass = scopes.classes[static_cast<std::size_t>(scope)];
             const std::size_t brace = code.find('{', Closing(code, open));
-            found.push_back({it->str(1), false, f, brace, Closing(code, brace)});
+            Definition definition{inClass.empty() ? it->str(1) : inClass + "::" + it->str(1), false, f, brace,
+                                  Closing(code, brace), {}, 0};
+            ReadParameters(code, open, definition);
+            found.push_back(std::move(definition));
         }
         for (auto it = std::sregex_iterator(code.begin(), code.end(), lambda); it != std::sregex_iterator(); ++it) {
-            const std::size_t brace = code.find('{', static_cast<std::size_t>(it->position(0) + it->length(0)));
+            const std::size_t captures = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
+            const std::size_t brace = code.find('{', captures);
             if (brace == std::string::npos) continue;
-            found.push_back({it->str(1), true, f, brace, Closing(code, brace)});
+            Definition definition{it->str(1), true, f, brace, Closing(code, brace), {}, 0};
+            const std::size_t open = code.find_first_not_of(" \t\r\n", Closing(code, captures));
+            if (open < brace && code[open] == '(') ReadParameters(code, open, definition);
+            found.push_back(std::move(definition));
         }
     }
     return found;
@@ -226,92 +306,275 @@ std::string Unqualified(const std::string& name) {
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-// The definitions that text names in file: functions it calls by their bare name (or through
-// this) and lambda variables it names, defined in file; with throughObjects also the methods it
-// calls through an object (a.b.Method(), p->Method()) wherever the one definition of that name is.
-std::vector<std::size_t> Named(const std::string& text, std::size_t file, const std::vector<Definition>& definitions,
-                               bool throughObjects) {
-    std::vector<std::size_t> named;
+// Whether name is last or ends in "::" and last ("Form::Click" ends with "Click").
+bool EndsWithName(const std::string& name, const std::string& last) {
+    if (name == last) return true;
+    return name.size() > last.size() + 2 && name.compare(name.size() - last.size(), last.size(), last) == 0 &&
+           name.compare(name.size() - last.size() - 2, 2, "::") == 0;
+}
+
+// A call in code: the called name, where it stands, and how it is reached: by its bare name (or
+// through this), through an object (a.Method(), p->Method()) or through a qualifier (X::F()).
+struct Call {
+    enum class Through { Name, Object, Qualifier };
+    std::string name;
+    std::size_t at = 0;
+    std::size_t open = 0;  // its parenthesis
+    Through through = Through::Name;
+};
+
+std::vector<Call> CallsIn(const std::string& code, std::size_t begin, std::size_t end) {
+    std::vector<Call> calls;
+    static const std::regex call(R"(\b(\w+)\s*\()");
+    static const std::regex throughThis(R"(\bthis\s*->$)");
+    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
+    for (auto it = std::sregex_iterator(first, last, call); it != std::sregex_iterator(); ++it) {
+        const std::size_t at = begin + static_cast<std::size_t>(it->position(1));
+        const std::size_t open = begin + static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
+        const std::size_t before = at == 0 ? std::string::npos : code.find_last_not_of(" \t\r\n", at - 1);
+        Call::Through through = Call::Through::Name;
+        if (before != std::string::npos && code[before] == ':') {
+            through = Call::Through::Qualifier;
+        } else if (before != std::string::npos &&
+                   (code[before] == '.' || (code[before] == '>' && before > 0 && code[before - 1] == '-'))) {
+            const std::size_t from = before > 16 ? before - 16 : 0;
+            if (!std::regex_search(code.substr(from, before + 1 - from), throughThis)) through = Call::Through::Object;
+        }
+        calls.push_back({it->str(1), at, open, through});
+    }
+    return calls;
+}
+
+// The definitions that the code from begin to end names in its unit (the .h and .cpp of one
+// name): functions it calls by their bare name (or through this) and lambda variables it names;
+// with throughObjects also the methods it calls through an object wherever they are defined,
+// every one of that name, and those of which none is found.
+struct Naming {
+    std::vector<std::size_t> definitions;
+    std::vector<std::pair<std::size_t, std::string>> missing;  // where each was called, its name
+};
+
+Naming Named(const std::string& code, std::size_t begin, std::size_t end, const std::string& unit,
+             const std::vector<std::string>& units, const std::vector<Definition>& definitions, bool throughObjects) {
+    Naming named;
     const auto add = [&](std::size_t index) {
-        if (std::find(named.begin(), named.end(), index) == named.end()) named.push_back(index);
+        if (std::find(named.definitions.begin(), named.definitions.end(), index) == named.definitions.end())
+            named.definitions.push_back(index);
     };
-    static const std::regex call(R"((?:^|[^\w.:>])(?:this\s*->\s*)?(\w+)\s*\()");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-        const std::string name = it->str(1);
-        if (IsGuardCall(name)) continue;
-        for (std::size_t d = 0; d < definitions.size(); ++d) {
-            if (definitions[d].file == file && Unqualified(definitions[d].name) == name) add(d);
+    for (const Call& call : CallsIn(code, begin, end)) {
+        if (IsGuardCall(call.name)) continue;
+        if (call.through == Call::Through::Name) {
+            for (std::size_t d = 0; d < definitions.size(); ++d) {
+                if (units[definitions[d].file] == unit && Unqualified(definitions[d].name) == call.name) add(d);
+            }
+        } else if (call.through == Call::Through::Object && throughObjects) {
+            bool any = false;
+            for (std::size_t d = 0; d < definitions.size(); ++d) {
+                if (definitions[d].name.find("::") != std::string::npos && Unqualified(definitions[d].name) == call.name) {
+                    add(d);
+                    any = true;
+                }
+            }
+            if (!any) named.missing.push_back({call.at, call.name});
         }
     }
     static const std::regex word(R"(\b(\w+)\b)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
+    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
+    for (auto it = std::sregex_iterator(first, last, word); it != std::sregex_iterator(); ++it) {
         for (std::size_t d = 0; d < definitions.size(); ++d) {
             const Definition& definition = definitions[d];
-            if (definition.lambda && definition.file == file && definition.name == it->str(1)) add(d);
-        }
-    }
-    if (throughObjects) {
-        static const std::regex method(R"((?:\.|->)\s*(\w+)\s*\()");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), method); it != std::sregex_iterator(); ++it) {
-            std::vector<std::size_t> members;
-            for (std::size_t d = 0; d < definitions.size(); ++d) {
-                if (definitions[d].name.find("::") != std::string::npos && Unqualified(definitions[d].name) == it->str(1))
-                    members.push_back(d);
-            }
-            if (members.size() == 1) add(members.front());
+            if (definition.lambda && units[definition.file] == unit && definition.name == it->str(1)) add(d);
         }
     }
     return named;
 }
 
-// Where a guarded connection hands control to the GUI's own code: the connection itself, a
-// callback given to a frame's handler slot (Set...Handler), which a connection of that frame
-// calls, and a row of a handler table.
+// Where a guarded connection hands control to the GUI's own code: a call that connects (the
+// connection itself; a frame's handler slot, Set...Handler, whose callback a connection of that
+// frame calls; a helper that connects what it is given) and a row of a handler table.
 struct Root {
     std::size_t file = 0;
     std::size_t start = 0;  // where its text starts in the file's code
-    std::string text;
+    std::size_t end = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> handlers;  // the parts that give the handler
     bool throughObjects = false;  // a table row calls its handler object's method
 };
 
-// The lambdas in the initialiser of the table called name in code, as roots.
+// The rows of the table called name in code (the elements of its initialiser), as roots.
 std::vector<Root> TableRows(const std::string& code, std::size_t file, const std::string& name) {
     std::vector<Root> rows;
     const std::regex head("\\b" + name + R"(\s*\[\s*\]\s*=\s*\{)");
     std::smatch match;
     if (!std::regex_search(code, match, head)) return rows;
     const std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0) - 1);
-    const std::string table = code.substr(0, Closing(code, open));
-    static const std::regex lambda(R"(\[[^\[\]]*\]\s*(?:\([^()]*\))?\s*\{)");
-    for (auto it = std::sregex_iterator(table.begin() + static_cast<std::ptrdiff_t>(open), table.end(), lambda);
-         it != std::sregex_iterator(); ++it) {
-        const std::size_t start = open + static_cast<std::size_t>(it->position(0));
-        const std::size_t end = Closing(code, start + static_cast<std::size_t>(it->length(0)) - 1);
-        rows.push_back({file, start, code.substr(start, end - start), true});
+    for (const auto& [begin, end] : Pieces(code, open, false)) {
+        const std::size_t start = code.find_first_not_of(" \t\r\n", begin);
+        rows.push_back({file, start, end, {{start, end}}, true});
     }
     return rows;
 }
 
+// What connects a handler through the guard: ConnectGuarded (its handler and restore step), a
+// frame's handler slot (what it is given), and a helper: a function or lambda variable that passes
+// one of its parameters on as what such a call connects (a lambda variable only in its own file).
+struct Connector {
+    std::string name;
+    std::vector<std::size_t> handlers;  // the arguments that give the handler; empty: all
+    std::size_t definition = SIZE_MAX;  // a helper's
+};
+
+class Connectors {
+public:
+    Connectors(const std::vector<std::string>& codes, const std::vector<Definition>& definitions)
+        : codes_(codes), definitions_(definitions) {
+        // A helper may connect through another helper.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t d = 0; d < definitions.size(); ++d) {
+                if (IsHelper(d)) continue;
+                const std::vector<std::size_t> passed = PassedOn(d);
+                if (passed.empty()) continue;
+                all_.push_back({Unqualified(definitions[d].name), passed, d});
+                grew = true;
+            }
+        }
+    }
+
+    // What connects through the call, in the call's file.
+    std::vector<const Connector*> Of(const Call& call, std::size_t file) const {
+        static const std::regex handlerSlot(R"(^Set\w*Handler$)");
+        static const Connector slot{"", {}};
+        std::vector<const Connector*> found;
+        if (std::regex_match(call.name, handlerSlot)) found.push_back(&slot);
+        for (const Connector& connector : all_) {
+            if (connector.name != call.name) continue;
+            if (connector.definition == SIZE_MAX) {
+                found.push_back(&connector);
+                continue;
+            }
+            const Definition& helper = definitions_[connector.definition];
+            const std::size_t arguments = Pieces(codes_[file], call.open, false).size();
+            if (call.through == Call::Through::Name && (!helper.lambda || helper.file == file) &&
+                arguments >= helper.required && arguments <= helper.parameters.size())
+                found.push_back(&connector);
+        }
+        return found;
+    }
+
+    // The arguments of a connecting call that give its handler, as [begin, end) positions.
+    std::vector<std::pair<std::size_t, std::size_t>> HandlerParts(const Call& call, std::size_t file,
+                                                                  const Connector& connector) const {
+        const std::vector<std::pair<std::size_t, std::size_t>> arguments = Pieces(codes_[file], call.open, false);
+        if (connector.handlers.empty()) return arguments;
+        std::vector<std::pair<std::size_t, std::size_t>> chosen;
+        for (std::size_t index : connector.handlers) {
+            if (index < arguments.size()) chosen.push_back(arguments[index]);
+        }
+        return chosen;
+    }
+
+    bool IsHelper(std::size_t definition) const {
+        return std::any_of(all_.begin(), all_.end(), [definition](const Connector& c) { return c.definition == definition; });
+    }
+
+private:
+    // The parameters of the definition that a connecting call in its body is given as its handler.
+    std::vector<std::size_t> PassedOn(std::size_t d) const {
+        static const std::regex identifier(R"(\b(\w+)\b)");
+        const Definition& helper = definitions_[d];
+        const std::string& code = codes_[helper.file];
+        std::vector<std::size_t> passed;
+        for (const Call& call : CallsIn(code, helper.body, helper.end)) {
+            for (const Connector* connector : Of(call, helper.file)) {
+                for (const auto& [begin, end] : HandlerParts(call, helper.file, *connector)) {
+                    const std::string part = code.substr(begin, end - begin);
+                    for (auto it = std::sregex_iterator(part.begin(), part.end(), identifier); it != std::sregex_iterator();
+                         ++it) {
+                        const auto parameter = std::find(helper.parameters.begin(), helper.parameters.end(), it->str(1));
+                        const auto index = static_cast<std::size_t>(parameter - helper.parameters.begin());
+                        if (parameter != helper.parameters.end() &&
+                            std::find(passed.begin(), passed.end(), index) == passed.end())
+                            passed.push_back(index);
+                    }
+                }
+            }
+        }
+        return passed;
+    }
+
+    const std::vector<std::string>& codes_;
+    const std::vector<Definition>& definitions_;
+    std::vector<Connector> all_ = {{"ConnectGuarded", {4, 5}}};
+};
+
+// The member-function pointers (&Class::Method) from begin to end whose class is one of classes
+// (those of these sources; Qt's and the core's are not read): where each stands, its qualified name.
+std::vector<std::pair<std::size_t, std::string>> MemberPointers(const std::string& code, std::size_t begin,
+                                                                std::size_t end, const std::vector<std::string>& classes) {
+    static const std::regex memberPointer(R"(&\s*((?:\w+\s*::\s*)+)(\w+)\b(?!\s*\())");
+    std::vector<std::pair<std::size_t, std::string>> found;
+    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
+    for (auto it = std::sregex_iterator(first, last, memberPointer); it != std::sregex_iterator(); ++it) {
+        std::string owner = it->str(1);
+        owner.erase(std::remove_if(owner.begin(), owner.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
+                    owner.end());
+        owner.erase(owner.size() - 2);
+        const bool ours = std::any_of(classes.begin(), classes.end(), [&](const std::string& c) {
+            return EndsWithName(c, owner) || EndsWithName(owner, c);
+        });
+        if (ours) found.push_back({begin + static_cast<std::size_t>(it->position(0)), owner + "::" + it->str(2)});
+    }
+    return found;
+}
+
+// What the scan of guarded connections found: guards where a connection's handler runs, and
+// handlers named that it could not find.
+struct InnerGuardScan {
+    std::vector<Entry> guards;
+    std::vector<Entry> unfound;  // the handler's name where it was named
+};
+
 // A guard written where a guarded connection's handler runs (a try block, a call of Guarded or
 // RunGuarded): it ends the error before the connection's restore step can put back what the
 // handler changed, so the handler gives its restore step to the connection instead. Looked for in
-// the connection's text, in the callbacks of handler slots and the rows of handler tables, in the
-// handler each of these names (defined in the same file; a table row's handler object's method in
-// that object's file) and in the functions that handler calls, defined in its file; not further.
-std::vector<Entry> InnerGuards(const std::vector<Source>& sources, const std::vector<HandlerTable>& tables = {}) {
+// the roots, in the handler each names and in the functions that handler calls, defined in its
+// unit (the .h and .cpp of one name); not further. A root names its handler by a call or a lambda
+// variable (defined in the root's unit), by a member-function pointer to a class of these sources,
+// or, a table row, by its handler object's method (both defined anywhere, every definition of the
+// name followed); one of the last two that is not found is told, so that none goes unread.
+InnerGuardScan InnerGuards(const std::vector<Source>& sources, const std::vector<HandlerTable>& tables = {}) {
     std::vector<std::string> codes;
-    for (const Source& source : sources) codes.push_back(CodeOnly(source.text));
+    std::vector<std::string> units;
+    std::vector<std::string> classes;
+    for (const Source& source : sources) {
+        codes.push_back(CodeOnly(source.text));
+        units.push_back(fs::path(source.file).replace_extension().generic_string());
+        for (const std::string& name : ScopesOf(codes.back()).classes) {
+            if (!name.empty()) classes.push_back(name);
+        }
+    }
     const std::vector<Definition> definitions = DefinitionsOf(codes);
+    for (const Definition& definition : definitions) {
+        const std::size_t colons = definition.name.rfind("::");
+        if (colons != std::string::npos) classes.push_back(definition.name.substr(0, colons));
+    }
+
+    const Connectors connectors(codes, definitions);
 
     std::vector<Root> roots;
-    static const std::regex rootCall(R"((?:^|[^\w])(ConnectGuarded|Set\w*Handler)\s*\()");
     for (std::size_t f = 0; f < codes.size(); ++f) {
         const std::string& code = codes[f];
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), rootCall); it != std::sregex_iterator(); ++it) {
-            const std::size_t start = static_cast<std::size_t>(it->position(1));
-            const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
-            if (OpensABody(code, open)) continue;  // a definition, not a call
-            roots.push_back({f, start, code.substr(start, Closing(code, open) - start), false});
+        for (const Call& call : CallsIn(code, 0, code.size())) {
+            const std::vector<const Connector*> connecting = connectors.Of(call, f);
+            if (connecting.empty() || OpensABody(code, call.open)) continue;  // a definition, not a call
+            Root root{f, call.at, Closing(code, call.open), {}, false};
+            for (const Connector* connector : connecting) {
+                for (const auto& part : connectors.HandlerParts(call, f, *connector)) root.handlers.push_back(part);
+            }
+            roots.push_back(std::move(root));
         }
         for (const HandlerTable& table : tables) {
             if (sources[f].file != table.file) continue;
@@ -320,12 +583,12 @@ std::vector<Entry> InnerGuards(const std::vector<Source>& sources, const std::ve
     }
 
     static const std::regex guard(R"((?:^|[^\w])(try\s*\{|(?:Run)?Guarded\s*\())");
-    std::vector<Entry> found;
-    const auto add = [&found](Entry entry) {
-        for (const Entry& had : found) {
+    InnerGuardScan scan;
+    const auto add = [](std::vector<Entry>& entries, Entry entry) {
+        for (const Entry& had : entries) {
             if (had.file == entry.file && had.line == entry.line && had.text == entry.text) return;
         }
-        found.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     };
     // Every guard in a followed function's body, each at its own line.
     const auto guardsIn = [&](const Definition& definition) {
@@ -337,20 +600,41 @@ std::vector<Entry> InnerGuards(const std::vector<Source>& sources, const std::ve
             const std::size_t lineEnd = std::min(code.find('\n', at), code.size());
             std::string line = OneLine(code.substr(at, lineEnd - at));
             line.erase(line.find_last_not_of(' ') + 1);
-            add({sources[definition.file].file, LineOf(code, at), definition.name + ": " + line});
+            add(scan.guards, {sources[definition.file].file, LineOf(code, at), definition.name + ": " + line});
         }
+    };
+    // A handler and the functions it calls in its unit.
+    const auto follow = [&](std::size_t handler) {
+        const Definition& named = definitions[handler];
+        guardsIn(named);
+        for (std::size_t helper :
+             Named(codes[named.file], named.body, named.end, units[named.file], units, definitions, false).definitions)
+            guardsIn(definitions[helper]);
     };
     for (const Root& root : roots) {
         const std::string& code = codes[root.file];
-        if (std::regex_search(root.text, guard)) add({sources[root.file].file, LineOf(code, root.start), OneLine(root.text)});
-        for (std::size_t handler : Named(root.text, root.file, definitions, root.throughObjects)) {
-            const Definition& named = definitions[handler];
-            guardsIn(named);
-            const std::string body = codes[named.file].substr(named.body, named.end - named.body);
-            for (std::size_t helper : Named(body, named.file, definitions, false)) guardsIn(definitions[helper]);
+        const std::string file = sources[root.file].file;
+        const std::string text = code.substr(root.start, root.end - root.start);
+        if (std::regex_search(text, guard)) add(scan.guards, {file, LineOf(code, root.start), OneLine(text)});
+        const Naming named = Named(code, root.start, root.end, units[root.file], units, definitions, root.throughObjects);
+        for (std::size_t handler : named.definitions) {
+            if (!connectors.IsHelper(handler)) follow(handler);
+        }
+        for (const auto& [at, name] : named.missing) add(scan.unfound, {file, LineOf(code, at), name});
+        for (const auto& [begin, end] : root.handlers) {
+            for (const auto& [at, name] : MemberPointers(code, begin, end, classes)) {
+                bool any = false;
+                for (std::size_t d = 0; d < definitions.size(); ++d) {
+                    if (!definitions[d].lambda && EndsWithName(definitions[d].name, name)) {
+                        follow(d);
+                        any = true;
+                    }
+                }
+                if (!any) add(scan.unfound, {file, LineOf(code, at), name});
+            }
         }
     }
-    return found;
+    return scan;
 }
 
 // Reviewed: each cannot throw, or reaches only handlers that are themselves guarded.
@@ -503,8 +787,27 @@ TEST(HandlerGuardScan, FindsAGuardInsideAGuardedConnection) {
     struct Case {
         std::vector<Source> sources;
         std::size_t inner;
+        std::vector<std::string> unfound = {};  // "file:line: handler" where each was named
     };
     const std::vector<HandlerTable> tables = {{"menus.cpp", "kRows", "the menus' rows"}};
+    // The exit fields of the names frame and the star data frame, connected by member-function
+    // pointers through a helper (the star data frame's with its own guard around each).
+    const std::string namesFields =
+        "void TSystemNamesFrame::ConnectHandlers() {\n"
+        "  const auto onExit = [this](auto* field, void (TSystemNamesFrame::*handler)()) {\n"
+        "    using Field = std::remove_pointer_t<decltype(field)>;\n"
+        "    ConnectGuarded(prompter_, field, &Field::exited, this, [this, handler] { (this->*handler)(); });\n"
+        "  };\n"
+        "  onExit(mainNameField_, &TSystemNamesFrame::MainSystemNameExit);\n"
+        "}\n";
+    const std::string starDataFields =
+        "void TCoreStarDataFrame::Connect() {\n"
+        "  const auto on = [this](auto* sender, auto signal, void (TCoreStarDataFrame::*handler)()) {\n"
+        "    ConnectGuarded(prompter_, sender, signal, this,\n"
+        "                   [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });\n"
+        "  };\n"
+        "  on(secMagField_, &MaskedField::exited, &TCoreStarDataFrame::SecMagEditExit);\n"
+        "}\n";
     const Case cases[] = {
         {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { Guarded([this] { Click(); }); });"}}, 1},
         {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { RunGuarded(p, [this] { Click(); }); });"}}, 1},
@@ -576,11 +879,87 @@ TEST(HandlerGuardScan, FindsAGuardInsideAGuardedConnection) {
         {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"},
           {"tools.cpp", "void Tools::FindClick() { Find(); }"}},
          0},
+        // A handler named by a member-function pointer, given to the connection or to a helper that
+        // connects what it is given, is followed.
+        {{{"x.cpp",
+           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, &Form::Click); }\n"
+           "void Form::Click() { try { Save(); } catch (...) {} }"}},
+         1},
+        {{{"names.cpp",
+           namesFields +
+           "void TSystemNamesFrame::MainSystemNameExit() {\n"
+           "  try {\n    if (system->SetMainName(Typed())) mainNameField_->ClearModified();\n  } catch (...) {\n  }\n"
+           "  RefreshSystemName();\n}"}},
+         1},
+        {{{"stardata.cpp",
+           starDataFields +
+           "void TCoreStarDataFrame::SecMagEditExit() {\n"
+           "  if (star_ == nullptr) return;\n"
+           "  try {\n    if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);\n  } catch (...) {\n  }\n}"},
+          {"stardata.h", "class MaskedField : public QObject {\nsignals:\n  void exited();\n};"}},
+         2},  // the frame's own guard, and the planted one
+        {{{"stardata.cpp",
+           starDataFields +
+           "void TCoreStarDataFrame::SecMagEditExit() {\n"
+           "  if (star_ == nullptr) return;\n"
+           "  if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);\n}"},
+          {"stardata.h", "class MaskedField : public QObject {\nsignals:\n  void exited();\n};"}},
+         1},  // the frame's own guard only
+        // A helper method that connects, declared in a header and called in another file.
+        {{{"dialog.h",
+           "class Dialog : public QDialog {\nprotected:\n  template <class S, class G>\n"
+           "  void ConnectHandler(S* sender, G signal, std::function<void()> handler) {\n"
+           "    ConnectGuarded(p, sender, signal, this, std::move(handler), [this] { RestoreControls(); });\n  }\n};"},
+          {"picker.cpp",
+           "Picker::Picker() { ConnectHandler(StartBtn, &QPushButton::clicked, [this] { StartClick(); }); }\n"
+           "void Picker::StartClick() { try { Start(); } catch (...) {} }"}},
+         1},
+        // Every definition of an overloaded or twice-defined name is followed.
+        {{{"x.cpp",
+           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, &Form::Exit); }\n"
+           "void Form::Exit() { Save(); }\nvoid Form::Exit(int band) { try { Save(band); } catch (...) {} }"}},
+         1},
+        // A table row's handler defined in its class in a header, and what it calls in that
+        // header's .cpp.
+        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Simbad\", [](H& h) { h.lookups.SimbadURLDataClick(); }},\n};"},
+          {"lookups.h",
+           "class Lookups {\npublic:\n  void SimbadURLDataClick() { try { SimbadAddress(false); } catch (...) {} }\n};"}},
+         1},
+        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Simbad\", [](H& h) { h.lookups.SimbadURLDataClick(); }},\n};"},
+          {"lookups.h", "class Lookups {\npublic:\n  void SimbadURLDataClick() { SimbadAddress(false); }\n};"},
+          {"lookups.cpp", "void Lookups::SimbadAddress(bool ids) { try { Fetch(ids); } catch (...) {} }"}},
+         1},
+        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"},
+          {"tools.cpp", "void Tools::FindClick() { Find(); }"},
+          {"finder.cpp", "void Finder::FindClick() { try { Find(); } catch (...) {} }"}},
+         1},
+        // A handler named that has no definition in the sources is told with where it was named;
+        // a signal or a member of a class of Qt or of the core is no handler of these sources.
+        {{{"x.h", "class Form : public QWidget {\n  void Click();\n};"},
+          {"x.cpp", "void Form::Show() {\n  ConnectGuarded(p, b, &B::clicked, this,\n                 &Form::Click);\n}"}},
+         0,
+         {"x.cpp:3: Form::Click"}},
+        {{{"names.cpp", namesFields}}, 0, {"names.cpp:6: TSystemNamesFrame::MainSystemNameExit"}},
+        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"}},
+         0,
+         {"menus.cpp:2: FindClick"}},
+        {{{"x.cpp",
+           "Form::Form() {\n  ConnectGuarded(p, this, &Form::changed, this, &Form::Click);\n"
+           "  ConnectGuarded(p, b, &QPushButton::clicked, this, &QWidget::close);\n}\n"
+           "void Form::Click() { Save(); }"}},
+         0},
+        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.RunCommand(&DataCommands::FindByName); }},\n};"},
+          {"tools.cpp", "void Tools::RunCommand(void (zb::DataCommands::*command)()) { (commands_.*command)(); }"}},
+         0},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const Source& source : c.sources) shown += source.file + ": " + source.text + "\n";
-        EXPECT_EQ(InnerGuards(c.sources, tables).size(), c.inner) << shown;
+        const InnerGuardScan scan = InnerGuards(c.sources, tables);
+        EXPECT_EQ(scan.guards.size(), c.inner) << shown;
+        std::vector<std::string> unfound;
+        for (const Entry& entry : scan.unfound) unfound.push_back(entry.file + ":" + std::to_string(entry.line) + ": " + entry.text);
+        EXPECT_EQ(unfound, c.unfound) << shown;
     }
 }
 
@@ -592,9 +971,14 @@ TEST(HandlerGuardScan, NoGuardSitsInsideAGuardedConnection) {
         EXPECT_FALSE(TableRows(CodeOnly(file->text), 0, table.name).empty())
             << "the handler table " << table.name << " was not found in " << table.file;
     }
-    EXPECT_EQ(NotAllowed(InnerGuards(sources, {std::begin(kHandlerTables), std::end(kHandlerTables)}), kAllowedInner), "")
+    const InnerGuardScan scan = InnerGuards(sources, {std::begin(kHandlerTables), std::end(kHandlerTables)});
+    EXPECT_EQ(NotAllowed(scan.guards, kAllowedInner), "")
         << "handlers connected through ConnectGuarded that guard themselves too; give the connection their "
            "restore step instead";
+    std::ostringstream unfound;
+    for (const Entry& entry : scan.unfound) unfound << "\n  " << entry.file << ":" << entry.line << ": " << entry.text;
+    EXPECT_EQ(unfound.str(), "") << "handlers named where a guarded connection runs them whose definition the scan "
+                                    "cannot find in src/ui and src/app, so it cannot read them";
 }
 
 }  // namespace
