@@ -162,14 +162,18 @@ protected:
 
     // Reduced TGAS rows, all at J2000 (10, 20) degrees within a few arcseconds, without motion.
     void LoadTGAS(int rows) {
-        std::string text = std::string(zb::kReducedTGASHeader) + "\r\n";
+        std::string text;
         for (int i = 1; i <= rows; ++i) {
             text += std::to_string(i) + ",,10.000" + std::to_string(i) + ",0.25,20.0,0.2," + std::to_string(40 + i) +
                     ".0,0.3,0.0,1.0,0.0,0.8,False\r\n";
         }
+        LoadTGASRows(text, rows);
+    }
+    // The reduced TGAS rows given (each ending in CR LF) below the header.
+    void LoadTGASRows(const std::string& rowLines, int rows) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("zb_lookup_tgas_" + std::to_string(getpid()) + ".csv");
-        std::ofstream(file, std::ios::binary) << text;
+        std::ofstream(file, std::ios::binary) << std::string(zb::kReducedTGASHeader) + "\r\n" + rowLines;
         tgas_->LoadReducedCSV(file.string());
         std::filesystem::remove(file);
         ASSERT_EQ(tgas_->Count(), rows);
@@ -279,14 +283,7 @@ protected:
 
 // The TGAS row's position (J2015) is taken, and the constellation follows it.
 TEST_F(BoundaryLookupTest, ATGASMatchCarriesTheConstellationAcrossTheBoundary) {
-    const std::string text = std::string(zb::kReducedTGASHeader) + "\r\n" +
-                             "1,,3.740,0.25,20.0,0.2,50.0,0.3,0.0,1.0,0.0,0.8,False\r\n";
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("zb_lookup_tgas_edge_" + std::to_string(getpid()) + ".csv");
-    std::ofstream(file, std::ios::binary) << text;
-    tgas_->LoadReducedCSV(file.string());
-    std::filesystem::remove(file);
-    ASSERT_EQ(tgas_->Count(), 1);
+    LoadTGASRows("1,,3.740,0.25,20.0,0.2,50.0,0.3,0.0,1.0,0.0,0.8,False\r\n", 1);
     prompter_.Then(ScriptedPrompter::YesNo{true});
     ASSERT_TRUE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
     EXPECT_NEAR(system_->GetLocation()->RADegrees(), 3.740, 1e-6);
