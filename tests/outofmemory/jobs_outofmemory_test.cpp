@@ -18,61 +18,39 @@
 
 #include "backgroundjob.h"
 #include "jobrunner.h"
-#include "memory_limit.h"
+#include "outofmemory_test.h"
 
 namespace {
 
-// What a job that failed with no memory left says: made without memory, so it is short.
-constexpr const char* kNoMemory = "Out of memory.";
-// What it says when memory ran out and there was enough to say it in words.
-constexpr const char* kNotEnoughMemory = "There was not enough memory to finish this.";
-// A reason longer than a string can hold without memory of its own.
-constexpr const char* kLongReason = "The report could not be written: there is no room left on the device.";
+using zbtest::kLongReason;
+using zbtest::kNoMemory;
+using zbtest::kNotEnoughMemory;
 
-class JobsOutOfMemory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!zbtest::MemoryLimitWorks())
-            GTEST_SKIP() << "This build's operator new is not the test's (a sanitizer's runtime keeps its own)";
-    }
-};
+using JobsOutOfMemory = zbtest::OutOfMemoryTest;
 
-// A job's body that runs out of memory in the ways a body does: it throws std::bad_alloc itself,
-// an allocation of its own fails, or its own error's text cannot be copied. The failure is kept
-// and the worker ends, its end call made; the job then works again.
+// A job's body that runs out of memory in each way a body does. The failure is kept and the
+// worker ends, its end call made; the job then works again.
 TEST_F(JobsOutOfMemory, AWorkerWithNoMemoryLeftEndsFailedAndTheNextRunWorks) {
-    // Made while there is memory: throwing a copy needs none.
-    const std::runtime_error longError(kLongReason);
-    const std::runtime_error shortError("Disk full.");
-    // What a body makes is kept here, so that the compiler cannot leave the allocation out.
     std::string made;
-    struct Case {
-        const char* what;
-        std::function<void()> body;
-        const char* failure;
-    };
-    const Case cases[] = {
-        {"throws std::bad_alloc", [] { throw std::bad_alloc(); }, kNoMemory},
-        {"allocates", [&] { made.assign(100, 'x'); }, kNoMemory},
-        {"throws an error whose text needs memory", [&] { throw longError; }, kNoMemory},
-        // A text that fits the string's own buffer is told as it is.
-        {"throws an error of a short text", [&] { throw shortError; }, "Disk full."},
-    };
-    for (const Case& c : cases) {
+    std::vector<zbtest::RunningOut> cases = zbtest::WaysToRunOut(made);
+    // A text that fits the string's own buffer is told as it is.
+    const std::runtime_error shortError("Disk full.");
+    cases.push_back({"throws an error of a short text", [&] { throw shortError; }, "Disk full.", "Disk full."});
+    for (const zbtest::RunningOut& c : cases) {
         SCOPED_TRACE(c.what);
         zb::BackgroundJob job;
         std::atomic<bool> ended{false};
         ASSERT_TRUE(job.Start(
             [&](const std::atomic<bool>&) {
                 zbtest::LimitMemory(0);  // for the rest of this thread
-                c.body();
+                c.work();
             },
             [&] { ended = true; }));
         job.Join();
         EXPECT_TRUE(ended);
         EXPECT_FALSE(job.Active());
         EXPECT_TRUE(job.Failed());
-        EXPECT_EQ(job.Failure(), c.failure);
+        EXPECT_EQ(job.Failure(), c.toldWithout);
 
         // Memory back: a body that runs out says so in words, and one that works ends well.
         ASSERT_TRUE(job.Start([](const std::atomic<bool>&) { throw std::bad_alloc(); }));

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "../outside/scripted_simbad.h"
+#include "../ui/gui_test_main.h"
 #include "../ui/menu_test_helpers.h"
 #include "check_fixtures.h"
 #include "fetchrunner.h"
 #include "findduplform.h"
 #include "importdataform.h"
-#include "memory_limit.h"
+#include "outofmemory_test.h"
 #include "qtprompter.h"
 #include "session.h"
 #include "starlistmodel.h"
@@ -40,11 +41,9 @@
 
 namespace {
 
-// What a handler that failed with no memory left shows: made without memory, so it is short.
-constexpr const char* kNoMemory = "Out of memory.";
-// What the user is told when memory ran out and there was enough to say it in words.
-constexpr const char* kNotEnoughMemory = "There was not enough memory to finish this.";
-constexpr const char* kLongReason = "The report could not be written: there is no room left on the device.";
+using zbtest::kNoMemory;
+using zbtest::kNotEnoughMemory;
+
 // Far more allocations than one of the handlers here makes.
 constexpr long kMostAllocations = 200000;
 
@@ -64,31 +63,14 @@ private:
     char last_[128] = {};
 };
 
-class GuardOutOfMemory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!zbtest::MemoryLimitWorks())
-            GTEST_SKIP() << "This build's operator new is not the test's (a sanitizer's runtime keeps its own)";
-    }
-};
+using GuardOutOfMemory = zbtest::OutOfMemoryTest;
 
-// The ways a handler runs out of memory: it throws std::bad_alloc, an allocation of its own
-// fails, or its error's text cannot be copied. The guard returns, the restore step has run, and
-// the user is told the text that needs no memory; with memory back, the usual words.
+// A handler that runs out of memory in each way a piece of work does: the guard returns, the
+// restore step has run, and the user is told the text that needs no memory; with memory back,
+// the usual words.
 TEST_F(GuardOutOfMemory, AHandlerWithNoMemoryLeftReturnsAndRestores) {
-    const std::runtime_error longError(kLongReason);
-    // What a handler makes is kept here, so that the compiler cannot leave the allocation out.
     std::string made;
-    struct Case {
-        const char* what;
-        std::function<void()> handler;
-    };
-    const Case cases[] = {
-        {"throws std::bad_alloc", [] { throw std::bad_alloc(); }},
-        {"allocates", [&] { made.assign(100, 'x'); }},
-        {"throws an error whose text needs memory", [&] { throw longError; }},
-    };
-    for (const Case& c : cases) {
+    for (const zbtest::RunningOut& c : zbtest::WaysToRunOut(made)) {
         SCOPED_TRACE(c.what);
         NoMemoryPrompter prompter;
         bool restored = false;
@@ -97,7 +79,7 @@ TEST_F(GuardOutOfMemory, AHandlerWithNoMemoryLeftReturnsAndRestores) {
         {
             const zbtest::MemoryLimit none(0);
             try {
-                RunGuarded(prompter, c.handler, restore);
+                RunGuarded(prompter, c.work, restore);
             } catch (...) {
                 escaped = true;
             }
@@ -105,7 +87,7 @@ TEST_F(GuardOutOfMemory, AHandlerWithNoMemoryLeftReturnsAndRestores) {
         EXPECT_FALSE(escaped) << "an error left the guard";
         EXPECT_TRUE(restored);
         EXPECT_EQ(prompter.told, 1);
-        EXPECT_EQ(prompter.Last(), kNoMemory);
+        EXPECT_EQ(prompter.Last(), c.toldWithout);
 
         RunGuarded(prompter, [] { throw std::bad_alloc(); });
         EXPECT_EQ(prompter.Last(), kNotEnoughMemory);
@@ -145,18 +127,10 @@ TEST_F(GuardOutOfMemory, ASignalsHandlerWithNoMemoryLeftNeverReachesQt) {
 }
 
 // The look-up's own thread runs out of memory for good: the busy box still ends, and the look-up
-// fails with what the thread threw (on this thread, with memory, the usual words).
+// fails with what the thread threw, told on this thread, which has memory.
 TEST_F(GuardOutOfMemory, ALookUpWhoseThreadHasNoMemoryLeftEndsItsBox) {
     std::string made;
-    struct Case {
-        const char* what;
-        std::function<void()> work;
-    };
-    const Case cases[] = {
-        {"throws std::bad_alloc", [] { throw std::bad_alloc(); }},
-        {"allocates", [&] { made.assign(100, 'x'); }},
-    };
-    for (const Case& c : cases) {
+    for (const zbtest::RunningOut& c : zbtest::WaysToRunOut(made)) {
         SCOPED_TRACE(c.what);
         QtFetchRunner runner(nullptr);
         NoMemoryPrompter prompter;
@@ -166,7 +140,7 @@ TEST_F(GuardOutOfMemory, ALookUpWhoseThreadHasNoMemoryLeftEndsItsBox) {
                 c.work();
             });
         });
-        EXPECT_EQ(prompter.Last(), kNotEnoughMemory);
+        EXPECT_EQ(prompter.Last(), c.toldWith);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
@@ -210,7 +184,7 @@ int RunWithEachAllocationFailing(FilePrompter& prompter, const std::function<voi
     return toldInWords;
 }
 
-class DialogsOutOfMemory : public GuardOutOfMemory {
+class DialogsOutOfMemory : public zbtest::OutOfMemoryTest {
 protected:
     static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
 
@@ -260,11 +234,4 @@ TEST_F(DialogsOutOfMemory, TheCheckDialogTellsOfMemoryInWords) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The GUI tests never need a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const zbtest::ScratchUserFolders userFolders;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return uitest::RunGuiTests(argc, argv); }
