@@ -479,7 +479,9 @@ TEST_F(ImportRunTest, AFailedLeftoverWriteIsReported) {
         const std::string& message = run_->EndMessage();
         EXPECT_EQ(message.find("(see "), std::string::npos) << message;
         EXPECT_NE(message.find("The leftover file was not written"), std::string::npos);
-        if (!c.said.empty()) EXPECT_TRUE(message.ends_with(c.said)) << message;
+        if (!c.said.empty()) {
+            EXPECT_TRUE(message.ends_with(c.said)) << message;
+        }
     }
 }
 
