@@ -4,8 +4,10 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "startup.h"
+#include "zb_errors.h"
 #include "zorbetmain.h"
 
 int main(int argc, char* argv[]) {
@@ -15,9 +17,10 @@ int main(int argc, char* argv[]) {
         // Data files: the working directory first, then the data folder beside the program.
         zb::RunStartup({QDir::currentPath().toStdString(),
                         (QCoreApplication::applicationDirPath() + QStringLiteral("/data")).toStdString()});
-    } catch (const std::exception& e) {
-        std::cerr << "Zorbet cannot start: " << e.what() << '\n';
-        QMessageBox::critical(nullptr, QStringLiteral("Zorbet"), QString::fromStdString(e.what()));
+    } catch (const std::exception&) {
+        const std::string message = zb::ErrorText(std::current_exception());
+        std::cerr << "Zorbet cannot start: " << message << '\n';
+        QMessageBox::critical(nullptr, QStringLiteral("Zorbet"), QString::fromStdString(message));
         return 1;
     }
     TZorbetMainForm mainForm;

@@ -1,5 +1,6 @@
 #include "backgroundjob.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "zb_errors.h"
@@ -27,7 +28,18 @@ void QueuedMainThreadCalls::RunAndWait(const std::function<void()>& call) {
         wake = wake_;
     }
     changed_.notify_all();
-    if (wake) wake();
+    try {
+        if (wake) wake();
+    } catch (...) {
+        // No wake (memory ran out): the call is taken back, as it lives on this stack, and
+        // fails here; unless the main thread has taken it already, then it is waited for.
+        std::lock_guard lock(mutex_);
+        const auto queued = std::find(queue_.begin(), queue_.end(), &pending);
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            throw;
+        }
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&pending] { return pending.finished; });
     if (pending.error) std::rethrow_exception(pending.error);
@@ -120,10 +132,7 @@ bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> bod
             try {
                 body(stop_);
             } catch (...) {
-                const std::string text = ErrorText(std::current_exception());
-                std::lock_guard lock(mutex_);
-                failed_ = true;
-                failure_ = text;
+                KeepFailure(std::current_exception());
             }
             finished_ = true;
             if (ended) {
@@ -137,16 +146,19 @@ bool BackgroundJob::Start(std::function<void(const std::atomic<bool>& stop)> bod
     } catch (...) {
         // No thread (or no memory for its start): no body runs, and the owner must not wait
         // for one; the job has failed before it began.
-        const std::string text = ErrorText(std::current_exception());
-        {
-            std::lock_guard lock(mutex_);
-            failed_ = true;
-            failure_ = text;
-        }
+        KeepFailure(std::current_exception());
         finished_ = true;
         return false;
     }
     return true;
+}
+
+void BackgroundJob::KeepFailure(const std::exception_ptr& error) noexcept {
+    // Moved in, not copied: keeping the reason needs no memory, which may have run out.
+    std::string text = ErrorText(error);
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    failure_ = std::move(text);
 }
 
 void BackgroundJob::Join() {

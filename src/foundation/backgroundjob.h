@@ -21,7 +21,8 @@ namespace zb {
 // A MainThreadRunner whose calls wait in a queue until the main thread runs them (RunPending).
 // Wake, when set, is called from the worker after each call is queued so that the driver can
 // schedule RunPending on its main thread (a queued event in the GUI). A call made on the main
-// thread itself runs at once.
+// thread itself runs at once. When the wake fails (no memory to queue the event), the call is
+// taken back unrun and RunAndWait throws what the wake threw.
 //
 // Besides the calls a worker waits for, a worker may post a call it does not wait for (a job
 // telling its owner that it has ended). Those run only in RunPending, never while a job is
@@ -94,6 +95,9 @@ public:
     std::string Failure() const;
 
 private:
+    // The job has failed with what error says; never throws, so that a worker always ends.
+    void KeepFailure(const std::exception_ptr& error) noexcept;
+
     QueuedMainThreadCalls* calls_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};

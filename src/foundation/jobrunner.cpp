@@ -153,7 +153,12 @@ void Job::End(std::optional<std::string> failure) {
         std::lock_guard lock(mutex_);
         if (!IsActive(state_)) return;
         state_ = failure ? JobState::Failed : JobState::Finished;
-        failure_ = failure.value_or(std::string());
+        // Moved, not copied: a failure told when memory ran out must not need more.
+        if (failure) {
+            failure_ = std::move(*failure);
+        } else {
+            failure_.clear();
+        }
     }
     if (registered_ && registry_ != nullptr) registry_->Remove(this);
     // A copy: the owner may set another for the next run from inside it.
@@ -361,7 +366,12 @@ std::vector<std::string> JobRegistry::StopAll() {
         try {
             job->Halt();
         } catch (...) {
-            errors.push_back(ErrorText(std::current_exception()));
+            // Kept when there is memory for it; either way the next job is stopped too (this
+            // runs from the registry's destructor, which nothing may leave).
+            try {
+                errors.push_back(ErrorText(std::current_exception()));
+            } catch (...) {
+            }
         }
         // Whatever became of it, it is not asked for again.
         Remove(job);

@@ -251,7 +251,8 @@ public:
     // yet stopped; either gives false. busy (may be empty) is on while jobs are stopped.
     bool ReleaseList(Prompter& prompter, ListRelease why, const std::function<void(bool)>& busy = {});
     // "Stop every job": each one is stopped and waited for; its owner hears a halted end.
-    // Returns what failed while stopping (a check's report that could not be written).
+    // Returns what failed while stopping (a check's report that could not be written); a
+    // failure whose text found no memory is left out, and every job is stopped all the same.
     std::vector<std::string> StopAll();
 
     // Called after a job joined or left (main thread): what depends on the running jobs

@@ -20,18 +20,23 @@ std::string UnitNameOf(const char* path) {
 
 void FailAssertion(const char* path, int line) { throw AssertionFailure(UnitNameOf(path), line); }
 
-std::string ErrorText(const std::exception_ptr& error) {
+std::string ErrorText(const std::exception_ptr& error) noexcept {
     try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        // Its own text ("std::bad_alloc") tells a user nothing.
-        return "There was not enough memory to finish this.";
-    } catch (const std::exception& e) {
-        const std::string text = e.what();
-        if (!text.empty()) return text;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            // Its own text ("std::bad_alloc") tells a user nothing.
+            return "There was not enough memory to finish this.";
+        } catch (const std::exception& e) {
+            std::string text = e.what();
+            if (!text.empty()) return text;
+        } catch (...) {
+        }
+        return "An unknown error occurred.";
     } catch (...) {
+        // Memory ran out while the message was made: this one needs none.
+        return kNoMemoryText;
     }
-    return "An unknown error occurred.";
 }
 
 }  // namespace zb

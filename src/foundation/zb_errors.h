@@ -38,8 +38,14 @@ std::string UnitNameOf(const char* path);
 [[noreturn]] void FailAssertion(const char* path, int line);
 
 // The text of a caught error, for the user: the message of a std::exception, else a fixed text
-// (also for memory that ran out).
-std::string ErrorText(const std::exception_ptr& error);
+// (also for memory that ran out). It never throws: when memory runs out while the text is made,
+// it is kNoMemoryText, so that a handler or a worker can always report and go on.
+std::string ErrorText(const std::exception_ptr& error) noexcept;
+
+// Short enough for std::string's own small buffer (15 characters in libstdc++): making it
+// allocates nothing.
+inline constexpr const char kNoMemoryText[] = "Out of memory.";
+static_assert(sizeof(kNoMemoryText) - 1 <= 15);
 
 }  // namespace zb
 

@@ -4,6 +4,7 @@
 
 #include "df_strings.h"
 #include "starlist.h"
+#include "zb_errors.h"
 
 namespace zb {
 
@@ -178,8 +179,8 @@ void ImportRun::Finish() {
     try {
         rows_.WriteCSV(name, true);
         endMessage_ = counts + " (see " + rows_.CSVPath(name) + ").";
-    } catch (const std::exception& e) {
-        endMessage_ = counts + ".\r\nThe leftover file was not written: " + e.what();
+    } catch (const std::exception&) {
+        endMessage_ = counts + ".\r\nThe leftover file was not written: " + ErrorText(std::current_exception());
     }
     End();
 }

@@ -10,7 +10,6 @@
 #include <ios>
 #include <iterator>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -551,7 +550,8 @@ struct ByIDThenRow {
 };
 
 // Runs part(p) for every p below parts, part 0 on this thread and the others on threads of
-// their own (on this one too when no thread can be started); returns when all have ended.
+// their own (on this one too when no thread can be started, for the thread limit or for want
+// of memory); returns when all have ended.
 template <typename Part>
 void RunParts(std::size_t parts, const Part& part) {
     std::vector<std::thread> threads;
@@ -559,7 +559,8 @@ void RunParts(std::size_t parts, const Part& part) {
     std::size_t p = 1;
     try {
         for (; p < parts; ++p) threads.emplace_back(part, p);
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // Not thrown on: the threads already started must be joined first.
         for (; p < parts; ++p) part(p);
     }
     part(0);

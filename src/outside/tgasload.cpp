@@ -214,9 +214,11 @@ bool TGASFileLoad::Merge(bool wait) {
             std::lock_guard lock(mutex_);
             ++merged_;
             if (!error.empty()) {
-                failedFile_ = files_[static_cast<std::size_t>(merged_ - 1)];
-                error_ = error;
+                // The reason and the stop first, moved: they hold even when memory runs out
+                // before the file's name is kept.
+                error_ = std::move(error);
                 stop_ = true;
+                failedFile_ = files_[static_cast<std::size_t>(merged_ - 1)];
             }
         }
         changed_.notify_all();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -51,6 +52,14 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
     {
         BusyCursor busy;
         std::thread worker;
+        std::atomic<bool> ended{false};
+        // The worker's end is queued to the loop; an end that could not be queued (memory ran
+        // out) is found here.
+        QTimer backstop;
+        QObject::connect(&backstop, &QTimer::timeout, &loop, [&loop, &ended] {
+            if (ended) loop.quit();
+        });
+        backstop.start(100);
         try {
             worker = std::thread([&] {
                 try {
@@ -58,8 +67,13 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
                 } catch (...) {
                     error = std::current_exception();
                 }
+                ended = true;
                 // Queued: the loop quits once it runs, even when the work ended before exec.
-                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+                try {
+                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+                } catch (...) {
+                    // Nothing may leave the thread; the backstop ends the loop.
+                }
             });
         } catch (...) {
             // No thread (the process's thread limit): nothing was asked; the command fails
@@ -67,8 +81,16 @@ bool QtFetchRunner::RunFetch(std::string_view what, std::function<void(const std
             throw std::runtime_error(
                 zb::CouldNotStart(std::string(what) + " look-up", zb::ErrorText(std::current_exception())));
         }
-        dialog.show();
-        loop.exec();
+        try {
+            dialog.show();
+            loop.exec();
+        } catch (...) {
+            // Memory ran out on this side: the request is called off, and its thread joined
+            // before anything leaves.
+            cancel = true;
+            worker.join();
+            throw;
+        }
         worker.join();
         dialog.hide();
     }

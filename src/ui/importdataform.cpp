@@ -201,8 +201,8 @@ void TImportForm::LoadDataButtonClick() {
         try {
             BusyCursor busy;
             loaded = rows->LoadFromFile(*file);
-        } catch (const std::exception& e) {
-            failure = e.what();
+        } catch (const std::exception&) {
+            failure = zb::ErrorText(std::current_exception());
         }
         if (!loaded) {
             // One message: the reader's own when it gave one.

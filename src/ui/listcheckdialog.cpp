@@ -16,6 +16,7 @@
 #include "qtext.h"
 #include "qtprompter.h"
 #include "starlist.h"
+#include "zb_errors.h"
 
 ListCheckDialog::ListCheckDialog(zb::StarList& list, zb::Prompter& prompter, zb::CheckRunner::Kind kind,
                                  std::string reportName, int refreshEvery, QWidget* parent, zb::JobRegistry* jobs)
@@ -183,9 +184,9 @@ void ListCheckDialog::CancelButtonClick() {
     stepTimer_.stop();
     try {
         runner_.Cancel();
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // Cancelled all the same; only the report of what was found could not be written.
-        Tell(error.what());
+        Tell(zb::ErrorText(std::current_exception()));
     }
 }
 

@@ -26,7 +26,9 @@ bool ConfirmReplace(zb::Prompter& prompter, const std::string& path);
 // Runs a handler at the GUI boundary: an error never reaches Qt. restore (may be empty) puts
 // back what the handler may have left half done (a flag, a shown list, its controls), then the
 // error's message is shown through the prompter. It puts back nothing else: a busy cursor that
-// the handler did not set belongs to the code that set it.
+// the handler did not set belongs to the code that set it. Nothing leaves it, not even when
+// memory has run out (the message is then a short fixed one, or none when the box cannot be
+// shown).
 void RunGuarded(zb::Prompter& prompter, const std::function<void()>& action,
                 const std::function<void()>& restore = {});
 
@@ -39,22 +41,23 @@ QMetaObject::Connection ConnectGuarded(zb::Prompter& prompter, Sender* sender, S
     return QObject::connect(
         sender, signal, context,
         [&prompter, handler = std::move(handler), restore = std::move(restore)](const auto&... args) -> void {
-            RunGuarded(
-                prompter,
-                [&] {
-                    if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
-                        handler(args...);
-                    } else {
-                        handler();
-                    }
-                },
-                restore);
+            const auto call = [&] {
+                if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+                    handler(args...);
+                } else {
+                    handler();
+                }
+            };
+            // Handed over by reference: a std::function holding the call itself may need memory,
+            // and running out of it before the guard is up would reach Qt.
+            RunGuarded(prompter, std::cref(call), restore);
         },
         type);
 }
 
 // Runs handler through RunGuarded at the context's next turn of the event loop (from any
-// thread); nothing runs once context is gone.
+// thread); nothing runs once context is gone. Throws, queueing nothing, when the call cannot be
+// queued (memory ran out).
 void PostGuarded(zb::Prompter& prompter, QObject* context, std::function<void()> handler,
                  std::function<void()> restore = {});
 

@@ -344,10 +344,15 @@ bool TZorbetMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !activationQueued_) {
         // After the handler that opened a box has finished, never inside it.
         activationQueued_ = true;
-        PostGuarded(*prompter_, this, [this] {
+        try {
+            PostGuarded(*prompter_, this, [this] {
+                activationQueued_ = false;
+                if (QApplication::activeModalWidget() == nullptr) FormActivate();
+            });
+        } catch (...) {
+            // Not queued (memory ran out): nothing may reach Qt, and the next activation tries again.
             activationQueued_ = false;
-            if (QApplication::activeModalWidget() == nullptr) FormActivate();
-        });
+        }
     }
     return QMainWindow::event(event);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -143,6 +144,34 @@ TEST(QueuedMainThreadCallsTest, AFailingPostedCallDoesNotHoldBackTheCallsBehindI
     EXPECT_EQ(ran, (std::vector<std::string>{"progress", "failing report", "end"}));
     // Nothing is left over for a later wake.
     EXPECT_EQ(calls.RunPending(), 0);
+}
+
+// A worker's main-thread call whose wake cannot be sent (the driver has no memory to queue it)
+// is taken back unrun: it fails on the worker, so the job fails for want of memory, and the
+// main thread never runs a call whose caller has gone. With a wake, calls are served again.
+TEST(QueuedMainThreadCallsTest, ACallWhoseWakeFailsIsTakenBackAndFailsTheJob) {
+    zb::QueuedMainThreadCalls calls;
+    calls.SetWake([] { throw std::bad_alloc(); });
+    int ran = 0;
+    {
+        // Joined without serving the calls: only the RunWaiting below could run this one.
+        zb::BackgroundJob job;
+        ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { calls.RunAndWait([&] { ++ran; }); }));
+        job.Join();
+        EXPECT_TRUE(job.Failed());
+        EXPECT_EQ(job.Failure(), "There was not enough memory to finish this.");
+    }
+    EXPECT_EQ(calls.RunWaiting(), 0);
+    EXPECT_EQ(ran, 0);
+
+    std::atomic<int> wakes{0};
+    calls.SetWake([&] { ++wakes; });
+    zb::BackgroundJob job(calls);
+    ASSERT_TRUE(job.Start([&](const std::atomic<bool>&) { calls.RunAndWait([&] { ++ran; }); }));
+    job.Join();
+    EXPECT_FALSE(job.Failed());
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(wakes.load(), 1);
 }
 
 }  // namespace

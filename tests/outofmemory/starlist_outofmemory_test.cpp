@@ -2,16 +2,13 @@
 // any allocation on the way leaves the open list exactly as it was, and once there is enough
 // the new list is complete.
 //
-// This program replaces the global operator new, so it is a test program of its own. Memory
-// "runs out" from the n-th allocation after the test arms it, on the arming thread only: that
-// allocation and every later one fail until the test disarms. The records a list holds come
-// from the record pool, not from operator new; the link step wraps the pool's allocation
-// (--wrap) so that it runs out with the rest.
+// Memory runs out through the allocator of the out-of-memory programs (memory_limit.h), from the
+// n-th allocation after the test limits it, on the limiting thread only; the records a list
+// holds, from the record pool, run out with the rest.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -19,6 +16,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "memory_limit.h"
 #include "newlocation.h"
 #include "recordpool.h"
 #include "star_names.h"
@@ -27,61 +25,10 @@
 
 namespace {
 
-// Allocations left before memory runs out; negative: it never does. Constant-initialised, so
-// reading it needs no allocation, even before main.
-thread_local long t_allocationsLeft = -1;
-
-bool OutOfMemory() {
-    if (t_allocationsLeft < 0) return false;
-    if (t_allocationsLeft == 0) return true;
-    --t_allocationsLeft;
-    return false;
-}
-
-void* Allocate(std::size_t size) {
-    if (OutOfMemory()) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-// g++ sees malloc in the inlined operator new and free in operator delete and takes them for a
-// mismatch; they are a pair here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-// zb::AllocateRecord(std::size_t), renamed by the linker's --wrap.
-extern "C" void* __real__ZN2zb14AllocateRecordEm(std::size_t bytes);
-extern "C" void* __wrap__ZN2zb14AllocateRecordEm(std::size_t bytes) {
-    if (OutOfMemory()) throw std::bad_alloc();
-    return __real__ZN2zb14AllocateRecordEm(bytes);
-}
-
-namespace {
-
 using zb::StarList;
 using zb::StarSystem;
 
-// Memory runs out after allocations more allocations while one lives.
-class MemoryLimit {
-public:
-    explicit MemoryLimit(long allocations) { t_allocationsLeft = allocations; }
-    ~MemoryLimit() { t_allocationsLeft = -1; }
-    MemoryLimit(const MemoryLimit&) = delete;
-    MemoryLimit& operator=(const MemoryLimit&) = delete;
-};
+using zbtest::MemoryLimit;
 
 // Told of the rows without allocating, so that the limit falls on the list's own allocations.
 class CountingView final : public zb::ListViewSink {
@@ -104,16 +51,7 @@ protected:
 
     void SetUp() override {
         list_.SetChangeListener([this] { ++told_; });
-        {
-            const MemoryLimit none(0);
-            try {
-                // Called, not a new-expression, which the compiler may leave out.
-                void* volatile block = ::operator new(16);
-                ::operator delete(block);
-            } catch (const std::bad_alloc&) {
-                limitWorks_ = true;
-            }
-        }
+        limitWorks_ = zbtest::MemoryLimitWorks();
         if (!limitWorks_) GTEST_SKIP() << "This build's operator new is not the test's (a sanitizer's runtime keeps its own)";
         bool poolLimited = false;
         {

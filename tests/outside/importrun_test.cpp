@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -453,13 +454,35 @@ TEST_F(ImportRunTest, PauseResumeAndCancel) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "test_leftover.csv"));  // no leftover file after a cancel
 }
 
+// The run still finishes, and says why the file is missing: the writer's reason, or memory that
+// ran out in words.
 TEST_F(ImportRunTest, AFailedLeftoverWriteIsReported) {
-    Load({"NOWHERE 1|60.0|1.0|10.0|10.0||"});
-    source_.leftoverCSVName = (dir_ / "no such folder" / "left.csv").string();
-    RunAll();
-    EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
-    EXPECT_EQ(run_->EndMessage().find("(see "), std::string::npos) << run_->EndMessage();
-    EXPECT_NE(run_->EndMessage().find("The leftover file was not written"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string file;
+        zb::ImportIDFormatter ids;
+        std::string said;  // the end of the message; empty: only that the file was not written
+    };
+    const Case cases[] = {
+        {"no such folder", (dir_ / "no such folder" / "left.csv").string(), nullptr, ""},
+        {"memory ran out", (dir_ / "left.csv").string(),
+         [](const zb::StringList&) -> zb::StringList { throw std::bad_alloc(); },
+         "The leftover file was not written: There was not enough memory to finish this."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load({"NOWHERE 1|60.0|1.0|10.0|10.0||"});
+        source_.leftoverCSVName = c.file;
+        source_.idFormatter = c.ids;
+        RunAll();
+        EXPECT_EQ(run_->GetState(), ImportRun::State::Finished);
+        const std::string& message = run_->EndMessage();
+        EXPECT_EQ(message.find("(see "), std::string::npos) << message;
+        EXPECT_NE(message.find("The leftover file was not written"), std::string::npos);
+        if (!c.said.empty()) {
+            EXPECT_TRUE(message.ends_with(c.said)) << message;
+        }
+    }
 }
 
 // SIMBAD pages from the script, except that the request of the given number (from 1) throws.

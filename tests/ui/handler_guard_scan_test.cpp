@@ -658,6 +658,8 @@ const Allowed kAllowed[] = {
      "the busy box's reject only raises the abort flag and relabels the box"},
     {"src/ui/fetchrunner.cpp", "FetchBusyDialog::reject", "only raises the abort flag and relabels the box"},
     {"src/ui/fetchrunner.cpp", "QMetaObject::invokeMethod(&loop, &QEventLoop::quit", "ends a local event loop"},
+    {"src/ui/fetchrunner.cpp", "QObject::connect(&backstop, &QTimer::timeout",
+     "reads a flag and ends a local event loop"},
     {"src/ui/tgas_import.cpp", "TTGASImportForm::reject", "only hides the dialog; a running load goes on"},
     {"src/ui/dr2relay.cpp", "QMetaObject::invokeMethod(", "every relayed report runs through its dialog's Guarded"},
 };

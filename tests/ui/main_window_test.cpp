@@ -24,6 +24,7 @@
 
 #include "catalogedit.h"
 #include "frame_test_helpers.h"
+#include "gui_test_main.h"
 #include "mainlocatedit.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -519,12 +520,4 @@ TEST(MainWindowMenus, TheMenuBarHoldsEveryMenuInOrder) {
     EXPECT_TRUE(form.GetSession().List().Proxy().System()->IsSun());
 }
 
-int main(int argc, char** argv) {
-    // The GUI tests never need a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's records for the user (file dialogs' recent places) stay out of the user's home.
-    const zbtest::ScratchUserFolders userFolders;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return uitest::RunGuiTests(argc, argv); }
