@@ -201,8 +201,9 @@ void TImportForm::LoadDataButtonClick() {
         try {
             BusyCursor busy;
             loaded = rows->LoadFromFile(*file);
-        } catch (const std::exception&) {
-            failure = zb::ErrorText(std::current_exception());
+        } catch (const std::exception& e) {
+            // A reader's error without words leaves the dialog's own message below.
+            if (e.what()[0] != '\0') failure = zb::ErrorText(std::current_exception());
         }
         if (!loaded) {
             // One message: the reader's own when it gave one.
