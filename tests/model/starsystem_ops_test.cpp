@@ -602,11 +602,9 @@ GaiaDR2Star BarnardAt(double raDeg, double decDeg, double parallaxError) {
     return source;
 }
 
-// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
-// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables): a system
-// at RA 3.736 deg lies in Pegasus, a source at 3.740 deg in Pisces. The match moves the system
-// to the source, whether it takes the Gaia parallax or keeps its own, and the constellation,
-// the Bayer name built on it and the record written follow the position.
+// A system in Pegasus by its boundary with Pisces, matched to a source across it. The match moves
+// the system to the source, whether it takes the Gaia parallax or keeps its own, and the
+// constellation, the Bayer name built on it and the record written follow the position.
 TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
     struct Case {
         const char* what;
@@ -620,20 +618,18 @@ TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StarSystem sys(88, false);
-        ASSERT_TRUE(sys.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 3.736, 20.0));
+        ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(sys));
         ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, c.systemError));
         sys.GetLocation()->SetParallaxSource("Hip");
-        sys.RecomputeConstellation();
-        ASSERT_EQ(sys.Constellation(), 62);
         ASSERT_TRUE(sys.SetBayerIndex(1));
         ASSERT_EQ(sys.BayerName(), "Alpha Pegasi");
 
-        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(3.740, 20.0, 0.0401), c.keepOld));
+        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(zbtest::kPiscesRA, zbtest::kBoundaryDec, 0.0401), c.keepOld));
         EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
-        EXPECT_EQ(sys.Constellation(), 66);
+        EXPECT_EQ(sys.Constellation(), zbtest::kPisces);
         EXPECT_EQ(sys.BayerName(), "Alpha Piscium");
         const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
-        EXPECT_EQ(reread->Constellation(), 66);
+        EXPECT_EQ(reread->Constellation(), zbtest::kPisces);
         EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
     }
 }

@@ -451,11 +451,9 @@ TEST_F(DR2Matching, AMatchTheListRefusesIsNeitherAppliedNorCountedAndIsTold) {
     }
 }
 
-// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
-// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables). A system
-// at RA 3.736 deg, in Pegasus, is matched to its source at 3.740 deg, in Pisces, automatically or
-// by the user's choice, keeping its better Hipparcos parallax or taking Gaia's: the match moves
-// it, and the constellation follows, also after a save and reopen.
+// A system in Pegasus by its boundary with Pisces is matched to its source across it,
+// automatically or by the user's choice, keeping its better Hipparcos parallax or taking Gaia's:
+// the match moves it, and the constellation follows, also after a save and reopen.
 TEST_F(DR2Matching, TheConstellationFollowsTheMatchedPosition) {
     for (const bool automatic : {true, false}) {
         for (const bool keepOld : {true, false}) {
@@ -466,16 +464,14 @@ TEST_F(DR2Matching, TheConstellationFollowsTheMatchedPosition) {
             decisions.script.clear();
             decisions.asked = 0;
             zb::StarSystem& made = zbtest::AddCheckedSystem(list, "Alpha", 548.0, {"Hip 4242"});
-            ASSERT_TRUE(made.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 3.736, 20.0));
+            ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(made));
             ASSERT_TRUE(made.GetLocation()->SetParallax(548.0, 0.05));
             made.GetLocation()->SetParallaxSource("Hip");
-            made.RecomputeConstellation();
-            ASSERT_EQ(made.Constellation(), 62);
             SourceSpec spec;
             spec.id = 777;
             spec.hip = "4242";
-            spec.ra = 3.740;
-            spec.dec = 20.0;
+            spec.ra = zbtest::kPiscesRA;
+            spec.dec = zbtest::kBoundaryDec;
             spec.parallax = 547.0;
             spec.parallaxError = 0.08;  // worse than Hipparcos's, still obvious
             Add(spec);
@@ -495,9 +491,9 @@ TEST_F(DR2Matching, TheConstellationFollowsTheMatchedPosition) {
             ASSERT_TRUE(collection->At(0).Matched());
             const zb::StarSystem& s = *list.SystemAt(1);
             EXPECT_EQ(s.GetLocation()->GetParallax(), keepOld ? 548.0 : 547.0);
-            EXPECT_EQ(s.Constellation(), 66);
+            EXPECT_EQ(s.Constellation(), zbtest::kPisces);
             list.LoadFromText(list.FileText(), "saved.zbl2");
-            EXPECT_EQ(list.SystemAt(1)->Constellation(), 66);
+            EXPECT_EQ(list.SystemAt(1)->Constellation(), zbtest::kPisces);
         }
     }
 }

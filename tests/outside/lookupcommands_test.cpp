@@ -268,16 +268,13 @@ TEST_F(LookupCommandsTest, TGASKeepsAPlacedSecondaryAtItsOffset) {
     EXPECT_TRUE(system_->GetStar(2)->GetLocation()->IsCopiedFromSystem());
 }
 
-// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
-// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables): a
-// system at RA 3.736 deg lies in Pegasus, a position at 3.740 deg in Pisces.
+// The system in Pegasus by its boundary with Pisces; the positions looked up lie across it, in
+// Pisces, at RA 3.740 deg, Dec +20.
 class BoundaryLookupTest : public LookupCommandsTest {
 protected:
     void SetUp() override {
         LookupCommandsTest::SetUp();
-        ASSERT_TRUE(system_->GetLocation()->SetRADecDegrees(Epoch::J2000, 3.736, 20.0));
-        system_->RecomputeConstellation();
-        ASSERT_EQ(system_->Constellation(), 62);
+        ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(*system_));
     }
 };
 
@@ -286,8 +283,8 @@ TEST_F(BoundaryLookupTest, ATGASMatchCarriesTheConstellationAcrossTheBoundary) {
     LoadTGASRows("1,,3.740,0.25,20.0,0.2,50.0,0.3,0.0,1.0,0.0,0.8,False\r\n", 1);
     prompter_.Then(ScriptedPrompter::YesNo{true});
     ASSERT_TRUE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
-    EXPECT_NEAR(system_->GetLocation()->RADegrees(), 3.740, 1e-6);
-    EXPECT_EQ(system_->Constellation(), 66);
+    EXPECT_NEAR(system_->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
+    EXPECT_EQ(system_->Constellation(), zbtest::kPisces);
 }
 
 // "Mags and Pos" from VizieR moves the system to Gaia's position: 00 14 57.600 is 3.740 deg.
@@ -298,8 +295,8 @@ TEST_F(BoundaryLookupTest, AGaiaDR2PositionFromVizieRCarriesTheConstellationAcro
                               "10326.931", "12.0000", "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
     prompter_.Then(ScriptedPrompter::Button{1});
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
-    EXPECT_NEAR(system_->GetLocation()->RADegrees(), 3.740, 1e-6);
-    EXPECT_EQ(system_->Constellation(), 66);
+    EXPECT_NEAR(system_->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
+    EXPECT_EQ(system_->Constellation(), zbtest::kPisces);
 }
 
 TEST_F(LookupCommandsTest, SecondaryTGASMatchIsOnlyForPlacedSecondaries) {

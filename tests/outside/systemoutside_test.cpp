@@ -540,20 +540,16 @@ TEST_F(SystemOutsideTest, PairIsAppliedToTheSystemAndTheSecondComponent) {
     }
 }
 
-// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
-// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables). The pair's
-// primary row moves the system from 3.736 deg, in Pegasus, to 3.740 deg: the constellation
-// follows.
+// The pair's primary row moves the system from Pegasus across its boundary with Pisces, to RA
+// 3.740 deg, Dec +20: the constellation follows.
 TEST_F(SystemOutsideTest, APairCarriesTheConstellationAcrossABoundary) {
     TGASData primary = Row("1", "", "3.740,0.25,20.0,0.2,50.0,0.3,100.0,1.0,-50.0,0.8");
     TGASData secondary = Row("2", "", "3.7401,0.25,20.0001,0.2,49.0,0.4,110.0,1.0,-40.0,0.8");
     const auto sys = Double("Hip 1", "", "Hip 2");
-    ASSERT_TRUE(sys->GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 3.736, 20.0));
-    sys->RecomputeConstellation();
-    ASSERT_EQ(sys->Constellation(), 62);
+    ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(*sys));
     ASSERT_TRUE(zb::ApplyTGASPair(*sys, zb::TGASPair{&primary, &secondary}, true));
-    EXPECT_NEAR(sys->GetLocation()->RADegrees(), 3.740, 1e-6);
-    EXPECT_EQ(sys->Constellation(), 66);
+    EXPECT_NEAR(sys->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
+    EXPECT_EQ(sys->Constellation(), zbtest::kPisces);
 }
 
 TEST_F(SystemOutsideTest, PairThatCannotBeAppliedChangesNothing) {

@@ -6,6 +6,7 @@
 #include "estimatormaker.h"
 #include "gaiadr2base.h"
 #include "linereader.h"
+#include "newlocation.h"
 #include "catalogue.h"
 #include "starlist.h"
 #include "starsystem.h"
@@ -57,6 +58,13 @@ DecimalCommaLocale::~DecimalCommaLocale() {
 void InstallComponentTables() {
     zb::InstallEstimationParserMaker();
     zb::LoadConstellations(std::string(ZORBET_DATA_DIR) + "/constellations.dat");
+}
+
+void PlaceInPegasusByPisces(zb::StarSystem& system) {
+    ASSERT_NE(system.GetLocation(), nullptr);
+    ASSERT_TRUE(system.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, kPegasusRA, kBoundaryDec));
+    system.RecomputeConstellation();
+    ASSERT_EQ(system.Constellation(), kPegasus);
 }
 
 std::string Written(const zb::StarSystem& system) {

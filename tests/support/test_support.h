@@ -39,6 +39,20 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // constellation boundaries from the shipped data folder. Safe to call more than once.
 void InstallComponentTables();
 
+// A position beside a real constellation boundary. The IAU boundary between Pegasus (62) and
+// Pisces (66) runs along RA 3.739 deg at Dec +20 (J2000 vertices 00 14 57.33 +19.570 and
+// 00 14 57.66 +21.695 of the boundary tables; the two positions were checked against the
+// polygons apart from the program): RA 3.736 deg lies in Pegasus, 3.740 deg (00 14 57.600) in
+// Pisces.
+inline constexpr double kBoundaryDec = 20.0;
+inline constexpr double kPegasusRA = 3.736;
+inline constexpr double kPiscesRA = 3.740;
+inline constexpr int kPegasus = 62;
+inline constexpr int kPisces = 66;
+// Puts the system at J2000 (kPegasusRA, kBoundaryDec) with its constellation found there; the
+// calling test fails unless that is Pegasus.
+void PlaceInPegasusByPisces(zb::StarSystem& system);
+
 // A system's record as the list file holds it.
 std::string Written(const zb::StarSystem& system);
 // Reads a record into a system made as the list makes it (id 1 with one ordinary star);

@@ -437,9 +437,8 @@ TEST_F(MainWindowUserTest, TheListSitsInASplitterAndTheNamesPageFitsAtTheFirstSt
               << "x" << screen.height() << "; Names page needs " << page.width() << "x" << page.height() << "\n";
 }
 
-// The IAU boundary between Pegasus (62) and Pisces (66) runs along RA 3.739 deg at Dec +20
-// (J2000 vertices 00 14 57.33 +19.570 and 00 14 57.66 +21.695 of the boundary tables). A right
-// ascension typed across it, or a position entered in degrees, moves the system: the
+// A right ascension typed across the boundary of Pegasus with Pisces, or a position entered in
+// degrees, moves the system: the
 // constellation shown and saved follows, and so does the Bayer name the system is shown by.
 TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
     std::string text;
@@ -449,9 +448,7 @@ TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
         zb::StarList made(catalogue, view);
         made.AddNewSystem(false);
         zb::StarSystem& s = *made.SystemAt(1);
-        ASSERT_TRUE(s.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, 3.736, 20.0));
-        s.RecomputeConstellation();
-        ASSERT_EQ(s.Constellation(), 62);
+        ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(s));
         ASSERT_TRUE(s.SetBayerIndex(1));
         ASSERT_TRUE(s.SetPreferredName(2));
         text = made.FileText();
@@ -464,30 +461,29 @@ TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
     EXPECT_EQ(page.SystemConstellation->currentRow(), 61);
     EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Pegasi"));
 
-    // 00 14 57.600 is 3.740 deg.
+    // 00 14 57.600 is kPiscesRA.
     QLineEdit* ra = page.MainLocatEditFrame1->RAEdit;
     uitest::TypeOver(ra, QStringLiteral("001457600"));
     QTest::keyClick(ra, Qt::Key_Tab);
     QApplication::processEvents();
     const zb::StarSystem& s = *List().SystemAt(1);
     EXPECT_EQ(s.GetLocation()->GetRAText(), "00 14 57.600");
-    EXPECT_EQ(s.Constellation(), 66);
+    EXPECT_EQ(s.Constellation(), zbtest::kPisces);
     EXPECT_EQ(page.SystemConstellation->currentRow(), 65);
     EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Piscium"));
-    EXPECT_EQ(form_.ListOfStarSystems->model()->index(1, 0).data().toString().contains(QStringLiteral("Alpha Piscium")),
-              true);
+    EXPECT_TRUE(form_.ListOfStarSystems->model()->index(1, 0).data().toString().contains(QStringLiteral("Alpha Piscium")));
     Action("Save1")->trigger();
     OpenCopy(zbtest::ReadWholeFile(file));
-    EXPECT_EQ(List().SystemAt(1)->Constellation(), 66);
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPisces);
 
     // Back into Pegasus through "Enter position in Degrees...".
     form_.ListOfStarSystemsClick(1);
-    boxes_.Then(QStringLiteral("3.736 20"));
+    boxes_.Then(QStringLiteral("3.736 20"));  // kPegasusRA, kBoundaryDec
     boxes_.Then(QStringLiteral("OK"));
     page.MainLocatEditFrame1->DecPosEnterMI->trigger();
     QApplication::processEvents();
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position set."});
-    EXPECT_EQ(List().SystemAt(1)->Constellation(), 62);
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
     EXPECT_EQ(page.SystemConstellation->currentRow(), 61);
     EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Pegasi"));
 }
