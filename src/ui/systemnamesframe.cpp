@@ -1,5 +1,6 @@
 #include "systemnamesframe.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,13 +183,16 @@ void TSystemNamesFrame::ShowSystem() {
     UpdatePreferredChoices();
 }
 
-void TSystemNamesFrame::ShowConstellation() {
+void TSystemNamesFrame::ShowConstellation(bool scrollTo) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const QSignalBlocker block(SystemConstellation);
+    const bool autoScroll = SystemConstellation->hasAutoScroll();
+    SystemConstellation->setAutoScroll(scrollTo && autoScroll);
     const int row = system->Constellation() - 1;
     SystemConstellation->setCurrentRow(row);
     if (row < 0) SystemConstellation->clearSelection();
+    SystemConstellation->setAutoScroll(autoScroll);
 }
 
 void TSystemNamesFrame::ShowDesignations() {
@@ -376,7 +380,9 @@ void TSystemNamesFrame::SystemPositionChanged() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || system->IsSun()) return;
     system->RecomputeConstellation();
-    ShowConstellation();
+    // A click into the list saved the position on its way in: the list stays where it is, so
+    // that the click lands on the constellation the user aimed at.
+    ShowConstellation(QApplication::focusWidget() != SystemConstellation);
     if (system->PreferredName() >= 2) RefreshSystemName();
 }
 

@@ -90,7 +90,8 @@ private:
     void SystemPositionChanged();
 
     void ConnectHandlers();
-    void ShowConstellation();
+    // scrollTo: the list scrolls to the constellation shown.
+    void ShowConstellation(bool scrollTo = true);
     void ShowDesignations();
     void ShowNames();
     void ShowCatalogIDs();

@@ -86,6 +86,27 @@ protected:
         return file;
     }
     std::string OpenRichCopy() { return OpenCopy(zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"))); }
+    // A list of one system, "Alpha Pegasi" by the boundary of Pegasus with Pisces (shown by its
+    // Bayer name), opened and shown in the active window; the file's path.
+    std::string OpenAlphaPegasiByPisces() {
+        std::string text;
+        {
+            zb::Catalogue catalogue;
+            zb::NoListView view;
+            zb::StarList made(catalogue, view);
+            made.AddNewSystem(false);
+            zb::StarSystem& s = *made.SystemAt(1);
+            zbtest::PlaceInPegasusByPisces(s);
+            EXPECT_TRUE(s.SetBayerIndex(1));
+            EXPECT_TRUE(s.SetPreferredName(2));
+            text = made.FileText();
+        }
+        const std::string file = OpenCopy(text);
+        form_.ListOfStarSystemsClick(1);
+        form_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+        return file;
+    }
 
     // File > New, File > Open or closing the window, as a user does; whether the window closed.
     enum class Command { New, Open, Close };
@@ -438,25 +459,10 @@ TEST_F(MainWindowUserTest, TheListSitsInASplitterAndTheNamesPageFitsAtTheFirstSt
 }
 
 // A right ascension typed across the boundary of Pegasus with Pisces, or a position entered in
-// degrees, moves the system: the
-// constellation shown and saved follows, and so does the Bayer name the system is shown by.
+// degrees, moves the system: the constellation shown and saved follows, and so does the Bayer
+// name the system is shown by.
 TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
-    std::string text;
-    {
-        zb::Catalogue catalogue;
-        zb::NoListView view;
-        zb::StarList made(catalogue, view);
-        made.AddNewSystem(false);
-        zb::StarSystem& s = *made.SystemAt(1);
-        ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(s));
-        ASSERT_TRUE(s.SetBayerIndex(1));
-        ASSERT_TRUE(s.SetPreferredName(2));
-        text = made.FileText();
-    }
-    const std::string file = OpenCopy(text);
-    form_.ListOfStarSystemsClick(1);
-    form_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    const std::string file = OpenAlphaPegasiByPisces();
     TSystemNamesFrame& page = *form_.SystemPage;
     EXPECT_EQ(page.SystemConstellation->currentRow(), 61);
     EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Pegasi"));
@@ -486,6 +492,25 @@ TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
     EXPECT_EQ(page.SystemConstellation->currentRow(), 61);
     EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Pegasi"));
+}
+
+// A position typed and not left, then a click into the constellation list: the click saves the
+// position on its way in, and the constellation clicked is the one the user aimed at, though
+// the moved position lies in another (the list does not scroll under the pointer).
+TEST_F(MainWindowUserTest, AClickIntoTheConstellationListAfterATypedPositionTakesTheOneAimedAt) {
+    ASSERT_NO_FATAL_FAILURE(OpenAlphaPegasiByPisces());
+    QListWidget* constellations = form_.SystemPage->SystemConstellation;
+    QLineEdit* ra = form_.SystemPage->MainLocatEditFrame1->RAEdit;
+    uitest::TypeOver(ra, QStringLiteral("001457600"));  // kPiscesRA
+    const QModelIndex aimed = constellations->indexAt(QPoint(4, 4));
+    ASSERT_TRUE(aimed.isValid());
+    ASSERT_NE(aimed.row() + 1, zbtest::kPisces);
+    QTest::mouseClick(constellations->viewport(), Qt::LeftButton, {}, constellations->visualRect(aimed).center());
+    QApplication::processEvents();
+    const zb::StarSystem& s = *List().SystemAt(1);
+    EXPECT_EQ(s.GetLocation()->GetRAText(), "00 14 57.600");
+    EXPECT_EQ(s.Constellation(), aimed.row() + 1);
+    EXPECT_EQ(constellations->currentRow(), aimed.row());
 }
 
 }  // namespace
