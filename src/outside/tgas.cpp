@@ -10,7 +10,6 @@
 #include <ios>
 #include <iterator>
 #include <limits>
-#include <thread>
 #include <unordered_set>
 
 #include "atomicfile.h"
@@ -19,6 +18,7 @@
 #include "fieldsplitter.h"
 #include "linereader.h"
 #include "mathlib.h"
+#include "runparts.h"
 #include "star_names.h"
 #include "utilities2.h"
 #include "zb_errors.h"
@@ -548,24 +548,6 @@ struct ByIDThenRow {
         return a.id < b.id || (a.id == b.id && a.row < b.row);
     }
 };
-
-// Runs part(p) for every p below parts, part 0 on this thread and the others on threads of
-// their own (on this one too when no thread can be started, for the thread limit or for want
-// of memory); returns when all have ended.
-template <typename Part>
-void RunParts(std::size_t parts, const Part& part) {
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    std::size_t p = 1;
-    try {
-        for (; p < parts; ++p) threads.emplace_back(part, p);
-    } catch (...) {
-        // Not thrown on: the threads already started must be joined first.
-        for (; p < parts; ++p) part(p);
-    }
-    part(0);
-    for (std::thread& t : threads) t.join();
-}
 
 // Keys of one run, rows counted from base.
 template <typename Key>

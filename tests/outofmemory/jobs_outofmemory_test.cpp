@@ -7,6 +7,7 @@
 // owner woken with none to be had. The reason then is the one text that needs no memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "backgroundjob.h"
 #include "jobrunner.h"
+#include "runparts.h"
 #include "outofmemory_test.h"
 
 namespace {
@@ -156,6 +158,26 @@ TEST_F(JobsOutOfMemory, StoppingEveryJobWithNoMemoryLeftStopsThemAllAndReturns) 
     FailingStop pairsAgain(registry, zb::JobKind::PairCheck, errors[1]);
     EXPECT_EQ(registry.StopAll(), (std::vector<std::string>{kNotEnoughMemory, kLongReason}));
     EXPECT_TRUE(registry.Jobs().empty());
+}
+
+// Work in parts whose threads find no memory to be made, after the first `allowed` allocations
+// (the list of threads is the first): the parts no thread took run on the calling thread, and
+// the threads already started are waited for, never left running behind a thrown error.
+TEST_F(JobsOutOfMemory, WorkInPartsWhoseThreadsFindNoMemoryRunsEveryPart) {
+    constexpr std::size_t kParts = 4;
+    for (long allowed = 1; allowed <= static_cast<long>(kParts); ++allowed) {
+        SCOPED_TRACE(allowed);
+        std::array<std::atomic<int>, kParts> runs{};
+        bool returned = false;
+        try {
+            const zbtest::MemoryLimit limit(allowed);
+            zb::RunParts(kParts, [&](std::size_t p) { ++runs[p]; });
+            returned = true;
+        } catch (...) {
+        }
+        EXPECT_TRUE(returned) << "an error left the parts";
+        for (std::size_t p = 0; p < kParts; ++p) EXPECT_EQ(runs[p], 1) << p;
+    }
 }
 
 }  // namespace
