@@ -7,6 +7,7 @@
 // A program of its own: it replaces the global operator new (memory_limit.h), on the limiting
 // thread only.
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "../outside/scripted_simbad.h"
 #include "../ui/gui_test_main.h"
 #include "../ui/menu_test_helpers.h"
+#include "../ui/window_test_helpers.h"
 #include "check_fixtures.h"
 #include "fetchrunner.h"
 #include "findduplform.h"
@@ -36,8 +38,10 @@
 #include "session.h"
 #include "starlistmodel.h"
 #include "startup.h"
+#include "systemnamesframe.h"
 #include "test_doubles.h"
 #include "test_support.h"
+#include "zorbetmain.h"
 
 namespace {
 
@@ -230,6 +234,38 @@ TEST_F(DialogsOutOfMemory, TheCheckDialogTellsOfMemoryInWords) {
         EXPECT_TRUE(dialog.Runner().IsCancelled());
     }
     std::filesystem::current_path(before);
+}
+
+// The window's activation is posted, to run after the handler that opened a box. A post that
+// finds no memory (the first allocation on the way fails) is dropped, nothing reaching Qt, and
+// the next activation is heard: it shows the system again over a text that was never typed.
+TEST_F(DialogsOutOfMemory, AnActivationWithNoMemoryToPostItIsDroppedAndTheNextIsHeard) {
+    TZorbetMainForm form;
+    ASSERT_TRUE(uitest::ShowExposed(form));
+    QLineEdit* name = form.SystemPage->MainSystemName;
+    ASSERT_EQ(name->text(), QStringLiteral("Sol"));
+    name->setText(QStringLiteral("Scribble"));  // not typed: a commit leaves it, a show replaces it
+    bool escaped = false;
+    bool ranOut = false;
+    {
+        QEvent activate(QEvent::WindowActivate);
+        const zbtest::MemoryLimit once(0, true);
+        try {
+            QApplication::sendEvent(&form, &activate);
+        } catch (...) {
+            escaped = true;
+        }
+        ranOut = zbtest::MemoryRanOut();
+    }
+    EXPECT_TRUE(ranOut);
+    EXPECT_FALSE(escaped) << "an error reached Qt";
+    QApplication::processEvents();
+    EXPECT_EQ(name->text(), QStringLiteral("Scribble"));  // nothing was posted
+
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(name->text(), QStringLiteral("Sol"));
 }
 
 }  // namespace
