@@ -82,8 +82,6 @@ public:
     virtual void DetachStarFrames() = 0;
     // Writes the system location frame back and lets it go of the system's location.
     virtual void DetachSystemLocation() = 0;
-    // Shows the current system's location again.
-    virtual void ShowSystemLocation() = 0;
     // Rebuilds the component tabs from the current system, chooses the current component's
     // tab and shows that component.
     virtual void ShowComponentTabs() = 0;

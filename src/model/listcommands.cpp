@@ -269,13 +269,20 @@ void ListCommands::InsertStar() {
 void ListCommands::SwapWithNext() {
     if (!Selectable()) return;
     StarProxy& proxy = list_.Proxy();
-    const bool first = proxy.StarIndex() == 1;
-    LeaveComponent();
-    // Swapping the first component may give the system the next one's location.
-    if (first) frames_.DetachSystemLocation();
+    if (proxy.StarIndex() != 1) {
+        LeaveComponent();
+        proxy.SwapStarWithNext();
+        frames_.ShowComponentTabs();
+        return;
+    }
+    // Swapping the first component may give the system the next one's location, and with it
+    // another constellation and the names built on it: the whole system is shown again, what
+    // the user typed written first.
+    frames_.CommitEdits();
+    frames_.DetachStarFrames();
+    frames_.DetachSystemLocation();
     proxy.SwapStarWithNext();
-    if (first) frames_.ShowSystemLocation();
-    frames_.ShowComponentTabs();
+    frames_.ShowCurrentSystem();
 }
 
 void ListCommands::ChangeToBrownDwarf() {
@@ -292,10 +299,13 @@ void ListCommands::RemoveComponent(int tab) {
     const int n = tab + 1;
     // The only component of a system is never removed.
     if (proxy.System()->StarCount() < 2 || n < 1 || n > proxy.System()->StarCount()) return;
-    LeaveComponent();
+    // The last other component leaving gives its names to the system, and the averaged
+    // position changes: the whole system is shown again, what the user typed written first.
+    frames_.CommitEdits();
+    frames_.DetachStarFrames();
     proxy.RemoveStar(n);
     list_.NoteNamesChanged(*proxy.System());
-    frames_.ShowComponentTabs();
+    frames_.ShowCurrentSystem();
 }
 
 void ListCommands::MoveStarToNewSystem() {

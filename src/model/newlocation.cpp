@@ -425,6 +425,13 @@ bool Location::SameParallax(std::string_view parallaxText, std::string_view erro
     return std::fabs(parallax - parallax_) < 0.0001 && std::fabs(error - parallaxError_) < 0.0001;
 }
 
+bool Location::SamePosition(Epoch epoch, std::string_view raText, std::string_view decText) const {
+    Location typed;
+    if (!typed.SetRADecText(epoch, raText, decText)) return false;
+    // Compared as written: a stored position finer than its texts is not moved by reading them.
+    return typed.epoch_ == epoch_ && typed.raText_ == raText_ && typed.decText_ == decText_;
+}
+
 bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourceText) {
     ChangeGuard guard(*this);
     std::string source;

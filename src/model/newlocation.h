@@ -72,6 +72,15 @@ enum class UAxis { TowardsGalacticCentre, AwayFromGalacticCentre };
 // Which entry of the older parallaxes.
 enum class OlderEntry { First, Last };
 
+// Where a location stands, as a value: its equinox and its position in degrees. Two locations
+// stand at the same place exactly when these are equal.
+struct PositionValue {
+    Epoch epoch = Epoch::J2000;
+    double raDegrees = 0.0;
+    double decDegrees = 0.0;
+    bool operator==(const PositionValue&) const = default;
+};
+
 // A parallax (mas) is usable when it is positive, finite and its distance in light years,
 // kLightYearsPerMas / parallax, is finite: about 1.8e-305 mas and up.
 bool IsUsableParallax(double parallax);
@@ -159,6 +168,7 @@ public:
     // Position in degrees in the location's own equinox; 0 <= RA < 360.
     double RADegrees() const;
     double DecDegrees() const;
+    PositionValue Position() const { return {epoch_, RADegrees(), DecDegrees()}; }
 
     // ---- Fields that callers read and write freely ----
     bool IsUncertain() const { return uncertain_; }
@@ -202,6 +212,9 @@ public:
     bool AddOlderParallax(std::string_view source, double parallax, double error);
     // Both texts parse and lie within 0.0001 of the current parallax and error.
     bool SameParallax(std::string_view parallaxText, std::string_view errorText) const;
+    // The texts read as the position the location shows, at its epoch: the same value to the
+    // digits its texts hold ("00 14 56.64" is "00 14 56.640"). False when they do not read.
+    bool SamePosition(Epoch epoch, std::string_view raText, std::string_view decText) const;
     // "<source words> <parallax> <error>": ReplaceParallax, then the source is taken over; a
     // parallax that does not fit the list is refused.
     // sourceText gets the parsed source and a space whenever the text parses.

@@ -315,7 +315,7 @@ bool StarSystem::CollapseToSingleStar() {
     return true;
 }
 
-void StarSystem::RecomputeConstellation() {
+void StarSystem::TakePositionConstellation() {
     const Location* location = GetLocation();
     if (!location || !ConstellationsLoaded()) return;
     const int found = SkyBounds().FindConstellation(location->RADegrees(), location->DecDegrees(), location->GetEpoch());
@@ -323,16 +323,40 @@ void StarSystem::RecomputeConstellation() {
     if (found >= 1) SetConstellation(found);
 }
 
+bool StarSystem::MovePosition(const std::function<bool(Location& location)>& move) {
+    Location* location = GetLocation();
+    if (location == nullptr) return false;
+    const PositionValue before = location->Position();
+    const bool taken = move(*location);
+    FollowPosition(before);
+    return taken;
+}
+
+void StarSystem::FollowPosition(const PositionValue& before) {
+    const Location* location = GetLocation();
+    if (location == nullptr || location->Position() == before || !ConstellationsLoaded()) return;
+    // A new system's constellation and position are both defaults, which no one chose; once
+    // either was set they agree, unless the user picked a constellation apart from the position
+    // (a designation older than the boundaries), which a move must not overwrite.
+    const bool newSystemDefaults =
+        constellation_ == kDefaultConstellation && before.raDegrees == 0.0 && before.decDegrees == 0.0;
+    const AllSkyBounds& sky = SkyBounds();
+    if (!newSystemDefaults && sky.FindConstellation(before.raDegrees, before.decDegrees, before.epoch) != constellation_)
+        return;
+    TakePositionConstellation();
+}
+
 bool StarSystem::SwapStarWithNext(int n) {
     if (n < 1 || n > StarCount() - 1) return false;
     if (n == 1 && stars_[1]->HasLocation()) {
+        const PositionValue before = HasLocation() ? GetLocation()->Position() : PositionValue();
         std::unique_ptr<Location> systemLocation = TakeLocation();
         std::unique_ptr<Location> moved = stars_[1]->TakeLocation();
         const bool movedWasCopied = moved->IsCopiedFromSystem();
         moved->ClearCopiedFlag();
         SetLocation(std::move(moved));
         if (systemLocation) stars_[0]->SetLocationCopy(systemLocation.get(), movedWasCopied);
-        RecomputeConstellation();
+        FollowPosition(before);
     }
     std::swap(stars_[n - 1], stars_[n]);
     NoteChange();

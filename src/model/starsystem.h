@@ -27,6 +27,7 @@ class StarSystem final : public StarBase {
 public:
     static constexpr int kSunID = 1;
     static constexpr int kPreferredNameCount = 5;  // main, proper, Bayer, Flamsteed, variable
+    static constexpr int kDefaultConstellation = 1;  // Andromeda
     // The Sun's record holds these instead of a names line and a location line.
     static constexpr std::string_view kSunNamesLine = "No Nameset for the Solar System";
     static constexpr std::string_view kSunLocationLine = "All positions are relative to the Solar System";
@@ -256,10 +257,19 @@ public:
     bool NeedsGaiaDR2() const;
     // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.
     int RenameCatalogs(const StringList& pairs);
-    // The constellation of the system's position (kept when no boundary holds it). Whatever
-    // moves the system's position calls it: the stored constellation and the names built on it
-    // follow the position.
-    void RecomputeConstellation();
+
+    // ---- The position (defined in starsystem.cpp) ----
+    // Every move of a listed system's position goes through here: move writes the system's
+    // location and answers whether it took what it was given. When the position's value (epoch,
+    // RA, Dec) differs afterwards, the constellation follows it if it was the old position's, or
+    // still the new system's default (Andromeda at 00 00 00 +00, no choice of the user's); one
+    // chosen apart from the position stays, and so do the names built on it. Where no boundary
+    // holds the new position the stored one stays. Returns move's answer; false, move not
+    // called, without a location (the Sun).
+    bool MovePosition(const std::function<bool(Location& location)>& move);
+    // For a system being made, not yet listed: the constellation of the position it was given
+    // (kept where no boundary holds it).
+    void TakePositionConstellation();
 
 private:
     struct RecordTag {};
@@ -279,6 +289,9 @@ private:
     void SetupStarEstimates(bool setUp);
     // The system's location (n = 0) or component n's own; null when there is none.
     Location* OwnLocation(int n);
+    // After the system's position may have moved from before: the constellation follows as
+    // MovePosition says.
+    void FollowPosition(const PositionValue& before);
     // Both photometry edits; systemParallax adds the upkeep of ParallaxChanged(0).
     bool ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write, bool systemParallax);
 
@@ -292,7 +305,7 @@ private:
     bool hasSimbad_ = false;
     std::string mainName_;
     int preferred_ = 0;
-    int constellation_ = 1;
+    int constellation_ = kDefaultConstellation;
     int bayer_ = 0;
     std::int32_t flamsteed_ = 0;
     std::string additionalNames_;

@@ -153,7 +153,7 @@ std::unique_ptr<StarSystem> StarSystem::SplitOffStar(int n, int newID) {
     stars_.erase(stars_.begin() + (n - 1));
     moved->SetComponent("");
     split->stars_.front() = std::move(moved);
-    split->RecomputeConstellation();
+    split->TakePositionConstellation();
     CollapseToSingleStar();
     // The averaged values would otherwise still include the component that left, and the
     // moved star would keep an estimate made from them.
@@ -230,10 +230,10 @@ bool StarSystem::ApplyGaiaDR2Match(int n, const GaiaDR2Star& source, bool onlyIf
     }
     if (n == 1) {
         if (!HasLocation()) SetLocation(std::make_unique<Location>());
-        const bool changed = GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);
+        // The position moves even when the parallax is kept.
+        const bool changed = MovePosition(
+            [&](Location& location) { return location.ApplyGaiaDR2(source.Astrometry(), onlyIfBetter); });
         if (changed || !onlyIfBetter) CopyParallaxToLinkedStars();
-        // The position moves even when nothing else is taken.
-        RecomputeConstellation();
     } else {
         if (!star.HasLocation()) star.SetLocation(std::make_unique<Location>());
         star.GetLocation()->ApplyGaiaDR2(source.Astrometry(), onlyIfBetter);

@@ -143,8 +143,8 @@ void LookupCommands::ApplyTGASToSystem(TGASData& entry) {
         }
     }
     const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
-    ZB_ASSERT(astrometry.has_value() && location->ApplyTGAS(&*astrometry));
-    system->RecomputeConstellation();
+    ZB_ASSERT(astrometry.has_value());
+    ZB_ASSERT(system->MovePosition([&](Location& at) { return at.ApplyTGAS(&*astrometry); }));
     for (int n = 2; n <= count; ++n) {
         NewStarBase* star = system->GetStar(n);
         if (!star->HasLocation()) continue;
@@ -449,17 +449,21 @@ bool LookupCommands::FetchGaiaDR2Data() {
 
     star->SetGaiaMags(*data.Magnitudes());
     if (choice == kMagsAndPos || choice == kMagsPosPllx) {
-        Location* target = proxy_.StarLocation();
-        if (target == nullptr && proxy_.StarIndex() == 1) target = proxy_.SystemLocation();
-        if (target == nullptr && proxy_.SystemLocation() != nullptr) {
-            star->SetLocationCopy(proxy_.SystemLocation(), true);
-            target = proxy_.StarLocation();
-        }
         // The service gives the position as sexagesimal texts; decimal degrees are taken too.
-        if (target != nullptr && !target->SetRADecText(Epoch::J2015_5, data.RAText(), data.DecText())) {
-            target->SetRADecDegreesText(Epoch::J2015_5, data.RAText(), data.DecText());
+        const auto place = [&data](Location& at) {
+            return at.SetRADecText(Epoch::J2015_5, data.RAText(), data.DecText()) ||
+                   at.SetRADecDegreesText(Epoch::J2015_5, data.RAText(), data.DecText());
+        };
+        Location* target = proxy_.StarLocation();
+        if (target == nullptr && proxy_.StarIndex() == 1) {
+            proxy_.System()->MovePosition(place);
+        } else {
+            if (target == nullptr && proxy_.SystemLocation() != nullptr) {
+                star->SetLocationCopy(proxy_.SystemLocation(), true);
+                target = proxy_.StarLocation();
+            }
+            if (target != nullptr) place(*target);
         }
-        if (target != nullptr && target == proxy_.SystemLocation()) proxy_.System()->RecomputeConstellation();
     }
     if (choice == kMagsPosPllx) {
         Location* own = proxy_.StarLocation();

@@ -216,7 +216,7 @@ std::unique_ptr<StarSystem> NewSystemFromRow(int id, ImportedData& row, const Si
         return nullptr;
     }
     if (source.radialVelocity && row.radialVelocity < 100000.0) location->SetRadialVelocity(row.radialVelocity);
-    system->RecomputeConstellation();
+    system->TakePositionConstellation();
     if (!row.names.empty()) {
         StarNames& names = system->NamesOrCreate();
         for (const std::string& name : row.names) names.Add(name);
@@ -379,7 +379,7 @@ std::unique_ptr<StarSystem> NewSystemFromTGAS(SystemNameIndex& names, int id, TG
     const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
     if (Location* location = system->GetLocation(); location != nullptr && astrometry)
         location->ApplyTGAS(&*astrometry);
-    system->RecomputeConstellation();
+    system->TakePositionConstellation();
     system->ParallaxChanged(0);
     entry.SetUsed(true);
     return system;

@@ -180,8 +180,10 @@ bool ApplyTGASPair(StarSystem& system, const TGASPair& pair, bool firstIsPrimary
     Location companionLocation = own != nullptr ? Location(*own) : Location(systemLocation, false);
     if (!companionLocation.ApplyTGAS(&*secondaryRow)) return false;
 
-    *system.GetLocation() = std::move(systemLocation);
-    system.RecomputeConstellation();
+    system.MovePosition([&systemLocation](Location& at) {
+        at = std::move(systemLocation);
+        return true;
+    });
     companion.SetLocation(std::make_unique<Location>(std::move(companionLocation)));
     primary.SetUsed(true);
     secondary.SetUsed(true);

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QSignalBlocker>
 
+#include <optional>
 #include <string>
 
 #include "boundary.h"
@@ -57,11 +58,14 @@ void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, co
     }
 }
 
-bool EnterPositionInDegrees(zb::Prompter& prompter, zb::Location& location) {
+bool EnterPositionInDegrees(zb::Prompter& prompter, const std::function<bool(const PositionWrite& write)>& move) {
     const std::string answer =
         prompter.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
-    std::string ra, dec;
-    const bool set = zb::SplitTwoWords(answer, ra, dec) && location.SetRADecDegreesText(location.GetEpoch(), ra, dec);
+    // A third word is no part of a position: "3.740 20 5" is not RA 3.740, Dec 5.
+    const std::optional<zb::StringList> words = zb::SplitOnSpaces(answer, 2);
+    const bool set = words && words->size() == 2 && move([&words](zb::Location& at) {
+        return at.SetRADecDegreesText(at.GetEpoch(), (*words)[0], (*words)[1]);
+    });
     prompter.Inform(set ? "Position set." : "Position not set!");
     return set;
 }

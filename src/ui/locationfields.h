@@ -3,6 +3,7 @@
 // parallax fields, the red parallax of a copied location, and the position typed in degrees.
 #include <QColor>
 
+#include <functional>
 #include <initializer_list>
 
 class QComboBox;
@@ -30,6 +31,9 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
                          MaskedField* error);
 // Red text marks a parallax that is only a copy of the system's; normal is the edits' own colour.
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal);
-// Asks for RA and Dec in degrees and sets them at the location's epoch; tells the user whether
-// the position was set, and answers it.
-bool EnterPositionInDegrees(zb::Prompter& prompter, zb::Location& location);
+// A write of a location's position: whether the location took it.
+using PositionWrite = std::function<bool(zb::Location& location)>;
+// Asks for RA and Dec in degrees, exactly two numbers, and sets them at the written location's
+// epoch through move (the frame's way of writing its position); tells the user whether the
+// position was set, and answers it.
+bool EnterPositionInDegrees(zb::Prompter& prompter, const std::function<bool(const PositionWrite& write)>& move);

@@ -272,16 +272,20 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
         return false;
     }
     const auto epoch = static_cast<zb::Epoch>(index);
-    const bool moved = epoch != location_->GetEpoch() || ra != location_->GetRAText() || dec != location_->GetDecText();
-    if (moved && !location_->SetRADecText(epoch, ra, dec)) {
+    // Texts that read as the shown position move nothing, nor round the stored one.
+    if (!location_->SamePosition(epoch, ra, dec) &&
+        !MovePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); })) {
         if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
         return false;
     }
     raField_->ClearModified();
     decField_->ClearModified();
     epochChoice_->ClearModified();
-    if (moved && positionChanged_) positionChanged_();
     return true;
+}
+
+bool TMainLocatEditFrame::MovePosition(const std::function<bool(zb::Location& location)>& write) {
+    return mover_ ? mover_(write) : write(*location_);
 }
 
 bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
@@ -375,13 +379,14 @@ bool TMainLocatEditFrame::SaveAll(bool showMessages) {
 }
 
 void TMainLocatEditFrame::DecPosEnterMIClick() {
-    if (location_ == nullptr || !EnterPositionInDegrees(prompter_, *location_)) return;
+    if (location_ == nullptr ||
+        !EnterPositionInDegrees(prompter_, [this](const PositionWrite& write) { return MovePosition(write); }))
+        return;
     const QSignalBlocker blockEpoch(EpochPicker);
     EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
     raField_->Show(Q(location_->GetRAText()));
     decField_->Show(Q(location_->GetDecText()));
     epochChoice_->ClearModified();
-    if (positionChanged_) positionChanged_();
 }
 
 void TMainLocatEditFrame::CopyPosMIClick() { clipboard_.SetText(S(RAEdit->text() + QLatin1Char(' ') + DecEdit->text())); }

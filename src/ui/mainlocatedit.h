@@ -48,8 +48,11 @@ public:
     // Forgets any Location, blanks and disables the controls and keeps the handler, which is
     // called after the parallax changed and after every save-all whose parallax group saved.
     void SetParallaxChangedHandler(std::function<void()> handler);
-    // Called after a save or the position entry moved the position (or changed its epoch).
-    void SetPositionChangedHandler(std::function<void()> handler) { positionChanged_ = std::move(handler); }
+    // How the position is written: the owner's move of it (the system's, which keeps what
+    // follows the position), which shows what followed and answers the write's answer. Without
+    // one the frame writes the Location itself.
+    using PositionMover = std::function<bool(const std::function<bool(zb::Location& location)>& write)>;
+    void SetPositionMover(PositionMover mover) { mover_ = std::move(mover); }
     // Null: as ShowSun, false. Otherwise the frame edits location (not owned) and shows it.
     bool SetLocation(zb::Location* location);
     // Forgets the Location, blanks and disables the controls; whether one was held.
@@ -82,6 +85,7 @@ private:
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);
     bool SaveParallaxGroup(bool showMessages, bool notify);
+    bool MovePosition(const std::function<bool(zb::Location& location)>& write);
     // A field's own exit; skipped when the focus left the group box, whose exit saves all.
     void FieldExit(const std::function<void()>& save);
 
@@ -89,7 +93,7 @@ private:
     ClipboardService& clipboard_;
     zb::Location* location_ = nullptr;
     std::function<void()> parallaxChanged_;
-    std::function<void()> positionChanged_;
+    PositionMover mover_;
     QColor defaultText_;
 
     MaskedField* raField_;

@@ -162,8 +162,7 @@ bool TStarLocatFrame::SavePositionGroup() {
     const std::string ra = S(RAEdit->text());
     const std::string dec = S(DecEdit->text());
     // The texts show the position rounded; reading them back unchanged would round it.
-    const bool same = epoch == location_->GetEpoch() && ra == location_->GetRAText() && dec == location_->GetDecText();
-    if (!same && !location_->SetRADecText(epoch, ra, dec)) return false;
+    if (!location_->SamePosition(epoch, ra, dec) && !location_->SetRADecText(epoch, ra, dec)) return false;
     raField_->ClearModified();
     decField_->ClearModified();
     epochChoice_->ClearModified();
@@ -217,7 +216,9 @@ void TStarLocatFrame::SmallLocatMenuPopup() {
 }
 
 void TStarLocatFrame::EnterDegPosMIClick() {
-    if (location_ != nullptr && EnterPositionInDegrees(prompter_, *location_)) ShowLocation();
+    if (location_ != nullptr &&
+        EnterPositionInDegrees(prompter_, [this](const PositionWrite& write) { return write(*location_); }))
+        ShowLocation();
 }
 
 void TStarLocatFrame::EnterPllxSourceMIClick() {

@@ -163,7 +163,8 @@ void TSystemNamesFrame::ConnectHandlers() {
     ConnectGuarded(prompter_, HasPlanetsCB, &QCheckBox::clicked, this,
                    [this](bool on) { HasPlanetsCBClick(on); });
     // Runs inside the location frame's guarded save.
-    MainLocatEditFrame1->SetPositionChangedHandler([this] { SystemPositionChanged(); });
+    MainLocatEditFrame1->SetPositionMover(
+        [this](const std::function<bool(zb::Location&)>& write) { return MoveSystemPosition(write); });
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
@@ -376,14 +377,17 @@ void TSystemNamesFrame::SystemConstellationClick(int row) {
     if (system->PreferredName() >= 2) RefreshSystemName();
 }
 
-void TSystemNamesFrame::SystemPositionChanged() {
+bool TSystemNamesFrame::MoveSystemPosition(const std::function<bool(zb::Location&)>& write) {
     zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr || system->IsSun()) return;
-    system->RecomputeConstellation();
+    if (system == nullptr || system->IsSun()) return false;
+    const int constellation = system->Constellation();
+    const bool written = system->MovePosition(write);
+    if (system->Constellation() == constellation) return written;
     // A click into the list saved the position on its way in: the list stays where it is, so
     // that the click lands on the constellation the user aimed at.
     ShowConstellation(QApplication::focusWidget() != SystemConstellation);
     if (system->PreferredName() >= 2) RefreshSystemName();
+    return written;
 }
 
 void TSystemNamesFrame::BayerPickListChange(int index) {

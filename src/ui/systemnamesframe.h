@@ -23,6 +23,7 @@ class TCatalogIDEditFrame;
 class TMainLocatEditFrame;
 
 namespace zb {
+class Location;
 class Prompter;
 class StarProxy;
 class StarSystem;
@@ -86,8 +87,9 @@ private:
     void HasPlanetsCBClick(bool checked);
     void UseNameBtnClick(TCatalogIDEditFrame& frame);
 
-    // The location frame moved the system: the constellation, and the names built on it, follow.
-    void SystemPositionChanged();
+    // The location frame's way of moving the system's position: through the system, then the
+    // constellation and the name built on it shown as they follow.
+    bool MoveSystemPosition(const std::function<bool(zb::Location&)>& write);
 
     void ConnectHandlers();
     // scrollTo: the list scrolls to the constellation shown.

@@ -583,7 +583,6 @@ void TZorbetMainForm::ShowEditorCaption() {
     SystemEditorBox->setTitle(caption);
 }
 
-void TZorbetMainForm::ShowSystemLocation() { SystemPage->ShowLocation(); }
 
 void TZorbetMainForm::ShowCurrentStar() {
     zb::StarSystem* system = CurrentSystem();

@@ -126,7 +126,6 @@ public:
     void ListOfStarSystemsClick(int row);
     void SaveStarFrames() override;
     void SaveSystemEdits();
-    void ShowSystemLocation() override;
     void ShowCurrentStar();
     // No system is current (a filter left the view empty): every frame blank, disabled and
     // holding nothing.

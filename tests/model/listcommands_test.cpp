@@ -539,9 +539,9 @@ TEST_F(ListCommandsTest, ComponentCommandsSaveAndDetachTheFramesFirst) {
         {"add star", [this] { commands_.AddStar(false); }, {"save", "detach", "components"}},
         {"change to brown dwarf", [this] { commands_.ChangeToBrownDwarf(); }, {"save", "detach", "components"}},
         {"insert", [this] { commands_.InsertStar(); }, {"save", "detach", "components"}},
-        {"remove", [this] { commands_.RemoveComponent(3); }, {"save", "detach", "components"}},
-        {"swap the first", [this] { commands_.SwapWithNext(); },
-         {"save", "detach", "detach location", "show location", "components"}},
+        // These two may change the system's names or constellation: the whole system is shown.
+        {"remove", [this] { commands_.RemoveComponent(3); }, {"commit", "detach", "show 2"}},
+        {"swap the first", [this] { commands_.SwapWithNext(); }, {"commit", "detach", "detach location", "show 2"}},
         {"swap the second", [this] { list_.Proxy().SelectStar(2); commands_.SwapWithNext(); },
          {"save", "detach", "components"}},
     };

@@ -634,6 +634,38 @@ TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
     }
 }
 
+// "10 Ursae Majoris" keeps the constellation chosen apart from its position (Lynx) when a match
+// moves it half an arcsecond north, whether the match keeps the old parallax or takes Gaia's,
+// and so does its Flamsteed name, also in the record written and read back.
+TEST_F(StarSystemOpsTest, GaiaMatchKeepsAConstellationChosenApartFromThePosition) {
+    struct Case {
+        const char* what;
+        bool keepOld;
+        double systemError;  // the Gaia error is 0.0401 mas
+    } cases[] = {
+        {"keeping a better parallax", true, 0.01},
+        {"keeping the old one, Gaia's better", true, 0.5},
+        {"taking Gaia's", false, 0.01},
+    };
+    const double north = zbtest::kTenUMaDecDegrees + 0.5 / 3600.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarSystem sys(90, false);
+        ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(sys));
+        ASSERT_TRUE(sys.GetLocation()->SetParallax(50.0, c.systemError));
+
+        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(zbtest::kTenUMaRADegrees, north, 0.0401), c.keepOld));
+        EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
+        EXPECT_NEAR(sys.GetLocation()->DecDegrees(), north, 1e-6);
+        EXPECT_EQ(sys.Constellation(), zbtest::kUrsaMajor);
+        EXPECT_EQ(sys.DisplayName(), "10 Ursae Majoris");
+        const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+        EXPECT_EQ(reread->Constellation(), zbtest::kUrsaMajor);
+        EXPECT_EQ(reread->DisplayName(), "10 Ursae Majoris");
+        EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
+    }
+}
+
 // Keeping its parallax, a component whose location is a copy of the system's (its parallax
 // follows the system's) is moved by the match to the source's position. From there the location
 // is the component's own: it keeps the parallax it had, holds Gaia's among its older ones, and

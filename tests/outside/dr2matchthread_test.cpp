@@ -451,49 +451,66 @@ TEST_F(DR2Matching, AMatchTheListRefusesIsNeitherAppliedNorCountedAndIsTold) {
     }
 }
 
-// A system in Pegasus by its boundary with Pisces is matched to its source across it,
-// automatically or by the user's choice, keeping its better Hipparcos parallax or taking Gaia's:
-// the match moves it, and the constellation follows, also after a save and reopen.
+// A system is matched to its source, automatically or by the user's choice, keeping its better
+// Hipparcos parallax or taking Gaia's; the match moves it. One in Pegasus by its boundary with
+// Pisces, its constellation the position's, follows it across; "10 Ursae Majoris", its
+// constellation chosen apart from its position in Lynx, keeps it half an arcsecond further
+// north. Either holds after a save and reopen.
 TEST_F(DR2Matching, TheConstellationFollowsTheMatchedPosition) {
-    for (const bool automatic : {true, false}) {
-        for (const bool keepOld : {true, false}) {
-            SCOPED_TRACE(std::string(automatic ? "automatic" : "chosen") +
-                         (keepOld ? ", keeping the old parallax" : ", taking Gaia's"));
-            list.Reset();
-            collection = std::make_unique<zb::GaiaDR2Collection>();
-            decisions.script.clear();
-            decisions.asked = 0;
-            zb::StarSystem& made = zbtest::AddCheckedSystem(list, "Alpha", 548.0, {"Hip 4242"});
-            ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(made));
-            ASSERT_TRUE(made.GetLocation()->SetParallax(548.0, 0.05));
-            made.GetLocation()->SetParallaxSource("Hip");
-            SourceSpec spec;
-            spec.id = 777;
-            spec.hip = "4242";
-            spec.ra = zbtest::kPiscesRA;
-            spec.dec = zbtest::kBoundaryDec;
-            spec.parallax = 547.0;
-            spec.parallaxError = 0.08;  // worse than Hipparcos's, still obvious
-            Add(spec);
+    struct Placing {
+        const char* what;
+        std::function<void(zb::StarSystem&)> place;
+        double ra, dec;  // the source's
+        int constellation;
+    };
+    const std::vector<Placing> placings = {
+        {"the position's", [](zb::StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(s)); },
+         zbtest::kPiscesRA, zbtest::kBoundaryDec, zbtest::kPisces},
+        {"chosen apart", [](zb::StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s)); },
+         zbtest::kTenUMaRADegrees, zbtest::kTenUMaDecDegrees + 0.5 / 3600.0, zbtest::kUrsaMajor},
+    };
+    for (const Placing& p : placings) {
+        for (const bool automatic : {true, false}) {
+            for (const bool keepOld : {true, false}) {
+                SCOPED_TRACE(std::string(p.what) + (automatic ? ", automatic" : ", chosen") +
+                             (keepOld ? ", keeping the old parallax" : ", taking Gaia's"));
+                list.Reset();
+                collection = std::make_unique<zb::GaiaDR2Collection>();
+                decisions.script.clear();
+                decisions.asked = 0;
+                zb::StarSystem& made = zbtest::AddCheckedSystem(list, "Alpha", 548.0, {"Hip 4242"});
+                ASSERT_NO_FATAL_FAILURE(p.place(made));
+                ASSERT_TRUE(made.GetLocation()->SetParallax(548.0, 0.05));
+                made.GetLocation()->SetParallaxSource("Hip");
+                SourceSpec spec;
+                spec.id = 777;
+                spec.hip = "4242";
+                spec.ra = p.ra;
+                spec.dec = p.dec;
+                spec.parallax = 547.0;
+                spec.parallaxError = 0.08;  // worse than Hipparcos's, still obvious
+                Add(spec);
 
-            zb::DR2MatchParams params;
-            params.autoMatch = automatic;
-            params.keepOldParallax = keepOld;
-            zb::DR2Context& ctx = context;
-            if (!automatic) {
-                decisions.script.push_back([&](zb::DR2MatchData& d) {
-                    EXPECT_TRUE(d.MatchTo(ctx, 0, keepOld, nullptr));
-                    return true;
-                });
+                zb::DR2MatchParams params;
+                params.autoMatch = automatic;
+                params.keepOldParallax = keepOld;
+                zb::DR2Context& ctx = context;
+                if (!automatic) {
+                    decisions.script.push_back([&](zb::DR2MatchData& d) {
+                        EXPECT_TRUE(d.MatchTo(ctx, 0, keepOld, nullptr));
+                        return true;
+                    });
+                }
+                Run(params);
+                EXPECT_EQ(decisions.asked, automatic ? 0 : 1);
+                ASSERT_TRUE(collection->At(0).Matched());
+                const zb::StarSystem& s = *list.SystemAt(1);
+                EXPECT_EQ(s.GetLocation()->GetParallax(), keepOld ? 548.0 : 547.0);
+                EXPECT_NEAR(s.GetLocation()->DecDegrees(), p.dec, 1e-6);
+                EXPECT_EQ(s.Constellation(), p.constellation);
+                list.LoadFromText(list.FileText(), "saved.zbl2");
+                EXPECT_EQ(list.SystemAt(1)->Constellation(), p.constellation);
             }
-            Run(params);
-            EXPECT_EQ(decisions.asked, automatic ? 0 : 1);
-            ASSERT_TRUE(collection->At(0).Matched());
-            const zb::StarSystem& s = *list.SystemAt(1);
-            EXPECT_EQ(s.GetLocation()->GetParallax(), keepOld ? 548.0 : 547.0);
-            EXPECT_EQ(s.Constellation(), zbtest::kPisces);
-            list.LoadFromText(list.FileText(), "saved.zbl2");
-            EXPECT_EQ(list.SystemAt(1)->Constellation(), zbtest::kPisces);
         }
     }
 }

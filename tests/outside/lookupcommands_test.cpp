@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "changecounter.h"
 #include "df_strings.h"
 #include "estimatormaker.h"
 #include "gaiadr2collection.h"
@@ -297,6 +298,63 @@ TEST_F(BoundaryLookupTest, AGaiaDR2PositionFromVizieRCarriesTheConstellationAcro
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
     EXPECT_NEAR(system_->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
     EXPECT_EQ(system_->Constellation(), zbtest::kPisces);
+}
+
+// "10 Ursae Majoris": Ursa Major chosen, its position in Lynx. The positions looked up lie half an
+// arcsecond north (Dec +41 47 00.50), also in Lynx.
+class ChosenConstellationLookupTest : public LookupCommandsTest {
+protected:
+    void SetUp() override {
+        LookupCommandsTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(*system_));
+    }
+    static constexpr double kNorth = zbtest::kTenUMaDecDegrees + 0.5 / 3600.0;
+    static std::string GaiaAt(const std::string& ra, const std::string& dec) {
+        return Page(kGaiaTitle, Row({ra, dec, "4472832130942575872", "12.000", "0.050", "-798.58", "10326.931", "12.0000",
+                                     "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+    }
+    void ExpectTheChoiceKept() {
+        EXPECT_EQ(system_->Constellation(), zbtest::kUrsaMajor);
+        EXPECT_EQ(system_->DisplayName(), "10 Ursae Majoris");
+        const auto reread = zbtest::ReadSystem(zbtest::Written(*system_));
+        EXPECT_EQ(reread->Constellation(), zbtest::kUrsaMajor);
+    }
+};
+
+TEST_F(ChosenConstellationLookupTest, ATGASMatchKeepsIt) {
+    LoadTGASRows("1,,135.16,0.25,41.7834722,0.2,50.0,0.3,0.0,1.0,0.0,0.8,False\r\n", 1);
+    prompter_.Then(ScriptedPrompter::YesNo{true});
+    ASSERT_TRUE(Commands().MatchToTGAS(LookupCommands::TGASSearch::ByPosition));
+    EXPECT_EQ(system_->GetLocation()->GetEpoch(), Epoch::J2015);
+    EXPECT_NEAR(system_->GetLocation()->DecDegrees(), kNorth, 1e-6);
+    ExpectTheChoiceKept();
+}
+
+TEST_F(ChosenConstellationLookupTest, AGaiaDR2PositionFromVizieRKeepsIt) {
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    fetcher_.gaiaPage = GaiaAt("09 00 38.40000", "+41 47 00.5000");
+    prompter_.Then(ScriptedPrompter::Button{1});  // "Mags and Pos"
+    ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+    EXPECT_EQ(system_->GetLocation()->GetEpoch(), Epoch::J2015_5);
+    EXPECT_NEAR(system_->GetLocation()->DecDegrees(), kNorth, 1e-6);
+    ExpectTheChoiceKept();
+}
+
+// An answer at the place the system already holds moves nothing: once its magnitudes are in, the
+// same answer again leaves the list unmarked.
+TEST_F(ChosenConstellationLookupTest, AGaiaDR2PositionAtTheHeldPlaceMovesNothing) {
+    ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
+    ASSERT_TRUE(system_->GetLocation()->SetRADecText(Epoch::J2015_5, zbtest::kTenUMaRA, zbtest::kTenUMaDec));
+    fetcher_.gaiaPage = GaiaAt("09 00 38.40000", "+41 47 00.0000");
+    prompter_.Then(ScriptedPrompter::Button{1});
+    ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+    zb::ChangeCounter counter;
+    system_->AttachCounterDeep(&counter);
+    prompter_.Then(ScriptedPrompter::Button{1});
+    ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+    EXPECT_FALSE(counter.Modified());
+    EXPECT_EQ(system_->GetLocation()->GetRAText(), zbtest::kTenUMaRA);
+    ExpectTheChoiceKept();
 }
 
 TEST_F(LookupCommandsTest, SecondaryTGASMatchIsOnlyForPlacedSecondaries) {

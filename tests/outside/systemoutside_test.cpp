@@ -552,6 +552,19 @@ TEST_F(SystemOutsideTest, APairCarriesTheConstellationAcrossABoundary) {
     EXPECT_EQ(sys->Constellation(), zbtest::kPisces);
 }
 
+// "10 Ursae Majoris" (Ursa Major chosen, its position in Lynx) moved by the pair's primary row
+// half an arcsecond north keeps its constellation and its name.
+TEST_F(SystemOutsideTest, APairKeepsAConstellationChosenApartFromThePosition) {
+    TGASData primary = Row("1", "", "135.16,0.25,41.7834722,0.2,50.0,0.3,100.0,1.0,-50.0,0.8");
+    TGASData secondary = Row("2", "", "135.1601,0.25,41.7835,0.2,49.0,0.4,110.0,1.0,-40.0,0.8");
+    const auto sys = Double("Hip 1", "", "Hip 2");
+    ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(*sys));
+    ASSERT_TRUE(zb::ApplyTGASPair(*sys, zb::TGASPair{&primary, &secondary}, true));
+    EXPECT_NEAR(sys->GetLocation()->DecDegrees(), zbtest::kTenUMaDecDegrees + 0.5 / 3600.0, 1e-6);
+    EXPECT_EQ(sys->Constellation(), zbtest::kUrsaMajor);
+    EXPECT_EQ(sys->DisplayName(), "10 Ursae Majoris");
+}
+
 TEST_F(SystemOutsideTest, PairThatCannotBeAppliedChangesNothing) {
     TGASData near = Row("1", "", kNearRow);
     TGASData far = Row("2", "", kFarRow);

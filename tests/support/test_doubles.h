@@ -100,7 +100,7 @@ private:
 };
 
 // The window's part around a change: each step is recorded by name ("commit", "show", "save",
-// "detach", "detach location", "show location", "components"), then what the test scripted for
+// "detach", "detach location", "components"), then what the test scripted for
 // it runs (standing for what the window does there: typed edits, a look at the list).
 class ScriptedEditFrames : public zb::EditFrames {
 public:
@@ -114,7 +114,6 @@ public:
     void SaveStarFrames() override { Step("save"); }
     void DetachStarFrames() override { Step("detach"); }
     void DetachSystemLocation() override { Step("detach location"); }
-    void ShowSystemLocation() override { Step("show location"); }
     void ShowComponentTabs() override { Step("components"); }
 
 private:

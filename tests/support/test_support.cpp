@@ -63,8 +63,18 @@ void InstallComponentTables() {
 void PlaceInPegasusByPisces(zb::StarSystem& system) {
     ASSERT_NE(system.GetLocation(), nullptr);
     ASSERT_TRUE(system.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, kPegasusRA, kBoundaryDec));
-    system.RecomputeConstellation();
+    system.TakePositionConstellation();
     ASSERT_EQ(system.Constellation(), kPegasus);
+}
+
+void MakeTenUrsaeMajoris(zb::StarSystem& system) {
+    ASSERT_NE(system.GetLocation(), nullptr);
+    ASSERT_TRUE(system.GetLocation()->SetRADecText(zb::Epoch::J2000, kTenUMaRA, kTenUMaDec));
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(kTenUMaRADegrees, kTenUMaDecDegrees, zb::Epoch::J2000), kLynx);
+    ASSERT_TRUE(system.SetConstellation(kUrsaMajor));
+    ASSERT_TRUE(system.SetFlamsteedNumber(10));
+    ASSERT_TRUE(system.SetPreferredName(3));
+    ASSERT_EQ(system.DisplayName(), "10 Ursae Majoris");
 }
 
 std::string Written(const zb::StarSystem& system) {

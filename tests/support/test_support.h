@@ -53,6 +53,20 @@ inline constexpr int kPisces = 66;
 // calling test fails unless that is Pegasus.
 void PlaceInPegasusByPisces(zb::StarSystem& system);
 
+// A designation older than the boundaries: 10 Ursae Majoris, at RA 09 00 38.4, Dec +41 47
+// (J2000), has lain in Lynx (51) since the IAU boundaries of 1930, yet keeps its Flamsteed name
+// in Ursa Major (83).
+inline constexpr const char* kTenUMaRA = "09 00 38.400";
+inline constexpr const char* kTenUMaDec = "+41 47 00.00";
+inline constexpr double kTenUMaRADegrees = 135.16;  // 9 h 0 m 38.4 s
+inline constexpr double kTenUMaDecDegrees = 41.0 + 47.0 / 60.0;
+inline constexpr int kLynx = 51;
+inline constexpr int kUrsaMajor = 83;
+// Makes the system "10 Ursae Majoris": at that position, Ursa Major chosen, Flamsteed number 10
+// and the Flamsteed name preferred; the calling test fails unless the boundaries put the
+// position in Lynx.
+void MakeTenUrsaeMajoris(zb::StarSystem& system);
+
 // A system's record as the list file holds it.
 std::string Written(const zb::StarSystem& system);
 // Reads a record into a system made as the list makes it (id 1 with one ordinary star);

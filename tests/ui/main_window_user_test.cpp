@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,19 +87,15 @@ protected:
         return file;
     }
     std::string OpenRichCopy() { return OpenCopy(zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"))); }
-    // A list of one system, "Alpha Pegasi" by the boundary of Pegasus with Pisces (shown by its
-    // Bayer name), opened and shown in the active window; the file's path.
-    std::string OpenAlphaPegasiByPisces() {
+    // A list of one system made by make, opened and shown in the active window; the file's path.
+    std::string OpenOneSystem(const std::function<void(zb::StarSystem&)>& make) {
         std::string text;
         {
             zb::Catalogue catalogue;
             zb::NoListView view;
             zb::StarList made(catalogue, view);
             made.AddNewSystem(false);
-            zb::StarSystem& s = *made.SystemAt(1);
-            zbtest::PlaceInPegasusByPisces(s);
-            EXPECT_TRUE(s.SetBayerIndex(1));
-            EXPECT_TRUE(s.SetPreferredName(2));
+            make(*made.SystemAt(1));
             text = made.FileText();
         }
         const std::string file = OpenCopy(text);
@@ -106,6 +103,26 @@ protected:
         form_.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
         return file;
+    }
+    // "Alpha Pegasi" by the boundary of Pegasus with Pisces, shown by its Bayer name.
+    std::string OpenAlphaPegasiByPisces() {
+        return OpenOneSystem([](zb::StarSystem& s) {
+            zbtest::PlaceInPegasusByPisces(s);
+            EXPECT_TRUE(s.SetBayerIndex(1));
+            EXPECT_TRUE(s.SetPreferredName(2));
+        });
+    }
+    // "10 Ursae Majoris": Ursa Major chosen, its position in Lynx, shown by its Flamsteed name.
+    std::string OpenTenUrsaeMajoris() {
+        return OpenOneSystem([](zb::StarSystem& s) { zbtest::MakeTenUrsaeMajoris(s); });
+    }
+    // What the Names page, the list line and the editor's caption show of the current system.
+    void ExpectShown(int constellation, const QString& name) {
+        TSystemNamesFrame& page = *form_.SystemPage;
+        EXPECT_EQ(page.SystemConstellation->currentRow(), constellation - 1);
+        EXPECT_EQ(page.MainSystemName->text(), name);
+        EXPECT_TRUE(form_.ListOfStarSystems->model()->index(1, 0).data().toString().contains(name));
+        EXPECT_TRUE(form_.SystemEditorBox->title().contains(name)) << form_.SystemEditorBox->title().toStdString();
     }
 
     // File > New, File > Open or closing the window, as a user does; whether the window closed.
@@ -511,6 +528,114 @@ TEST_F(MainWindowUserTest, AClickIntoTheConstellationListAfterATypedPositionTake
     EXPECT_EQ(s.GetLocation()->GetRAText(), "00 14 57.600");
     EXPECT_EQ(s.Constellation(), aimed.row() + 1);
     EXPECT_EQ(constellations->currentRow(), aimed.row());
+}
+
+// "10 Ursae Majoris" keeps the constellation chosen apart from its position when the user types
+// a position half an arcsecond north or enters one in degrees: the page, the name and the file
+// keep Ursa Major.
+TEST_F(MainWindowUserTest, AConstellationChosenApartStaysThroughATypedPosition) {
+    const std::string file = OpenTenUrsaeMajoris();
+    TSystemNamesFrame& page = *form_.SystemPage;
+    ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+    QLineEdit* dec = page.MainLocatEditFrame1->DecEdit;
+    uitest::TypeOver(dec, QStringLiteral("+41470050"));
+    QTest::keyClick(dec, Qt::Key_Tab);
+    QApplication::processEvents();
+    const zb::StarSystem& s = *List().SystemAt(1);
+    EXPECT_EQ(s.GetLocation()->GetDecText(), "+41 47 00.50");
+    EXPECT_EQ(s.Constellation(), zbtest::kUrsaMajor);
+    ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+    Action("Save1")->trigger();
+    OpenCopy(zbtest::ReadWholeFile(file));
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
+
+    form_.ListOfStarSystemsClick(1);
+    boxes_.Then(QStringLiteral("135.16 41.7834"));
+    boxes_.Then(QStringLiteral("OK"));
+    page.MainLocatEditFrame1->DecPosEnterMI->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position set."});
+    EXPECT_NEAR(List().SystemAt(1)->GetLocation()->DecDegrees(), 41.7834, 1e-9);
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
+    ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+}
+
+// A system just added holds the new system's defaults, Andromeda at 00 00 00 +00, which no one
+// chose: the first position typed into it gives it that position's constellation.
+TEST_F(MainWindowUserTest, ASystemJustAddedTakesItsFirstTypedPositionsConstellation) {
+    ASSERT_NO_FATAL_FAILURE(OpenAlphaPegasiByPisces());
+    Action("NewSystem1")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(List().ShownCount(), 3);
+    const zb::StarSystem& added = *List().Proxy().System();
+    ASSERT_EQ(added.Constellation(), 1);
+    TSystemNamesFrame& page = *form_.SystemPage;
+    uitest::TypeOver(page.MainLocatEditFrame1->RAEdit, QStringLiteral("090038400"));
+    uitest::TypeOver(page.MainLocatEditFrame1->DecEdit, QStringLiteral("+41470000"));
+    QTest::keyClick(page.MainLocatEditFrame1->DecEdit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(added.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
+    EXPECT_EQ(added.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
+    EXPECT_EQ(added.Constellation(), zbtest::kLynx);
+    EXPECT_EQ(page.SystemConstellation->currentRow(), zbtest::kLynx - 1);
+}
+
+// Texts that read as the position shown, one digit short, move nothing: the list stays unmarked
+// and the chosen constellation stays. An answer in degrees of three numbers sets nothing.
+TEST_F(MainWindowUserTest, TheSamePositionTypedOrAThreeNumberAnswerChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenTenUrsaeMajoris());
+    ASSERT_FALSE(List().IsModified());
+    TSystemNamesFrame& page = *form_.SystemPage;
+    QLineEdit* ra = page.MainLocatEditFrame1->RAEdit;
+    uitest::TypeOver(ra, QStringLiteral("090038400"));
+    QTest::keyClick(ra, Qt::Key_Backspace);  // "09 00 38.40", the last digit blank
+    ASSERT_NE(ra->text().toStdString(), zbtest::kTenUMaRA);
+    QTest::keyClick(ra, Qt::Key_Tab);
+    QApplication::processEvents();
+    const zb::StarSystem& s = *List().SystemAt(1);
+    EXPECT_EQ(s.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
+    EXPECT_EQ(s.Constellation(), zbtest::kUrsaMajor);
+    EXPECT_FALSE(List().IsModified());
+    EXPECT_FALSE(form_.isWindowModified());
+
+    boxes_.Then(QStringLiteral("3.740 20 5"));
+    boxes_.Then(QStringLiteral("OK"));
+    page.MainLocatEditFrame1->DecPosEnterMI->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position not set!"});
+    EXPECT_EQ(s.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
+    EXPECT_EQ(s.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
+    EXPECT_FALSE(List().IsModified());
+}
+
+// Swapping the first component with a second of its own location in Pisces moves the system
+// there: the Names page, the name field, the list line and the caption show the constellation and
+// the Bayer name the model holds, and again after swapping back; the file holds the same.
+TEST_F(MainWindowUserTest, ThePageAfterASwapShowsWhatTheModelHolds) {
+    const std::string file = OpenOneSystem([](zb::StarSystem& s) {
+        zbtest::PlaceInPegasusByPisces(s);
+        EXPECT_TRUE(s.SetBayerIndex(1));
+        EXPECT_TRUE(s.SetPreferredName(2));
+        zb::StarInfo& companion = s.AddStar();
+        EXPECT_TRUE(companion.SetLocationCopy(s.GetLocation(), false));
+        EXPECT_TRUE(companion.GetLocation()->SetRADecDegrees(zb::Epoch::J2000, zbtest::kPiscesRA, zbtest::kBoundaryDec));
+    });
+    ExpectShown(zbtest::kPegasus, QStringLiteral("Alpha Pegasi"));
+    form_.ComponentTabControl->setCurrentIndex(0);
+    Action("SwapStarMI")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPisces);
+    ExpectShown(zbtest::kPisces, QStringLiteral("Alpha Piscium"));
+    EXPECT_EQ(form_.SystemPage->MainLocatEditFrame1->RAEdit->text(), QStringLiteral("00 14 57.600"));
+
+    form_.ComponentTabControl->setCurrentIndex(0);
+    Action("SwapStarMI")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
+    ExpectShown(zbtest::kPegasus, QStringLiteral("Alpha Pegasi"));
+    Action("Save1")->trigger();
+    OpenCopy(zbtest::ReadWholeFile(file));
+    EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ public:
     void SaveStarFrames() override {}
     void DetachStarFrames() override {}
     void DetachSystemLocation() override {}
-    void ShowSystemLocation() override {}
     void ShowComponentTabs() override {}
     void SetCaptionFile(const std::string& fileName) override { captions.push_back(fileName); }
     void EditClusters() override { ++editorsOpened; }
