@@ -2,21 +2,22 @@
 // (ConnectGuarded, PostGuarded, RunGuarded): read from the sources of src/ui and src/app, so a
 // new connection, queued call, timer or event handler that bypasses it fails here. The few
 // reviewed exceptions are listed below with why each cannot throw. A handler connected through
-// ConnectGuarded does not guard itself a second time: not in the connection, a callback of a
-// frame's handler slot or a row of the data menus' table, nor in the handler these name (called,
-// or given as a member-function pointer, also through a helper that connects what it is given; a
-// row's handler object's method, in its header or its .cpp) or a function that handler calls in
-// its .h and .cpp. A handler named that the scan cannot find fails too.
+// ConnectGuarded gives its restore step to the connection rather than guard itself again, so
+// every guard written there (a try, a call of RunGuarded or of a Guarded) is held against a
+// short reviewed list by its file, the definition it stands in and its kind, with why it is no
+// second guard inside a guarded handler: a new one fails until it is reviewed, and so does an
+// entry whose count of sites no longer holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,502 +140,128 @@ struct Source {
     std::string text;
 };
 
-// A table whose rows hold the handlers that one guarded connection calls (the connection calls
-// the row's handler, which calls a method of a handler object, defined in that object's header or
-// .cpp).
-struct HandlerTable {
-    const char* file;
-    const char* name;  // the table's variable
-    const char* why;
+// A guard written in the GUI's code: a try, or a call of RunGuarded or of a Guarded.
+struct GuardSite {
+    std::string file;
+    int line = 0;
+    std::string kind;  // "try", "RunGuarded" or "Guarded"
+    std::string head;  // of the definition it stands in
 };
 
-// A function defined with a body at namespace level or in a class's body, or a lambda kept in a
-// variable: what a handler may name.
-struct Definition {
-    std::string name;       // qualified by its class ("Form::Click", "saveAll")
-    bool lambda = false;
-    std::size_t file = 0;   // index into the sources
-    std::size_t body = 0;   // its opening brace
-    std::size_t end = 0;    // just past its closing brace
-    std::vector<std::string> parameters;  // their names
-    std::size_t required = 0;             // how many have no default
-};
-
-// The guard machinery itself: a call of it is a guard, not a handler to follow.
-bool IsGuardCall(const std::string& name) {
-    return name == "Guarded" || name == "RunGuarded" || name == "ConnectGuarded" || name == "PostGuarded";
+std::string Shown(const GuardSite& site) {
+    return site.file + ":" + std::to_string(site.line) + ": " + site.kind + " in " + site.head;
 }
 
-// The classes of one source, and for each position of its code the one in whose body it stands
-// directly: 0 outside every brace but those of namespaces, -1 inside a function, an initialiser
-// or anything else.
-struct Scopes {
-    std::vector<std::string> classes{""};  // qualified by their enclosing classes; [0]: none
-    std::vector<int> at;
-};
-
-Scopes ScopesOf(const std::string& code) {
-    Scopes scopes;
-    scopes.at.assign(code.size() + 1, 0);
-    std::vector<int> open{0};
-    static const std::regex namespaceHead(R"(namespace(\s+[\w:]+)?\s*$)");
-    static const std::regex classHead(R"(\b(enum\s+)?(?:class|struct)\s+(\w+(?:::\w+)*)\s*(?:final\s*)?(?::[^;{}]*)?$)");
-    std::size_t statementStart = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        scopes.at[i] = open.back();
-        const char c = code[i];
-        if (c == '{') {
-            const std::string head = code.substr(statementStart, i - statementStart);
-            std::smatch match;
-            int scope = -1;
-            if (open.back() >= 0 && std::regex_search(head, namespaceHead)) {
-                scope = open.back();
-            } else if (open.back() >= 0 && std::regex_search(head, match, classHead) && !match[1].matched) {
-                const std::string& outer = scopes.classes[static_cast<std::size_t>(open.back())];
-                scopes.classes.push_back(outer.empty() ? match.str(2) : outer + "::" + match.str(2));
-                scope = static_cast<int>(scopes.classes.size() - 1);
-            }
-            open.push_back(scope);
-            statementStart = i + 1;
-        } else if (c == '}') {
-            if (open.size() > 1) open.pop_back();
-            statementStart = i + 1;
-        } else if (c == ';') {
-            statementStart = i + 1;
-        }
+// The head on one line, as the list names it: without preprocessor lines, access labels, Qt's
+// class macros, a constructor's member initialisers or a function-try-block's try.
+std::string HeadText(const std::string& code, std::size_t begin, std::size_t end) {
+    std::istringstream lines(code.substr(begin, end - begin));
+    std::string head;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos && line[first] != '#') head += line + ' ';
     }
-    scopes.at[code.size()] = open.back();
-    return scopes;
-}
-
-// Whether the parenthesis at open closes a function's parameters with its body after them.
-bool OpensABody(const std::string& code, std::size_t open) {
-    static const std::regex tail(R"(^\s*(?:(?:const|noexcept|override|final)\s*)*(?:->[^{;]*)?$)");
-    const std::size_t afterParameters = Closing(code, open);
-    const std::size_t brace = code.find_first_of("{;,)", afterParameters);
-    return brace != std::string::npos && code[brace] == '{' &&
-           std::regex_search(code.substr(afterParameters, brace - afterParameters), tail);
-}
-
-// The pieces between the bracket at open and its partner that commas at their top level
-// separate, as [begin, end) positions; withAngles counts template brackets too (in parameters).
-std::vector<std::pair<std::size_t, std::size_t>> Pieces(const std::string& code, std::size_t open, bool withAngles) {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    const std::size_t close = Closing(code, open) - 1;
+    static const std::regex prefix(
+        R"(^\s*(?:(?:(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?|signals|Q_SIGNALS)\s*:(?!:)|Q_OBJECT\b|Q_GADGET\b))");
+    for (std::smatch match; std::regex_search(head, match, prefix);)
+        head.erase(0, static_cast<std::size_t>(match.length(0)));
     int depth = 0;
-    std::size_t begin = open + 1;
-    for (std::size_t i = open + 1; i < close; ++i) {
-        const char c = code[i];
-        if (c == '(' || c == '[' || c == '{' || (withAngles && c == '<')) ++depth;
-        else if (c == ')' || c == ']' || c == '}' || (withAngles && c == '>' && code[i - 1] != '-')) --depth;
-        else if (c == ',' && depth == 0) {
-            pieces.push_back({begin, i});
-            begin = i + 1;
+    bool parameters = false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == '(' || c == '[' || c == '<') ++depth;
+        if (c == ')' || c == ']' || (c == '>' && (i == 0 || head[i - 1] != '-'))) --depth;
+        if (c == ')' && depth == 0) parameters = true;
+        const bool single = c == ':' && head[i + 1] != ':' && (i == 0 || head[i - 1] != ':');
+        if (single && depth == 0 && parameters) {
+            head.erase(i);
+            break;
         }
     }
-    if (code.find_first_not_of(" \t\r\n", begin) < close) pieces.push_back({begin, close});
-    return pieces;
+    static const std::regex ends(R"(^\s+|(?:\s+try)?\s*$)");
+    return std::regex_replace(OneLine(head), ends, "");
 }
 
-// The names of the parameters in the parentheses at open, and how many have no default.
-void ReadParameters(const std::string& code, std::size_t open, Definition& definition) {
-    static const std::regex word(R"(\w+)");
-    for (const auto& [begin, end] : Pieces(code, open, true)) {
-        std::string parameter = code.substr(begin, end - begin);
-        const std::size_t equals = parameter.find('=');
-        if (equals == std::string::npos) ++definition.required;
-        parameter = parameter.substr(0, equals);
-        std::string name;
-        for (auto it = std::sregex_iterator(parameter.begin(), parameter.end(), word); it != std::sregex_iterator(); ++it)
-            name = it->str();
-        if (name != "void") definition.parameters.push_back(name);
-        else --definition.required;
-    }
-}
-
-// Whether the name at start begins an entry of a constructor's member initialisers ("x_(a)" in
-// "F() : x_(a) {").
-bool InitialisesAMember(const std::string& code, std::size_t start) {
-    static const std::regex label(R"((?:public|protected|private|signals|slots)\s*$)");
-    const std::size_t before = start == 0 ? std::string::npos : code.find_last_not_of(" \t\r\n", start - 1);
-    if (before == std::string::npos) return false;
-    if (code[before] == ',') return true;
-    return code[before] == ':' && (before == 0 || code[before - 1] != ':') &&
-           !std::regex_search(code.substr(before > 32 ? before - 32 : 0, before - (before > 32 ? before - 32 : 0)), label);
-}
-
-// The functions each source defines at namespace level or in a class's body (a header's inline
-// methods), and the lambdas it keeps in variables.
-std::vector<Definition> DefinitionsOf(const std::vector<std::string>& codes) {
-    std::vector<Definition> found;
-    static const std::regex head(R"(\b((?:\w+::)*~?\w+)\s*\()");
-    static const std::regex keyword(R"(^(?:if|for|while|switch|catch|return|requires|sizeof|decltype|static_assert)$)");
-    static const std::regex lambda(R"(\bauto\s*&?\s*(\w+)\s*=\s*\[)");
-    for (std::size_t f = 0; f < codes.size(); ++f) {
-        const std::string& code = codes[f];
-        const Scopes scopes = ScopesOf(code);
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), head); it != std::sregex_iterator(); ++it) {
-            const std::size_t start = static_cast<std::size_t>(it->position(1));
-            const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
-            const int scope = scopes.at[start];
-            if (scope < 0 || std::regex_match(it->str(1), keyword) || InitialisesAMember(code, start) ||
-                !OpensABody(code, open))
-                continue;
-            const std::string& inClass = scopes.classes[static_cast<std::size_t>(scope)];
-            const std::size_t brace = code.find('{', Closing(code, open));
-            Definition definition{inClass.empty() ? it->str(1) : inClass + "::" + it->str(1), false, f, brace,
-                                  Closing(code, brace), {}, 0};
-            ReadParameters(code, open, definition);
-            found.push_back(std::move(definition));
-        }
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), lambda); it != std::sregex_iterator(); ++it) {
-            const std::size_t captures = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
-            const std::size_t brace = code.find('{', captures);
-            if (brace == std::string::npos) continue;
-            Definition definition{it->str(1), true, f, brace, Closing(code, brace), {}, 0};
-            const std::size_t open = code.find_first_not_of(" \t\r\n", Closing(code, captures));
-            if (open < brace && code[open] == '(') ReadParameters(code, open, definition);
-            found.push_back(std::move(definition));
-        }
-    }
-    return found;
-}
-
-// The last part of a qualified name.
-std::string Unqualified(const std::string& name) {
-    const std::size_t colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
-}
-
-// Whether name is last or ends in "::" and last ("Form::Click" ends with "Click").
-bool EndsWithName(const std::string& name, const std::string& last) {
-    if (name == last) return true;
-    return name.size() > last.size() + 2 && name.compare(name.size() - last.size(), last.size(), last) == 0 &&
-           name.compare(name.size() - last.size() - 2, 2, "::") == 0;
-}
-
-// A call in code: the called name, where it stands, and how it is reached: by its bare name (or
-// through this), through an object (a.Method(), p->Method()) or through a qualifier (X::F()).
-struct Call {
-    enum class Through { Name, Object, Qualifier };
-    std::string name;
-    std::size_t at = 0;
-    std::size_t open = 0;  // its parenthesis
-    Through through = Through::Name;
+// A body standing at namespace or class level (a function's, also an inline method's, a lambda
+// variable's or an initialiser's), with its head: what a guard inside it is told by.
+struct Body {
+    std::size_t close = 0;  // just past its closing brace
+    std::string head;
 };
 
-std::vector<Call> CallsIn(const std::string& code, std::size_t begin, std::size_t end) {
-    std::vector<Call> calls;
-    static const std::regex call(R"(\b(\w+)\s*\()");
-    static const std::regex throughThis(R"(\bthis\s*->$)");
-    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
-    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
-    for (auto it = std::sregex_iterator(first, last, call); it != std::sregex_iterator(); ++it) {
-        const std::size_t at = begin + static_cast<std::size_t>(it->position(1));
-        const std::size_t open = begin + static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
-        const std::size_t before = at == 0 ? std::string::npos : code.find_last_not_of(" \t\r\n", at - 1);
-        Call::Through through = Call::Through::Name;
-        if (before != std::string::npos && code[before] == ':') {
-            through = Call::Through::Qualifier;
-        } else if (before != std::string::npos &&
-                   (code[before] == '.' || (code[before] == '>' && before > 0 && code[before - 1] == '-'))) {
-            const std::size_t from = before > 16 ? before - 16 : 0;
-            if (!std::regex_search(code.substr(from, before + 1 - from), throughThis)) through = Call::Through::Object;
-        }
-        calls.push_back({it->str(1), at, open, through});
-    }
-    return calls;
-}
-
-// The definitions that the code from begin to end names in its unit (the .h and .cpp of one
-// name): functions it calls by their bare name (or through this) and lambda variables it names;
-// with throughObjects also the methods it calls through an object wherever they are defined,
-// every one of that name, and those of which none is found.
-struct Naming {
-    std::vector<std::size_t> definitions;
-    std::vector<std::pair<std::size_t, std::string>> missing;  // where each was called, its name
-};
-
-Naming Named(const std::string& code, std::size_t begin, std::size_t end, const std::string& unit,
-             const std::vector<std::string>& units, const std::vector<Definition>& definitions, bool throughObjects) {
-    Naming named;
-    const auto add = [&](std::size_t index) {
-        if (std::find(named.definitions.begin(), named.definitions.end(), index) == named.definitions.end())
-            named.definitions.push_back(index);
-    };
-    for (const Call& call : CallsIn(code, begin, end)) {
-        if (IsGuardCall(call.name)) continue;
-        if (call.through == Call::Through::Name) {
-            for (std::size_t d = 0; d < definitions.size(); ++d) {
-                if (units[definitions[d].file] == unit && Unqualified(definitions[d].name) == call.name) add(d);
-            }
-        } else if (call.through == Call::Through::Object && throughObjects) {
-            bool any = false;
-            for (std::size_t d = 0; d < definitions.size(); ++d) {
-                if (definitions[d].name.find("::") != std::string::npos && Unqualified(definitions[d].name) == call.name) {
-                    add(d);
-                    any = true;
+std::vector<Body> BodiesOf(const std::string& code) {
+    static const std::regex namespaceHead(R"(\bnamespace(\s+[\w:]+)?\s*$)");
+    static const std::regex classHead(R"(\b(?:class|struct|union)\s+\w+(?:::\w+)*\s*(?:final\s*)?(?::[^;{}]*)?$)");
+    enum class Brace { Namespace, Class, Body, Inner };
+    std::vector<Body> bodies;
+    std::vector<Brace> open;
+    std::size_t headStart = 0;
+    bool goesOn = false;  // the last body's head holds for the next: a catch handler, a member initialiser
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const bool outside = open.empty() || open.back() == Brace::Namespace || open.back() == Brace::Class;
+        if (code[i] == '{') {
+            Brace brace = Brace::Inner;
+            if (outside) {
+                const std::string head = code.substr(headStart, i - headStart);
+                if (std::regex_search(head, namespaceHead)) {
+                    brace = Brace::Namespace;
+                } else if (std::regex_search(head, classHead)) {
+                    brace = Brace::Class;
+                } else {
+                    brace = Brace::Body;
+                    bodies.push_back({Closing(code, i), goesOn ? bodies.back().head : HeadText(code, headStart, i)});
                 }
+                headStart = i + 1;
+                goesOn = false;
             }
-            if (!any) named.missing.push_back({call.at, call.name});
+            open.push_back(brace);
+        } else if (code[i] == '}' && !open.empty()) {
+            const Brace closed = open.back();
+            open.pop_back();
+            if (closed == Brace::Inner) continue;
+            const std::size_t next = code.find_first_not_of(" \t\r\n", i + 1);
+            goesOn = closed == Brace::Body && next != std::string::npos &&
+                     (code[next] == ',' || code[next] == '{' || code.compare(next, 5, "catch") == 0);
+            if (!goesOn) headStart = i + 1;
+        } else if (code[i] == ';' && outside) {
+            headStart = i + 1;
+            goesOn = false;
         }
     }
-    static const std::regex word(R"(\b(\w+)\b)");
-    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
-    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
-    for (auto it = std::sregex_iterator(first, last, word); it != std::sregex_iterator(); ++it) {
-        for (std::size_t d = 0; d < definitions.size(); ++d) {
-            const Definition& definition = definitions[d];
-            if (definition.lambda && units[definition.file] == unit && definition.name == it->str(1)) add(d);
-        }
-    }
-    return named;
+    return bodies;
 }
 
-// Where a guarded connection hands control to the GUI's own code: a call that connects (the
-// connection itself; a frame's handler slot, Set...Handler, whose callback a connection of that
-// frame calls; a helper that connects what it is given) and a row of a handler table.
-struct Root {
-    std::size_t file = 0;
-    std::size_t start = 0;  // where its text starts in the file's code
-    std::size_t end = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> handlers;  // the parts that give the handler
-    bool throughObjects = false;  // a table row calls its handler object's method
-};
-
-// The rows of the table called name in code (the elements of its initialiser), as roots.
-std::vector<Root> TableRows(const std::string& code, std::size_t file, const std::string& name) {
-    std::vector<Root> rows;
-    const std::regex head("\\b" + name + R"(\s*\[\s*\]\s*=\s*\{)");
+// Whether the name at start is declared or defined there rather than called: a type or a
+// specifier stands before it, past its qualifiers.
+bool Declares(const std::string& code, std::size_t start) {
+    static const std::regex before(R"((\w+|->|[^\s\w])\s*(?:\w+\s*(?:<[^;{}()]*>\s*)?::\s*)*$)");
+    static const std::regex startsAnExpression(R"(^(?:return|else|do|case|throw|co_return|co_await|co_yield)$)");
+    const std::size_t from = start > 200 ? start - 200 : 0;
+    const std::string text = code.substr(from, start - from);
     std::smatch match;
-    if (!std::regex_search(code, match, head)) return rows;
-    const std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0) - 1);
-    for (const auto& [begin, end] : Pieces(code, open, false)) {
-        const std::size_t start = code.find_first_not_of(" \t\r\n", begin);
-        rows.push_back({file, start, end, {{start, end}}, true});
-    }
-    return rows;
+    if (!std::regex_search(text, match, before)) return false;
+    const std::string token = match.str(1);
+    if (token == ">" || token == "*" || token == "&") return true;
+    return (std::isalnum(static_cast<unsigned char>(token[0])) != 0 || token[0] == '_') &&
+           !std::regex_match(token, startsAnExpression);
 }
 
-// What connects a handler through the guard: ConnectGuarded (its handler and restore step), a
-// frame's handler slot (what it is given), and a helper: a function or lambda variable that passes
-// one of its parameters on as what such a call connects (a lambda variable only in its own file).
-struct Connector {
-    std::string name;
-    std::vector<std::size_t> handlers;  // the arguments that give the handler; empty: all
-    std::size_t definition = SIZE_MAX;  // a helper's
-};
-
-class Connectors {
-public:
-    Connectors(const std::vector<std::string>& codes, const std::vector<Definition>& definitions)
-        : codes_(codes), definitions_(definitions) {
-        // A helper may connect through another helper.
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (std::size_t d = 0; d < definitions.size(); ++d) {
-                if (IsHelper(d)) continue;
-                const std::vector<std::size_t> passed = PassedOn(d);
-                if (passed.empty()) continue;
-                all_.push_back({Unqualified(definitions[d].name), passed, d});
-                grew = true;
-            }
-        }
+// The guards of one source, each with the head of the definition it stands in (a lambda's guard
+// belongs to the function that holds the lambda; a function-try-block's try to its function).
+std::vector<GuardSite> GuardSites(const std::string& file, const std::string& source) {
+    const std::string code = CodeOnly(source);
+    const std::vector<Body> bodies = BodiesOf(code);
+    static const std::regex guard(R"(\b(try)\b|\b(RunGuarded|Guarded)\s*(?:<[^;{}()]*>\s*)?\()");
+    std::vector<GuardSite> sites;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), guard); it != std::sregex_iterator(); ++it) {
+        const std::size_t at = static_cast<std::size_t>(it->position(0));
+        if (!(*it)[1].matched && Declares(code, at)) continue;
+        // Bodies are in order and apart: the first that ends past the guard holds it or follows it.
+        const auto body = std::find_if(bodies.begin(), bodies.end(), [at](const Body& b) { return at < b.close; });
+        sites.push_back({file, LineOf(code, at), (*it)[1].matched ? it->str(1) : it->str(2),
+                         body == bodies.end() ? "(no definition)" : body->head});
     }
-
-    // What connects through the call, in the call's file.
-    std::vector<const Connector*> Of(const Call& call, std::size_t file) const {
-        static const std::regex handlerSlot(R"(^Set\w*Handler$)");
-        static const Connector slot{"", {}};
-        std::vector<const Connector*> found;
-        if (std::regex_match(call.name, handlerSlot)) found.push_back(&slot);
-        for (const Connector& connector : all_) {
-            if (connector.name != call.name) continue;
-            if (connector.definition == SIZE_MAX) {
-                found.push_back(&connector);
-                continue;
-            }
-            const Definition& helper = definitions_[connector.definition];
-            const std::size_t arguments = Pieces(codes_[file], call.open, false).size();
-            if (call.through == Call::Through::Name && (!helper.lambda || helper.file == file) &&
-                arguments >= helper.required && arguments <= helper.parameters.size())
-                found.push_back(&connector);
-        }
-        return found;
-    }
-
-    // The arguments of a connecting call that give its handler, as [begin, end) positions.
-    std::vector<std::pair<std::size_t, std::size_t>> HandlerParts(const Call& call, std::size_t file,
-                                                                  const Connector& connector) const {
-        const std::vector<std::pair<std::size_t, std::size_t>> arguments = Pieces(codes_[file], call.open, false);
-        if (connector.handlers.empty()) return arguments;
-        std::vector<std::pair<std::size_t, std::size_t>> chosen;
-        for (std::size_t index : connector.handlers) {
-            if (index < arguments.size()) chosen.push_back(arguments[index]);
-        }
-        return chosen;
-    }
-
-    bool IsHelper(std::size_t definition) const {
-        return std::any_of(all_.begin(), all_.end(), [definition](const Connector& c) { return c.definition == definition; });
-    }
-
-private:
-    // The parameters of the definition that a connecting call in its body is given as its handler.
-    std::vector<std::size_t> PassedOn(std::size_t d) const {
-        static const std::regex identifier(R"(\b(\w+)\b)");
-        const Definition& helper = definitions_[d];
-        const std::string& code = codes_[helper.file];
-        std::vector<std::size_t> passed;
-        for (const Call& call : CallsIn(code, helper.body, helper.end)) {
-            for (const Connector* connector : Of(call, helper.file)) {
-                for (const auto& [begin, end] : HandlerParts(call, helper.file, *connector)) {
-                    const std::string part = code.substr(begin, end - begin);
-                    for (auto it = std::sregex_iterator(part.begin(), part.end(), identifier); it != std::sregex_iterator();
-                         ++it) {
-                        const auto parameter = std::find(helper.parameters.begin(), helper.parameters.end(), it->str(1));
-                        const auto index = static_cast<std::size_t>(parameter - helper.parameters.begin());
-                        if (parameter != helper.parameters.end() &&
-                            std::find(passed.begin(), passed.end(), index) == passed.end())
-                            passed.push_back(index);
-                    }
-                }
-            }
-        }
-        return passed;
-    }
-
-    const std::vector<std::string>& codes_;
-    const std::vector<Definition>& definitions_;
-    std::vector<Connector> all_ = {{"ConnectGuarded", {4, 5}}};
-};
-
-// The member-function pointers (&Class::Method) from begin to end whose class is one of classes
-// (those of these sources; Qt's and the core's are not read): where each stands, its qualified name.
-std::vector<std::pair<std::size_t, std::string>> MemberPointers(const std::string& code, std::size_t begin,
-                                                                std::size_t end, const std::vector<std::string>& classes) {
-    static const std::regex memberPointer(R"(&\s*((?:\w+\s*::\s*)+)(\w+)\b(?!\s*\())");
-    std::vector<std::pair<std::size_t, std::string>> found;
-    const auto first = code.begin() + static_cast<std::ptrdiff_t>(begin);
-    const auto last = code.begin() + static_cast<std::ptrdiff_t>(end);
-    for (auto it = std::sregex_iterator(first, last, memberPointer); it != std::sregex_iterator(); ++it) {
-        std::string owner = it->str(1);
-        owner.erase(std::remove_if(owner.begin(), owner.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
-                    owner.end());
-        owner.erase(owner.size() - 2);
-        const bool ours = std::any_of(classes.begin(), classes.end(), [&](const std::string& c) {
-            return EndsWithName(c, owner) || EndsWithName(owner, c);
-        });
-        if (ours) found.push_back({begin + static_cast<std::size_t>(it->position(0)), owner + "::" + it->str(2)});
-    }
-    return found;
-}
-
-// What the scan of guarded connections found: guards where a connection's handler runs, and
-// handlers named that it could not find.
-struct InnerGuardScan {
-    std::vector<Entry> guards;
-    std::vector<Entry> unfound;  // the handler's name where it was named
-};
-
-// A guard written where a guarded connection's handler runs (a try block, a call of Guarded or
-// RunGuarded): it ends the error before the connection's restore step can put back what the
-// handler changed, so the handler gives its restore step to the connection instead. Looked for in
-// the roots, in the handler each names and in the functions that handler calls, defined in its
-// unit (the .h and .cpp of one name); not further. A root names its handler by a call or a lambda
-// variable (defined in the root's unit), by a member-function pointer to a class of these sources,
-// or, a table row, by its handler object's method (both defined anywhere, every definition of the
-// name followed); one of the last two that is not found is told, so that none goes unread.
-InnerGuardScan InnerGuards(const std::vector<Source>& sources, const std::vector<HandlerTable>& tables = {}) {
-    std::vector<std::string> codes;
-    std::vector<std::string> units;
-    std::vector<std::string> classes;
-    for (const Source& source : sources) {
-        codes.push_back(CodeOnly(source.text));
-        units.push_back(fs::path(source.file).replace_extension().generic_string());
-        for (const std::string& name : ScopesOf(codes.back()).classes) {
-            if (!name.empty()) classes.push_back(name);
-        }
-    }
-    const std::vector<Definition> definitions = DefinitionsOf(codes);
-    for (const Definition& definition : definitions) {
-        const std::size_t colons = definition.name.rfind("::");
-        if (colons != std::string::npos) classes.push_back(definition.name.substr(0, colons));
-    }
-
-    const Connectors connectors(codes, definitions);
-
-    std::vector<Root> roots;
-    for (std::size_t f = 0; f < codes.size(); ++f) {
-        const std::string& code = codes[f];
-        for (const Call& call : CallsIn(code, 0, code.size())) {
-            const std::vector<const Connector*> connecting = connectors.Of(call, f);
-            if (connecting.empty() || OpensABody(code, call.open)) continue;  // a definition, not a call
-            Root root{f, call.at, Closing(code, call.open), {}, false};
-            for (const Connector* connector : connecting) {
-                for (const auto& part : connectors.HandlerParts(call, f, *connector)) root.handlers.push_back(part);
-            }
-            roots.push_back(std::move(root));
-        }
-        for (const HandlerTable& table : tables) {
-            if (sources[f].file != table.file) continue;
-            for (Root& row : TableRows(code, f, table.name)) roots.push_back(std::move(row));
-        }
-    }
-
-    static const std::regex guard(R"((?:^|[^\w])(try\s*\{|(?:Run)?Guarded\s*\())");
-    InnerGuardScan scan;
-    const auto add = [](std::vector<Entry>& entries, Entry entry) {
-        for (const Entry& had : entries) {
-            if (had.file == entry.file && had.line == entry.line && had.text == entry.text) return;
-        }
-        entries.push_back(std::move(entry));
-    };
-    // Every guard in a followed function's body, each at its own line.
-    const auto guardsIn = [&](const Definition& definition) {
-        const std::string& code = codes[definition.file];
-        const auto first = code.begin() + static_cast<std::ptrdiff_t>(definition.body);
-        const auto last = code.begin() + static_cast<std::ptrdiff_t>(definition.end);
-        for (auto it = std::sregex_iterator(first, last, guard); it != std::sregex_iterator(); ++it) {
-            const std::size_t at = definition.body + static_cast<std::size_t>(it->position(1));
-            const std::size_t lineEnd = std::min(code.find('\n', at), code.size());
-            std::string line = OneLine(code.substr(at, lineEnd - at));
-            line.erase(line.find_last_not_of(' ') + 1);
-            add(scan.guards, {sources[definition.file].file, LineOf(code, at), definition.name + ": " + line});
-        }
-    };
-    // A handler and the functions it calls in its unit.
-    const auto follow = [&](std::size_t handler) {
-        const Definition& named = definitions[handler];
-        guardsIn(named);
-        for (std::size_t helper :
-             Named(codes[named.file], named.body, named.end, units[named.file], units, definitions, false).definitions)
-            guardsIn(definitions[helper]);
-    };
-    for (const Root& root : roots) {
-        const std::string& code = codes[root.file];
-        const std::string file = sources[root.file].file;
-        const std::string text = code.substr(root.start, root.end - root.start);
-        if (std::regex_search(text, guard)) add(scan.guards, {file, LineOf(code, root.start), OneLine(text)});
-        const Naming named = Named(code, root.start, root.end, units[root.file], units, definitions, root.throughObjects);
-        for (std::size_t handler : named.definitions) {
-            if (!connectors.IsHelper(handler)) follow(handler);
-        }
-        for (const auto& [at, name] : named.missing) add(scan.unfound, {file, LineOf(code, at), name});
-        for (const auto& [begin, end] : root.handlers) {
-            for (const auto& [at, name] : MemberPointers(code, begin, end, classes)) {
-                bool any = false;
-                for (std::size_t d = 0; d < definitions.size(); ++d) {
-                    if (!definitions[d].lambda && EndsWithName(definitions[d].name, name)) {
-                        follow(d);
-                        any = true;
-                    }
-                }
-                if (!any) add(scan.unfound, {file, LineOf(code, at), name});
-            }
-        }
-    }
-    return scan;
+    return sites;
 }
 
 // Reviewed: each cannot throw, or reaches only handlers that are themselves guarded.
@@ -664,42 +291,90 @@ const Allowed kAllowed[] = {
     {"src/ui/dr2relay.cpp", "QMetaObject::invokeMethod(", "every relayed report runs through its dialog's Guarded"},
 };
 
-// The tables whose rows' handlers a guarded connection calls.
-const HandlerTable kHandlerTables[] = {
-    {"src/ui/datamenus.cpp", "kRows",
-     "each item of the Import, Export, Tools and Position menus runs its row's handler, which calls the handler "
-     "object's method"},
+
+// Reviewed guard sites: count sites of kind in file, in the definition whose head is head or
+// starts with it up to an opening parenthesis (so an entry names one function and its overloads).
+struct ReviewedSite {
+    const char* file;
+    const char* head;
+    const char* kind;
+    const char* why;
+    int count = 1;
 };
 
-// Reviewed guards where a guarded connection's handler runs, none of them a handler's guard.
-const Allowed kAllowedInner[] = {
-    {"src/ui/stardataedit.cpp", "ConnectGuarded(prompter_, sender, signal, this, [this, handler] { Guarded(",
-     "the star data frame's own guard keeps one save from starting inside another and clears its flag on an error"},
-    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::OKButtonClick: try {",
-     "the check dialog's ended run: a run whose start failed has ended failed and told why; the catch only "
-     "stops the handler"},
-    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::RunStep: try {",
-     "the check dialog's ended run: a slice that failed has ended the run failed and told why"},
-    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::PauseResumeBtnClick: try {",
-     "the check dialog's ended run: a resume that failed has ended the run failed and told why"},
-    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::CancelButtonClick: try {",
-     "the check dialog's Escape path: the check is cancelled all the same, only its report could not be written, "
-     "which is told"},
-    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::reject: RunGuarded(",
-     "the check dialog's Escape path: Escape and the close box call reject outside any connection"},
-    {"src/ui/importdataform.cpp", "TImportForm::reject: RunGuarded(",
-     "the import dialog's Escape path: Escape and the close box call reject outside any connection; the dialog "
-     "closes even when cancelling the run failed"},
-    {"src/ui/importdataform.cpp", "TImportForm::LoadDataButtonClick: try {",
+constexpr const char* kEventHandler =
+    "an event handler Qt calls, perhaps inside another handler's show or close: nothing may leave it into Qt";
+constexpr const char* kDR2Wrapper =
+    "the dialog's wrapper of the guard, with its restore step: called only from its close event and its relayed "
+    "reports, queued outside any connection";
+
+constexpr const char* kStarDataGuard =
+    "the star data frame's own guard keeps one save from starting inside another and clears its flag on an error";
+
+const ReviewedSite kReviewedSites[] = {
+    {"src/app/main.cpp", "int main(", "try",
+     "the start-up, before any window or event loop: a failure is told and the program ends"},
+    {"src/ui/dr2decisiondialog.cpp", "void DR2DecisionDialog::Guarded(", "Guarded", kDR2Wrapper},
+    {"src/ui/dr2decisiondialog.cpp", "void DR2DecisionDialog::closeEvent(", "Guarded", kEventHandler},
+    {"src/ui/dr2loadstore.cpp", "void TGaiaDR2LoadStoreForm::Guarded(", "Guarded", kDR2Wrapper},
+    {"src/ui/dr2loadstore.cpp", "void TGaiaDR2LoadStoreForm::closeEvent(", "Guarded", kEventHandler},
+    {"src/ui/dr2sourceload.cpp", "void TGaiaDR2LSourceForm::Guarded(", "Guarded", kDR2Wrapper},
+    {"src/ui/dr2sourceload.cpp", "void TGaiaDR2LSourceForm::closeEvent(", "Guarded", kEventHandler},
+    {"src/ui/dr2relay.cpp", "void DR2JobPort::Guarded(", "RunGuarded",
+     "the port's wrapper of the guard, which only the Gaia DR2 dialogs' wrappers call"},
+    {"src/ui/dr2relay.h", "static_assert(", "Guarded", "an unevaluated requirement: runs nothing"},
+    {"src/ui/dr2relay.h", "void Post(", "Guarded",
+     "a relayed report, queued to the dialog outside any connection: its one guard"},
+    {"src/ui/fetchrunner.cpp", "bool QtFetchRunner::RunFetch(", "try",
+     "not a handler's guard: the worker's catches keep what it throws on its thread (its error kept as the "
+     "look-up's); the others say the look-up could not start, or call it off, and throw on",
+     4},
+    {"src/ui/globalnotes.cpp", "void TFileGlobalNotes::closeEvent(", "RunGuarded", kEventHandler},
+    {"src/ui/globalnotes.cpp", "void TFileGlobalNotes::done(", "RunGuarded",
+     "Qt calls it on Escape, outside any connection: nothing may leave it into Qt, and the typed text is written "
+     "back or the dialog stays"},
+    {"src/ui/importdataform.cpp", "void TImportForm::showEvent(", "RunGuarded", kEventHandler},
+    {"src/ui/importdataform.cpp", "void TImportForm::LoadDataButtonClick(", "try",
      "the import dialog's local recovery: a file that cannot be read is told, and the dialog goes on without rows"},
-    {"src/ui/importdataform.cpp", "TImportForm::RunStep: RunGuarded(",
+    {"src/ui/importdataform.cpp", "void TImportForm::RunStep(", "RunGuarded",
      "the import dialog's local recovery: a step whose driving failed pauses the run, which the step goes on to "
      "show"},
-    {"src/ui/starlocatedit.cpp", "TStarLocatFrame::EnterMPCompMIClick: try {",
+    {"src/ui/importdataform.cpp", "void TImportForm::reject(", "RunGuarded",
+     "the import dialog's Escape path: Escape and the close box call reject outside any connection; the dialog "
+     "closes even when cancelling the run failed"},
+    {"src/ui/listcheckdialog.cpp", "ListCheckDialog::ListCheckDialog(", "RunGuarded",
+     "the run's end, heard inside the job's own calls (a start, a step, a cancel, another window's stop of every "
+     "job): an error in showing it ends here and leaves the job's end whole"},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::showEvent(", "RunGuarded", kEventHandler},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::OKButtonClick(", "try",
+     "the check dialog's ended run: a run whose start failed has ended failed and told why; the catch only "
+     "stops the handler"},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::RunStep(", "try",
+     "the check dialog's ended run: a slice that failed has ended the run failed and told why"},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::PauseResumeBtnClick(", "try",
+     "the check dialog's ended run: a resume that failed has ended the run failed and told why"},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::CancelButtonClick(", "try",
+     "the check dialog's Escape path: the check is cancelled all the same, only its report could not be written, "
+     "which is told"},
+    {"src/ui/listcheckdialog.cpp", "void ListCheckDialog::reject(", "RunGuarded",
+     "the check dialog's Escape path: Escape and the close box call reject outside any connection"},
+    {"src/ui/lookupmenus.cpp", "bool LookupMenus::Run(", "try",
+     "not a guard: it shows the current system again and throws the error on to the connection"},
+    {"src/ui/stardataedit.cpp", "void TCoreStarDataFrame::BuildControls(", "Guarded", kStarDataGuard},
+    {"src/ui/stardataedit.cpp", "template <class F> void TCoreStarDataFrame::Guarded(", "RunGuarded", kStarDataGuard},
+    {"src/ui/stardataedit.cpp", "void TCoreStarDataFrame::SaveAll(", "try",
+     "not a guard: it puts the saving flag back and throws the error on"},
+    {"src/ui/starlocatedit.cpp", "void TStarLocatFrame::EnterMPCompMIClick(", "try",
      "the star location frame's arithmetic catch: components too large to combine are out of range, told as not "
      "set"},
-    {"src/ui/lookupmenus.cpp", "LookupMenus::Run: try {",
-     "not a guard: it shows the current system again and throws the error on to the connection"},
+    {"src/ui/clusteredit.cpp", "bool TClusterEditForm::event(", "RunGuarded", kEventHandler},
+    {"src/ui/tgas_import.cpp", "bool TTGASImportForm::event(", "RunGuarded", kEventHandler},
+    {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::Guarded(", "RunGuarded",
+     "the main window's wrapper of the guard: called only from its show and close events"},
+    {"src/ui/zorbetmain.cpp", "bool TZorbetMainForm::event(", "try",
+     "not a handler's guard: an activation that could not be queued (no memory) is dropped before it reaches Qt"},
+    {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::showEvent(", "Guarded", kEventHandler},
+    {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::closeEvent(", "Guarded", kEventHandler},
 };
 
 bool IsAllowed(const Entry& entry, const Allowed& allowed) {
@@ -785,202 +460,133 @@ TEST(HandlerGuardScan, EveryHandlerOfTheGuiGoesThroughTheGuard) {
         << "handlers that bypass ConnectGuarded / PostGuarded / RunGuarded";
 }
 
+bool Reviews(const ReviewedSite& reviewed, const GuardSite& site) {
+    const std::string_view head = reviewed.head;
+    return site.file == reviewed.file && site.kind == reviewed.kind && site.head.starts_with(head) &&
+           (site.head.size() == head.size() || head.ends_with('('));
+}
+
+// What fails against the reviewed list: each site it does not hold, and each entry that does not
+// hold exactly its count (with the sites it holds).
+std::vector<std::string> Unreviewed(const std::vector<GuardSite>& sites, std::span<const ReviewedSite> reviewed) {
+    std::vector<std::vector<const GuardSite*>> held(reviewed.size());
+    std::vector<std::string> failures;
+    for (const GuardSite& site : sites) {
+        const auto entry =
+            std::find_if(reviewed.begin(), reviewed.end(), [&](const ReviewedSite& r) { return Reviews(r, site); });
+        if (entry == reviewed.end()) {
+            failures.push_back(Shown(site));
+        } else {
+            held[static_cast<std::size_t>(entry - reviewed.begin())].push_back(&site);
+        }
+    }
+    for (std::size_t i = 0; i < reviewed.size(); ++i) {
+        if (held[i].size() == static_cast<std::size_t>(reviewed[i].count)) continue;
+        std::string failure = std::string(reviewed[i].file) + ": reviewed " + std::to_string(reviewed[i].count) + " " +
+                              reviewed[i].kind + " in \"" + reviewed[i].head + "\", found " +
+                              std::to_string(held[i].size());
+        for (const GuardSite* site : held[i]) failure += "\n    " + Shown(*site);
+        failures.push_back(failure);
+    }
+    return failures;
+}
+
 TEST(HandlerGuardScan, FindsAGuardInsideAGuardedConnection) {
     struct Case {
-        std::vector<Source> sources;
-        std::size_t inner;
-        std::vector<std::string> unfound = {};  // "file:line: handler" where each was named
+        const char* source;
+        std::vector<std::string> sites;
     };
-    const std::vector<HandlerTable> tables = {{"menus.cpp", "kRows", "the menus' rows"}};
-    // The exit fields of the names frame and the star data frame, connected by member-function
-    // pointers through a helper (the star data frame's with its own guard around each).
-    const std::string namesFields =
-        "void TSystemNamesFrame::ConnectHandlers() {\n"
-        "  const auto onExit = [this](auto* field, void (TSystemNamesFrame::*handler)()) {\n"
-        "    using Field = std::remove_pointer_t<decltype(field)>;\n"
-        "    ConnectGuarded(prompter_, field, &Field::exited, this, [this, handler] { (this->*handler)(); });\n"
-        "  };\n"
-        "  onExit(mainNameField_, &TSystemNamesFrame::MainSystemNameExit);\n"
-        "}\n";
-    const std::string starDataFields =
-        "void TCoreStarDataFrame::Connect() {\n"
-        "  const auto on = [this](auto* sender, auto signal, void (TCoreStarDataFrame::*handler)()) {\n"
-        "    ConnectGuarded(prompter_, sender, signal, this,\n"
-        "                   [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });\n"
-        "  };\n"
-        "  on(secMagField_, &MaskedField::exited, &TCoreStarDataFrame::SecMagEditExit);\n"
-        "}\n";
     const Case cases[] = {
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { Guarded([this] { Click(); }); });"}}, 1},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { RunGuarded(p, [this] { Click(); }); });"}}, 1},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] {\n  try {\n    Click();\n  } catch (...) {\n  }\n});"}},
-         1},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }, [this] { Restore(); });"}}, 0},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { PostGuarded(p, this, [this] { Step(); }); });"}},
-         0},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { Retry(); entry(); });"}}, 0},
-        {{{"x.cpp", "ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); });  // not Guarded(...) nor try {}"}}, 0},
-        {{{"x.cpp", "void F() { try { Click(); } catch (...) {} }"}}, 0},  // not a connection's handler
-
-        // The handler a connection names, defined in the same file, is followed: a guard in its
-        // body is found, one in each handler that has one.
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }); }\n"
-           "void Form::Click() {\n  try {\n    Save();\n  } catch (const std::exception& e) {\n    Tell(e.what());\n  }\n}"}},
-         1},
-        {{{"x.cpp",
-           "Form::Form() {\n  ConnectGuarded(p, a, &A::exited, this, [this] { if (ready_) Exit(1); });\n"
-           "  ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); });\n}\n"
-           "void Form::Exit(int band) { Guarded([&] { Save(band); }); }\n"
-           "void Form::Click() { RunGuarded(p, [this] { Save(0); }, [this] { Show(); }); }"}},
-         2},
-        // A handler given as a lambda kept in a variable.
-        {{{"x.cpp",
-           "Form::Form() {\n  auto saveAll = [this] { Guarded([this] { Save(); }); };\n"
-           "  ConnectGuarded(p, b, &B::clicked, this, saveAll);\n}"}},
-         1},
-        // A named handler without a guard is fine, and so is a guard in a function it does not call.
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }); }\n"
-           "void Form::Click() { Save(); }\nvoid Form::Save() { list_.Save(); }\n"
-           "void Form::Other() { try { Save(); } catch (...) {} }"}},
-         0},
-        // A named handler defined in another file is not followed.
-        {{{"x.cpp", "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }); }"},
-          {"y.cpp", "void Form::Click() { try { Save(); } catch (...) {} }"}},
-         0},
-        // A helper the handler calls is followed one call deep; a helper two calls deep is not.
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }); }\n"
-           "void Form::Click() { Start(); }\nvoid Form::Start() { try { Load(); } catch (...) {} }"}},
-         1},
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); }); }\n"
-           "void Form::Click() { Start(); }\nvoid Form::Start() { Load(); }\n"
-           "void Form::Load() { try { Read(); } catch (...) {} }"}},
-         0},
-        // A callback given to a frame's handler slot runs inside that frame's guarded connection,
-        // and so does the handler it names.
-        {{{"x.cpp",
-           "void Window::Install() {\n  frame_->SetMoveHandler([this](Frame& f) { Guarded([this, &f] { Move(f); }); });\n}"}},
-         1},
-        {{{"x.cpp",
-           "void Window::Install() { frame_->SetUseHandler([this](Frame& f) { Use(f); }); }\n"
-           "void Window::Use(Frame& f) { try { f.Apply(); } catch (...) {} }"}},
-         1},
-        {{{"x.cpp",
-           "void Window::Install() { frame_->SetUseHandler([this](Frame& f) { Use(f); }); }\n"
-           "void Window::Use(Frame& f) { f.Apply(); }"}},
-         0},
-        // The definition of a handler slot is no callback given to it.
-        {{{"x.cpp", "void Frame::SetUseHandler(Handler handler) { try { use_ = handler; } catch (...) {} }"}}, 0},
-        // A table row's handler calls its handler object's method, followed into that object's file.
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"},
-          {"tools.cpp", "void Tools::FindClick() { Guarded([this] { Find(); }); }"}},
-         1},
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"},
-          {"tools.cpp", "void Tools::FindClick() { Find(); }"}},
-         0},
-        // A handler named by a member-function pointer, given to the connection or to a helper that
-        // connects what it is given, is followed.
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, &Form::Click); }\n"
-           "void Form::Click() { try { Save(); } catch (...) {} }"}},
-         1},
-        {{{"names.cpp",
-           namesFields +
-           "void TSystemNamesFrame::MainSystemNameExit() {\n"
-           "  try {\n    if (system->SetMainName(Typed())) mainNameField_->ClearModified();\n  } catch (...) {\n  }\n"
-           "  RefreshSystemName();\n}"}},
-         1},
-        {{{"stardata.cpp",
-           starDataFields +
-           "void TCoreStarDataFrame::SecMagEditExit() {\n"
-           "  if (star_ == nullptr) return;\n"
-           "  try {\n    if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);\n  } catch (...) {\n  }\n}"},
-          {"stardata.h", "class MaskedField : public QObject {\nsignals:\n  void exited();\n};"}},
-         2},  // the frame's own guard, and the planted one
-        {{{"stardata.cpp",
-           starDataFields +
-           "void TCoreStarDataFrame::SecMagEditExit() {\n"
-           "  if (star_ == nullptr) return;\n"
-           "  if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);\n}"},
-          {"stardata.h", "class MaskedField : public QObject {\nsignals:\n  void exited();\n};"}},
-         1},  // the frame's own guard only
-        // A helper method that connects, declared in a header and called in another file.
-        {{{"dialog.h",
-           "class Dialog : public QDialog {\nprotected:\n  template <class S, class G>\n"
-           "  void ConnectHandler(S* sender, G signal, std::function<void()> handler) {\n"
-           "    ConnectGuarded(p, sender, signal, this, std::move(handler), [this] { RestoreControls(); });\n  }\n};"},
-          {"picker.cpp",
-           "Picker::Picker() { ConnectHandler(StartBtn, &QPushButton::clicked, [this] { StartClick(); }); }\n"
-           "void Picker::StartClick() { try { Start(); } catch (...) {} }"}},
-         1},
-        // Every definition of an overloaded or twice-defined name is followed.
-        {{{"x.cpp",
-           "Form::Form() { ConnectGuarded(p, b, &B::clicked, this, &Form::Exit); }\n"
-           "void Form::Exit() { Save(); }\nvoid Form::Exit(int band) { try { Save(band); } catch (...) {} }"}},
-         1},
-        // A table row's handler defined in its class in a header, and what it calls in that
-        // header's .cpp.
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Simbad\", [](H& h) { h.lookups.SimbadURLDataClick(); }},\n};"},
-          {"lookups.h",
-           "class Lookups {\npublic:\n  void SimbadURLDataClick() { try { SimbadAddress(false); } catch (...) {} }\n};"}},
-         1},
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Simbad\", [](H& h) { h.lookups.SimbadURLDataClick(); }},\n};"},
-          {"lookups.h", "class Lookups {\npublic:\n  void SimbadURLDataClick() { SimbadAddress(false); }\n};"},
-          {"lookups.cpp", "void Lookups::SimbadAddress(bool ids) { try { Fetch(ids); } catch (...) {} }"}},
-         1},
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"},
-          {"tools.cpp", "void Tools::FindClick() { Find(); }"},
-          {"finder.cpp", "void Finder::FindClick() { try { Find(); } catch (...) {} }"}},
-         1},
-        // A handler named that has no definition in the sources is told with where it was named;
-        // a signal or a member of a class of Qt or of the core is no handler of these sources.
-        {{{"x.h", "class Form : public QWidget {\n  void Click();\n};"},
-          {"x.cpp", "void Form::Show() {\n  ConnectGuarded(p, b, &B::clicked, this,\n                 &Form::Click);\n}"}},
-         0,
-         {"x.cpp:3: Form::Click"}},
-        {{{"names.cpp", namesFields}}, 0, {"names.cpp:6: TSystemNamesFrame::MainSystemNameExit"}},
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.FindClick(); }},\n};"}},
-         0,
-         {"menus.cpp:2: FindClick"}},
-        {{{"x.cpp",
-           "Form::Form() {\n  ConnectGuarded(p, this, &Form::changed, this, &Form::Click);\n"
-           "  ConnectGuarded(p, b, &QPushButton::clicked, this, &QWidget::close);\n}\n"
-           "void Form::Click() { Save(); }"}},
-         0},
-        {{{"menus.cpp", "const Row kRows[] = {\n  {\"Find\", [](H& h) { h.tools.RunCommand(&DataCommands::FindByName); }},\n};"},
-          {"tools.cpp", "void Tools::RunCommand(void (zb::DataCommands::*command)()) { (commands_.*command)(); }"}},
-         0},
+        // Handlers the menus reach through an object (hooks_.EditClusters()), guarding themselves.
+        {"void TZorbetMainForm::InstallIDFetch() {\n  idFetch_->settings = services_.vizier;\n}\n\n"
+         "void TZorbetMainForm::EditClusters() {\n  try {\n    auto* editor = new TClusterEditForm(List(), *prompter_, this);\n"
+         "    editor->show();\n  } catch (...) {\n  }\n}\n",
+         {"x.cpp:6: try in void TZorbetMainForm::EditClusters()"}},
+        {"void TZorbetMainForm::AddCatalogIDs(bool toSystem, std::string_view text) {\n"
+         "  TCatalogIDEditFrame* frame = toSystem ? SystemPage->CatalogIDEditSystem : StarCatIDFrame;\n"
+         "  try { frame->AddIDList(text, true); } catch (...) {}\n}\n",
+         {"x.cpp:3: try in void TZorbetMainForm::AddCatalogIDs(bool toSystem, std::string_view text)"}},
+        // Guarded called bare, through this, through an object and qualified; RunGuarded.
+        {"void Form::Close() {\n  Guarded([this] { Stop(); });\n  if (open_) this->Guarded([this] { Stop(); });\n"
+         "  port_.Guarded(action, [this] { Restore(); });\n  dialog->Guarded([&] { report(*dialog); });\n"
+         "  return Base::Guarded(action);\n  zb::RunGuarded(prompter_, [this] { Step(); });\n}",
+         {"x.cpp:2: Guarded in void Form::Close()", "x.cpp:3: Guarded in void Form::Close()",
+          "x.cpp:4: Guarded in void Form::Close()", "x.cpp:5: Guarded in void Form::Close()",
+          "x.cpp:6: Guarded in void Form::Close()", "x.cpp:7: RunGuarded in void Form::Close()"}},
+        // Declared and defined, not called; the outer guard is none.
+        {"class Form : public QDialog {\n  Q_OBJECT\npublic:\n  void Guarded(const std::function<void()>& action);\n"
+         "  static const Report& RunGuarded(Prompter& p, const std::function<void()>& action);\n};\n"
+         "void Form::Guarded(const std::function<void()>& action) {\n  action();\n}\n"
+         "template <class F>\nvoid Form::Guarded(F&& handler) {\n  handler();\n}\n"
+         "Form::Form() {\n  ConnectGuarded(p, b, &B::clicked, this, [this] { Click(); });\n"
+         "  PostGuarded(p, this, [this] { Step(); });\n}",
+         {}},
+        // Neither a comment nor a string is code.
+        {"void Form::Click() {\n  // try { Save(); } catch (...) {} and Guarded(f)\n  /* RunGuarded(p, f); */\n"
+         "  Inform(\"Please try again; Guarded(x) failed\");\n}",
+         {}},
+        // A lambda's guard belongs to the function that holds it; an inline method's to that method.
+        {"void Form::Build() {\n  const auto on = [this](auto* sender) {\n"
+         "    ConnectGuarded(p, sender, &S::changed, this, [this] {\n      try {\n        Save();\n"
+         "      } catch (...) {\n      }\n    });\n  };\n}",
+         {"x.cpp:4: try in void Form::Build()"}},
+        {"#pragma once\n#include <QObject>\nnamespace zb {\nclass Lookups : public QObject {\n  Q_OBJECT\npublic:\n"
+         "  void Click() { Guarded([this] { Fetch(); }); }\n  void Other() {}\n};\n}  // namespace zb",
+         {"x.cpp:7: Guarded in void Click()"}},
+        // A constructor told without its member initialisers; a function-try-block's try and its
+        // handler's guard belong to its function; a table's row to the table.
+        {"Form::Form(Prompter& p, QWidget* parent)\n    : QDialog(parent), prompter_(p), steps_{0} {\n"
+         "  runner_.ended = [this] { RunGuarded(prompter_, [this] { End(); }); };\n}\n"
+         "int Form::Count() try {\n  return list_.Count();\n} catch (...) {\n  Guarded([] {});\n  return 0;\n}\n"
+         "const Row kRows[] = {\n  {\"Find\", [](H& h) { try { h.Find(); } catch (...) {} }},\n};",
+         {"x.cpp:3: RunGuarded in Form::Form(Prompter& p, QWidget* parent)", "x.cpp:5: try in int Form::Count()",
+          "x.cpp:8: Guarded in int Form::Count()", "x.cpp:12: try in const Row kRows[] ="}},
     };
     for (const Case& c : cases) {
-        std::string shown;
-        for (const Source& source : c.sources) shown += source.file + ": " + source.text + "\n";
-        const InnerGuardScan scan = InnerGuards(c.sources, tables);
-        EXPECT_EQ(scan.guards.size(), c.inner) << shown;
-        std::vector<std::string> unfound;
-        for (const Entry& entry : scan.unfound) unfound.push_back(entry.file + ":" + std::to_string(entry.line) + ": " + entry.text);
-        EXPECT_EQ(unfound, c.unfound) << shown;
+        std::vector<std::string> sites;
+        for (const GuardSite& site : GuardSites("x.cpp", c.source)) sites.push_back(Shown(site));
+        EXPECT_EQ(sites, c.sites) << c.source;
     }
 }
 
-TEST(HandlerGuardScan, NoGuardSitsInsideAGuardedConnection) {
-    const std::vector<Source> sources = GuiSources();
-    for (const HandlerTable& table : kHandlerTables) {
-        const auto file = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.file == table.file; });
-        ASSERT_NE(file, sources.end()) << table.file;
-        EXPECT_FALSE(TableRows(CodeOnly(file->text), 0, table.name).empty())
-            << "the handler table " << table.name << " was not found in " << table.file;
+TEST(HandlerGuardScan, ASiteOffTheListAndAnEntryWhoseCountIsWrongFail) {
+    const std::vector<GuardSite> sites = {
+        {"x.cpp", 3, "try", "void Form::Run(int steps)"},
+        {"x.cpp", 5, "try", "void Form::Run(int steps)"},
+        {"x.cpp", 9, "RunGuarded", "void Form::RunStep()"},
+    };
+    struct Case {
+        std::vector<ReviewedSite> reviewed;
+        std::vector<std::string> failures;
+    };
+    const ReviewedSite run{"x.cpp", "void Form::Run(", "try", "", 2};
+    const ReviewedSite step{"x.cpp", "void Form::RunStep(", "RunGuarded", ""};
+    const Case cases[] = {
+        {{run, step}, {}},
+        {{{"x.cpp", "void Form::Run(", "try", ""}, step},
+         {"x.cpp: reviewed 1 try in \"void Form::Run(\", found 2\n    x.cpp:3: try in void Form::Run(int steps)\n"
+          "    x.cpp:5: try in void Form::Run(int steps)"}},
+        {{run}, {"x.cpp:9: RunGuarded in void Form::RunStep()"}},
+        // Another kind, or a head that stops short of a parenthesis, holds nothing.
+        {{run, {"x.cpp", "void Form::RunStep(", "try", ""}},
+         {"x.cpp:9: RunGuarded in void Form::RunStep()", "x.cpp: reviewed 1 try in \"void Form::RunStep(\", found 0"}},
+        {{run, {"x.cpp", "void Form::Run", "RunGuarded", ""}},
+         {"x.cpp:9: RunGuarded in void Form::RunStep()", "x.cpp: reviewed 1 RunGuarded in \"void Form::Run\", found 0"}},
+        {{run, step, {"y.cpp", "void Old::Click(", "try", ""}}, {"y.cpp: reviewed 1 try in \"void Old::Click(\", found 0"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Unreviewed(sites, c.reviewed), c.failures);
+}
+
+TEST(HandlerGuardScan, EveryGuardSiteOfTheGuiIsReviewed) {
+    std::vector<GuardSite> sites;
+    for (const Source& source : GuiSources()) {
+        for (GuardSite& site : GuardSites(source.file, source.text)) sites.push_back(std::move(site));
     }
-    const InnerGuardScan scan = InnerGuards(sources, {std::begin(kHandlerTables), std::end(kHandlerTables)});
-    EXPECT_EQ(NotAllowed(scan.guards, kAllowedInner), "")
-        << "handlers connected through ConnectGuarded that guard themselves too; give the connection their "
-           "restore step instead";
-    std::ostringstream unfound;
-    for (const Entry& entry : scan.unfound) unfound << "\n  " << entry.file << ":" << entry.line << ": " << entry.text;
-    EXPECT_EQ(unfound.str(), "") << "handlers named where a guarded connection runs them whose definition the scan "
-                                    "cannot find in src/ui and src/app, so it cannot read them";
+    std::string failures;
+    for (const std::string& failure : Unreviewed(sites, kReviewedSites)) failures += "\n  " + failure;
+    EXPECT_EQ(failures, "") << "guards not on the reviewed list (a handler connected through ConnectGuarded gives its "
+                               "restore step to the connection instead of guarding itself), or entries whose count "
+                               "no longer holds";
 }
 
 }  // namespace
