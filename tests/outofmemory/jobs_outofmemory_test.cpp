@@ -371,9 +371,11 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
                 } catch (const std::bad_alloc&) {
                     threw = true;
                 }
-                startedWithin = run.IsActive();
+                // Its worker took the rows: a run that only began is still Starting.
+                startedWithin = !threw && run.GetState() == zb::JobState::Running;
             }
             if (!startedWithin) {
+                EXPECT_FALSE(run.IsActive());
                 EXPECT_TRUE(rig->jobs.Jobs().empty());
                 EXPECT_FALSE(rig->jobs.HoldsList());
                 if (threw) {
