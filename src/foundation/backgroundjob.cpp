@@ -183,4 +183,11 @@ std::string BackgroundJob::Failure() const {
     return failure_;
 }
 
+std::string BackgroundJob::TakeFailure() noexcept {
+    std::lock_guard lock(mutex_);
+    std::string text = std::move(failure_);
+    failure_.clear();
+    return text;
+}
+
 }  // namespace zb

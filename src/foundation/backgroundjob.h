@@ -93,6 +93,9 @@ public:
     bool Failed() const;
     // What it threw; empty unless Failed.
     std::string Failure() const;
+    // The same, moved out (Failure is empty afterwards, Failed stays true): the owner takes the
+    // reason without the copy that memory, run out, may not allow.
+    std::string TakeFailure() noexcept;
 
 private:
     // The job has failed with what error says; never throws, so that a worker always ends.

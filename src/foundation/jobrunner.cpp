@@ -119,7 +119,22 @@ bool Job::Begin() {
         halted_ = false;
         progress_ = {};
     }
-    if (registry_ != nullptr) registry_->Add(this);
+    if (registry_ == nullptr) return true;
+    try {
+        registry_->Add(this);
+    } catch (...) {
+        // No room in the registry's list (or its listener failed): the run never began. The
+        // listener may fail again on the way out; what stopped the start is what goes on.
+        if (registered_) {
+            try {
+                registry_->Remove(this);
+            } catch (...) {
+            }
+        }
+        std::lock_guard lock(mutex_);
+        state_ = JobState::Idle;
+        throw;
+    }
     return true;
 }
 
@@ -161,9 +176,24 @@ void Job::End(std::optional<std::string> failure) {
         }
     }
     if (registered_ && registry_ != nullptr) registry_->Remove(this);
-    // A copy: the owner may set another for the next run from inside it.
-    const std::function<void()> callback = ended;
-    if (callback) callback();
+    if (!ended) return;
+    // Called from a local, not a copy, which may need memory that has run out. A reference to it
+    // stands in `ended` meanwhile, which makes nothing either: the owner may set another for the
+    // next run from inside it, and a run it starts there that ends at once is heard by it too.
+    // Afterwards it goes back unless the owner set or cleared `ended`.
+    using Standing = std::reference_wrapper<std::function<void()>>;
+    std::function<void()> callback;
+    callback.swap(ended);
+    ended = std::ref(callback);
+    struct PutBack {
+        std::function<void()>& ended;
+        std::function<void()>& callback;
+        ~PutBack() {
+            const Standing* standing = ended.target<Standing>();
+            if (standing != nullptr && &standing->get() == &callback) ended = std::move(callback);
+        }
+    } putBack{ended, callback};
+    callback();
 }
 
 void Job::Reset() {
@@ -210,12 +240,14 @@ bool ThreadJob::Start(JobTraits traits, Body body) {
 
 bool ThreadJob::Start(Body body) {
     if (!Begin()) return false;
-    const std::weak_ptr<int> alive = alive_;
-    bool started = false;
-    {
+    // Why the worker did not start: what its thread's making threw, or what the start around it
+    // threw (no memory for the calls below).
+    std::string reason;
+    try {
+        const std::weak_ptr<int> alive = alive_;
         // The worker's start clears its stop flag: a Stop that came after Begin must hold all the same.
         std::lock_guard lock(stopMutex_);
-        started = worker_.Start(
+        const bool started = worker_.Start(
             [this, body = std::move(body)](const std::atomic<bool>& stop) {
                 Move(JobState::Running);
                 body(stop);
@@ -230,12 +262,24 @@ bool ThreadJob::Start(Body body) {
                     if (alive.lock()) Collect();
                 });
             });
-        if (started && Stopped()) worker_.Stop();
+        if (started) {
+            if (Stopped()) worker_.Stop();
+            return true;
+        }
+        reason = worker_.TakeFailure();
+    } catch (...) {
+        reason = ErrorText(std::current_exception());
     }
-    if (started) return true;
-    // No worker, so no report will ever end the run: it ends here and lets go of what it held.
+    // No worker, so no report will ever end the run: it ends here and lets go of what it held,
+    // said in words when memory allows, else with the reason alone, which is already made.
     // Outside the lock, as the owner's `ended` may stop its jobs.
-    End(JobCouldNotStart(Kind(), worker_.Failure()));
+    std::string failure;
+    try {
+        failure = JobCouldNotStart(Kind(), reason);
+    } catch (...) {
+        failure = std::move(reason);
+    }
+    End(std::move(failure));
     return false;
 }
 
@@ -254,7 +298,8 @@ void ThreadJob::Wait() {
     if (!Active()) return;
     worker_.Join();
     if (worker_.Failed()) {
-        End(worker_.Failure());
+        // Taken, not copied: the end of a failed run needs no memory, which may have run out.
+        End(worker_.TakeFailure());
     } else {
         End();
     }

@@ -128,14 +128,16 @@ protected:
     Job(JobRegistry* registry, JobTraits traits);
     // Between runs only.
     void SetTraits(JobTraits traits);
-    // Main thread: a new run, Starting and registered; false while a run is active.
+    // Main thread: a new run, Starting and registered; false while a run is active. When the
+    // registering throws (no memory for the registry's list), no run began: the job is Idle and
+    // out of the registry, `ended` is not called, and the exception goes on to the caller.
     bool Begin();
     // Any thread: Starting or Paused -> Running; Running -> Paused; any active state ->
     // Stopping (which no later move undoes). False when the move does not apply.
     bool Move(JobState to);
     void SetProgress(std::int64_t done, std::int64_t total);
     // Main thread: the run ends, Finished (failure empty) or Failed; the registry lets go of
-    // it, then `ended` runs. Nothing when no run is active.
+    // it, then `ended` runs. Nothing when no run is active. Telling the owner needs no memory.
     void End(std::optional<std::string> failure = std::nullopt);
     // Main thread, no run active: Idle again.
     void Reset();
@@ -169,9 +171,11 @@ public:
     ~ThreadJob() override;
 
     // Starts body on a worker; false (nothing started) while a run is active. What the body
-    // throws fails the run with that reason. False too when no worker thread could be made: the
-    // run has then already ended, Failed with JobCouldNotStart's text, out of the registry, and
-    // `ended` has run (inside this call; workEnded is not called).
+    // throws fails the run with that reason. False too when no worker thread could be made, or
+    // memory ran out while it was started: the run has then already ended, Failed with
+    // JobCouldNotStart's text (with no memory left for that text, the reason alone), out of the
+    // registry, and `ended` has run (inside this call; workEnded is not called). When Begin
+    // throws, no run began and the exception goes on (see Begin).
     bool Start(Body body);
     // The same, this run with other traits (one runner for several kinds of work).
     bool Start(JobTraits traits, Body body);
@@ -179,7 +183,8 @@ public:
     void Stop() override;
     void StopAndWait() override;
     // Main thread: waits for the worker (serving its main-thread calls meanwhile) and ends the
-    // run. Nothing when no run is active.
+    // run; the end needs no memory (it comes from destructors too, where memory may be gone).
+    // Nothing when no run is active.
     void Wait();
     // Any thread: the body has returned or thrown (the run may not be ended yet).
     bool WorkDone() const { return !worker_.Running(); }

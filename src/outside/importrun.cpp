@@ -41,29 +41,50 @@ std::string ImportRun::PauseReason() const {
 
 void ImportRun::Start() {
     if (Active() || IsCancelled()) return;
-    if (position_ >= total_) {
-        // Nothing left: the end step again, with the same counts.
-        Begin();
-        Finish();
-        return;
+    const bool atEnd = position_ >= total_;
+    if (!atEnd) {
+        job_.Join();
+        {
+            std::lock_guard lock(mutex_);
+            pauseWanted_ = false;
+            pauseReason_.clear();
+        }
+        // Built once, here on the main thread: each row then searches the index, not every system.
+        if (!names_) names_ = std::make_unique<SystemNameIndex>(list_);
     }
-    job_.Join();
-    {
-        std::lock_guard lock(mutex_);
-        pauseWanted_ = false;
-        pauseReason_.clear();
+    if (!Begin()) return;
+    // Why the run could not start: its worker thread could not be made, or memory ran out on the
+    // way. Either way it ends failed at once, so that it holds the list no longer; Start may be
+    // tried again from the same row.
+    std::string reason;
+    try {
+        if (atEnd) {
+            // Nothing left: the end step again, with the same counts.
+            Finish();
+            return;
+        }
+        Move(JobState::Running);
+        SetProgress(checked_, total_);
+        if (job_.Start([this](const std::atomic<bool>& stop) { Work(stop); })) return;
+        reason = job_.TakeFailure();
+    } catch (...) {
+        // Thrown by the owner's `ended` after the run ended: the owner's own failure.
+        if (!Active()) throw;
+        reason = ErrorText(std::current_exception());
     }
-    // Built once, here on the main thread: each row then searches the index, not every system.
-    if (!names_) names_ = std::make_unique<SystemNameIndex>(list_);
-    Begin();
-    Move(JobState::Running);
-    SetProgress(checked_, total_);
-    if (job_.Start([this](const std::atomic<bool>& stop) { Work(stop); })) return;
-    // No worker thread: the run ends failed at once, so that it holds the list no longer. Start
-    // may be tried again from the same row.
-    const std::string failure = JobCouldNotStart(JobKind::ImportRun, job_.Failure());
-    endMessage_ = failure + ".";
-    End(failure);
+    // Said in words when memory allows, else with the reason alone, which is already made.
+    std::string failure;
+    try {
+        std::string text = JobCouldNotStart(JobKind::ImportRun, reason);
+        std::string message = text;
+        if (!message.ends_with('.')) message += '.';
+        failure = std::move(text);
+        endMessage_ = std::move(message);
+    } catch (...) {
+        failure = std::move(reason);
+        endMessage_ = kNoMemoryText;  // fits the string's own buffer: no memory needed
+    }
+    End(std::move(failure));
 }
 
 void ImportRun::Work(const std::atomic<bool>& stop) {

@@ -50,7 +50,9 @@ public:
 
     // Starts the worker at the loop position (after a failure: the row that failed). After the
     // end it runs no rows and repeats the end step. Nothing while running or paused. When no
-    // worker thread can be made the run ends failed at once, EndMessage saying so.
+    // worker thread can be made, or memory runs out on the way, the run ends failed at once
+    // (holding nothing), EndMessage saying so ("Out of memory." when no words can be made). When
+    // memory runs out before the run began (Begin), it throws, and no run began.
     void Start();
     // Main thread: runs the worker's waiting calls for about the slice (0: what waits now), and
     // the end step once the worker is done (or the failed end when its work threw). True while

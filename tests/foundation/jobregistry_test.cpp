@@ -112,6 +112,51 @@ TEST(JobLifeCycleTest, StoppingIsNotUndoneByALaterPauseOrResume) {
     EXPECT_TRUE(job.Stopped());
 }
 
+// What an owner does with `ended` from inside it holds: kept, it hears the next run too; another
+// set there hears the next run instead; cleared, nothing does; a run started there that ends at
+// once is heard by the same call.
+TEST(JobLifeCycleTest, WhatTheOwnerDoesWithEndedFromInsideItHolds) {
+    enum class Then { Keep, SetAnother, Clear, StartAnEndedRun };
+    struct Case {
+        const char* what;
+        Then then;
+        std::vector<std::string> heard;  // after two runs, each stopped
+    };
+    const Case cases[] = {
+        {"kept", Then::Keep, {"first", "first"}},
+        {"another set", Then::SetAnother, {"first", "second"}},
+        {"cleared", Then::Clear, {"first"}},
+        {"a run started that ends at once", Then::StartAnEndedRun, {"first", "first", "first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobRegistry registry;
+        CountingJob job(&registry, Traits(JobKind::DuplicateCheck, true), 5);
+        std::vector<std::string> heard;
+        job.ended = [&heard, &job, &registry, then = c.then] {
+            heard.push_back("first");
+            EXPECT_FALSE(registry.HoldsList());
+            if (heard.size() > 1) return;
+            switch (then) {
+                case Then::Keep: break;
+                case Then::SetAnother: job.ended = [&heard] { heard.push_back("second"); }; break;
+                case Then::Clear: job.ended = nullptr; break;
+                case Then::StartAnEndedRun:
+                    job.Start();
+                    job.Stop();
+                    break;
+            }
+        };
+        job.Start();
+        job.Stop();
+        job.Start();
+        job.Stop();
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(job.GetState(), JobState::Finished);
+        EXPECT_TRUE(registry.Jobs().empty());
+    }
+}
+
 TEST(JobLifeCycleTest, AThreadJobEndsOnTheMainThreadFailedWithWhatItsBodyThrew) {
     JobRegistry registry;
     zb::QueuedMainThreadCalls calls;

@@ -5,22 +5,36 @@
 // Memory runs out on the worker itself (memory_limit.h limits the calling thread only) from
 // inside its body, and stays out for the rest of the thread's life: the failure is kept and the
 // owner woken with none to be had. The reason then is the one text that needs no memory.
+//
+// A job's start and end run out of memory on the main thread: a start that cannot be finished
+// lets go of what it holds, and a failed worker's end is taken over without allocating.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "../outside/scripted_simbad.h"
 #include "backgroundjob.h"
+#include "boundary.h"
+#include "catalogue.h"
+#include "importmodel.h"
+#include "importrun.h"
 #include "jobrunner.h"
-#include "runparts.h"
+#include "linereader.h"
 #include "outofmemory_test.h"
+#include "runparts.h"
+#include "starlist.h"
+#include "test_doubles.h"
+#include "test_support.h"
 
 namespace {
 
@@ -177,6 +191,299 @@ TEST_F(JobsOutOfMemory, WorkInPartsWhoseThreadsFindNoMemoryRunsEveryPart) {
         }
         EXPECT_TRUE(returned) << "an error left the parts";
         for (std::size_t p = 0; p < kParts; ++p) EXPECT_EQ(runs[p], 1) << p;
+    }
+}
+
+// How memory runs short while a job starts: each allocation in turn fails and memory stays out,
+// or only that one fails. The failure then reads as given: with memory to say it in words, or the
+// one text that needs none.
+struct Shortage {
+    const char* what;
+    bool once;
+    const char* toldThread;  // a thread job of the import run's kind
+    const char* toldImport;  // the import run, which ends its message with a full stop
+};
+const Shortage kShortages[] = {
+    {"memory stays out", false, kNoMemory, kNoMemory},
+    {"one allocation fails", true, "The import run could not start: There was not enough memory to finish this.",
+     "The import run could not start: There was not enough memory to finish this."},
+};
+
+// Far more allocations than a start takes: a loop past it has gone wrong.
+constexpr long kMostAllocations = 1000;
+
+// Serves the calls a thread job's run posts until it has ended (or half a minute has gone).
+void RunToEnd(zb::ThreadJob& job, zb::QueuedMainThreadCalls& calls) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (job.Active() && std::chrono::steady_clock::now() < until) {
+        calls.RunPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// What the owner saw when it heard an end.
+struct EndSeen {
+    int ends = 0;
+    zb::JobState state = zb::JobState::Idle;
+    bool listHeld = true;
+};
+
+// A thread job started with memory running out at each allocation in turn, until the start gets
+// through: a start that could not be finished holds nothing, no later start is refused, and
+// the owner hears each run it began end once.
+TEST_F(JobsOutOfMemory, AThreadJobStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks) {
+    for (const Shortage& c : kShortages) {
+        SCOPED_TRACE(c.what);
+        bool startedWithin = false;
+        int unregistered = 0;
+        int failedRuns = 0;
+        for (long allowed = 0; !startedWithin; ++allowed) {
+            ASSERT_LT(allowed, kMostAllocations);
+            SCOPED_TRACE(allowed);
+            zb::QueuedMainThreadCalls calls;
+            zb::JobRegistry registry;
+            zb::ThreadJob job(&registry, zb::ChangingSystems(zb::JobKind::ImportRun), calls);
+            EndSeen seen;
+            job.ended = [&seen] { ++seen.ends; };
+            std::atomic<int> bodies{0};
+            zb::ThreadJob::Body body = [&bodies](const std::atomic<bool>&) { ++bodies; };
+            bool threw = false;
+            {
+                const zbtest::MemoryLimit limit(allowed, c.once);
+                try {
+                    startedWithin = job.Start(std::move(body));
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+            }
+            if (startedWithin) {
+                RunToEnd(job, calls);
+                EXPECT_EQ(job.GetState(), zb::JobState::Finished);
+                EXPECT_EQ(seen.ends, 1);
+                EXPECT_EQ(bodies, 1);
+                EXPECT_TRUE(registry.Jobs().empty());
+                break;
+            }
+            EXPECT_FALSE(job.Active());
+            EXPECT_TRUE(registry.Jobs().empty());
+            EXPECT_FALSE(registry.HoldsList());
+            EXPECT_EQ(bodies, 0);
+            if (threw) {
+                // No room to register the run: it never began, and there is no end to hear.
+                ++unregistered;
+                EXPECT_EQ(job.GetState(), zb::JobState::Idle);
+                EXPECT_EQ(seen.ends, 0);
+            } else {
+                ++failedRuns;
+                EXPECT_EQ(job.GetState(), zb::JobState::Failed);
+                EXPECT_EQ(job.Failure(), c.toldThread);
+                EXPECT_EQ(seen.ends, 1);
+            }
+            const int endsBefore = seen.ends;
+
+            // Memory back: the next start is not refused, and its run finishes.
+            ASSERT_TRUE(job.Start([&bodies](const std::atomic<bool>&) { ++bodies; }));
+            RunToEnd(job, calls);
+            EXPECT_EQ(job.GetState(), zb::JobState::Finished);
+            EXPECT_EQ(seen.ends, endsBefore + 1);
+            EXPECT_EQ(bodies, 1);
+            EXPECT_TRUE(registry.Jobs().empty());
+        }
+        // Both ways a start runs out were met: before the run began, and after.
+        EXPECT_EQ(unregistered, 1);
+        EXPECT_GT(failedRuns, 0);
+    }
+}
+
+// Import rows whose parallax is below the run's limit: each is skipped without a look-up.
+std::unique_ptr<zb::ImportedData> FarRow(std::string_view line) {
+    auto row = std::make_unique<zb::ImportedData>();
+    row->names.push_back(std::string(line));
+    row->parallax = 10.0;
+    row->parallaxError = 1.0;
+    return row;
+}
+
+// One import run over a one-system list, with a registry, writing its leftover file into a
+// scratch folder.
+struct ImportRig {
+    explicit ImportRig(const zb::ImportParameters& source) : rows(Loaded(source)) {}
+    static zb::ImportedDataList Loaded(const zb::ImportParameters& source) {
+        zb::ImportedDataList rows(&source);
+        zb::TextLines lines("LP 1-1\nLP 1-2\nLP 1-3\n");
+        rows.LoadFromLines(lines);
+        return rows;
+    }
+    static zb::HandleImportParams Settings(const zb::ImportedDataList& rows) {
+        zb::HandleImportParams settings;
+        settings.source = &rows.Parameters();
+        return settings;
+    }
+    zb::Catalogue catalogue;
+    zbtest::RecordingListViewSink sink;
+    zb::StarList list{catalogue, sink};
+    zb::ImportedDataList rows;
+    zb::HandleImportParams settings = Settings(rows);
+    zbtest::ScriptedSimbad simbad;
+    zb::QueuedMainThreadCalls calls;
+    zb::NoEditCycle window;
+    zb::JobRegistry jobs;
+    zb::ImportRun run{list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, window, &jobs};
+};
+
+class ImportRunOutOfMemory : public zbtest::OutOfMemoryTest {
+protected:
+    static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
+};
+
+// The import run started with memory running out at each allocation in turn, until the start
+// gets through: the same as a thread job's, and its end message says why it could not start.
+TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks) {
+    zbtest::TempDir scratch("zb-import-oom");
+    zb::ImportParameters source;
+    source.idHeader = "ID";
+    source.shortName = "Test Cat";
+    source.lineParser = FarRow;
+    source.leftoverCSVName = scratch.File("leftover.csv");
+    const auto drive = [](zb::ImportRun& run) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run.Step(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < until) {
+        }
+    };
+    for (const Shortage& c : kShortages) {
+        SCOPED_TRACE(c.what);
+        bool startedWithin = false;
+        int notBegun = 0;
+        int failedRuns = 0;
+        for (long allowed = 0; !startedWithin; ++allowed) {
+            ASSERT_LT(allowed, kMostAllocations);
+            SCOPED_TRACE(allowed);
+            auto rig = std::make_unique<ImportRig>(source);
+            zb::ImportRun& run = rig->run;
+            ASSERT_EQ(run.Total(), 3);
+            int ends = 0;
+            run.ended = [&ends] { ++ends; };
+            bool threw = false;
+            {
+                const zbtest::MemoryLimit limit(allowed, c.once);
+                try {
+                    run.Start();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                // Its worker took the rows: a run that only began is still Starting.
+                startedWithin = !threw && run.GetState() == zb::JobState::Running;
+            }
+            if (!startedWithin) {
+                EXPECT_FALSE(run.IsActive());
+                EXPECT_TRUE(rig->jobs.Jobs().empty());
+                EXPECT_FALSE(rig->jobs.HoldsList());
+                if (threw) {
+                    // Memory ran out before the run began: there is no end to hear.
+                    ++notBegun;
+                    EXPECT_EQ(run.GetState(), zb::JobState::Idle);
+                    EXPECT_EQ(ends, 0);
+                } else {
+                    ++failedRuns;
+                    EXPECT_EQ(run.GetState(), zb::JobState::Failed);
+                    EXPECT_EQ(run.Failure(), c.toldThread);
+                    EXPECT_EQ(run.EndMessage(), c.toldImport);
+                    EXPECT_EQ(ends, 1);
+                }
+                // The driver finds it over, and hears no second end.
+                EXPECT_FALSE(run.Step(std::chrono::milliseconds(0)));
+                EXPECT_EQ(ends, threw ? 0 : 1);
+                EXPECT_EQ(run.Checked(), 0);
+                // Memory back: the next start is not refused.
+                run.Start();
+                EXPECT_TRUE(run.IsActive());
+            }
+            const int endsBefore = ends;
+            drive(run);
+            EXPECT_EQ(run.GetState(), zb::JobState::Finished);
+            EXPECT_EQ(run.Checked(), 3);
+            EXPECT_EQ(run.Skipped(), 3);
+            EXPECT_EQ(run.EndMessage().rfind("All done. ", 0), 0u) << run.EndMessage();
+            EXPECT_EQ(ends, endsBefore + 1);
+            EXPECT_TRUE(rig->jobs.Jobs().empty());
+        }
+        // Both ways a start runs out were met: before the run began, and after.
+        EXPECT_GT(notBegun, 0);
+        EXPECT_GT(failedRuns, 0);
+    }
+}
+
+// The owner's callback is too big for std::function's own buffer: handing it over by copy would
+// need memory.
+bool NeedsMemoryOfItsOwn(const std::function<void()>& callback) {
+    const zbtest::MemoryLimit none(0);
+    try {
+        const std::function<void()> copy = callback;
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+    return false;
+}
+
+// A worker that failed with a long reason, its run then ended on the main thread with no memory
+// left at all, in each way the main thread ends a run: nothing escapes (out of a destructor it
+// would end the program), the run ends failed with the reason whole, out of the registry, and
+// the owner (unless it is going) hears it once. With memory back the job runs again.
+TEST_F(JobsOutOfMemory, AFailedWorkersEndNeedsNoMemoryOnTheMainThread) {
+    using End = std::function<void(std::unique_ptr<zb::ThreadJob>& job, zb::JobRegistry& registry,
+                                   zb::QueuedMainThreadCalls& calls)>;
+    struct Case {
+        const char* what;
+        End end;
+        int ends;  // the owner hears the end (not when the job itself goes)
+    };
+    const Case cases[] = {
+        {"the job is destroyed", [](auto& job, auto&, auto&) { job.reset(); }, 0},
+        {"every job is stopped", [](auto&, auto& registry, auto&) { registry.StopAll(); }, 1},
+        {"the event loop runs the posted end", [](auto&, auto&, auto& calls) { calls.RunPending(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zb::QueuedMainThreadCalls calls;
+        std::atomic<bool> posted{false};
+        calls.SetWake([&posted] { posted = true; });
+        zb::JobRegistry registry;
+        auto job = std::make_unique<zb::ThreadJob>(&registry, zb::ChangingSystems(zb::JobKind::ImportRun), calls);
+        EndSeen seen;
+        zb::ThreadJob* const owned = job.get();
+        job->ended = [&seen, &registry, owned] {
+            ++seen.ends;
+            seen.state = owned->GetState();
+            seen.listHeld = registry.HoldsList();
+        };
+        ASSERT_TRUE(NeedsMemoryOfItsOwn(job->ended));
+        // Thrown with the worker's own memory, which is there.
+        ASSERT_TRUE(job->Start([](const std::atomic<bool>&) { throw std::runtime_error(kLongReason); }));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!posted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(posted) << "the worker's end was not posted";
+
+        bool returned = false;
+        try {
+            const zbtest::MemoryLimit none(0);
+            c.end(job, registry, calls);
+            returned = true;
+        } catch (...) {
+        }
+        EXPECT_TRUE(returned) << "an error left the end";
+        EXPECT_TRUE(registry.Jobs().empty());
+        EXPECT_EQ(seen.ends, c.ends);
+        if (!job) continue;
+        EXPECT_EQ(job->GetState(), zb::JobState::Failed);
+        EXPECT_EQ(job->Failure(), kLongReason);
+        EXPECT_EQ(seen.state, zb::JobState::Failed);
+        EXPECT_FALSE(seen.listHeld);
+
+        ASSERT_TRUE(job->Start([](const std::atomic<bool>&) {}));
+        RunToEnd(*job, calls);
+        EXPECT_EQ(job->GetState(), zb::JobState::Finished);
+        EXPECT_EQ(seen.ends, c.ends + 1);
     }
 }
 
