@@ -183,12 +183,19 @@ void ImportRun::EndRun() {
         Finish();
         return;
     }
-    endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + job_.Failure() + ").\r\n" +
-                  FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added" +
-                  (older_ > 0 ? ", " + FormatInt(older_) + " older parallaxes added" : std::string()) + " and " +
-                  FormatInt(skipped_) + " stars skipped so far; no leftover file was written. Start goes on from " +
-                  "that row.";
-    End(job_.Failure());
+    // Taken, not copied: the failed end needs no memory, which may have run out; then the
+    // message is the one text that needs none.
+    std::string failure = job_.TakeFailure();
+    try {
+        endMessage_ = "The import failed at row " + FormatInt(position_ + 1) + " (" + failure + ").\r\n" +
+                      FormatInt(updated_) + " stars updated, " + FormatInt(added_) + " new systems added" +
+                      (older_ > 0 ? ", " + FormatInt(older_) + " older parallaxes added" : std::string()) +
+                      " and " + FormatInt(skipped_) +
+                      " stars skipped so far; no leftover file was written. Start goes on from that row.";
+    } catch (...) {
+        endMessage_ = kNoMemoryText;
+    }
+    End(std::move(failure));
 }
 
 void ImportRun::Finish() {

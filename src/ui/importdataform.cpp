@@ -102,7 +102,9 @@ TImportForm::TImportForm(zb::StarList& list, zb::Prompter& prompter, MainWindowH
     ConnectGuarded(prompter_, ImportSourcePicker, QOverload<int>::of(&QComboBox::activated), this,
                    [this](int index) { ImportSourcePickerSelect(index); });
     ConnectGuarded(prompter_, LoadDataButton, &QPushButton::clicked, this, [this] { LoadDataButtonClick(); });
-    ConnectGuarded(prompter_, StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
+    // A start that failed before the run began (no memory) leaves the dialog as it was, to try again.
+    ConnectGuarded(prompter_, StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); },
+                   [this] { ShowNotStarted(); });
     ConnectGuarded(prompter_, PauseResumeButton, &QPushButton::clicked, this, [this] { PauseResumeButtonClick(); });
     ConnectGuarded(prompter_, CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     stepTimer_.setInterval(0);
@@ -243,6 +245,17 @@ void TImportForm::StartButtonClick() {
     run_->Start();
     stepTimer_.start();
     RunStep();
+}
+
+void TImportForm::ShowNotStarted() {
+    if (IsRunning()) return;
+    stepTimer_.stop();
+    StartButton->setEnabled(rows_ != nullptr);
+    LoadDataButton->setEnabled(true);
+    ImportSourcePicker->setEnabled(true);
+    PercentPCB->setEnabled(true);
+    PauseResumeButton->setEnabled(false);
+    PauseResumeButton->setText(QStringLiteral("Pause"));
 }
 
 void TImportForm::RunStep() {

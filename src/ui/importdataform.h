@@ -77,6 +77,8 @@ private:
     void ResetCounts();
     bool ReadLimits();
     void RunStep();
+    // The controls as before Start, when no run began.
+    void ShowNotStarted();
     void ShowProgress();
     void Tell(const std::string& message);
 

@@ -413,6 +413,65 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
     }
 }
 
+// A service whose every SIMBAD request throws, with a reason too long to copy without memory.
+class ThrowingSimbad final : public zb::LookupFetcher {
+public:
+    zb::SimbadLookup SimbadPage(const std::string&, const std::atomic<bool>&) override {
+        throw std::runtime_error(kLongReason);
+    }
+    zb::VizierFetch<zb::APASSVizieRData> APASS(const std::string&, zb::Fixed4, const std::atomic<bool>&) override {
+        return {};
+    }
+    zb::VizierFetch<zb::VizieR2MASSData> TwoMASS(const std::string&, const std::atomic<bool>&) override { return {}; }
+    zb::VizierFetch<zb::VizieRGaiaData> GaiaDR2(const std::string&, const std::atomic<bool>&) override { return {}; }
+};
+
+// An import row near enough to be looked up in SIMBAD.
+std::unique_ptr<zb::ImportedData> NearRow(std::string_view line) {
+    auto row = FarRow(line);
+    row->parallax = 500.0;
+    return row;
+}
+
+// An import run whose first row's look-up threw, ended by its driver's steps with no memory left
+// on the main thread: it ends failed with the whole reason, its message the one text that needs
+// no memory, and lets go of the list; nothing leaves the steps.
+TEST_F(ImportRunOutOfMemory, AFailedRunsEndNeedsNoMemoryOnTheMainThread) {
+    zb::ImportParameters source;
+    source.idHeader = "ID";
+    source.shortName = "Test Cat";
+    source.lineParser = NearRow;
+    source.leftoverCSVName = "never-written.csv";
+    zb::ImportedDataList rows = ImportRig::Loaded(source);
+    const zb::HandleImportParams settings = ImportRig::Settings(rows);
+    zb::Catalogue catalogue;
+    zbtest::RecordingListViewSink sink;
+    zb::StarList list{catalogue, sink};
+    ThrowingSimbad simbad;
+    zb::QueuedMainThreadCalls calls;
+    zb::NoEditCycle window;
+    zb::JobRegistry jobs;
+    zb::ImportRun run{list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, window, &jobs};
+    run.Start();
+    ASSERT_TRUE(jobs.HoldsList());
+    bool escaped = false;
+    {
+        const zbtest::MemoryLimit none(0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        try {
+            while (run.Step(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < until) {
+            }
+        } catch (...) {
+            escaped = true;
+        }
+    }
+    EXPECT_FALSE(escaped) << "an error left the step";
+    EXPECT_EQ(run.GetState(), zb::JobState::Failed);
+    EXPECT_EQ(run.Failure(), kLongReason);
+    EXPECT_EQ(run.EndMessage(), kNoMemory);
+    EXPECT_FALSE(jobs.HoldsList());
+}
+
 // The owner's callback is too big for std::function's own buffer: handing it over by copy would
 // need memory.
 bool NeedsMemoryOfItsOwn(const std::function<void()>& callback) {

@@ -33,6 +33,7 @@
 #include "fetchrunner.h"
 #include "findduplform.h"
 #include "importdataform.h"
+#include "jobrunner.h"
 #include "outofmemory_test.h"
 #include "qtprompter.h"
 #include "session.h"
@@ -210,6 +211,54 @@ TEST_F(DialogsOutOfMemory, TheImportDialogTellsOfMemoryInWords) {
     // The last load had memory enough: the file's three rows.
     EXPECT_TRUE(form.StartButton->isEnabled());
     EXPECT_EQ(form.SystemCountLabel->text(), QStringLiteral("3 stars to check."));
+}
+
+// The import dialog's Start with one allocation failing, the first, then the second, ... until a
+// run starts: a start that fails before its run began (the dialog's own work, the run's making,
+// its entry in the registry) leaves no run holding the list, and the dialog as it was, so that
+// Start can be pressed again.
+TEST_F(DialogsOutOfMemory, TheImportDialogsStartThatRunsOutOfMemoryCanBePressedAgain) {
+    // A copy: the run writes its leftover file beside the file imported.
+    zbtest::TempDir scratch("zb-oom-import");
+    std::filesystem::copy_file(zbtest::FixturePath("import_carnegie.txt"), scratch.File("import_carnegie.txt"));
+    FilePrompter prompter(scratch.File("import_carnegie.txt"));
+    uitest::FakeMainWindow window(list_);
+    zbtest::ScriptedSimbad simbad;
+    zb::JobRegistry registry;
+    TImportForm form(list_, prompter, window, simbad, zb::SimbadSettings{}, nullptr, &registry);
+    form.show();
+    QApplication::processEvents();
+    form.LoadDataButtonClick();
+    ASSERT_TRUE(form.StartButton->isEnabled());
+    int notStarted = 0;
+    for (long allowed = 0; allowed < kMostAllocations; ++allowed) {
+        SCOPED_TRACE(allowed);
+        bool escaped = false;
+        zbtest::LimitMemory(allowed, true);
+        try {
+            form.StartButton->click();
+        } catch (...) {
+            escaped = true;
+        }
+        const bool ranOut = zbtest::MemoryRanOut();
+        zbtest::UnlimitMemory();
+        EXPECT_FALSE(escaped) << "an error reached Qt";
+        if (form.IsRunning()) break;  // it started; what ran out after is the run's own
+        ++notStarted;
+        EXPECT_FALSE(registry.HoldsList());
+        EXPECT_TRUE(form.StartButton->isEnabled());
+        EXPECT_TRUE(form.LoadDataButton->isEnabled());
+        EXPECT_FALSE(form.PauseResumeButton->isEnabled());
+        if (!ranOut) break;
+    }
+    EXPECT_GT(notStarted, 0);
+    // The run that started goes to its end (a step that ran out of memory paused it).
+    for (int resumed = 0; form.IsRunning() && resumed < 3; ++resumed) {
+        if (form.PauseResumeButton->text() == QStringLiteral("Resume")) form.PauseResumeButtonClick();
+        form.WaitForRun();
+    }
+    EXPECT_FALSE(form.IsRunning());
+    EXPECT_FALSE(registry.HoldsList());
 }
 
 // The check dialog's Cancel, whose own catch tells why the report was not written.
