@@ -602,10 +602,13 @@ GaiaDR2Star BarnardAt(double raDeg, double decDeg, double parallaxError) {
     return source;
 }
 
-// A system in Pegasus by its boundary with Pisces, matched to a source across it. The match moves
-// the system to the source, whether it takes the Gaia parallax or keeps its own, and the
-// constellation, the Bayer name built on it and the record written follow the position.
-TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
+// A match moves the system to its source, whether it takes the Gaia parallax or keeps its own.
+// A system in Pegasus by its boundary with Pisces, its constellation the position's, matched to a
+// source across the boundary: the constellation and the Bayer name built on it follow. "10 Ursae
+// Majoris", its constellation chosen apart from its position in Lynx, matched to a source half
+// an arcsecond north: it keeps Ursa Major and its Flamsteed name. Either holds in the record
+// written and read back.
+TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationOnlyWhereItWasThePositions) {
     struct Case {
         const char* what;
         bool keepOld;
@@ -615,54 +618,46 @@ TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationAcrossABoundary) {
         {"keeping the old one, Gaia's better", true, 0.5},
         {"taking Gaia's", false, 0.01},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StarSystem sys(88, false);
-        ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(sys));
-        ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, c.systemError));
-        sys.GetLocation()->SetParallaxSource("Hip");
-        ASSERT_TRUE(sys.SetBayerIndex(1));
-        ASSERT_EQ(sys.BayerName(), "Alpha Pegasi");
-
-        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(zbtest::kPiscesRA, zbtest::kBoundaryDec, 0.0401), c.keepOld));
-        EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
-        EXPECT_EQ(sys.Constellation(), zbtest::kPisces);
-        EXPECT_EQ(sys.BayerName(), "Alpha Piscium");
-        const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
-        EXPECT_EQ(reread->Constellation(), zbtest::kPisces);
-        EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
-    }
-}
-
-// "10 Ursae Majoris" keeps the constellation chosen apart from its position (Lynx) when a match
-// moves it half an arcsecond north, whether the match keeps the old parallax or takes Gaia's,
-// and so does its Flamsteed name, also in the record written and read back.
-TEST_F(StarSystemOpsTest, GaiaMatchKeepsAConstellationChosenApartFromThePosition) {
-    struct Case {
+    struct Placing {
         const char* what;
-        bool keepOld;
-        double systemError;  // the Gaia error is 0.0401 mas
-    } cases[] = {
-        {"keeping a better parallax", true, 0.01},
-        {"keeping the old one, Gaia's better", true, 0.5},
-        {"taking Gaia's", false, 0.01},
+        void (*place)(StarSystem&);
+        double ra, dec;  // the source's
+        int constellation;
+        const char* before;
+        const char* after;
     };
-    const double north = zbtest::kTenUMaDecDegrees + 0.5 / 3600.0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StarSystem sys(90, false);
-        ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(sys));
-        ASSERT_TRUE(sys.GetLocation()->SetParallax(50.0, c.systemError));
+    const Placing placings[] = {
+        {"the position's",
+         [](StarSystem& s) {
+             ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(s));
+             ASSERT_TRUE(s.SetBayerIndex(1));
+             ASSERT_TRUE(s.SetPreferredName(2));
+         },
+         zbtest::kPiscesRA, zbtest::kBoundaryDec, zbtest::kPisces, "Alpha Pegasi", "Alpha Piscium"},
+        {"chosen apart", [](StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s)); },
+         zbtest::kTenUMaRADegrees, zbtest::kTenUMaDecDegrees + 0.5 / 3600.0, zbtest::kUrsaMajor, "10 Ursae Majoris",
+         "10 Ursae Majoris"},
+    };
+    for (const Placing& p : placings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.what);
+            StarSystem sys(88, false);
+            ASSERT_NO_FATAL_FAILURE(p.place(sys));
+            ASSERT_TRUE(sys.GetLocation()->SetParallax(548.0, c.systemError));
+            sys.GetLocation()->SetParallaxSource("Hip");
+            ASSERT_EQ(sys.DisplayName(), p.before);
 
-        ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(zbtest::kTenUMaRADegrees, north, 0.0401), c.keepOld));
-        EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
-        EXPECT_NEAR(sys.GetLocation()->DecDegrees(), north, 1e-6);
-        EXPECT_EQ(sys.Constellation(), zbtest::kUrsaMajor);
-        EXPECT_EQ(sys.DisplayName(), "10 Ursae Majoris");
-        const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
-        EXPECT_EQ(reread->Constellation(), zbtest::kUrsaMajor);
-        EXPECT_EQ(reread->DisplayName(), "10 Ursae Majoris");
-        EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
+            ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(p.ra, p.dec, 0.0401), c.keepOld));
+            EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
+            EXPECT_NEAR(sys.GetLocation()->RADegrees(), p.ra, 1e-6);
+            EXPECT_NEAR(sys.GetLocation()->DecDegrees(), p.dec, 1e-6);
+            EXPECT_EQ(sys.Constellation(), p.constellation);
+            EXPECT_EQ(sys.DisplayName(), p.after);
+            const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+            EXPECT_EQ(reread->Constellation(), p.constellation);
+            EXPECT_EQ(reread->DisplayName(), p.after);
+            EXPECT_EQ(zbtest::Written(*reread), zbtest::Written(sys));
+        }
     }
 }
 

@@ -540,29 +540,42 @@ TEST_F(SystemOutsideTest, PairIsAppliedToTheSystemAndTheSecondComponent) {
     }
 }
 
-// The pair's primary row moves the system from Pegasus across its boundary with Pisces, to RA
-// 3.740 deg, Dec +20: the constellation follows.
-TEST_F(SystemOutsideTest, APairCarriesTheConstellationAcrossABoundary) {
-    TGASData primary = Row("1", "", "3.740,0.25,20.0,0.2,50.0,0.3,100.0,1.0,-50.0,0.8");
-    TGASData secondary = Row("2", "", "3.7401,0.25,20.0001,0.2,49.0,0.4,110.0,1.0,-40.0,0.8");
-    const auto sys = Double("Hip 1", "", "Hip 2");
-    ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(*sys));
-    ASSERT_TRUE(zb::ApplyTGASPair(*sys, zb::TGASPair{&primary, &secondary}, true));
-    EXPECT_NEAR(sys->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
-    EXPECT_EQ(sys->Constellation(), zbtest::kPisces);
-}
-
-// "10 Ursae Majoris" (Ursa Major chosen, its position in Lynx) moved by the pair's primary row
-// half an arcsecond north keeps its constellation and its name.
-TEST_F(SystemOutsideTest, APairKeepsAConstellationChosenApartFromThePosition) {
-    TGASData primary = Row("1", "", "135.16,0.25,41.7834722,0.2,50.0,0.3,100.0,1.0,-50.0,0.8");
-    TGASData secondary = Row("2", "", "135.1601,0.25,41.7835,0.2,49.0,0.4,110.0,1.0,-40.0,0.8");
-    const auto sys = Double("Hip 1", "", "Hip 2");
-    ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(*sys));
-    ASSERT_TRUE(zb::ApplyTGASPair(*sys, zb::TGASPair{&primary, &secondary}, true));
-    EXPECT_NEAR(sys->GetLocation()->DecDegrees(), zbtest::kTenUMaDecDegrees + 0.5 / 3600.0, 1e-6);
-    EXPECT_EQ(sys->Constellation(), zbtest::kUrsaMajor);
-    EXPECT_EQ(sys->DisplayName(), "10 Ursae Majoris");
+// The pair's primary row moves the system. From Pegasus across its boundary with Pisces, to RA
+// 3.740 deg, Dec +20, the constellation follows; "10 Ursae Majoris" (Ursa Major chosen, its
+// position in Lynx), moved half an arcsecond north, keeps it and its name.
+TEST_F(SystemOutsideTest, APairCarriesTheConstellationOnlyWhereItWasThePositions) {
+    struct Case {
+        const char* what;
+        void (*place)(zb::StarSystem&);
+        const char* primaryRow;
+        const char* secondaryRow;
+        double ra, dec;
+        int constellation;
+    };
+    const Case cases[] = {
+        {"the position's", [](zb::StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(s)); },
+         "3.740,0.25,20.0,0.2,50.0,0.3,100.0,1.0,-50.0,0.8", "3.7401,0.25,20.0001,0.2,49.0,0.4,110.0,1.0,-40.0,0.8",
+         zbtest::kPiscesRA, zbtest::kBoundaryDec, zbtest::kPisces},
+        {"chosen apart", [](zb::StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s)); },
+         "135.16,0.25,41.7834722,0.2,50.0,0.3,100.0,1.0,-50.0,0.8",
+         "135.1601,0.25,41.7835,0.2,49.0,0.4,110.0,1.0,-40.0,0.8", zbtest::kTenUMaRADegrees,
+         zbtest::kTenUMaDecDegrees + 0.5 / 3600.0, zbtest::kUrsaMajor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGASData primary = Row("1", "", c.primaryRow);
+        TGASData secondary = Row("2", "", c.secondaryRow);
+        const auto sys = Double("Hip 1", "", "Hip 2");
+        ASSERT_NO_FATAL_FAILURE(c.place(*sys));
+        const std::string name = sys->DisplayName();
+        ASSERT_TRUE(zb::ApplyTGASPair(*sys, zb::TGASPair{&primary, &secondary}, true));
+        EXPECT_NEAR(sys->GetLocation()->RADegrees(), c.ra, 1e-6);
+        EXPECT_NEAR(sys->GetLocation()->DecDegrees(), c.dec, 1e-6);
+        EXPECT_EQ(sys->Constellation(), c.constellation);
+        if (c.constellation == zbtest::kUrsaMajor) {
+            EXPECT_EQ(sys->DisplayName(), name);
+        }
+    }
 }
 
 TEST_F(SystemOutsideTest, PairThatCannotBeAppliedChangesNothing) {
