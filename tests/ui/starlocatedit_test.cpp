@@ -327,10 +327,29 @@ TEST_F(StarLocatTest, PositionInDegrees) {
     EXPECT_EQ(prompter_.captions, std::vector<std::string>{"Position Entry"});
     EXPECT_EQ(prompter_.Shown(),
               (Shown{"Enter RA and Dec (in degrees, separated by a space) below:", "Position set."}));
-    prompter_.Then(Text{"219.896"});
-    frame_->EnterDegPosMI->trigger();
-    EXPECT_EQ(prompter_.Shown().back(), "Position not set!");
-    EXPECT_EQ(location_.GetRAText(), "14 39 35.040");
+    for (const char* answer : {"219.896", "219.9 -60.8 5"}) {
+        prompter_.Then(Text{answer});
+        frame_->EnterDegPosMI->trigger();
+        EXPECT_EQ(prompter_.Shown().back(), "Position not set!") << answer;
+        EXPECT_EQ(location_.GetRAText(), "14 39 35.040") << answer;
+        EXPECT_EQ(location_.GetDecText(), "-60 50 13.56") << answer;
+    }
+}
+
+// A position typed that reads as the one shown, a digit short, writes nothing: the stored one,
+// finer than its texts, is not rounded to them.
+TEST_F(StarLocatTest, ThePositionShownTypedAgainWritesNothing) {
+    ASSERT_TRUE(location_.SetRADecText(zb::Epoch::J2000, "14 39 35.0604", "-60 50 13.76"));
+    const zb::Location before = location_;
+    ASSERT_TRUE(frame_->SetLocation(&location_));
+    ASSERT_EQ(frame_->RAEdit->text(), QStringLiteral("14 39 35.060"));
+    TypeOver(frame_->RAEdit, QStringLiteral("143935060"));
+    QTest::keyClick(frame_->RAEdit, Qt::Key_Backspace);  // "14 39 35.06", the last digit blank
+    ASSERT_NE(frame_->RAEdit->text(), QStringLiteral("14 39 35.060"));
+    FocusTo(frame_->DecEdit);
+    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(location_, before);
+    EXPECT_EQ(location_.RASeconds(), 35.0604);
 }
 
 }  // namespace
