@@ -66,7 +66,13 @@ std::string CouldNotStart(std::string_view what, std::string_view reason) {
     return text;
 }
 
-std::string JobCouldNotStart(JobKind kind, std::string_view reason) { return CouldNotStart(JobKindName(kind), reason); }
+std::string JobCouldNotStart(JobKind kind, std::string reason) noexcept {
+    try {
+        return CouldNotStart(JobKindName(kind), reason);
+    } catch (...) {
+        return reason;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Job
@@ -270,16 +276,9 @@ bool ThreadJob::Start(Body body) {
     } catch (...) {
         reason = ErrorText(std::current_exception());
     }
-    // No worker, so no report will ever end the run: it ends here and lets go of what it held,
-    // said in words when memory allows, else with the reason alone, which is already made.
+    // No worker, so no report will ever end the run: it ends here and lets go of what it held.
     // Outside the lock, as the owner's `ended` may stop its jobs.
-    std::string failure;
-    try {
-        failure = JobCouldNotStart(Kind(), reason);
-    } catch (...) {
-        failure = std::move(reason);
-    }
-    End(std::move(failure));
+    End(JobCouldNotStart(Kind(), std::move(reason)));
     return false;
 }
 

@@ -54,7 +54,8 @@ std::string_view JobKindName(JobKind kind);
 // What the user is told of work whose worker thread could not be made: "The <what> could not
 // start: <reason>"; for a job, what is its kind's name.
 std::string CouldNotStart(std::string_view what, std::string_view reason);
-std::string JobCouldNotStart(JobKind kind, std::string_view reason);
+// Never throws: with no memory left for the words, it is the reason alone, already made.
+std::string JobCouldNotStart(JobKind kind, std::string reason) noexcept;
 
 // What a job uses while it runs, and what becomes of it when the list is to be released.
 struct JobTraits {

@@ -72,16 +72,10 @@ void ImportRun::Start() {
         if (!Active()) throw;
         reason = ErrorText(std::current_exception());
     }
-    // Said in words when memory allows, else with the reason alone, which is already made.
-    std::string failure;
+    std::string failure = JobCouldNotStart(JobKind::ImportRun, std::move(reason));
     try {
-        std::string text = JobCouldNotStart(JobKind::ImportRun, reason);
-        std::string message = text;
-        if (!message.ends_with('.')) message += '.';
-        failure = std::move(text);
-        endMessage_ = std::move(message);
+        endMessage_ = failure.ends_with('.') ? failure : failure + ".";
     } catch (...) {
-        failure = std::move(reason);
         endMessage_ = kNoMemoryText;  // fits the string's own buffer: no memory needed
     }
     End(std::move(failure));
