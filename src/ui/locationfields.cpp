@@ -58,7 +58,7 @@ void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, co
     }
 }
 
-bool EnterPositionInDegrees(zb::Prompter& prompter, const std::function<bool(const PositionWrite& write)>& move) {
+bool EnterPositionInDegrees(zb::Prompter& prompter, const PositionMover& move) {
     const std::string answer =
         prompter.InputBox("Position Entry", "Enter RA and Dec (in degrees, separated by a space) below:", "");
     // A third word is no part of a position: "3.740 20 5" is not RA 3.740, Dec 5.

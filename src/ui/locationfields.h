@@ -33,7 +33,9 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal);
 // A write of a location's position: whether the location took it.
 using PositionWrite = std::function<bool(zb::Location& location)>;
+// How a frame writes its position: runs the write (on its own Location, or through its owner,
+// which keeps what follows the position) and answers its answer.
+using PositionMover = std::function<bool(const PositionWrite& write)>;
 // Asks for RA and Dec in degrees, exactly two numbers, and sets them at the written location's
-// epoch through move (the frame's way of writing its position); tells the user whether the
-// position was set, and answers it.
-bool EnterPositionInDegrees(zb::Prompter& prompter, const std::function<bool(const PositionWrite& write)>& move);
+// epoch through move; tells the user whether the position was set, and answers it.
+bool EnterPositionInDegrees(zb::Prompter& prompter, const PositionMover& move);

@@ -284,7 +284,7 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     return true;
 }
 
-bool TMainLocatEditFrame::MovePosition(const std::function<bool(zb::Location& location)>& write) {
+bool TMainLocatEditFrame::MovePosition(const PositionWrite& write) {
     return mover_ ? mover_(write) : write(*location_);
 }
 

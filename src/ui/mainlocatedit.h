@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "locationfields.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -49,9 +51,8 @@ public:
     // called after the parallax changed and after every save-all whose parallax group saved.
     void SetParallaxChangedHandler(std::function<void()> handler);
     // How the position is written: the owner's move of it (the system's, which keeps what
-    // follows the position), which shows what followed and answers the write's answer. Without
-    // one the frame writes the Location itself.
-    using PositionMover = std::function<bool(const std::function<bool(zb::Location& location)>& write)>;
+    // follows the position), which shows what followed. Without one the frame writes the
+    // Location itself.
     void SetPositionMover(PositionMover mover) { mover_ = std::move(mover); }
     // Null: as ShowSun, false. Otherwise the frame edits location (not owned) and shows it.
     bool SetLocation(zb::Location* location);
@@ -85,7 +86,7 @@ private:
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);
     bool SaveParallaxGroup(bool showMessages, bool notify);
-    bool MovePosition(const std::function<bool(zb::Location& location)>& write);
+    bool MovePosition(const PositionWrite& write);
     // A field's own exit; skipped when the focus left the group box, whose exit saves all.
     void FieldExit(const std::function<void()>& save);
 

@@ -163,8 +163,7 @@ void TSystemNamesFrame::ConnectHandlers() {
     ConnectGuarded(prompter_, HasPlanetsCB, &QCheckBox::clicked, this,
                    [this](bool on) { HasPlanetsCBClick(on); });
     // Runs inside the location frame's guarded save.
-    MainLocatEditFrame1->SetPositionMover(
-        [this](const std::function<bool(zb::Location&)>& write) { return MoveSystemPosition(write); });
+    MainLocatEditFrame1->SetPositionMover([this](const PositionWrite& write) { return MoveSystemPosition(write); });
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
@@ -377,7 +376,7 @@ void TSystemNamesFrame::SystemConstellationClick(int row) {
     if (system->PreferredName() >= 2) RefreshSystemName();
 }
 
-bool TSystemNamesFrame::MoveSystemPosition(const std::function<bool(zb::Location&)>& write) {
+bool TSystemNamesFrame::MoveSystemPosition(const PositionWrite& write) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || system->IsSun()) return false;
     const int constellation = system->Constellation();

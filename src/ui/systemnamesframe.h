@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "locationfields.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -23,7 +25,6 @@ class TCatalogIDEditFrame;
 class TMainLocatEditFrame;
 
 namespace zb {
-class Location;
 class Prompter;
 class StarProxy;
 class StarSystem;
@@ -89,7 +90,7 @@ private:
 
     // The location frame's way of moving the system's position: through the system, then the
     // constellation and the name built on it shown as they follow.
-    bool MoveSystemPosition(const std::function<bool(zb::Location&)>& write);
+    bool MoveSystemPosition(const PositionWrite& write);
 
     void ConnectHandlers();
     // scrollTo: the list scrolls to the constellation shown.
