@@ -304,10 +304,11 @@ std::unique_ptr<zb::ImportedData> FarRow(std::string_view line) {
     return row;
 }
 
-// One import run over a one-system list, with a registry, writing its leftover file into a
-// scratch folder.
+// One import run over an empty list, with a registry, asking the given service (a scripted SIMBAD
+// without one).
 struct ImportRig {
-    explicit ImportRig(const zb::ImportParameters& source) : rows(Loaded(source)) {}
+    explicit ImportRig(const zb::ImportParameters& source, zb::LookupFetcher* asked = nullptr)
+        : rows(Loaded(source)), service(asked != nullptr ? *asked : simbad) {}
     static zb::ImportedDataList Loaded(const zb::ImportParameters& source) {
         zb::ImportedDataList rows(&source);
         zb::TextLines lines("LP 1-1\nLP 1-2\nLP 1-3\n");
@@ -325,11 +326,19 @@ struct ImportRig {
     zb::ImportedDataList rows;
     zb::HandleImportParams settings = Settings(rows);
     zbtest::ScriptedSimbad simbad;
+    zb::LookupFetcher& service;
     zb::QueuedMainThreadCalls calls;
     zb::NoEditCycle window;
     zb::JobRegistry jobs;
-    zb::ImportRun run{list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, window, &jobs};
+    zb::ImportRun run{list, rows, settings, false, service, zb::SimbadSettings{}, calls, window, &jobs};
 };
+
+// Steps the run as its dialog's timer does until it is over (or half a minute has gone).
+void DriveToEnd(zb::ImportRun& run) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run.Step(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < until) {
+    }
+}
 
 class ImportRunOutOfMemory : public zbtest::OutOfMemoryTest {
 protected:
@@ -345,11 +354,6 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
     source.shortName = "Test Cat";
     source.lineParser = FarRow;
     source.leftoverCSVName = scratch.File("leftover.csv");
-    const auto drive = [](zb::ImportRun& run) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (run.Step(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < until) {
-        }
-    };
     for (const Shortage& c : kShortages) {
         SCOPED_TRACE(c.what);
         bool startedWithin = false;
@@ -399,7 +403,7 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
                 EXPECT_TRUE(run.IsActive());
             }
             const int endsBefore = ends;
-            drive(run);
+            DriveToEnd(run);
             EXPECT_EQ(run.GetState(), zb::JobState::Finished);
             EXPECT_EQ(run.Checked(), 3);
             EXPECT_EQ(run.Skipped(), 3);
@@ -442,25 +446,17 @@ TEST_F(ImportRunOutOfMemory, AFailedRunsEndNeedsNoMemoryOnTheMainThread) {
     source.shortName = "Test Cat";
     source.lineParser = NearRow;
     source.leftoverCSVName = "never-written.csv";
-    zb::ImportedDataList rows = ImportRig::Loaded(source);
-    const zb::HandleImportParams settings = ImportRig::Settings(rows);
-    zb::Catalogue catalogue;
-    zbtest::RecordingListViewSink sink;
-    zb::StarList list{catalogue, sink};
     ThrowingSimbad simbad;
-    zb::QueuedMainThreadCalls calls;
-    zb::NoEditCycle window;
-    zb::JobRegistry jobs;
-    zb::ImportRun run{list, rows, settings, false, simbad, zb::SimbadSettings{}, calls, window, &jobs};
+    ImportRig rig(source, &simbad);
+    zb::ImportRun& run = rig.run;
+    zb::JobRegistry& jobs = rig.jobs;
     run.Start();
     ASSERT_TRUE(jobs.HoldsList());
     bool escaped = false;
     {
         const zbtest::MemoryLimit none(0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         try {
-            while (run.Step(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < until) {
-            }
+            DriveToEnd(run);
         } catch (...) {
             escaped = true;
         }

@@ -66,10 +66,16 @@ std::string APASSRow(const std::string& v, const std::string& b, const std::stri
                rowClass);
 }
 
-// Barnard's star in Gaia DR2 (source 4472832130942575872) with the given parallax and error.
+// Barnard's star in Gaia DR2 (source 4472832130942575872) at the given position, with the given
+// parallax and error.
+std::string GaiaPageAt(const std::string& ra, const std::string& dec, const std::string& plx = "12.000",
+                       const std::string& plxError = "0.050") {
+    return Page(kGaiaTitle, Row({ra, dec, "4472832130942575872", plx, plxError, "-798.58", "10326.931", "12.0000",
+                                 "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+}
+// Barnard's star at its own position.
 std::string GaiaPage(const std::string& plx, const std::string& plxError) {
-    return Page(kGaiaTitle, Row({"17 57 48.49803", "+04 41 36.2072", "4472832130942575872", plx, plxError, "-798.58",
-                                 "10326.931", "12.0000", "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+    return GaiaPageAt("17 57 48.49803", "+04 41 36.2072", plx, plxError);
 }
 
 // Scripted services: each answer is read from a page text, the way the real fetch reads it.
@@ -291,9 +297,7 @@ TEST_F(BoundaryLookupTest, ATGASMatchCarriesTheConstellationAcrossTheBoundary) {
 // "Mags and Pos" from VizieR moves the system to Gaia's position: 00 14 57.600 is 3.740 deg.
 TEST_F(BoundaryLookupTest, AGaiaDR2PositionFromVizieRCarriesTheConstellationAcrossTheBoundary) {
     ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
-    fetcher_.gaiaPage =
-        Page(kGaiaTitle, Row({"00 14 57.60000", "+20 00 00.0000", "4472832130942575872", "12.000", "0.050", "-798.58",
-                              "10326.931", "12.0000", "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
+    fetcher_.gaiaPage = GaiaPageAt("00 14 57.60000", "+20 00 00.0000");
     prompter_.Then(ScriptedPrompter::Button{1});
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
     EXPECT_NEAR(system_->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
@@ -309,10 +313,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(*system_));
     }
     static constexpr double kNorth = zbtest::kTenUMaDecDegrees + 0.5 / 3600.0;
-    static std::string GaiaAt(const std::string& ra, const std::string& dec) {
-        return Page(kGaiaTitle, Row({ra, dec, "4472832130942575872", "12.000", "0.050", "-798.58", "10326.931", "12.0000",
-                                     "0.0010", "12.8000", "0.0100", "11.7000", "0.0100", "", ""}));
-    }
     void ExpectTheChoiceKept() {
         EXPECT_EQ(system_->Constellation(), zbtest::kUrsaMajor);
         EXPECT_EQ(system_->DisplayName(), "10 Ursae Majoris");
@@ -332,7 +332,7 @@ TEST_F(ChosenConstellationLookupTest, ATGASMatchKeepsIt) {
 
 TEST_F(ChosenConstellationLookupTest, AGaiaDR2PositionFromVizieRKeepsIt) {
     ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
-    fetcher_.gaiaPage = GaiaAt("09 00 38.40000", "+41 47 00.5000");
+    fetcher_.gaiaPage = GaiaPageAt("09 00 38.40000", "+41 47 00.5000");
     prompter_.Then(ScriptedPrompter::Button{1});  // "Mags and Pos"
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
     EXPECT_EQ(system_->GetLocation()->GetEpoch(), Epoch::J2015_5);
@@ -345,7 +345,7 @@ TEST_F(ChosenConstellationLookupTest, AGaiaDR2PositionFromVizieRKeepsIt) {
 TEST_F(ChosenConstellationLookupTest, AGaiaDR2PositionAtTheHeldPlaceMovesNothing) {
     ASSERT_TRUE(system_->GetNames()->Add("Gaia DR2 4472832130942575872"));
     ASSERT_TRUE(system_->GetLocation()->SetRADecText(Epoch::J2015_5, zbtest::kTenUMaRA, zbtest::kTenUMaDec));
-    fetcher_.gaiaPage = GaiaAt("09 00 38.40000", "+41 47 00.0000");
+    fetcher_.gaiaPage = GaiaPageAt("09 00 38.40000", "+41 47 00.0000");
     prompter_.Then(ScriptedPrompter::Button{1});
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
     zb::ChangeCounter counter;

@@ -2,6 +2,7 @@
 // closing; an empty filtered view; stored extra data kept whole; one message per bad position;
 // the splitter and the first-start size.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -123,6 +124,19 @@ protected:
         EXPECT_EQ(page.MainSystemName->text(), name);
         EXPECT_TRUE(form_.ListOfStarSystems->model()->index(1, 0).data().toString().contains(name));
         EXPECT_TRUE(form_.SystemEditorBox->title().contains(name)) << form_.SystemEditorBox->title().toStdString();
+    }
+    // "Enter position in Degrees..." of the system's location, answered with answer; the message
+    // that follows is taken.
+    void EnterDegrees(const QString& answer) {
+        boxes_.Then(answer);
+        boxes_.Then(QStringLiteral("OK"));
+        form_.SystemPage->MainLocatEditFrame1->DecPosEnterMI->trigger();
+        QApplication::processEvents();
+    }
+    // Leaves a field the user typed into, as Tab does.
+    static void Leave(QLineEdit* edit) {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
     }
 
     // File > New, File > Open or closing the window, as a user does; whether the window closed.
@@ -487,8 +501,7 @@ TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
     // 00 14 57.600 is kPiscesRA.
     QLineEdit* ra = page.MainLocatEditFrame1->RAEdit;
     uitest::TypeOver(ra, QStringLiteral("001457600"));
-    QTest::keyClick(ra, Qt::Key_Tab);
-    QApplication::processEvents();
+    Leave(ra);
     const zb::StarSystem& s = *List().SystemAt(1);
     EXPECT_EQ(s.GetLocation()->GetRAText(), "00 14 57.600");
     EXPECT_EQ(s.Constellation(), zbtest::kPisces);
@@ -501,10 +514,7 @@ TEST_F(MainWindowUserTest, TheConstellationFollowsATypedPosition) {
 
     // Back into Pegasus through "Enter position in Degrees...".
     form_.ListOfStarSystemsClick(1);
-    boxes_.Then(QStringLiteral("3.736 20"));  // kPegasusRA, kBoundaryDec
-    boxes_.Then(QStringLiteral("OK"));
-    page.MainLocatEditFrame1->DecPosEnterMI->trigger();
-    QApplication::processEvents();
+    EnterDegrees(QStringLiteral("3.736 20"));  // kPegasusRA, kBoundaryDec
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position set."});
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
     EXPECT_EQ(page.SystemConstellation->currentRow(), 61);
@@ -539,8 +549,7 @@ TEST_F(MainWindowUserTest, AConstellationChosenApartStaysThroughATypedPosition) 
     ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
     QLineEdit* dec = page.MainLocatEditFrame1->DecEdit;
     uitest::TypeOver(dec, QStringLiteral("+41470050"));
-    QTest::keyClick(dec, Qt::Key_Tab);
-    QApplication::processEvents();
+    Leave(dec);
     const zb::StarSystem& s = *List().SystemAt(1);
     EXPECT_EQ(s.GetLocation()->GetDecText(), "+41 47 00.50");
     EXPECT_EQ(s.Constellation(), zbtest::kUrsaMajor);
@@ -550,10 +559,7 @@ TEST_F(MainWindowUserTest, AConstellationChosenApartStaysThroughATypedPosition) 
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
 
     form_.ListOfStarSystemsClick(1);
-    boxes_.Then(QStringLiteral("135.16 41.7834"));
-    boxes_.Then(QStringLiteral("OK"));
-    page.MainLocatEditFrame1->DecPosEnterMI->trigger();
-    QApplication::processEvents();
+    EnterDegrees(QStringLiteral("135.16 41.7834"));
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position set."});
     EXPECT_NEAR(List().SystemAt(1)->GetLocation()->DecDegrees(), 41.7834, 1e-9);
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
@@ -572,8 +578,7 @@ TEST_F(MainWindowUserTest, ASystemJustAddedTakesItsFirstTypedPositionsConstellat
     TSystemNamesFrame& page = *form_.SystemPage;
     uitest::TypeOver(page.MainLocatEditFrame1->RAEdit, QStringLiteral("090038400"));
     uitest::TypeOver(page.MainLocatEditFrame1->DecEdit, QStringLiteral("+41470000"));
-    QTest::keyClick(page.MainLocatEditFrame1->DecEdit, Qt::Key_Tab);
-    QApplication::processEvents();
+    Leave(page.MainLocatEditFrame1->DecEdit);
     EXPECT_EQ(added.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
     EXPECT_EQ(added.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
     EXPECT_EQ(added.Constellation(), zbtest::kLynx);
@@ -590,18 +595,14 @@ TEST_F(MainWindowUserTest, TheSamePositionTypedOrAThreeNumberAnswerChangesNothin
     uitest::TypeOver(ra, QStringLiteral("090038400"));
     QTest::keyClick(ra, Qt::Key_Backspace);  // "09 00 38.40", the last digit blank
     ASSERT_NE(ra->text().toStdString(), zbtest::kTenUMaRA);
-    QTest::keyClick(ra, Qt::Key_Tab);
-    QApplication::processEvents();
+    Leave(ra);
     const zb::StarSystem& s = *List().SystemAt(1);
     EXPECT_EQ(s.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
     EXPECT_EQ(s.Constellation(), zbtest::kUrsaMajor);
     EXPECT_FALSE(List().IsModified());
     EXPECT_FALSE(form_.isWindowModified());
 
-    boxes_.Then(QStringLiteral("3.740 20 5"));
-    boxes_.Then(QStringLiteral("OK"));
-    page.MainLocatEditFrame1->DecPosEnterMI->trigger();
-    QApplication::processEvents();
+    EnterDegrees(QStringLiteral("3.740 20 5"));
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Position not set!"});
     EXPECT_EQ(s.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
     EXPECT_EQ(s.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
@@ -622,20 +623,41 @@ TEST_F(MainWindowUserTest, ThePageAfterASwapShowsWhatTheModelHolds) {
     });
     ExpectShown(zbtest::kPegasus, QStringLiteral("Alpha Pegasi"));
     form_.ComponentTabControl->setCurrentIndex(0);
+    QApplication::processEvents();  // a pending activation would show the system again
+    // What the command itself shows, before any later event could.
     Action("SwapStarMI")->trigger();
-    QApplication::processEvents();
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPisces);
     ExpectShown(zbtest::kPisces, QStringLiteral("Alpha Piscium"));
     EXPECT_EQ(form_.SystemPage->MainLocatEditFrame1->RAEdit->text(), QStringLiteral("00 14 57.600"));
 
     form_.ComponentTabControl->setCurrentIndex(0);
     Action("SwapStarMI")->trigger();
-    QApplication::processEvents();
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
     ExpectShown(zbtest::kPegasus, QStringLiteral("Alpha Pegasi"));
     Action("Save1")->trigger();
     OpenCopy(zbtest::ReadWholeFile(file));
     EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kPegasus);
+}
+
+// Removing the last other component leaves one, whose own variable designation the system's name
+// set takes: the Names page shows it and offers the variable name as the name to show by.
+TEST_F(MainWindowUserTest, ThePageAfterRemovingTheLastCompanionShowsTheNamesTheSystemTook) {
+    ASSERT_NO_FATAL_FAILURE(OpenOneSystem([](zb::StarSystem& s) {
+        EXPECT_TRUE(s.GetStar(1)->NamesOrCreate().SetDesignation("UV"));
+        s.AddStar();
+    }));
+    TSystemNamesFrame& page = *form_.SystemPage;
+    ASSERT_EQ(page.VariableStarNameEdit->text(), QString());
+    ASSERT_FALSE(page.PreferredButtons->button(4)->isEnabled());
+    form_.ComponentTabControl->setCurrentIndex(1);
+    QApplication::processEvents();  // a pending activation would show the system again
+    // What the command itself shows, before any later event could.
+    Action("RemoveStar1")->trigger();
+    ASSERT_EQ(List().SystemAt(1)->StarCount(), 1);
+    EXPECT_EQ(List().SystemAt(1)->GetNames()->Designation(), "UV");
+    EXPECT_EQ(page.VariableStarNameEdit->text(), QStringLiteral("UV"));
+    EXPECT_TRUE(page.PreferredButtons->button(4)->isEnabled());
+    EXPECT_EQ(form_.ComponentTabControl->count(), 1);
 }
 
 }  // namespace
