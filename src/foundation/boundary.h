@@ -23,10 +23,11 @@ public:
     virtual void Inform(std::string_view message) = 0;
     // A message box with Yes and No; true for Yes. Closing the box is No.
     virtual bool AskYesNo(std::string_view question) = 0;
-    // A question with the given buttons (two or three, left to right); the index of the
-    // chosen one. The last button is the cancelling answer: Escape and the close box choose
-    // it. -1 when the box went away without any choice.
-    virtual int AskButtons(std::string_view question, const std::vector<std::string>& buttons) = 0;
+    // A question with the given buttons (two or three, left to right) under caption (empty:
+    // the program's name); the index of the chosen one. The last button is the cancelling
+    // answer: Escape and the close box choose it. -1 when the box went away without any choice.
+    virtual int AskButtons(std::string_view question, const std::vector<std::string>& buttons,
+                           std::string_view caption) = 0;
     // One-line input box: the typed text, or defaultText when cancelled.
     virtual std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) = 0;
     // One-line input query: the typed text, or nothing when cancelled (the command ends).

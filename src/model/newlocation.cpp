@@ -217,6 +217,14 @@ double Location::DecDegrees() const {
     return decNegative_ ? -value : value;
 }
 
+PositionValue Location::WrittenPosition() const {
+    Location read;
+    const bool readBack = read.SetRADecText(epoch_, raText_, decText_);
+    // Every text a location builds reads back (the list file relies on it).
+    ZB_ASSERT(readBack);
+    return read.Position();
+}
+
 void Location::RebuildTexts() {
     // Every stored part is in range, so both texts always build.
     const bool raBuilt = FormatRAText(raHours_, raMinutes_, raSeconds_, 3, false, raText_);

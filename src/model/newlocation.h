@@ -169,6 +169,9 @@ public:
     double RADegrees() const;
     double DecDegrees() const;
     PositionValue Position() const { return {epoch_, RADegrees(), DecDegrees()}; }
+    // The position as the list file holds it: its written texts read back. A position held
+    // finer than its texts gives what a save and reopen would.
+    PositionValue WrittenPosition() const;
 
     // ---- Fields that callers read and write freely ----
     bool IsUncertain() const { return uncertain_; }

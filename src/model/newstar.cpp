@@ -88,11 +88,18 @@ bool NewStarBase::SetComponent(std::string_view letter) {
     return true;
 }
 
+std::string_view NewStarBase::SpectralTypeFault(std::string_view text) {
+    // ";" splits the header; CR, LF and NEL (U+0085, C2 85 in UTF-8) end a line for some readers.
+    if (text.find(';') != std::string_view::npos)
+        return "A spectral type cannot hold \";\": it separates the fields of the star's header line.";
+    if (text.find_first_of("\r\n") != std::string_view::npos || text.find("\xC2\x85") != std::string_view::npos)
+        return "A spectral type cannot hold a line break.";
+    return {};
+}
+
 bool NewStarBase::SetSpectralType(std::string_view text) {
     std::string trimmed = Trim(text);
-    // ";" splits the header; CR, LF and NEL (U+0085, C2 85 in UTF-8) end a line for some readers.
-    if (trimmed.find_first_of(";\r\n") != std::string::npos) return false;
-    if (trimmed.find("\xC2\x85") != std::string::npos) return false;
+    if (!SpectralTypeFault(trimmed).empty()) return false;
     AssignTracked(*this, spectralType_, std::move(trimmed));
     return true;
 }
@@ -308,9 +315,9 @@ bool StarInfo::SetVisualMagnitudeText(std::string_view text) {
     return SetVisualMagnitude(value);
 }
 
-bool StarInfo::HasFainterMagnitude() const {
-    return arity_ >= 2 && fainterV_ <= 90.0 && fainterV_ >= v_ + MinFainterMagDiff();
-}
+bool StarInfo::FainterMagnitudeFits() const { return fainterV_ > 90.0 || fainterV_ >= v_ + MinFainterMagDiff(); }
+
+bool StarInfo::HasFainterMagnitude() const { return arity_ >= 2 && fainterV_ <= 90.0 && FainterMagnitudeFits(); }
 
 std::string StarInfo::FainterMagnitudeText() const {
     if (fainterV_ > 99.0) return "99.9";

@@ -91,6 +91,8 @@ public:
     // Trimmed; false, old value kept, when it holds ";", CR, LF or U+0085 (NEL), any of which
     // would break the record line.
     bool SetSpectralType(std::string_view text);
+    // Why SetSpectralType refuses text, in words for the user; empty when it takes it.
+    static std::string_view SpectralTypeFault(std::string_view text);
 
     bool HasFluxes() const { return fluxes_ != nullptr; }
     StarFluxPlus* GetFluxes();
@@ -175,8 +177,12 @@ public:
 
     // ---- Fainter member of an unresolved pair ----
     double GetFainterMagnitude() const { return fainterV_; }
-    // Arity label index 2 or more, fainter V below 90 and at least V + MinFainterMagDiff().
+    // Arity label index 2 or more, fainter V below 90 and at least V + MinFainterMagDiff(): the
+    // one the list file writes.
     bool HasFainterMagnitude() const;
+    // No fainter V, or one at least V + MinFainterMagDiff() (whatever the arity): false when the
+    // list file would drop the one held for a pair.
+    bool FainterMagnitudeFits() const;
     // "99.9" for none; otherwise one decimal, "0" put in front from 0 to below 10 ("09.5").
     std::string FainterMagnitudeText() const;
     // A number, rounded to the one decimal the record holds. Rounded to 90 or more: none

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "constellation.h"
 #include "df_strings.h"
 #include "newlocation.h"
 #include "newstar.h"
@@ -192,9 +191,8 @@ int StarProxy::OldParallaxCount() const {
 }
 
 int StarProxy::FindConstellation() const {
-    const Location* location = SystemLocation();
-    if (!location) return -1;
-    return SkyBounds().FindConstellation(location->RADegrees(), location->DecDegrees(), location->GetEpoch());
+    const StarSystem* system = System();
+    return system != nullptr ? system->PositionConstellation() : -1;
 }
 
 // ---- Confirming estimated magnitudes ---------------------------------------------------

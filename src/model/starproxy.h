@@ -59,8 +59,9 @@ public:
     double CurrentParallax() const;
     // Earlier parallaxes of the system's location: 0 none, 1 one, 2 several.
     int OldParallaxCount() const;
-    // Constellation number (1..88) of the system's position; -1 without one or outside every
-    // boundary. Needs the constellation table.
+    // Constellation number (1..88) of the system's position as the list file holds it
+    // (StarSystem::PositionConstellation); -1 without one or outside every boundary. Needs the
+    // constellation table.
     int FindConstellation() const;
 
     // ---- Confirming estimated magnitudes ----

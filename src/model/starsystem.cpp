@@ -17,17 +17,36 @@ bool HoldsAny(std::string_view text, std::string_view chars) {
     return text.find_first_of(chars) != std::string_view::npos;
 }
 
+constexpr std::string_view kTextWithSemicolon =
+    "The text cannot hold \";\": it separates the fields of the system's lines.";
+constexpr std::string_view kTextWithLineBreak = "The text cannot hold a line break.";
+constexpr std::string_view kTextWithMarker =
+    "The text cannot hold \"$#@!#\": the list file writes its line breaks so.";
+
 // A text on the system line: a ";" would split the field, a line break the record.
-bool FitsOnLine(std::string_view text) { return !HoldsAny(text, ";\r\n"); }
+std::string_view LineFault(std::string_view text) {
+    if (HoldsAny(text, ";")) return kTextWithSemicolon;
+    if (HoldsAny(text, "\r\n")) return kTextWithLineBreak;
+    return {};
+}
 
 // A text of the extra line also passes through the line-break escape, so it must not hold the
 // marker itself (it would come back as a line break).
-bool FitsOnExtraLine(std::string_view text) {
-    return FitsOnLine(text) && text.find(kLineBreakMarker) == std::string_view::npos;
+std::string_view ExtraLineFault(std::string_view text) {
+    if (const std::string_view fault = LineFault(text); !fault.empty()) return fault;
+    if (text.find(kLineBreakMarker) != std::string_view::npos) return kTextWithMarker;
+    return {};
 }
 
-bool FitsAsMultiLine(std::string_view text) {
-    return text.find(';') == std::string_view::npos && text.find(kLineBreakMarker) == std::string_view::npos;
+std::string_view MultiLineFault(std::string_view text) {
+    if (HoldsAny(text, ";")) return kTextWithSemicolon;
+    if (text.find(kLineBreakMarker) != std::string_view::npos) return kTextWithMarker;
+    return {};
+}
+
+// The constellation that holds a position; -1 where none does.
+int ConstellationAt(const PositionValue& position) {
+    return SkyBounds().FindConstellation(position.raDegrees, position.decDegrees, position.epoch);
 }
 
 std::string_view NextLine(LineSource& lines) {
@@ -58,38 +77,50 @@ StarSystem::~StarSystem() = default;
 
 // ---- Plain fields ----------------------------------------------------------------------
 
+std::string_view StarSystem::TextFault(SystemText which, std::string_view text) {
+    switch (which) {
+        case SystemText::MainName:
+        case SystemText::AdditionalNames: return LineFault(text);
+        case SystemText::FictionalNames:
+        case SystemText::VexlorName: return ExtraLineFault(text);
+        case SystemText::PoliticalStatus:
+        case SystemText::ExtraNotes: return MultiLineFault(text);
+    }
+    return {};
+}
+
 bool StarSystem::SetMainName(std::string_view text) {
-    if (!FitsOnLine(text)) return false;
+    if (!TextFault(SystemText::MainName, text).empty()) return false;
     AssignTracked(*this, mainName_, text);
     return true;
 }
 
 bool StarSystem::SetAdditionalNames(std::string_view text) {
-    if (!FitsOnLine(text)) return false;
+    if (!TextFault(SystemText::AdditionalNames, text).empty()) return false;
     AssignTracked(*this, additionalNames_, text);
     return true;
 }
 
 bool StarSystem::SetFictionalNames(std::string_view text) {
-    if (!FitsOnExtraLine(text)) return false;
+    if (!TextFault(SystemText::FictionalNames, text).empty()) return false;
     AssignTracked(*this, fictionalNames_, text);
     return true;
 }
 
 bool StarSystem::SetVexlorName(std::string_view text) {
-    if (!FitsOnExtraLine(text)) return false;
+    if (!TextFault(SystemText::VexlorName, text).empty()) return false;
     AssignTracked(*this, vexlorName_, text);
     return true;
 }
 
 bool StarSystem::SetPoliticalStatus(std::string_view text) {
-    if (!FitsAsMultiLine(text)) return false;
+    if (!TextFault(SystemText::PoliticalStatus, text).empty()) return false;
     AssignTracked(*this, politicalStatus_, NormalizeLineBreaks(text));
     return true;
 }
 
 bool StarSystem::SetExtraNotes(std::string_view text) {
-    if (!FitsAsMultiLine(text)) return false;
+    if (!TextFault(SystemText::ExtraNotes, text).empty()) return false;
     AssignTracked(*this, extraNotes_, NormalizeLineBreaks(text));
     return true;
 }
@@ -103,6 +134,7 @@ bool StarSystem::SetPreferredName(int choice) {
 bool StarSystem::SetConstellation(int number) {
     if (number < 1 || number > kConstellationCount) return false;
     AssignTracked(*this, constellation_, number);
+    constellationChosen_ = false;
     return true;
 }
 
@@ -315,41 +347,79 @@ bool StarSystem::CollapseToSingleStar() {
     return true;
 }
 
-void StarSystem::TakePositionConstellation() {
+PositionValue StarSystem::WrittenPositionNow() const {
     const Location* location = GetLocation();
-    if (!location || !ConstellationsLoaded()) return;
-    const int found = SkyBounds().FindConstellation(location->RADegrees(), location->DecDegrees(), location->GetEpoch());
-    // A position that no boundary holds keeps the stored constellation.
-    if (found >= 1) SetConstellation(found);
+    return location != nullptr ? location->WrittenPosition() : PositionValue();
 }
 
-bool StarSystem::MovePosition(const std::function<bool(Location& location)>& move) {
+bool StarSystem::HoldsDefaultPosition() const {
+    const PositionValue written = WrittenPositionNow();
+    return HasLocation() && written.raDegrees == 0.0 && written.decDegrees == 0.0;
+}
+
+int StarSystem::PositionConstellation() const {
+    if (!HasLocation() || !ConstellationsLoaded()) return -1;
+    return ConstellationAt(WrittenPositionNow());
+}
+
+void StarSystem::TakePositionConstellation() {
+    const int found = PositionConstellation();
+    // A position that no boundary holds keeps the stored constellation.
+    if (found >= 1) AssignTracked(*this, constellation_, found);
+}
+
+bool StarSystem::PickConstellation(int number) {
+    if (number < 1 || number > kConstellationCount) return false;
+    AssignTracked(*this, constellation_, number);
+    // The default position was never given: whatever its constellation, the pick is the user's.
+    constellationChosen_ = HoldsDefaultPosition() || number != PositionConstellation();
+    return true;
+}
+
+bool StarSystem::AcceptFoundConstellation(int found) {
+    if (found < 1 || found > kConstellationCount) return false;
+    AssignTracked(*this, constellation_, found);
+    constellationChosen_ = false;
+    return true;
+}
+
+void StarSystem::DeclineFoundConstellation(int found) {
+    if (found != constellation_) constellationChosen_ = true;
+}
+
+bool StarSystem::MovePosition(const PositionWrite& write) {
     Location* location = GetLocation();
     if (location == nullptr) return false;
-    const PositionValue before = location->Position();
-    const bool taken = move(*location);
+    const PositionValue before = location->WrittenPosition();
+    const bool taken = write(*location);
     FollowPosition(before);
     return taken;
 }
 
 void StarSystem::FollowPosition(const PositionValue& before) {
-    const Location* location = GetLocation();
-    if (location == nullptr || location->Position() == before || !ConstellationsLoaded()) return;
+    if (!HasLocation() || !ConstellationsLoaded() || WrittenPositionNow() == before) return;
+    if (constellationChosen_) return;
     // A new system's constellation and position are both defaults, which no one chose; once
-    // either was set they agree, unless the user picked a constellation apart from the position
-    // (a designation older than the boundaries), which a move must not overwrite.
+    // either was set they agree, unless the constellation was chosen apart from the position (a
+    // designation older than the boundaries) in a run before, which the list file does not keep.
     const bool newSystemDefaults =
         constellation_ == kDefaultConstellation && before.raDegrees == 0.0 && before.decDegrees == 0.0;
-    const AllSkyBounds& sky = SkyBounds();
-    if (!newSystemDefaults && sky.FindConstellation(before.raDegrees, before.decDegrees, before.epoch) != constellation_)
-        return;
+    if (!newSystemDefaults) {
+        const int own = ConstellationAt(before);
+        // An old position that no boundary holds cannot tell: the stored one stays.
+        if (own < 1) return;
+        if (own != constellation_) {
+            constellationChosen_ = true;
+            return;
+        }
+    }
     TakePositionConstellation();
 }
 
 bool StarSystem::SwapStarWithNext(int n) {
     if (n < 1 || n > StarCount() - 1) return false;
     if (n == 1 && stars_[1]->HasLocation()) {
-        const PositionValue before = HasLocation() ? GetLocation()->Position() : PositionValue();
+        const PositionValue before = WrittenPositionNow();
         std::unique_ptr<Location> systemLocation = TakeLocation();
         std::unique_ptr<Location> moved = stars_[1]->TakeLocation();
         const bool movedWasCopied = moved->IsCopiedFromSystem();

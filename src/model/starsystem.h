@@ -23,6 +23,13 @@
 
 namespace zb {
 
+// A write of a location's position, given to StarSystem::MovePosition: whether the location took
+// what it was given.
+using PositionWrite = std::function<bool(Location& location)>;
+
+// Which free text of a system a setter writes (the lines that hold them refuse different marks).
+enum class SystemText { MainName, AdditionalNames, FictionalNames, VexlorName, PoliticalStatus, ExtraNotes };
+
 class StarSystem final : public StarBase {
 public:
     static constexpr int kSunID = 1;
@@ -47,6 +54,8 @@ public:
     // ---- Plain fields ----
     // Single-line texts: false (old value kept) for ";", CR or LF; the fictional and Vexlor
     // names also refuse the line-break marker "$#@!#". Stored exactly as given.
+    // Why the setter of that text refuses it, in words for the user; empty when it takes it.
+    static std::string_view TextFault(SystemText which, std::string_view text);
     const std::string& MainName() const { return mainName_; }
     bool SetMainName(std::string_view text);
     const std::string& AdditionalNames() const { return additionalNames_; }
@@ -64,7 +73,8 @@ public:
     int PreferredName() const { return preferred_; }
     bool SetPreferredName(int choice);  // 0..4
     int Constellation() const { return constellation_; }
-    bool SetConstellation(int number);  // 1..88
+    // 1..88, as a list file holds it: no choice of the user's (a list file keeps none).
+    bool SetConstellation(int number);
     int BayerIndex() const { return bayer_; }
     bool SetBayerIndex(int index);  // 0..67
     int FlamsteedNumber() const { return flamsteed_; }
@@ -258,18 +268,35 @@ public:
     // pairs: old, new, old, new... (an even count, asserted). Returns the identifiers renamed.
     int RenameCatalogs(const StringList& pairs);
 
-    // ---- The position (defined in starsystem.cpp) ----
-    // Every move of a listed system's position goes through here: move writes the system's
-    // location and answers whether it took what it was given. When the position's value (epoch,
-    // RA, Dec) differs afterwards, the constellation follows it if it was the old position's, or
-    // still the new system's default (Andromeda at 00 00 00 +00, no choice of the user's); one
-    // chosen apart from the position stays, and so do the names built on it. Where no boundary
-    // holds the new position the stored one stays. Returns move's answer; false, move not
-    // called, without a location (the Sun).
-    bool MovePosition(const std::function<bool(Location& location)>& move);
+    // ---- The position and its constellation (defined in starsystem.cpp) ----
+    // Positions are judged as the list file holds them (Location::WrittenPosition), so that a
+    // save and reopen changes nothing of what follows.
+    //
+    // Every move of a listed system's position goes through here: write writes the system's
+    // location and answers whether it took what it was given. When the written position (epoch,
+    // RA, Dec) differs afterwards, the constellation follows it unless it is a choice of the
+    // user's, and so do the names built on it. A constellation found apart from the old position
+    // (one read from a list file, which keeps no choice) becomes a choice, unless the system
+    // still holds the new system's defaults (Andromeda at 00 00 00 +00). Where no boundary holds
+    // the new position the stored one stays. Returns write's answer; false, write not called,
+    // without a location (the Sun).
+    bool MovePosition(const PositionWrite& write);
     // For a system being made, not yet listed: the constellation of the position it was given
     // (kept where no boundary holds it).
     void TakePositionConstellation();
+    // The constellation that holds the written position; -1 without a location, without the
+    // boundaries, or where none holds it.
+    int PositionConstellation() const;
+    // Whether the constellation is the user's choice, which a move keeps. Held in memory only.
+    bool ConstellationChosen() const { return constellationChosen_; }
+    // The user's pick in the constellation list (1..88): a choice when it is not the position's
+    // own or while the system still holds the new system's default position; a pick of the
+    // position's own constellation lets it follow the position again.
+    bool PickConstellation(int number);
+    // Find Constellation's answer about found, the position's own: taken, the constellation
+    // follows the position again; declined, the stored one is kept as a choice when it differs.
+    bool AcceptFoundConstellation(int found);
+    void DeclineFoundConstellation(int found);
 
 private:
     struct RecordTag {};
@@ -289,9 +316,13 @@ private:
     void SetupStarEstimates(bool setUp);
     // The system's location (n = 0) or component n's own; null when there is none.
     Location* OwnLocation(int n);
-    // After the system's position may have moved from before: the constellation follows as
-    // MovePosition says.
+    // After the system's position may have moved from before (written, as WrittenPosition): the
+    // constellation follows as MovePosition says.
     void FollowPosition(const PositionValue& before);
+    // The written position before a move; the default value without a location.
+    PositionValue WrittenPositionNow() const;
+    // The position is still the new system's, 00 00 00 +00.
+    bool HoldsDefaultPosition() const;
     // Both photometry edits; systemParallax adds the upkeep of ParallaxChanged(0).
     bool ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write, bool systemParallax);
 
@@ -306,6 +337,7 @@ private:
     std::string mainName_;
     int preferred_ = 0;
     int constellation_ = kDefaultConstellation;
+    bool constellationChosen_ = false;
     int bayer_ = 0;
     std::int32_t flamsteed_ = 0;
     std::string additionalNames_;

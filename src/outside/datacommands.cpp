@@ -258,8 +258,12 @@ void DataCommands::FindConstellation() {
     const std::string question = "The consteallation found is " +
                                  std::string(ConstellationNames[static_cast<std::size_t>(c - 1)].name) + ".\r\n" +
                                  "Do we change the constellation to this?";
-    if (!prompter_.AskYesNo(question)) return;
-    system->SetConstellation(c);
+    // Either answer tells the model whether the constellation follows the position from now on.
+    if (!prompter_.AskYesNo(question)) {
+        system->DeclineFoundConstellation(c);
+        return;
+    }
+    system->AcceptFoundConstellation(c);
     frames_.ShowCurrentSystem();
 }
 

@@ -144,7 +144,8 @@ void LookupCommands::ApplyTGASToSystem(TGASData& entry) {
     }
     const std::optional<TGASAstrometry> astrometry = entry.Astrometry();
     ZB_ASSERT(astrometry.has_value());
-    ZB_ASSERT(system->MovePosition([&](Location& at) { return at.ApplyTGAS(&*astrometry); }));
+    const bool taken = system->MovePosition([&](Location& at) { return at.ApplyTGAS(&*astrometry); });
+    ZB_ASSERT(taken);
     for (int n = 2; n <= count; ++n) {
         NewStarBase* star = system->GetStar(n);
         if (!star->HasLocation()) continue;
@@ -443,7 +444,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
     buttons.push_back("No");
     const int pressed =
         prompter_.AskButtons("Found Gaia DR2 Results: \r\n" + data.Text() + "\r\n" + " Do you want to use these values?",
-                             buttons);
+                             buttons, "Choose the Data");
     if (pressed < 0 || pressed >= static_cast<int>(answers.size())) return false;
     const int choice = answers[static_cast<std::size_t>(pressed)];
 
@@ -514,7 +515,7 @@ bool LookupCommands::SwapParallax() {
         if (!prompter_.AskYesNo("Do you want to swap the current parallax with the old one?")) return false;
     } else {
         const int pressed = prompter_.AskButtons("Which old parallax do you want to swap with the old one?",
-                                                 {"First", "Last", "Cancel"});
+                                                 {"First", "Last", "Cancel"}, "Pick the parallax");
         if (pressed == 0) {
             which = OlderEntry::First;
         } else if (pressed == 1) {

@@ -94,7 +94,7 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
     // Committed first, so that edits still in the controls count as changes.
     hooks_.CommitEdits();
     if (!list_.IsModified()) return true;
-    const int answer = prompter_.AskButtons(question, buttons);
+    const int answer = prompter_.AskButtons(question, buttons, {});
     // A save that fails throws past the replacement: the list stays.
     if (answer == 0) return SaveCurrent();
     return answer == 1;

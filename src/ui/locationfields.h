@@ -6,12 +6,13 @@
 #include <functional>
 #include <initializer_list>
 
+#include "starsystem.h"
+
 class QComboBox;
 class QLineEdit;
 class MaskedField;
 
 namespace zb {
-class Location;
 class Prompter;
 }  // namespace zb
 
@@ -31,11 +32,9 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
                          MaskedField* error);
 // Red text marks a parallax that is only a copy of the system's; normal is the edits' own colour.
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal);
-// A write of a location's position: whether the location took it.
-using PositionWrite = std::function<bool(zb::Location& location)>;
 // How a frame writes its position: runs the write (on its own Location, or through its owner,
 // which keeps what follows the position) and answers its answer.
-using PositionMover = std::function<bool(const PositionWrite& write)>;
+using PositionMover = std::function<bool(const zb::PositionWrite& write)>;
 // Asks for RA and Dec in degrees, exactly two numbers, and sets them at the written location's
 // epoch through move; tells the user whether the position was set, and answers it.
 bool EnterPositionInDegrees(zb::Prompter& prompter, const PositionMover& move);

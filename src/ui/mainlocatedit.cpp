@@ -274,7 +274,7 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     const auto epoch = static_cast<zb::Epoch>(index);
     // Texts that read as the shown position move nothing, nor round the stored one.
     if (!location_->SamePosition(epoch, ra, dec) &&
-        !MovePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); })) {
+        !WritePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); })) {
         if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
         return false;
     }
@@ -284,7 +284,7 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     return true;
 }
 
-bool TMainLocatEditFrame::MovePosition(const PositionWrite& write) {
+bool TMainLocatEditFrame::WritePosition(const zb::PositionWrite& write) {
     return mover_ ? mover_(write) : write(*location_);
 }
 
@@ -380,7 +380,7 @@ bool TMainLocatEditFrame::SaveAll(bool showMessages) {
 
 void TMainLocatEditFrame::DecPosEnterMIClick() {
     if (location_ == nullptr ||
-        !EnterPositionInDegrees(prompter_, [this](const PositionWrite& write) { return MovePosition(write); }))
+        !EnterPositionInDegrees(prompter_, [this](const zb::PositionWrite& write) { return WritePosition(write); }))
         return;
     const QSignalBlocker blockEpoch(EpochPicker);
     EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));

@@ -86,7 +86,8 @@ private:
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);
     bool SaveParallaxGroup(bool showMessages, bool notify);
-    bool MovePosition(const PositionWrite& write);
+    // The position written through the owner's mover, or straight into the Location without one.
+    bool WritePosition(const zb::PositionWrite& write);
     // A field's own exit; skipped when the focus left the group box, whose exit saves all.
     void FieldExit(const std::function<void()>& save);
 

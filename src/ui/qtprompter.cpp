@@ -85,9 +85,11 @@ bool QtPrompter::AskYesNo(std::string_view question) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-int QtPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons) {
+int QtPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons,
+                           std::string_view caption) {
     NormalCursor normal;
-    QMessageBox box(QMessageBox::Question, Title(), Q(question), QMessageBox::NoButton, parent_);
+    QMessageBox box(QMessageBox::Question, caption.empty() ? Title() : Q(caption), Q(question), QMessageBox::NoButton,
+                    parent_);
     std::vector<QPushButton*> made;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         // The last button is the cancelling answer: Escape and the close box choose it.

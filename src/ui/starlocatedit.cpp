@@ -217,7 +217,7 @@ void TStarLocatFrame::SmallLocatMenuPopup() {
 
 void TStarLocatFrame::EnterDegPosMIClick() {
     if (location_ != nullptr &&
-        EnterPositionInDegrees(prompter_, [this](const PositionWrite& write) { return write(*location_); }))
+        EnterPositionInDegrees(prompter_, [this](const zb::PositionWrite& write) { return write(*location_); }))
         ShowLocation();
 }
 

@@ -163,7 +163,8 @@ void TSystemNamesFrame::ConnectHandlers() {
     ConnectGuarded(prompter_, HasPlanetsCB, &QCheckBox::clicked, this,
                    [this](bool on) { HasPlanetsCBClick(on); });
     // Runs inside the location frame's guarded save.
-    MainLocatEditFrame1->SetPositionMover([this](const PositionWrite& write) { return MoveSystemPosition(write); });
+    MainLocatEditFrame1->SetPositionMover(
+        [this](const zb::PositionWrite& write) { return MoveAndShowConstellation(write); });
 }
 
 void TSystemNamesFrame::InstallUseHandler() {
@@ -372,11 +373,12 @@ void TSystemNamesFrame::PreferredGroupClick(int choice) {
 void TSystemNamesFrame::SystemConstellationClick(int row) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || row < 0) return;
-    system->SetConstellation(row + 1);
+    // The model judges whether the pick is a choice apart from the position.
+    system->PickConstellation(row + 1);
     if (system->PreferredName() >= 2) RefreshSystemName();
 }
 
-bool TSystemNamesFrame::MoveSystemPosition(const PositionWrite& write) {
+bool TSystemNamesFrame::MoveAndShowConstellation(const zb::PositionWrite& write) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr || system->IsSun()) return false;
     const int constellation = system->Constellation();

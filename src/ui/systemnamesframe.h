@@ -88,9 +88,9 @@ private:
     void HasPlanetsCBClick(bool checked);
     void UseNameBtnClick(TCatalogIDEditFrame& frame);
 
-    // The location frame's way of moving the system's position: through the system, then the
-    // constellation and the name built on it shown as they follow.
-    bool MoveSystemPosition(const PositionWrite& write);
+    // The location frame's position mover: the system's move, then the constellation and the
+    // name built on it shown as they followed.
+    bool MoveAndShowConstellation(const zb::PositionWrite& write);
 
     void ConnectHandlers();
     // scrollTo: the list scrolls to the constellation shown.

@@ -590,18 +590,6 @@ TEST_F(StarSystemOpsTest, GaiaMatchOnlyWhenBetterKeepsABetterParallax) {
     EXPECT_TRUE(StarAt(sys, 1).HasGaiaMags());
 }
 
-// Barnard's star moved to (raDeg, decDeg), its parallax error made parallaxError mas.
-GaiaDR2Star BarnardAt(double raDeg, double decDeg, double parallaxError) {
-    std::string line = zbtest::BarnardGaiaDR2Line("");
-    const std::string from = "269.4520769;0.033;+04.6933649;0.026;546.9759;0.0401";
-    const std::string to = zb::FormatReal(raDeg, 7) + ";0.033;+" + zb::FormatReal(decDeg, 7) + ";0.026;546.9759;" +
-                           zb::FormatReal(parallaxError, 4);
-    line.replace(line.find(from), from.size(), to);
-    GaiaDR2Star source;
-    if (!source.FromLine(line)) throw std::runtime_error("the moved source did not read");
-    return source;
-}
-
 // A match moves the system to its source, whether it takes the Gaia parallax or keeps its own.
 // A system in Pegasus by its boundary with Pisces, its constellation the position's, matched to a
 // source across the boundary: the constellation and the Bayer name built on it follow. "10 Ursae
@@ -647,7 +635,7 @@ TEST_F(StarSystemOpsTest, GaiaMatchCarriesTheConstellationOnlyWhereItWasThePosit
             sys.GetLocation()->SetParallaxSource("Hip");
             ASSERT_EQ(sys.DisplayName(), p.before);
 
-            ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, BarnardAt(p.ra, p.dec, 0.0401), c.keepOld));
+            ASSERT_TRUE(sys.ApplyGaiaDR2Match(1, zbtest::BarnardGaiaDR2At(p.ra, p.dec), c.keepOld));
             EXPECT_EQ(sys.GetLocation()->GetEpoch(), zb::Epoch::J2015_5);
             EXPECT_NEAR(sys.GetLocation()->RADegrees(), p.ra, 1e-6);
             EXPECT_NEAR(sys.GetLocation()->DecDegrees(), p.dec, 1e-6);

@@ -1,6 +1,7 @@
-// Moving a system's position: the constellation follows the position only where it was the old
-// position's (or still the new system's default); one the user chose apart from the position
-// stays, and so does the name built on it. A move is judged by the value, not by its text.
+// Moving a system's position: the constellation follows the position unless the user chose it
+// (a pick remembered until the user picks the position's own or takes the one found; one found
+// apart from the position at a move, as a list file's, counts as chosen); the names built on it
+// follow with it. A move is judged by the value as the list file holds it, not by its text.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -169,6 +170,179 @@ TEST_F(StarSystemPositionTest, ASwapMovesThePositionByTheSameRule) {
         // Swapped back, the system stands where it stood, with the constellation it had.
         ASSERT_TRUE(sys.SwapStarWithNext(1));
         EXPECT_EQ(sys.Constellation(), before);
+    }
+}
+
+// What a degrees entry or a typed Dec does: the RA of 10 UMa, Dec in degrees.
+bool MoveDecTo(StarSystem& sys, double dec) { return MoveTo(sys, zbtest::kTenUMaRADegrees, dec); }
+
+// The slip and its correction: Dec typed as +47 47 00 (that place lies in Ursa Major, so either
+// rule keeps Ursa Major there), then +41 47 00 again. A constellation picked in the run, or read
+// from a list file apart from its position, stays through both, typed or entered in degrees, and
+// in the record written and read back. Before the choice was remembered, the correction found
+// Ursa Major to be the old position's and followed into Lynx ("10 Lyncis").
+TEST_F(StarSystemPositionTest, AChoiceStaysThroughASlipAndItsCorrection) {
+    constexpr double kSlipDec = 47.0 + 47.0 / 60.0;
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(zbtest::kTenUMaRADegrees, kSlipDec, zb::Epoch::J2000),
+              zbtest::kUrsaMajor);
+    const auto typed = [](StarSystem& s, const char* dec) {
+        return s.MovePosition([&](Location& at) { return at.SetRADecText(zb::Epoch::J2000, zbtest::kTenUMaRA, dec); });
+    };
+    struct Way {
+        const char* what;
+        std::function<bool(StarSystem&, bool slip)> move;
+    };
+    const Way ways[] = {
+        {"typed", [&](StarSystem& s, bool slip) { return typed(s, slip ? "+47 47 00" : "+41 47 00"); }},
+        {"in degrees", [](StarSystem& s, bool slip) { return MoveDecTo(s, slip ? kSlipDec : zbtest::kTenUMaDecDegrees); }},
+    };
+    struct Choice {
+        const char* what;
+        std::function<void(StarSystem&)> make;
+    };
+    const Choice choices[] = {
+        {"read from a file", [](StarSystem& s) { ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s)); }},
+        {"picked in the run",
+         [](StarSystem& s) {
+             ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s));
+             ASSERT_TRUE(s.PickConstellation(zbtest::kLynx));  // the position's own first
+             ASSERT_FALSE(s.ConstellationChosen());
+             ASSERT_TRUE(s.PickConstellation(zbtest::kUrsaMajor));
+             ASSERT_TRUE(s.ConstellationChosen());
+         }},
+    };
+    for (const Choice& choice : choices) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
+            StarSystem sys(93, false);
+            ASSERT_NO_FATAL_FAILURE(choice.make(sys));
+            ASSERT_TRUE(way.move(sys, true));
+            EXPECT_EQ(sys.Constellation(), zbtest::kUrsaMajor);
+            EXPECT_TRUE(sys.ConstellationChosen());
+            ASSERT_TRUE(way.move(sys, false));
+            EXPECT_EQ(sys.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
+            EXPECT_EQ(sys.Constellation(), zbtest::kUrsaMajor);
+            EXPECT_EQ(sys.DisplayName(), "10 Ursae Majoris");
+            const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+            EXPECT_EQ(reread->Constellation(), zbtest::kUrsaMajor);
+            EXPECT_EQ(reread->DisplayName(), "10 Ursae Majoris");
+        }
+    }
+}
+
+// What makes and ends a choice, and what a move does after each: a pick while the new system's
+// default position stands (Pisces, in which 00 00 00 +00 lies) or of another constellation than
+// the position's; a pick of the position's own and Find Constellation taken end it, so the
+// constellation follows there and back (Lynx, Ursa Major, Lynx); Find Constellation declined
+// keeps the stored one as a choice. The Bayer name follows exactly when the constellation does.
+TEST_F(StarSystemPositionTest, APickIsAChoiceUntilThePositionsOwnIsPickedOrTaken) {
+    constexpr double kSlipDec = 47.0 + 47.0 / 60.0;
+    // Orion holds RA 05 00 00, Dec +10 (75 degrees, J2000).
+    constexpr int kOrion = 60;
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(75.0, 10.0, zb::Epoch::J2000), kOrion);
+    struct Step {
+        std::function<void(StarSystem&)> act;
+        int constellation;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const auto pick = [](int c) { return [c](StarSystem& s) { ASSERT_TRUE(s.PickConstellation(c)); }; };
+    const auto to = [](double ra, double dec) { return [=](StarSystem& s) { ASSERT_TRUE(MoveTo(s, ra, dec)); }; };
+    const auto toDec = [](double dec) { return [=](StarSystem& s) { ASSERT_TRUE(MoveDecTo(s, dec)); }; };
+    // 10 UMa's place and Ursa Major, as a list file holds them, shown by the Bayer name.
+    const auto umaPlace = [](StarSystem& s) {
+        ASSERT_NO_FATAL_FAILURE(zbtest::MakeTenUrsaeMajoris(s));
+        ASSERT_TRUE(s.SetPreferredName(2));
+    };
+    const std::vector<Case> cases = {
+        {"a new system, Pisces picked before its first position",
+         {{pick(zbtest::kPisces), zbtest::kPisces, "Alpha Piscium"},
+          {to(75.0, 10.0), zbtest::kPisces, "Alpha Piscium"},
+          {to(75.5, 10.0), zbtest::kPisces, "Alpha Piscium"}}},
+        {"a new system, Taurus picked before its first position",
+         {{pick(78), 78, "Alpha Tauri"}, {to(75.0, 10.0), 78, "Alpha Tauri"}}},
+        {"a new system, nothing picked", {{to(75.0, 10.0), kOrion, "Alpha Orionis"}}},
+        {"the position's own picked after a choice: it follows there and back",
+         {{umaPlace, zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {pick(zbtest::kLynx), zbtest::kLynx, "Alpha Lyncis"},
+          {toDec(kSlipDec), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {toDec(zbtest::kTenUMaDecDegrees), zbtest::kLynx, "Alpha Lyncis"}}},
+        {"Find Constellation taken after a choice",
+         {{umaPlace, zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {pick(zbtest::kUrsaMajor), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {[](StarSystem& s) { ASSERT_TRUE(s.AcceptFoundConstellation(s.PositionConstellation())); }, zbtest::kLynx,
+           "Alpha Lyncis"},
+          {toDec(kSlipDec), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {toDec(zbtest::kTenUMaDecDegrees), zbtest::kLynx, "Alpha Lyncis"}}},
+        {"Find Constellation declined where the stored one is another",
+         {{to(zbtest::kTenUMaRADegrees, kSlipDec), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {pick(zbtest::kUrsaMajor), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {toDec(zbtest::kTenUMaDecDegrees), zbtest::kLynx, "Alpha Lyncis"},
+          {pick(zbtest::kUrsaMajor), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {[](StarSystem& s) { s.DeclineFoundConstellation(s.PositionConstellation()); }, zbtest::kUrsaMajor,
+           "Alpha Ursae Majoris"},
+          {toDec(kSlipDec), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {toDec(zbtest::kTenUMaDecDegrees), zbtest::kUrsaMajor, "Alpha Ursae Majoris"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarSystem sys(94, false);
+        ASSERT_TRUE(sys.SetBayerIndex(1));
+        ASSERT_TRUE(sys.SetPreferredName(2));
+        int number = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(++number);
+            ASSERT_NO_FATAL_FAILURE(step.act(sys));
+            EXPECT_EQ(sys.Constellation(), step.constellation);
+            EXPECT_EQ(sys.DisplayName(), step.name);
+        }
+    }
+}
+
+// A Gaia DR2 match that puts a system 0.0002" east of the Pegasus/Pisces boundary, whose RA the
+// list file holds as 00 14 57.368, a Pegasus place. The constellation is that of the position as
+// the file holds it, so a typed RA afterwards gives the same with and without a save and reopen
+// in between. Before, the match took Pisces from the finer value ("Alpha Piscium" at a Pegasus
+// place), and the typed RA then gave Pegasus in memory but kept Pisces after a reopen.
+TEST_F(StarSystemPositionTest, ASaveAndReopenChangesNothingOfWhatFollows) {
+    constexpr double kEastOfBoundaryRA = 3.7390353;
+    // The premise, from the boundaries themselves: the value held lies in Pisces, its text in Pegasus.
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(kEastOfBoundaryRA, zbtest::kBoundaryDec, zb::Epoch::J2015_5),
+              zbtest::kPisces);
+    Location written;
+    ASSERT_TRUE(written.SetRADecDegrees(zb::Epoch::J2015_5, kEastOfBoundaryRA, zbtest::kBoundaryDec));
+    ASSERT_EQ(written.GetRAText(), "00 14 57.368");
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(written.WrittenPosition().raDegrees, zbtest::kBoundaryDec,
+                                                zb::Epoch::J2015_5),
+              zbtest::kPegasus);
+    for (const bool reopen : {false, true}) {
+        for (const bool keepOld : {false, true}) {
+            SCOPED_TRACE(std::string(reopen ? "saved and reopened" : "in memory") + (keepOld ? ", keep old" : ""));
+            StarSystem matched(95, false);
+            ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(matched));
+            ASSERT_TRUE(matched.SetBayerIndex(1));
+            ASSERT_TRUE(matched.SetPreferredName(2));
+            ASSERT_TRUE(matched.GetLocation()->SetParallax(548.0, 0.5));
+            ASSERT_TRUE(matched.ApplyGaiaDR2Match(1, zbtest::BarnardGaiaDR2At(kEastOfBoundaryRA, zbtest::kBoundaryDec),
+                                                  keepOld));
+            ASSERT_EQ(matched.GetLocation()->GetRAText(), "00 14 57.368");
+            EXPECT_EQ(matched.Constellation(), zbtest::kPegasus);
+            EXPECT_EQ(matched.DisplayName(), "Alpha Pegasi");
+            std::unique_ptr<StarSystem> reread;
+            StarSystem* sys = &matched;
+            if (reopen) {
+                reread = zbtest::ReadSystem(zbtest::Written(matched));
+                sys = reread.get();
+            }
+            EXPECT_EQ(sys->Constellation(), zbtest::kPegasus);
+            ASSERT_TRUE(sys->MovePosition(
+                [](Location& at) { return at.SetRADecText(zb::Epoch::J2015_5, "00 14 56.368", "+20 00 00.00"); }));
+            EXPECT_EQ(sys->Constellation(), zbtest::kPegasus);
+            EXPECT_EQ(sys->DisplayName(), "Alpha Pegasi");
+        }
     }
 }
 

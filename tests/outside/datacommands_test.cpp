@@ -405,6 +405,26 @@ TEST_F(DataCommandsTest, FindConstellationAsksBeforeChanging) {
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
+// The answer tells the model whether the constellation is the user's choice: No over another
+// constellation keeps it as one (a move keeps it), Yes hands it back to the position, and No
+// where the two agree chooses nothing.
+TEST_F(DataCommandsTest, FindConstellationsAnswerTellsWhetherTheUserChose) {
+    zb::StarSystem& proxima = Select(57);
+    ASSERT_TRUE(proxima.SetConstellation(1));
+    ASSERT_FALSE(proxima.ConstellationChosen());
+    prompter_.Then(Answer::YesNo{false});
+    commands_.FindConstellation();
+    EXPECT_TRUE(proxima.ConstellationChosen());
+    prompter_.Then(Answer::YesNo{true});
+    commands_.FindConstellation();
+    EXPECT_EQ(proxima.Constellation(), 19);
+    EXPECT_FALSE(proxima.ConstellationChosen());
+    prompter_.Then(Answer::YesNo{false});
+    commands_.FindConstellation();
+    EXPECT_FALSE(proxima.ConstellationChosen());
+    EXPECT_TRUE(prompter_.ScriptUsedUp());
+}
+
 TEST_F(DataCommandsTest, SortingAndRenumberingCommitFirstAndShowAfter) {
     Select(57);
     frames_.steps.clear();

@@ -300,6 +300,7 @@ TEST_F(BoundaryLookupTest, AGaiaDR2PositionFromVizieRCarriesTheConstellationAcro
     fetcher_.gaiaPage = GaiaPageAt("00 14 57.60000", "+20 00 00.0000");
     prompter_.Then(ScriptedPrompter::Button{1});
     ASSERT_TRUE(Commands().FetchGaiaDR2Data());
+    EXPECT_EQ(prompter_.ButtonCaptions(), std::vector<std::string>{"Choose the Data"});
     EXPECT_NEAR(system_->GetLocation()->RADegrees(), zbtest::kPiscesRA, 1e-6);
     EXPECT_EQ(system_->Constellation(), zbtest::kPisces);
 }
@@ -530,6 +531,7 @@ TEST_F(LookupCommandsTest, SwapParallaxWithSeveralOlderValuesOffersFirstAndLast)
         prompter_.Then(ScriptedPrompter::Button{c.button});
         EXPECT_EQ(Commands().SwapParallax(), c.done);
         EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"Which old parallax do you want to swap with the old one?"});
+        EXPECT_EQ(prompter_.ButtonCaptions(), std::vector<std::string>{"Pick the parallax"});
         EXPECT_DOUBLE_EQ(location.GetParallax(), c.parallax);
         // The estimates at the parallax in force, 15 + 5 log10(parallax / 1000).
         EXPECT_NEAR(AbsoluteV(1), c.absoluteV, 1e-6);

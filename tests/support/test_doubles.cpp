@@ -26,7 +26,9 @@ void ScriptedPrompter::Inform(std::string_view message) { shown_.emplace_back(me
 
 bool ScriptedPrompter::AskYesNo(std::string_view question) { return Next<YesNo>(question).yes; }
 
-int ScriptedPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons) {
+int ScriptedPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons,
+                                 std::string_view caption) {
+    buttonCaptions_.emplace_back(caption);
     const int index = Next<Button>(question).index;
     if (index < -1 || index >= static_cast<int>(buttons.size()))
         throw std::logic_error("scripted button outside the box: " + std::string(question));

@@ -33,10 +33,13 @@ public:
     bool ScriptUsedUp() const { return script_.empty(); }
     // Every message and question shown, in order.
     const std::vector<std::string>& Shown() const { return shown_; }
+    // The caption of every question with named buttons, in order (empty: the program's name).
+    const std::vector<std::string>& ButtonCaptions() const { return buttonCaptions_; }
 
     void Inform(std::string_view message) override;
     bool AskYesNo(std::string_view question) override;
-    int AskButtons(std::string_view question, const std::vector<std::string>& buttons) override;
+    int AskButtons(std::string_view question, const std::vector<std::string>& buttons,
+                   std::string_view caption) override;
     std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
     std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
                                           std::string_view text) override;
@@ -52,6 +55,7 @@ private:
 
     std::deque<Answer> script_;
     std::vector<std::string> shown_;
+    std::vector<std::string> buttonCaptions_;
 };
 
 class RecordingProgressSink : public zb::ProgressSink {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "constellation.h"
+#include "df_strings.h"
 #include "estimatormaker.h"
 #include "gaiadr2base.h"
 #include "linereader.h"
@@ -132,6 +133,17 @@ zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability) {
     zb::GaiaDR2Star star;
     if (!star.FromLine(line)) throw std::runtime_error("Barnard's Gaia DR2 line did not read");
     return star;
+}
+
+zb::GaiaDR2Star BarnardGaiaDR2At(double raDeg, double decDeg, double parallaxError) {
+    std::string line = BarnardGaiaDR2Line("");
+    const std::string from = "269.4520769;0.033;+04.6933649;0.026;546.9759;0.0401";
+    const std::string to = zb::FormatReal(raDeg, 7) + ";0.033;+" + zb::FormatReal(decDeg, 7) + ";0.026;546.9759;" +
+                           zb::FormatReal(parallaxError, 4);
+    line.replace(line.find(from), from.size(), to);
+    zb::GaiaDR2Star source;
+    if (!source.FromLine(line)) throw std::runtime_error("the moved source did not read");
+    return source;
 }
 
 const std::string kBarnardArchiveRow =

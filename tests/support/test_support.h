@@ -89,6 +89,9 @@ std::string BarnardGaiaDR2Line(const std::string& variability);
 // Barnard's star as a row of a Gaia DR2 archive result (all 54 columns present).
 extern const std::string kBarnardArchiveRow;
 zb::GaiaDR2Star BarnardGaiaDR2(const std::string& variability);
+// Barnard's star's stored record moved to the given place (degrees, J2015.5, written with seven
+// decimals as the stored line holds them), with the given parallax error (mas).
+zb::GaiaDR2Star BarnardGaiaDR2At(double raDeg, double decDeg, double parallaxError = 0.0401);
 
 // A fixed-column line (catalogue tables): text placed at 1-based columns over blanks.
 class FixedLine {

@@ -198,15 +198,34 @@ TEST(QtPrompterTest, QuestionsAreAnsweredByTheButtonsClicked) {
     AnswerNextBox(QStringLiteral("No"));
     EXPECT_FALSE(prompter.AskYesNo("Save?"));
     AnswerNextBox(QStringLiteral("Discard"));
-    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}), 1);
+    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}), 1);
     AnswerNextBox(QString());
-    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}), -1);
+    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}), -1);
     AnswerNextBox(QStringLiteral("12.5 -30.25"));
     EXPECT_EQ(prompter.InputQuery("Position Entry", "Enter RA and Dec", ""), std::optional<std::string>("12.5 -30.25"));
     AnswerNextBox(QString());
     EXPECT_EQ(prompter.InputQuery("Position Entry", "Enter RA and Dec", "x"), std::nullopt);
     AnswerNextBox(QString());
     EXPECT_EQ(prompter.InputBox("Caption", "Prompt", "default"), "default");
+}
+
+// A question with named buttons shows the caption it is given, else the program's name.
+TEST(QtPrompterTest, AQuestionWithNamedButtonsShowsItsCaption) {
+    QtPrompter prompter(nullptr);
+    const QString programName =
+        QApplication::applicationName().isEmpty() ? QStringLiteral("Zorbet") : QApplication::applicationName();
+    for (const auto& [caption, shown] : std::vector<std::pair<std::string, QString>>{
+             {"Pick the parallax", QStringLiteral("Pick the parallax")}, {"", programName}}) {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                title = box->windowTitle();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(prompter.AskButtons("Which?", {"First", "Last", "Cancel"}, caption), 2);
+        EXPECT_EQ(title, shown);
+    }
 }
 
 // Escape and the close box of a question with named buttons give its last, cancelling answer.
@@ -220,11 +239,11 @@ TEST(QtPrompterTest, EscapeAndTheCloseBoxChooseTheLastButton) {
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
         });
-        EXPECT_EQ(prompter.AskButtons("Question", buttons), last);
+        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}), last);
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
-        EXPECT_EQ(prompter.AskButtons("Question", buttons), last);
+        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}), last);
     }
 }
 
