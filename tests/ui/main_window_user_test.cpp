@@ -3,6 +3,7 @@
 // the splitter and the first-start size.
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -39,6 +40,7 @@
 #include "newlocation.h"
 #include "starlist.h"
 #include "catalogue.h"
+#include "constellation.h"
 #include "frame_test_helpers.h"
 #include "mainlocatedit.h"
 #include "session.h"
@@ -132,6 +134,22 @@ protected:
         boxes_.Then(QStringLiteral("OK"));
         form_.SystemPage->MainLocatEditFrame1->DecPosEnterMI->trigger();
         QApplication::processEvents();
+    }
+    // Clicks the constellation (1..88) in the Names page's list, as a user does.
+    void PickConstellation(int constellation) {
+        QListWidget* list = form_.SystemPage->SystemConstellation;
+        QListWidgetItem* item = list->item(constellation - 1);
+        ASSERT_NE(item, nullptr);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QApplication::processEvents();
+        ASSERT_EQ(list->currentRow(), constellation - 1);
+    }
+    // Types Dec into the system's location frame and leaves it.
+    void TypeDec(const QString& digits) {
+        QLineEdit* dec = form_.SystemPage->MainLocatEditFrame1->DecEdit;
+        uitest::TypeOver(dec, digits);
+        Leave(dec);
     }
     // Leaves a field the user typed into, as Tab does.
     static void Leave(QLineEdit* edit) {
@@ -658,6 +676,109 @@ TEST_F(MainWindowUserTest, ThePageAfterRemovingTheLastCompanionShowsTheNamesTheS
     EXPECT_EQ(page.VariableStarNameEdit->text(), QStringLiteral("UV"));
     EXPECT_TRUE(page.PreferredButtons->button(4)->isEnabled());
     EXPECT_EQ(form_.ComponentTabControl->count(), 1);
+}
+
+// The slip and its correction on "10 Ursae Majoris": Dec typed as +47 47 00 (a place in Ursa
+// Major), then +41 47 00 again, or the same entered in degrees. Ursa Major read from the file, or
+// picked in the list after Lynx, stays through both; the page, the name and the saved and reopened
+// file keep it. Before, the correction followed into Lynx: "10 Lyncis", 51 in the file.
+TEST_F(MainWindowUserTest, AChosenConstellationStaysThroughASlipAndItsCorrection) {
+    struct Case {
+        const char* what;
+        bool pickInRun;
+        bool inDegrees;
+    };
+    for (const Case c : {Case{"read from the file, typed", false, false}, Case{"read from the file, in degrees", false, true},
+                         Case{"picked in the run, typed", true, false}, Case{"picked in the run, in degrees", true, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string file = OpenTenUrsaeMajoris();
+        if (c.pickInRun) {
+            ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kLynx));
+            ExpectShown(zbtest::kLynx, QStringLiteral("10 Lyncis"));
+            ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kUrsaMajor));
+        }
+        ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+        if (c.inDegrees) {
+            EnterDegrees(QStringLiteral("135.16 47.7833333"));
+            EnterDegrees(QStringLiteral("135.16 41.7833333"));
+        } else {
+            TypeDec(QStringLiteral("+47470000"));
+            TypeDec(QStringLiteral("+41470000"));
+        }
+        const zb::StarSystem& s = *List().SystemAt(1);
+        EXPECT_EQ(s.GetLocation()->GetDecText(), zbtest::kTenUMaDec);
+        EXPECT_EQ(s.Constellation(), zbtest::kUrsaMajor);
+        ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+        Action("Save1")->trigger();
+        OpenCopy(zbtest::ReadWholeFile(file));
+        EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
+        EXPECT_EQ(List().SystemAt(1)->DisplayName(), "10 Ursae Majoris");
+    }
+}
+
+// System > New System, Pisces clicked in the list while the position is still 00 00 00 +00 (a
+// place in Pisces), the Bayer name chosen: "Alpha Piscium" stays through the first typed position
+// (05 00 00 +10, in Orion) and a degrees entry. Before, the pick read as the position's own and
+// followed: "Alpha Orionis", 60 in the file.
+TEST_F(MainWindowUserTest, APiscesPickOnANewSystemStaysThroughItsFirstPositions) {
+    constexpr int kOrion = 60;
+    const std::string file = OpenAlphaPegasiByPisces();
+    Action("NewSystem1")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(List().ShownCount(), 3);
+    const zb::StarSystem& added = *List().Proxy().System();
+    TSystemNamesFrame& page = *form_.SystemPage;
+    ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kPisces));
+    page.BayerPickList->setCurrentIndex(1);
+    emit page.BayerPickList->activated(1);
+    page.PreferredButtons->button(2)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Piscium"));
+    uitest::TypeOver(page.MainLocatEditFrame1->RAEdit, QStringLiteral("050000000"));
+    TypeDec(QStringLiteral("+10000000"));
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(added.GetLocation()->RADegrees(), added.GetLocation()->DecDegrees(),
+                                                added.GetLocation()->GetEpoch()),
+              kOrion);
+    EXPECT_EQ(added.Constellation(), zbtest::kPisces);
+    EXPECT_EQ(page.SystemConstellation->currentRow(), zbtest::kPisces - 1);
+    EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Piscium"));
+    EnterDegrees(QStringLiteral("75.5 10"));
+    EXPECT_NEAR(added.GetLocation()->RADegrees(), 75.5, 1e-9);
+    EXPECT_EQ(added.Constellation(), zbtest::kPisces);
+    EXPECT_EQ(page.MainSystemName->text(), QStringLiteral("Alpha Piscium"));
+    Action("Save1")->trigger();
+    OpenCopy(zbtest::ReadWholeFile(file));
+    EXPECT_EQ(List().SystemAt(2)->Constellation(), zbtest::kPisces);
+}
+
+// A pick of the position's own constellation, and Find Constellation answered Yes, hand the
+// constellation back to the position: it follows there and back (Lynx, Ursa Major, Lynx).
+TEST_F(MainWindowUserTest, ThePositionsOwnPickedOrFoundMakesTheConstellationFollowAgain) {
+    for (const bool byFind : {false, true}) {
+        SCOPED_TRACE(byFind ? "Find Constellation answered Yes" : "the position's own picked");
+        // The last case's change is discarded before the next copy opens.
+        if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
+        ASSERT_NO_FATAL_FAILURE(OpenTenUrsaeMajoris());
+        if (byFind) {
+            boxes_.Then(QStringLiteral("Yes"));
+            uitest::TriggerAsUser(form_, "MI_FindConst");
+            QApplication::processEvents();
+            ASSERT_FALSE(boxes_.Texts().empty());
+            EXPECT_EQ(boxes_.Texts().back(), "The consteallation found is Lynx.\r\nDo we change the constellation to this?");
+            // The window is active again, as it is for a user once the box has gone.
+            form_.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kLynx));
+        }
+        ExpectShown(zbtest::kLynx, QStringLiteral("10 Lyncis"));
+        TypeDec(QStringLiteral("+47470000"));
+        EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kUrsaMajor);
+        ExpectShown(zbtest::kUrsaMajor, QStringLiteral("10 Ursae Majoris"));
+        TypeDec(QStringLiteral("+41470000"));
+        EXPECT_EQ(List().SystemAt(1)->Constellation(), zbtest::kLynx);
+        ExpectShown(zbtest::kLynx, QStringLiteral("10 Lyncis"));
+    }
 }
 
 }  // namespace
