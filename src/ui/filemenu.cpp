@@ -125,14 +125,24 @@ void FileMenu::Open1Click() {
     hooks_.ShowCurrentSystem();
 }
 
+bool FileMenu::UnstoredEditsStopTheSave() {
+    const std::string unstored = hooks_.UnstoredText();
+    if (unstored.empty()) return false;
+    prompter_.Inform(unstored + "\r\n\r\nThe list was not saved.");
+    return true;
+}
+
 void FileMenu::Save1Click() {
     hooks_.CommitEdits();
+    // The file never holds less than the window shows as saved.
+    if (UnstoredEditsStopTheSave()) return;
     BusyCursor busy;
     list_.Save();
 }
 
 void FileMenu::SaveAs2MIClick() {
     hooks_.CommitEdits();
+    if (UnstoredEditsStopTheSave()) return;
     SaveAsChosenFile();
 }
 

@@ -64,6 +64,9 @@ private:
     // Writes the list to its own file, or through Save As when it has none; false when that
     // was cancelled, and a failed write throws.
     bool SaveCurrent();
+    // After the commit of Save and Save As: what the edit frames hold that the list refused is
+    // told, and stops the save (true); false when there is none.
+    bool UnstoredEditsStopTheSave();
 
     zb::StarList& list_;
     zb::Prompter& prompter_;

@@ -34,4 +34,7 @@ public:
     // A background job works on the list: commands that release the list or its systems must
     // first have it stopped.
     virtual bool JobHoldsList() const { return false; }
+    // What the edit frames hold that the list refused (a text it cannot hold, a fainter
+    // magnitude it would drop), as one message; empty when none. A save writes nothing then.
+    virtual std::string UnstoredText() const { return {}; }
 };

@@ -56,7 +56,7 @@ int VariablePickerIndex(int type) { return type == 6 ? 5 : type == kPulsatingTyp
 }  // namespace
 
 TCoreStarDataFrame::TCoreStarDataFrame(zb::Prompter& prompter, QWidget* parent)
-    : QWidget(parent), prompter_(prompter) {
+    : QWidget(parent), prompter_(prompter), unstored_(prompter) {
     setObjectName(QStringLiteral("TCoreStarDataFrame"));
     BuildControls();
     FillPickers();
@@ -293,13 +293,15 @@ void TCoreStarDataFrame::SwitchPanels(PanelMode mode) {
 }
 
 bool TCoreStarDataFrame::SetStar(zb::NewStarBase* component, zb::StarSystem* system, int count) {
+    if (component != nullptr && system == nullptr) return false;
+    // Before anything is shown: another component tells what it refused, which goes with it.
+    unstored_.ShowRecord(component != nullptr ? system->Key() : zb::SystemKey::None, component);
     sunShown_ = false;
     if (component == nullptr) {
         Clear();
         SetControlsEnabled(false);
         return true;
     }
-    if (system == nullptr) return false;
     averagedParallax_ = system->AveragedParallax();
     system_ = system;
     systemLocation_ = system->GetLocation();
@@ -326,7 +328,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
         ComponentPicker->setCurrentIndex(index);
     }
     letterChoice_->ClearModified();
-    spectralField_->Show(Q(component_->GetSpectralType()));
+    ShowValue(spectralField_, Q(component_->GetSpectralType()));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
     noteField_->Show(Q(component_->Notes()));
@@ -335,7 +337,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
 void TCoreStarDataFrame::ShowPanel() {
     const zb::StarNames* names = component_->GetNames();
     // A brown dwarf's designation is shown too, so that another component's never stays.
-    desigField_->Show(names ? Q(names->Designation()) : QString());
+    ShowValue(desigField_, names ? Q(names->Designation()) : QString());
     if (mode_ == PanelMode::BrownDwarf) {
         bdMassField_->Show(Q(brownDwarf_->GetMassText()));
         bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
@@ -345,7 +347,7 @@ void TCoreStarDataFrame::ShowPanel() {
     if (mode_ == PanelMode::Star) {
         bayerField_->Show(names && names->Superscript() != 0 ? QString::number(names->Superscript()) : QString());
         visualMagField_->Show(vText);
-        secMagField_->Show(Q(star_->FainterMagnitudeText()));
+        ShowValue(secMagField_, Q(star_->FainterMagnitudeText()));
         const QSignalBlocker blockArity(ArityPicker);
         const QSignalBlocker blockType(VariableTypeCB);
         ArityPicker->setCurrentIndex(star_->GetArityIndex());
@@ -356,14 +358,19 @@ void TCoreStarDataFrame::ShowPanel() {
         const QSignalBlocker blockArity(WDArityPicker);
         AtmosPicker->setCurrentIndex(star_->GetWDAtmosphere());
         WDArityPicker->setCurrentIndex(WDArityIndex(star_->GetArityIndex()));
-        secMagField_->Show(WDArityPicker->currentIndex() == kWDDouble ? Q(star_->FainterMagnitudeText())
-                                                                      : kNoFainterMag);
+        ShowValue(secMagField_,
+                  WDArityPicker->currentIndex() == kWDDouble ? Q(star_->FainterMagnitudeText()) : kNoFainterMag);
         CBPulsating->setChecked(star_->GetVariableType() != 0);
     }
     for (ChoiceModified* choice : {arityChoice_, variableChoice_, atmosphereChoice_, wdArityChoice_, pulsatingChoice_})
         choice->ClearModified();
     ShowSecMagState();
     LoadEstimates();
+}
+
+void TCoreStarDataFrame::ShowValue(MaskedField* field, const QString& text) {
+    if (unstored_.Holds(field->Edit()) && field->Modified()) return;
+    field->Show(text);
 }
 
 void TCoreStarDataFrame::ApplyCountRule(int count) {
@@ -387,6 +394,7 @@ bool TCoreStarDataFrame::ShownAsDouble() const {
 void TCoreStarDataFrame::ShowSecMagState() { SecMagEdit->setEnabled(star_ != nullptr && ShownAsDouble()); }
 
 void TCoreStarDataFrame::ShowSun() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     sunShown_ = true;
     Clear();
     TypeLabel->setText(QStringLiteral("The Sun"));
@@ -457,9 +465,16 @@ void TCoreStarDataFrame::ParallaxChanged() {
 void TCoreStarDataFrame::SaveSpectralType() {
     if (component_ == nullptr) return;
     // The system parses the type anew and brings every estimate up to date.
-    system_->SetStarSpectralType(StarNumber(), Trimmed(SpectralClassEdit->text()));
+    const std::string typed = Trimmed(SpectralClassEdit->text());
+    const bool taken = system_->SetStarSpectralType(StarNumber(), typed);
     averagedParallax_ = system_->AveragedParallax();
-    spectralField_->ClearModified();
+    if (taken) {
+        unstored_.Stored(SpectralClassEdit);
+        spectralField_->ClearModified();
+    } else {
+        unstored_.Refused(SpectralClassEdit, SpectralClassEdit->text(),
+                          UnstoredEdits::RefusedText("Spectral Class", zb::NewStarBase::SpectralTypeFault(typed)));
+    }
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
     if (star_ == nullptr) return;
@@ -504,18 +519,30 @@ void TCoreStarDataFrame::SaveNames() {
     // The white-dwarf panel has no superscript field: it leaves the stored one alone.
     const bool withSuperscript = mode_ != PanelMode::WhiteDwarf;
     const std::string superscript = withSuperscript ? Trimmed(BayerBox->text()) : std::string();
-    desigField_->ClearModified();
+    // A designation the names line cannot hold stays in its field with why; the superscript
+    // beside it is stored all the same.
+    const std::string_view fault = zb::StarNames::NameTextFault(designation);
+    if (fault.empty()) {
+        unstored_.Stored(VStarDesigEdit);
+        desigField_->ClearModified();
+    } else {
+        unstored_.Refused(VStarDesigEdit, VStarDesigEdit->text(), UnstoredEdits::RefusedText("Var Desig.", fault));
+    }
     bayerField_->ClearModified();
     zb::StarNames* names = star_->GetNames();
-    if (designation.empty() && superscript.empty()) {
+    if (fault.empty() && designation.empty() && superscript.empty()) {
         if (names != nullptr) {
             names->SetDesignation("");
             if (withSuperscript) names->SetSuperscript(0);
         }
         return;
     }
+    if (!fault.empty()) {
+        // Only the superscript goes in: a name set is made for one, not for nothing.
+        if (!withSuperscript || (names == nullptr && superscript.empty())) return;
+    }
     names = &star_->NamesOrCreate();
-    names->SetDesignation(designation);
+    if (fault.empty()) names->SetDesignation(designation);
     if (withSuperscript) {
         std::int32_t value = 0;
         if (!zb::ParseInt32(superscript, value)) value = 0;
@@ -532,11 +559,23 @@ bool TCoreStarDataFrame::SaveVisualMagnitude(const QLineEdit* edit, MaskedField*
     return system_->SetStarVisualMagnitudeText(StarNumber(), text);
 }
 
-bool TCoreStarDataFrame::SaveFainterMagnitude() {
-    if (star_ == nullptr || !ShownAsDouble() || !secMagField_->Modified()) return true;
-    if (!star_->SetFainterMagnitudeText(Trimmed(SecMagEdit->text()))) return false;
-    secMagField_->ClearModified();
-    return true;
+void TCoreStarDataFrame::CheckFainterMagnitude(bool saveTyped) {
+    // A typed value not yet stored is judged when its own field is left or saved.
+    if (star_ == nullptr || (!saveTyped && secMagField_->Modified())) return;
+    bool fits = true;
+    if (ShownAsDouble()) {
+        if (saveTyped && secMagField_->Modified()) {
+            fits = star_->SetFainterMagnitudeText(Trimmed(SecMagEdit->text()));
+            if (fits) secMagField_->ClearModified();
+        }
+        // One held from before may no longer lie far enough below the V shown now.
+        fits = fits && star_->FainterMagnitudeFits();
+    }
+    if (fits) {
+        unstored_.Stored(SecMagEdit);
+    } else {
+        unstored_.Refused(SecMagEdit, SecMagEdit->text(), std::string(kFainterMessage));
+    }
 }
 
 void TCoreStarDataFrame::SaveStarPanel() {
@@ -552,7 +591,7 @@ void TCoreStarDataFrame::SaveStarPanel() {
         star_->SetVariableType(type);
         variableChoice_->ClearModified();
     }
-    SaveFainterMagnitude();
+    CheckFainterMagnitude(true);
     if (vChanged) LoadEstimates();
 }
 
@@ -574,7 +613,7 @@ void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
         star_->SetVariableType(CBPulsating->isChecked() ? kPulsatingType : 0);
     }
     pulsatingChoice_->ClearModified();
-    SaveFainterMagnitude();
+    CheckFainterMagnitude(true);
     if (vChanged) LoadEstimates();
 }
 
@@ -597,6 +636,7 @@ void TCoreStarDataFrame::SavePanel() {
 
 void TCoreStarDataFrame::SaveAll() {
     if (component_ == nullptr) return;
+    unstored_.BeginSave();
     const bool wasSaving = saving_;
     saving_ = true;
     try {
@@ -626,21 +666,21 @@ void TCoreStarDataFrame::StarNoteEditExit() {
     SaveNotes();
 }
 
-void TCoreStarDataFrame::SecMagEditExit() {
-    if (star_ == nullptr) return;
-    if (!SaveFainterMagnitude()) prompter_.Inform(kFainterMessage);
-}
+void TCoreStarDataFrame::SecMagEditExit() { CheckFainterMagnitude(true); }
 
 void TCoreStarDataFrame::VisualMagEditExit() {
     if (star_ == nullptr || mode_ != PanelMode::Star || !visualMagField_->Modified()) return;
     SaveVisualMagnitude(VisualMagEdit, visualMagField_);
     LoadEstimates();
+    // A fainter member held from before may lie too near the new V: told now, not at the save.
+    CheckFainterMagnitude(false);
 }
 
 void TCoreStarDataFrame::WDVisMagEditExit() {
     if (star_ == nullptr || mode_ != PanelMode::WhiteDwarf || !wdVisMagField_->Modified()) return;
     SaveVisualMagnitude(WDVisMagEdit, wdVisMagField_);
     LoadEstimates();
+    CheckFainterMagnitude(false);
 }
 
 void TCoreStarDataFrame::ArityPickerChange() { ShowSecMagState(); }

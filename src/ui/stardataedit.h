@@ -7,6 +7,10 @@
 // was stored, so showing and saving a component leaves its record unchanged.
 #include <QWidget>
 
+#include <string>
+
+#include "unstorededits.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -69,8 +73,15 @@ public:
     bool SetStar(zb::NewStarBase* component, zb::StarSystem* system, int count);
     // The Sun's fixed texts, every control disabled.
     void ShowSun();
-    // The common fields, then those of the shown panel; silent (a refused value is kept out).
+    // The common fields, then those of the shown panel. A value the component refuses (a
+    // spectral type or designation the list file cannot hold, a fainter magnitude it would drop)
+    // stays in its field and is told once; showing another component tells it again.
     void SaveAll();
+    // The values typed here that the component refused, told as one text; empty when none.
+    std::string UnstoredText() const { return unstored_.Text(); }
+    // The window goes: what was refused is told once more (unless the save just before told it)
+    // and forgotten, the fields left as they are.
+    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
     // Stores the typed spectral type, switches panels when the kind of star changed (saving
     // every field first) and estimates anew. Also run when the young flag changes.
     void SaveSpectralType();
@@ -111,8 +122,11 @@ private:
     void SavePanel();
     // Sets V from the shown edit; true when V changed.
     bool SaveVisualMagnitude(const QLineEdit* edit, MaskedField* field);
-    // False when the shown value was refused.
-    bool SaveFainterMagnitude();
+    // The fainter member's magnitude of a pair shown as double: the typed one stored (when
+    // saveTyped), then judged with the V held; one the list file would drop is told, once.
+    void CheckFainterMagnitude(bool saveTyped);
+    // A field shown from the model, unless it holds a typed value the component refused.
+    void ShowValue(MaskedField* field, const QString& text);
     // Estimates through the system's upkeep (newParse: the young flag or atmosphere changed),
     // then shows them.
     void Reestimate(bool newParse);
@@ -131,6 +145,7 @@ private:
     void AtmosPickerChange();
 
     zb::Prompter& prompter_;
+    UnstoredEdits unstored_;
     MaskedField* spectralField_;
     MaskedField* desigField_;
     MaskedField* bayerField_;

@@ -16,9 +16,18 @@
 #include "starproxy.h"
 #include "starsystem.h"
 
+namespace {
+
+QWidget* Control(const MaskedField* field) { return field->Edit(); }
+QWidget* Control(const MemoField* field) { return field->Memo(); }
+QString Typed(const MaskedField* field) { return field->Edit()->text(); }
+QString Typed(const MemoField* field) { return field->Text(); }
+
+}  // namespace
+
 TSystemFictionFrame::TSystemFictionFrame(zb::Prompter& prompter, zb::StarProxy& selection, zb::ClusterList& clusters,
                                          QWidget* parent)
-    : QWidget(parent), prompter_(prompter), selection_(selection), clusters_(clusters) {
+    : QWidget(parent), prompter_(prompter), selection_(selection), clusters_(clusters), unstored_(prompter) {
     setObjectName(QStringLiteral("TSystemFictionFrame"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(Caption("Belongs to Clusters:", this), 0, 0);
@@ -64,13 +73,21 @@ void TSystemFictionFrame::ConnectHandlers() {
 // ---------------------------------------------------------------------------------------------
 // Showing and saving
 
+template <class Field>
+void TSystemFictionFrame::ShowText(Field* field, const QString& text) {
+    if (unstored_.Holds(Control(field)) && field->Modified()) return;
+    unstored_.Stored(Control(field));
+    field->Show(text);
+}
+
 void TSystemFictionFrame::ShowSystem() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    fictionalNamesField_->Show(Q(system->FictionalNames()));
-    vexlorField_->Show(Q(system->VexlorNameText()));
-    politicalField_->Show(Q(system->PoliticalStatus()));
-    extraNotesField_->Show(Q(system->ExtraNotes()));
+    unstored_.ShowRecord(system->Key());
+    ShowText(fictionalNamesField_, Q(system->FictionalNames()));
+    ShowText(vexlorField_, Q(system->VexlorNameText()));
+    ShowText(politicalField_, Q(system->PoliticalStatus()));
+    ShowText(extraNotesField_, Q(system->ExtraNotes()));
 
     const QSignalBlocker block(ClusterCheckList);
     ClusterCheckList->clear();
@@ -82,6 +99,7 @@ void TSystemFictionFrame::ShowSystem() {
 }
 
 void TSystemFictionFrame::ShowNoSystem() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     for (MaskedField* field : {fictionalNamesField_, vexlorField_}) field->Show(QString());
     for (MemoField* memo : {politicalField_, extraNotesField_}) memo->Show(QString());
     const QSignalBlocker block(ClusterCheckList);
@@ -90,6 +108,7 @@ void TSystemFictionFrame::ShowNoSystem() {
 
 void TSystemFictionFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
+    unstored_.BeginSave();
     if (extraNotesField_->Modified()) ExtraNotesMemoExit();
     if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
     if (vexlorField_->Modified()) NameVexlorEditExit();
@@ -99,28 +118,38 @@ void TSystemFictionFrame::SaveAll() {
 // ---------------------------------------------------------------------------------------------
 // Field handlers
 
-void TSystemFictionFrame::ExtraNotesMemoExit() {
+template <class Field>
+void TSystemFictionFrame::StoreText(Field* field, zb::SystemText which, std::string_view caption,
+                                    bool (zb::StarSystem::*set)(std::string_view)) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    if (system->SetExtraNotes(S(extraNotesField_->Text()))) extraNotesField_->ClearModified();
+    const QString typed = Typed(field);
+    const std::string text = S(typed);
+    if ((system->*set)(text)) {
+        unstored_.Stored(Control(field));
+        field->ClearModified();
+    } else {
+        unstored_.Refused(Control(field), typed,
+                          UnstoredEdits::RefusedText(caption, zb::StarSystem::TextFault(which, text)));
+    }
+}
+
+void TSystemFictionFrame::ExtraNotesMemoExit() {
+    StoreText(extraNotesField_, zb::SystemText::ExtraNotes, "Extra Notes", &zb::StarSystem::SetExtraNotes);
 }
 
 void TSystemFictionFrame::FictionalNamesEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetFictionalNames(S(FictionalNamesEdit->text()))) fictionalNamesField_->ClearModified();
+    StoreText(fictionalNamesField_, zb::SystemText::FictionalNames, "Fictional Names",
+              &zb::StarSystem::SetFictionalNames);
 }
 
 void TSystemFictionFrame::NameVexlorEditExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetVexlorName(S(NameVexlorEdit->text()))) vexlorField_->ClearModified();
+    StoreText(vexlorField_, zb::SystemText::VexlorName, "Vexlor Name", &zb::StarSystem::SetVexlorName);
 }
 
 void TSystemFictionFrame::PoliticalStatusMemoExit() {
-    zb::StarSystem* system = CurrentSystem();
-    if (system == nullptr) return;
-    if (system->SetPoliticalStatus(S(politicalField_->Text()))) politicalField_->ClearModified();
+    StoreText(politicalField_, zb::SystemText::PoliticalStatus, "Political Status",
+              &zb::StarSystem::SetPoliticalStatus);
 }
 
 void TSystemFictionFrame::ClusterCheckListClickCheck(QListWidgetItem* item) {

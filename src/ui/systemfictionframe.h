@@ -6,6 +6,11 @@
 // cluster's membership at once.
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
+#include "unstorededits.h"
+
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -18,6 +23,7 @@ class ClusterList;
 class Prompter;
 class StarProxy;
 class StarSystem;
+enum class SystemText;
 }  // namespace zb
 
 class TSystemFictionFrame final : public QWidget {
@@ -34,12 +40,18 @@ public:
     QPlainTextEdit* ExtraNotesMemo;
 
     // Shows the current system's fields, and every cluster as it stands now with the system's
-    // membership checked.
+    // membership checked. A text the system refused stays in its field while the same system is
+    // shown; showing another tells that it was not stored.
     void ShowSystem();
     // Every field blank and no cluster listed.
     void ShowNoSystem();
     // Writes back the fields the user changed since the system was shown.
     void SaveAll();
+    // The texts typed here that the system refused, told as one text; empty when none.
+    std::string UnstoredText() const { return unstored_.Text(); }
+    // The window goes: what was refused is told once more (unless the save just before told it)
+    // and forgotten, the fields left as they are.
+    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
 
 private:
     // Field handlers.
@@ -51,10 +63,18 @@ private:
 
     void ConnectHandlers();
     zb::StarSystem* CurrentSystem();
+    // A text field shown from the model, unless it holds a typed text the system refused.
+    template <class Field>
+    void ShowText(Field* field, const QString& text);
+    // A text field written back through set; a refused text stays in the field with why.
+    template <class Field>
+    void StoreText(Field* field, zb::SystemText which, std::string_view caption,
+                   bool (zb::StarSystem::*set)(std::string_view));
 
     zb::Prompter& prompter_;
     zb::StarProxy& selection_;
     zb::ClusterList& clusters_;
+    UnstoredEdits unstored_;
 
     MaskedField* fictionalNamesField_;
     MaskedField* vexlorField_;

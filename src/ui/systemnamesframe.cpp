@@ -45,7 +45,7 @@ bool ReadWholeNumber(const QString& text, int& value) {
 
 TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& clipboard, BrowserService& browser,
                                      zb::StarProxy& selection, QWidget* parent)
-    : QWidget(parent), prompter_(prompter), selection_(selection) {
+    : QWidget(parent), prompter_(prompter), selection_(selection), unstored_(prompter) {
     setObjectName(QStringLiteral("TSystemNamesFrame"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -177,6 +177,9 @@ void TSystemNamesFrame::InstallUseHandler() {
 // Showing and saving
 
 void TSystemNamesFrame::ShowSystem() {
+    zb::StarSystem* system = CurrentSystem();
+    if (system == nullptr) return;
+    unstored_.ShowRecord(system->Key());
     ShowDesignations();
     ShowNames();
     ShowLocation();
@@ -205,7 +208,7 @@ void TSystemNamesFrame::ShowDesignations() {
         properNameField_->Show(QStringLiteral("Sol"));
         superscriptField_->Show(QStringLiteral("0"));
     } else {
-        properNameField_->Show(names ? Q(names->ProperName()) : QString());
+        ShowName(properNameField_, names ? Q(names->ProperName()) : QString());
         superscriptField_->Show(names ? QString::number(names->Superscript()) : QStringLiteral("0"));
     }
     BayerPickList->setCurrentIndex(system->BayerIndex());
@@ -219,10 +222,10 @@ void TSystemNamesFrame::ShowNames() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const zb::StarNames* names = system->GetNames();
-    variableNameField_->Show(system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
-    extraNamesField_->Show(Q(system->AdditionalNames()));
+    ShowName(variableNameField_, system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
+    ShowName(extraNamesField_, Q(system->AdditionalNames()));
     if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
-    mainNameField_->Show(Q(system->DisplayName()));
+    ShowName(mainNameField_, Q(system->DisplayName()));
     MainSystemName->setEnabled(system->PreferredName() == 0);
 }
 
@@ -241,6 +244,7 @@ void TSystemNamesFrame::ShowCatalogIDs() {
 }
 
 void TSystemNamesFrame::ShowNoSystem() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     MainLocatEditFrame1->SetLocation(nullptr);
     CatalogIDEditSystem->SetSystem(nullptr);
     for (MaskedField* field :
@@ -262,6 +266,7 @@ void TSystemNamesFrame::ShowNoSystem() {
 
 void TSystemNamesFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
+    unstored_.BeginSave();
     MainLocatEditFrame1->SaveAll(false);
     if (properNameField_->Modified()) ProperSystemNameExit();
     if (variableNameField_->Modified()) VariableStarNameEditExit();
@@ -275,9 +280,28 @@ void TSystemNamesFrame::SaveAll() {
 void TSystemNamesFrame::RefreshSystemName() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    mainNameField_->Show(Q(system->DisplayName()));
+    // A refused main name stays while the field shows the main name; another name shown in its
+    // place lets it go.
+    if (system->PreferredName() != 0) unstored_.Stored(MainSystemName);
+    ShowName(mainNameField_, Q(system->DisplayName()));
     MainSystemName->setEnabled(system->PreferredName() == 0);
     if (nameChanged_) nameChanged_();
+}
+
+void TSystemNamesFrame::ShowName(MaskedField* field, const QString& text) {
+    if (unstored_.Holds(field->Edit()) && field->Modified()) return;
+    unstored_.Stored(field->Edit());
+    field->Show(text);
+}
+
+bool TSystemNamesFrame::Taken(MaskedField* field, bool taken, std::string_view caption, std::string_view why) {
+    if (taken) {
+        unstored_.Stored(field->Edit());
+        field->ClearModified();
+    } else {
+        unstored_.Refused(field->Edit(), field->Edit()->text(), UnstoredEdits::RefusedText(caption, why));
+    }
+    return taken;
 }
 
 void TSystemNamesFrame::UpdatePreferredChoices() {
@@ -302,7 +326,10 @@ void TSystemNamesFrame::UpdatePreferredChoices() {
 void TSystemNamesFrame::MainSystemNameExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    if (system->SetMainName(S(MainSystemName->text()))) mainNameField_->ClearModified();
+    const std::string text = S(MainSystemName->text());
+    if (!Taken(mainNameField_, system->SetMainName(text), "Main System Name",
+               zb::StarSystem::TextFault(zb::SystemText::MainName, text)))
+        return;
     RefreshSystemName();
 }
 
@@ -311,7 +338,8 @@ void TSystemNamesFrame::ProperSystemNameExit() {
     if (system == nullptr) return;
     zb::StarNames* names = system->GetNames();
     if (system->IsSun() || names == nullptr) return;  // the Sun's name is fixed
-    if (names->SetProperName(S(ProperSystemName->text()))) properNameField_->ClearModified();
+    const std::string text = S(ProperSystemName->text());
+    if (!Taken(properNameField_, names->SetProperName(text), "Proper Name", zb::StarNames::NameTextFault(text))) return;
     UpdatePreferredChoices();
     RefreshSystemName();
 }
@@ -321,7 +349,8 @@ void TSystemNamesFrame::VariableStarNameEditExit() {
     if (system == nullptr) return;
     zb::StarNames* names = system->GetNames();
     if (system->IsSun() || names == nullptr) return;
-    if (names->SetDesignation(S(VariableStarNameEdit->text()))) variableNameField_->ClearModified();
+    const std::string text = S(VariableStarNameEdit->text());
+    if (!Taken(variableNameField_, names->SetDesignation(text), "Variable", zb::StarNames::NameTextFault(text))) return;
     UpdatePreferredChoices();
     RefreshSystemName();
 }
@@ -329,7 +358,9 @@ void TSystemNamesFrame::VariableStarNameEditExit() {
 void TSystemNamesFrame::ExtraNamesEditExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    if (system->SetAdditionalNames(S(ExtraNamesEdit->text()))) extraNamesField_->ClearModified();
+    const std::string text = S(ExtraNamesEdit->text());
+    Taken(extraNamesField_, system->SetAdditionalNames(text), "Additional Names",
+          zb::StarSystem::TextFault(zb::SystemText::AdditionalNames, text));
 }
 
 void TSystemNamesFrame::BayerSuperscriptEditExit() {

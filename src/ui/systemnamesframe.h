@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 
 #include "locationfields.h"
+#include "unstorededits.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -61,17 +63,27 @@ public:
     void InstallUseHandler();
 
     // Shows the current system: designations, names, location, identifiers, notes and which
-    // preferred names it offers.
+    // preferred names it offers. A name the system refused stays in its field while the same
+    // system is shown; showing another tells that it was not stored.
     void ShowSystem();
     void ShowLocation();
     // Every field blank and the identifier and location frames holding nothing.
     void ShowNoSystem();
     // Writes back the location and the fields the user changed since the system was shown.
     void SaveAll();
+    // The names typed here that the system refused, told as one text; empty when none.
+    std::string UnstoredText() const { return unstored_.Text(); }
+    // The window goes: what was refused is told once more (unless the save just before told it)
+    // and forgotten, the fields left as they are.
+    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
 
 private:
     void RefreshSystemName();
     void UpdatePreferredChoices();
+    // A name field shown from the model, unless it holds a typed name the system refused.
+    void ShowName(MaskedField* field, const QString& text);
+    // After a name field's setter answered taken: a refused text stays in the field with why.
+    bool Taken(MaskedField* field, bool taken, std::string_view caption, std::string_view why);
 
     // Field handlers.
     void MainSystemNameExit();
@@ -103,6 +115,7 @@ private:
     zb::Prompter& prompter_;
     zb::StarProxy& selection_;
     std::function<void()> nameChanged_;
+    UnstoredEdits unstored_;
 
     MaskedField* mainNameField_;
     MaskedField* properNameField_;

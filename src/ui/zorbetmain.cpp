@@ -372,6 +372,11 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
         if (!ReleaseJobs(zb::ListRelease::Close)) return;
         // Closing does not commit; edits already written back count for the question.
         if (confirmClose_ && !confirmClose_()) return;
+        // What the frames refused goes with the window: told once more, unless the commit just
+        // before told it.
+        SystemPage->LetGoOfUnstored();
+        FictionPage->LetGoOfUnstored();
+        StarDataCoreFrame->LetGoOfUnstored();
         event->accept();
     });
 }
@@ -469,6 +474,16 @@ void TZorbetMainForm::SaveSystemEdits() {
     if (CurrentSystem() == nullptr) return;
     SystemPage->SaveAll();
     FictionPage->SaveAll();
+}
+
+std::string TZorbetMainForm::UnstoredText() const {
+    std::string text;
+    for (const std::string& part : {SystemPage->UnstoredText(), FictionPage->UnstoredText(), StarDataCoreFrame->UnstoredText()}) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += "\r\n\r\n";
+        text += part;
+    }
+    return text;
 }
 
 void TZorbetMainForm::ShowNoSystem() {

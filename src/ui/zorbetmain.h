@@ -120,6 +120,7 @@ public:
     void AddCatalogIDs(bool toSystem, std::string_view text) override;
     void EditClusters() override;
     bool ReleaseList() override;
+    std::string UnstoredText() const override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.

@@ -383,7 +383,54 @@ TEST_F(StarDataFrameTest, TheFainterMagnitudeNeedsAtLeastHalfTheBrightness) {
     EXPECT_FALSE(frame_->SecMagEdit->isEnabled());
 }
 
-TEST_F(StarDataFrameTest, SaveAllStoresEveryEditSilently) {
+// V typed over an accepted fainter member's magnitude, the field not left, then the panel save of
+// the main window's commit: 12.5 + 2.5 log10 2 = 13.253 <= 13.5, but 13.0 + 0.753 > 13.5, so the
+// list file would drop 13.5. The save tells it once (a second save is quiet); showing another
+// component tells it again as it goes. Before, nothing was ever told.
+TEST_F(StarDataFrameTest, AVChangedUnderAnAcceptedFainterMagnitudeIsToldAtThePanelSave) {
+    struct Case {
+        const char* what;
+        const char* type;
+        int arity;
+        QLineEdit* (*v)(TCoreStarDataFrame&);
+    };
+    const Case cases[] = {
+        {"star panel, Spectroscopic Binary", "M4V", 2, [](TCoreStarDataFrame& f) { return f.VisualMagEdit; }},
+        {"white-dwarf panel, Double", "DA4", 6, [](TCoreStarDataFrame& f) { return f.WDVisMagEdit; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter_ = zbtest::ScriptedPrompter();
+        zb::StarInfo& star = First();
+        ASSERT_TRUE(star.SetSpectralType(c.type));
+        ASSERT_TRUE(star.SetVisualMagnitude(12.5));
+        ASSERT_TRUE(star.SetArityIndex(c.arity));
+        ASSERT_TRUE(star.SetFainterMagnitudeText("99.9"));
+        if (system_.StarCount() == 1) AddStar();
+        Show(star);
+        TypeOver(frame_->SecMagEdit, QStringLiteral("13.5"));
+        Leave();
+        ASSERT_DOUBLE_EQ(star.GetFainterMagnitude(), 13.5);
+        ASSERT_TRUE(star.HasFainterMagnitude());
+        ASSERT_TRUE(prompter_.Shown().empty());
+
+        QLineEdit* v = c.v(*frame_);
+        v->setText(QStringLiteral("+13.000"));
+        v->setModified(true);  // typed, not left
+        frame_->SaveAll();
+        EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 13.0);
+        EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kFainterMessage});
+        EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("13.5"));
+        frame_->SaveAll();
+        EXPECT_EQ(prompter_.Shown().size(), 1u);
+        Show(*system_.GetStar(2));
+        EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{kFainterMessage, kFainterMessage}));
+    }
+}
+
+// The main window's commit: every edit stored; the one message is the fainter magnitude's, which
+// stays in its field.
+TEST_F(StarDataFrameTest, SaveAllStoresEveryEditAndTellsARefusedFainterMagnitude) {
     AddStar();
     zb::StarInfo& star = static_cast<zb::StarInfo&>(*system_.GetStar(2));
     star.SetSpectralType("K3V");
@@ -410,7 +457,8 @@ TEST_F(StarDataFrameTest, SaveAllStoresEveryEditSilently) {
     EXPECT_EQ(star.GetSpectralType(), "K4V");
     EXPECT_EQ(star.Notes(), "seen");
     EXPECT_FALSE(star.HasFainterMagnitude());
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kFainterMessage});
+    EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("09.0"));
 }
 
 // A command changes the shown component behind the frame (an import, a look-up, a match) and the

@@ -1,0 +1,74 @@
+#include "unstorededits.h"
+
+#include <algorithm>
+
+#include "boundary.h"
+
+std::string UnstoredEdits::RefusedText(std::string_view caption, std::string_view why) {
+    std::string text = "\"";
+    text += caption;
+    text += "\" was not stored.\r\n";
+    text += why;
+    return text;
+}
+
+UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) {
+    const auto at = std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
+    return at == pending_.end() ? nullptr : &*at;
+}
+
+void UnstoredEdits::BeginSave() {
+    for (Pending& p : pending_) p.toldSinceSave = false;
+}
+
+void UnstoredEdits::Refused(const QWidget* field, const QString& text, std::string message) {
+    Pending* pending = Find(field);
+    if (pending == nullptr) {
+        pending_.push_back({field, text, std::move(message), false, false});
+        pending = &pending_.back();
+    } else if (pending->text != text || pending->message != message) {
+        pending->text = text;
+        pending->message = std::move(message);
+        pending->told = false;
+    }
+    // Told once: a save that meets it again (each activation of the window saves) stays quiet.
+    if (pending->told) return;
+    pending->told = true;
+    pending->toldSinceSave = true;
+    prompter_.Inform(pending->message);
+}
+
+void UnstoredEdits::Stored(const QWidget* field) {
+    std::erase_if(pending_, [field](const Pending& p) { return p.field == field; });
+}
+
+bool UnstoredEdits::Holds(const QWidget* field) const {
+    return std::any_of(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
+}
+
+std::string UnstoredEdits::Text() const {
+    std::string text;
+    for (const Pending& p : pending_) {
+        if (!text.empty()) text += "\r\n\r\n";
+        text += p.message;
+    }
+    return text;
+}
+
+bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* component) {
+    if (system == system_ && component == component_) return true;
+    system_ = system;
+    component_ = component;
+    // Forgotten before telling: the box lets events run, and a showing inside it must not tell
+    // the same again.
+    std::vector<Pending> lost;
+    lost.swap(pending_);
+    std::string text;
+    for (const Pending& p : lost) {
+        if (p.toldSinceSave) continue;
+        if (!text.empty()) text += "\r\n\r\n";
+        text += p.message;
+    }
+    if (!text.empty()) prompter_.Inform(text);
+    return false;
+}
