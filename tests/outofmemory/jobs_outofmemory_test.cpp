@@ -417,6 +417,64 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
     }
 }
 
+// An import that has finished, started again (its end step once more: the summary and the
+// leftover file) with memory running out at each allocation in turn, until a start gets through:
+// a start whose end step ran out ends failed, saying it could not start, out of the registry and
+// heard once; one that could not register throws before it began. Either way the next start,
+// memory back, ends as the first did. Before, what the end step threw left Start with the run
+// still Running and holding the list, and every later start was refused.
+TEST_F(ImportRunOutOfMemory, AStartAgainAfterTheEndThatRunsOutOfMemoryLetsGoAndTheNextWorks) {
+    zbtest::TempDir scratch("zb-import-oom-again");
+    zb::ImportParameters source;
+    source.idHeader = "ID";
+    source.shortName = "Test Cat";
+    source.lineParser = FarRow;
+    source.leftoverCSVName = scratch.File("leftover.csv");
+    for (const Shortage& c : kShortages) {
+        SCOPED_TRACE(c.what);
+        bool finishedWithin = false;
+        int failedRuns = 0;
+        for (long allowed = 0; !finishedWithin; ++allowed) {
+            ASSERT_LT(allowed, kMostAllocations);
+            SCOPED_TRACE(allowed);
+            auto rig = std::make_unique<ImportRig>(source);
+            zb::ImportRun& run = rig->run;
+            run.Start();
+            DriveToEnd(run);
+            ASSERT_EQ(run.GetState(), zb::JobState::Finished);
+            const std::string done = run.EndMessage();
+            ASSERT_EQ(done.rfind("All done. ", 0), 0u) << done;
+            int ends = 0;
+            run.ended = [&ends] { ++ends; };
+            bool threw = false;
+            {
+                const zbtest::MemoryLimit limit(allowed, c.once);
+                try {
+                    run.Start();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+            }
+            EXPECT_FALSE(run.IsActive());
+            EXPECT_TRUE(rig->jobs.Jobs().empty());
+            EXPECT_FALSE(rig->jobs.HoldsList());
+            finishedWithin = !threw && run.GetState() == zb::JobState::Finished && run.EndMessage() == done;
+            if (finishedWithin) break;
+            if (!threw && run.GetState() == zb::JobState::Failed) {
+                ++failedRuns;
+                EXPECT_EQ(run.EndMessage(), c.toldImport);
+                EXPECT_EQ(ends, 1);
+            }
+            // Memory back: the same end again.
+            run.Start();
+            EXPECT_EQ(run.GetState(), zb::JobState::Finished);
+            EXPECT_EQ(run.EndMessage(), done);
+            EXPECT_TRUE(rig->jobs.Jobs().empty());
+        }
+        EXPECT_GT(failedRuns, 0);
+    }
+}
+
 // A service whose every SIMBAD request throws, with a reason too long to copy without memory.
 class ThrowingSimbad final : public zb::LookupFetcher {
 public:

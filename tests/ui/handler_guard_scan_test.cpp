@@ -1,12 +1,12 @@
 // Every way the event loop calls into the GUI's own code goes through the one guard
-// (ConnectGuarded, PostGuarded, RunGuarded): read from the sources of src/ui and src/app, so a
-// new connection, queued call, timer or event handler that bypasses it fails here. The few
-// reviewed exceptions are listed below with why each cannot throw. A handler connected through
-// ConnectGuarded gives its restore step to the connection rather than guard itself again, so
-// every guard written there (a try, a call of RunGuarded or of a Guarded) is held against a
-// short reviewed list by its file, the definition it stands in and its kind, with why it is no
-// second guard inside a guarded handler: a new one fails until it is reviewed, and so does an
-// entry whose count of sites no longer holds.
+// (ConnectGuarded, PostGuarded, RunGuarded): read from every source under src/ui and src/app,
+// sub-folders included, so a new connection, queued call, timer or event handler that bypasses
+// it fails here. The few reviewed exceptions are listed below with why each cannot throw. A
+// handler connected through ConnectGuarded gives its restore step to the connection rather than
+// guard itself again, so every guard written there (a try, a call of RunGuarded or of a Guarded)
+// is held against a short reviewed list by its file, the definition it stands in and its kind,
+// with why it is no second guard inside a guarded handler: a new one fails until it is reviewed,
+// and so does an entry whose count of sites no longer holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "test_support.h"
 
 namespace {
 
@@ -403,16 +405,18 @@ TEST(HandlerGuardScan, FindsConnectionsQueuedCallsAndHandlersThatBypassTheGuard)
     for (const Case& c : cases) EXPECT_EQ(UnguardedEntries("x.cpp", c.source).size(), c.unguarded) << c.source;
 }
 
-// The sources of src/ui and src/app (the guard's own left out: it connects and posts through
-// Qt), each as its path from the project root and its text.
-std::vector<Source> GuiSources() {
-    const fs::path root = fs::path(ZORBET_SOURCE_DIR);
+// Every source of src/ui and src/app under root, sub-folders included (the GUI build compiles
+// src/ui's whole tree), but the guard's own (it connects and posts through Qt), each as its path
+// from root and its text.
+std::vector<Source> GuiSourcesUnder(const fs::path& root) {
     std::vector<fs::path> files;
     for (const char* folder : {"src/ui", "src/app"}) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file()) continue;
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h") continue;
-            if (entry.path().stem() == "qtprompter") continue;
+            if (entry.path().parent_path() == root / "src/ui" && entry.path().stem() == "qtprompter") continue;
             files.push_back(entry.path());
         }
     }
@@ -424,6 +428,11 @@ std::vector<Source> GuiSources() {
         source << in.rdbuf();
         sources.push_back({fs::relative(path, root).generic_string(), source.str()});
     }
+    return sources;
+}
+
+std::vector<Source> GuiSources() {
+    std::vector<Source> sources = GuiSourcesUnder(fs::path(ZORBET_SOURCE_DIR));
     EXPECT_GT(sources.size(), 50u) << "the GUI sources were not found under " << ZORBET_SOURCE_DIR;
     return sources;
 }
@@ -575,6 +584,34 @@ TEST(HandlerGuardScan, ASiteOffTheListAndAnEntryWhoseCountIsWrongFail) {
         {{run, step, {"y.cpp", "void Old::Click(", "try", ""}}, {"y.cpp: reviewed 1 try in \"void Old::Click(\", found 0"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Unreviewed(sites, c.reviewed), c.failures);
+}
+
+// A source in a sub-folder of src/ui is read as the top level's are: a guard or a bare connection
+// planted there fails. Before, only the top level was read and the plant passed in silence.
+TEST(HandlerGuardScan, ReadsEverySourceInTheGuiFoldersSubFoldersIncluded) {
+    const zbtest::TempDir scratch("zb-guard-scan");
+    const fs::path& root = scratch.Path();
+    fs::create_directories(root / "src/ui/extra/deeper");
+    fs::create_directories(root / "src/app");
+    const auto write = [&root](const char* file, const char* text) { std::ofstream(root / file, std::ios::binary) << text; };
+    write("src/ui/form.cpp", "void Form::Click() {}\n");
+    write("src/ui/extra/planted.cpp", "void Planted::Click() {\n  try {\n    Save();\n  } catch (...) {\n  }\n}\n");
+    write("src/ui/extra/deeper/connect.h",
+          "inline void Wire(Form* f) { connect(f->button, &QPushButton::clicked, f, &Form::Click); }\n");
+    write("src/ui/extra/notes.txt", "try { connect(); }\n");
+    write("src/app/main.cpp", "int main() { return 0; }\n");
+    std::vector<std::string> files;
+    std::vector<std::string> sites;
+    std::vector<std::string> unguarded;
+    for (const Source& source : GuiSourcesUnder(root)) {
+        files.push_back(source.file);
+        for (const GuardSite& site : GuardSites(source.file, source.text)) sites.push_back(Shown(site));
+        for (const Entry& entry : UnguardedEntries(source.file, source.text)) unguarded.push_back(entry.file);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"src/app/main.cpp", "src/ui/extra/deeper/connect.h",
+                                               "src/ui/extra/planted.cpp", "src/ui/form.cpp"}));
+    EXPECT_EQ(sites, std::vector<std::string>{"src/ui/extra/planted.cpp:2: try in void Planted::Click()"});
+    EXPECT_EQ(unguarded, std::vector<std::string>{"src/ui/extra/deeper/connect.h"});
 }
 
 TEST(HandlerGuardScan, EveryGuardSiteOfTheGuiIsReviewed) {

@@ -781,4 +781,26 @@ TEST_F(MainWindowUserTest, ThePositionsOwnPickedOrFoundMakesTheConstellationFoll
     }
 }
 
+// A position held finer than its texts (the degrees entry 135.1600017 is 09 00 38.400408) and its
+// RA then typed again as shown: the texts read as the position shown, so nothing is written, the
+// list stays saved and the RA keeps its finer value. Written anyway, the RA would move by 0.006"
+// to 09 00 38.400 and the list would be marked.
+TEST_F(MainWindowUserTest, ThePositionShownTypedAgainKeepsAFinerPosition) {
+    ASSERT_NO_FATAL_FAILURE(OpenTenUrsaeMajoris());
+    EnterDegrees(QStringLiteral("135.1600017 41.78333333333"));
+    const zb::StarSystem& s = *List().SystemAt(1);
+    ASSERT_EQ(s.GetLocation()->GetRAText(), zbtest::kTenUMaRA);
+    ASSERT_NEAR(s.GetLocation()->RADegrees(), 135.1600017, 1e-10);
+    Action("Save1")->trigger();
+    ASSERT_FALSE(List().IsModified());
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QLineEdit* ra = form_.SystemPage->MainLocatEditFrame1->RAEdit;
+    uitest::TypeOver(ra, QStringLiteral("090038400"));
+    Leave(ra);
+    EXPECT_NEAR(s.GetLocation()->RADegrees(), 135.1600017, 1e-10);
+    EXPECT_FALSE(List().IsModified());
+    EXPECT_FALSE(form_.isWindowModified());
+}
+
 }  // namespace
