@@ -200,7 +200,8 @@ std::unique_ptr<Location> Location::CreateOffset(const Location* source, double 
     if (ra >= 360.0) ra = 0.0;  // a tiny negative value plus 360 rounds to 360 itself
     const double dec = dec0 + SinDeg(t) * step;
     auto result = std::make_unique<Location>(*source, true);
-    Require(result->SetRADecDegrees(source->epoch_, ra, dec), 739);
+    const bool placed = result->SetRADecDegrees(source->epoch_, ra, dec);
+    Require(placed, 739);
     return result;
 }
 

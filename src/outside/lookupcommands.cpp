@@ -179,7 +179,8 @@ bool LookupCommands::MatchToTGAS(TGASSearch search) {
         const std::string which = primary == 1 ? "Matching the first result to the first star."
                                                : "Matching the second result to the first star.";
         if (!prompter_.AskYesNo(text + "\r\n" + which + "\r\nDo you want to use these two values?")) return false;
-        ZB_ASSERT(ApplyTGASPair(*proxy_.System(), found, primary == 1));
+        const bool applied = ApplyTGASPair(*proxy_.System(), found, primary == 1);
+        ZB_ASSERT(applied);
     } else {
         prompter_.Inform(text);
         return false;
@@ -205,7 +206,9 @@ bool LookupCommands::MatchSecondaryToTGAS() {
     }
     if (!prompter_.AskYesNo(text + "\r\n" + "Do you want to use this value?")) return false;
     const std::optional<TGASAstrometry> astrometry = found[0]->Astrometry();
-    ZB_ASSERT(astrometry.has_value() && proxy_.StarLocation()->ApplyTGAS(&*astrometry));
+    ZB_ASSERT(astrometry.has_value());
+    const bool applied = proxy_.StarLocation()->ApplyTGAS(&*astrometry);
+    ZB_ASSERT(applied);
     found[0]->SetUsed(true);
     proxy_.System()->ParallaxChanged(proxy_.StarIndex());
     return true;
