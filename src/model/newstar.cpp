@@ -215,8 +215,9 @@ bool NewStarBase::BayerOrProperName(std::string& name, int defaultConstellation)
     if (designation.empty()) return false;
     int constellation = defaultConstellation;
     if (const Location* location = GetLocation()) {
-        const int found = SkyBounds().FindConstellation(location->RADegrees(), location->DecDegrees(),
-                                                        location->GetEpoch());
+        // As the list file holds the position, so an export gives the same after a save and reopen.
+        const PositionValue at = location->WrittenPosition();
+        const int found = SkyBounds().FindConstellation(at.raDegrees, at.decDegrees, at.epoch);
         // A position no polygon holds keeps the given constellation.
         if (found >= 1) constellation = found;
     }

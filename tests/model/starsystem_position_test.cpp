@@ -346,4 +346,24 @@ TEST_F(StarSystemPositionTest, ASaveAndReopenChangesNothingOfWhatFollows) {
     }
 }
 
+// A component's export name (designation and the genitive of the constellation of its own
+// position) judges that position as the list file holds it too: at 0.0002" east of the Pegasus /
+// Pisces boundary, written as a Pegasus place, it is "Alpha Pegasi" before and after a save and
+// reopen (before, "Alpha Piscium" from the finer value, "Alpha Pegasi" once reopened).
+TEST_F(StarSystemPositionTest, AComponentsExportNameJudgesItsPositionAsTheFileHoldsIt) {
+    StarSystem sys(96, false);
+    ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(sys));
+    zb::StarInfo& companion = sys.AddStar();
+    ASSERT_TRUE(companion.NamesOrCreate().SetDesignation("Alpha"));
+    ASSERT_TRUE(companion.SetLocationCopy(sys.GetLocation(), false));
+    ASSERT_TRUE(companion.GetLocation()->SetRADecDegrees(zb::Epoch::J2015_5, 3.7390353, zbtest::kBoundaryDec));
+    ASSERT_EQ(zb::SkyBounds().FindConstellation(3.7390353, zbtest::kBoundaryDec, zb::Epoch::J2015_5), zbtest::kPisces);
+    std::string name;
+    ASSERT_TRUE(companion.BayerOrProperName(name, zbtest::kPisces));
+    EXPECT_EQ(name, "Alpha Pegasi");
+    const auto reread = zbtest::ReadSystem(zbtest::Written(sys));
+    ASSERT_TRUE(reread->GetStar(2)->BayerOrProperName(name, zbtest::kPisces));
+    EXPECT_EQ(name, "Alpha Pegasi");
+}
+
 }  // namespace
