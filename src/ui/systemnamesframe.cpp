@@ -282,7 +282,7 @@ void TSystemNamesFrame::RefreshSystemName() {
     if (system == nullptr) return;
     // A refused main name stays while the field shows the main name; another name shown in its
     // place lets it go.
-    if (system->PreferredName() != 0) unstored_.Stored(MainSystemName);
+    if (system->PreferredName() != 0) unstored_.LetGo(MainSystemName);
     ShowName(mainNameField_, Q(system->DisplayName()));
     MainSystemName->setEnabled(system->PreferredName() == 0);
     if (nameChanged_) nameChanged_();
@@ -442,6 +442,8 @@ void TSystemNamesFrame::UseNameBtnClick(TCatalogIDEditFrame& frame) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     system->SetMainName(frame.SelectedIDLongName());
+    // The identifier chosen replaces whatever was typed.
+    unstored_.Stored(MainSystemName);
     RefreshSystemName();
     mainNameField_->ClearModified();
 }

@@ -42,6 +42,15 @@ void UnstoredEdits::Stored(const QWidget* field) {
     std::erase_if(pending_, [field](const Pending& p) { return p.field == field; });
 }
 
+void UnstoredEdits::LetGo(const QWidget* field) {
+    Pending* pending = Find(field);
+    if (pending == nullptr) return;
+    const bool tell = !pending->toldSinceSave;
+    const std::string message = pending->message;
+    Stored(field);
+    if (tell) prompter_.Inform(message);
+}
+
 bool UnstoredEdits::Holds(const QWidget* field) const {
     return std::any_of(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
 }

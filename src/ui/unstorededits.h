@@ -32,8 +32,11 @@ public:
     // field's value (text, as shown) was refused with message: it stays pending, and is told
     // unless this same value was told before.
     void Refused(const QWidget* field, const QString& text, std::string message);
-    // The field's value was taken: nothing of it is pending.
+    // The field's value was taken, or replaced by the user's own choice: nothing of it is pending.
     void Stored(const QWidget* field);
+    // The field is to show something else: its refused value goes, told once more unless the
+    // frame's last save told it.
+    void LetGo(const QWidget* field);
     // Whether the field holds a refused value, which a new showing of the same record keeps.
     bool Holds(const QWidget* field) const;
     // Every pending refusal's message, one after another; empty when none.
