@@ -67,7 +67,8 @@ public:
 class EditCycle {
 public:
     virtual ~EditCycle() = default;
-    // Writes what the controls hold into the model (silently): only what the user changed.
+    // Writes what the controls hold into the model: only what the user changed. A value the
+    // model refuses stays in its control and is told once, not at every commit.
     virtual void CommitEdits() = 0;
     // Shows the current system (and its line in the list) again from the model.
     virtual void ShowCurrentSystem() = 0;
@@ -77,7 +78,7 @@ public:
 // frees such a part (a component, the system's location).
 class EditFrames : public EditCycle {
 public:
-    // Writes the component frames into the model (silently).
+    // Writes the component frames into the model, as CommitEdits does.
     virtual void SaveStarFrames() = 0;
     // Lets every frame that shows the current component go of it.
     virtual void DetachStarFrames() = 0;
