@@ -12,6 +12,12 @@ std::string UnstoredEdits::RefusedText(std::string_view caption, std::string_vie
     return text;
 }
 
+void UnstoredEdits::Join(std::string& text, std::string_view message) {
+    if (message.empty()) return;
+    if (!text.empty()) text += "\r\n\r\n";
+    text += message;
+}
+
 UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) {
     const auto at = std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
     return at == pending_.end() ? nullptr : &*at;
@@ -57,10 +63,7 @@ bool UnstoredEdits::Holds(const QWidget* field) const {
 
 std::string UnstoredEdits::Text() const {
     std::string text;
-    for (const Pending& p : pending_) {
-        if (!text.empty()) text += "\r\n\r\n";
-        text += p.message;
-    }
+    for (const Pending& p : pending_) Join(text, p.message);
     return text;
 }
 
@@ -74,9 +77,7 @@ bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* component) {
     lost.swap(pending_);
     std::string text;
     for (const Pending& p : lost) {
-        if (p.toldSinceSave) continue;
-        if (!text.empty()) text += "\r\n\r\n";
-        text += p.message;
+        if (!p.toldSinceSave) Join(text, p.message);
     }
     if (!text.empty()) prompter_.Inform(text);
     return false;

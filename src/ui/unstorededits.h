@@ -25,6 +25,8 @@ public:
 
     // The message of a text the record refused: the field by its caption, and why.
     static std::string RefusedText(std::string_view caption, std::string_view why);
+    // Several messages told in one box: message added to text after a blank line.
+    static void Join(std::string& text, std::string_view message);
 
     // The frame starts saving its fields: what is told from now on is not told again when the
     // frame then lets go of its record.

@@ -477,12 +477,9 @@ void TZorbetMainForm::SaveSystemEdits() {
 }
 
 std::string TZorbetMainForm::UnstoredText() const {
-    std::string text;
-    for (const std::string& part : {SystemPage->UnstoredText(), FictionPage->UnstoredText(), StarDataCoreFrame->UnstoredText()}) {
-        if (part.empty()) continue;
-        if (!text.empty()) text += "\r\n\r\n";
-        text += part;
-    }
+    std::string text = SystemPage->UnstoredText();
+    UnstoredEdits::Join(text, FictionPage->UnstoredText());
+    UnstoredEdits::Join(text, StarDataCoreFrame->UnstoredText());
     return text;
 }
 
