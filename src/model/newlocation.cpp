@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "constellation.h"
 #include "df_strings.h"
 #include "fieldsplitter.h"
 #include "gaiadr2base.h"
@@ -216,6 +217,11 @@ double Location::RADegrees() const {
 double Location::DecDegrees() const {
     const double value = std::min(decDegrees_ + decArcminutes_ / 60.0 + decArcseconds_ / 3600.0, 90.0);
     return decNegative_ ? -value : value;
+}
+
+int ConstellationOf(const PositionValue& position) {
+    if (!ConstellationsLoaded()) return -1;
+    return SkyBounds().FindConstellation(position.raDegrees, position.decDegrees, position.epoch);
 }
 
 PositionValue Location::WrittenPosition() const {

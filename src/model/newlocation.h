@@ -80,6 +80,9 @@ struct PositionValue {
     double decDegrees = 0.0;
     bool operator==(const PositionValue&) const = default;
 };
+// The constellation (1..88) that holds the position; -1 where none does or while the boundaries
+// are not loaded.
+int ConstellationOf(const PositionValue& position);
 
 // A parallax (mas) is usable when it is positive, finite and its distance in light years,
 // kLightYearsPerMas / parallax, is finite: about 1.8e-305 mas and up.

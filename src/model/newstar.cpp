@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "constellation.h"
 #include "df_strings.h"
 #include "fieldsplitter.h"
 #include "namingtables.h"
@@ -216,8 +215,7 @@ bool NewStarBase::BayerOrProperName(std::string& name, int defaultConstellation)
     int constellation = defaultConstellation;
     if (const Location* location = GetLocation()) {
         // As the list file holds the position, so an export gives the same after a save and reopen.
-        const PositionValue at = location->WrittenPosition();
-        const int found = SkyBounds().FindConstellation(at.raDegrees, at.decDegrees, at.epoch);
+        const int found = ConstellationOf(location->WrittenPosition());
         // A position no polygon holds keeps the given constellation.
         if (found >= 1) constellation = found;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "constellation.h"
 #include "df_strings.h"
 #include "fieldsplitter.h"
 #include "namingtables.h"
@@ -44,10 +43,8 @@ std::string_view MultiLineFault(std::string_view text) {
     return {};
 }
 
-// The constellation that holds a position; -1 where none does.
-int ConstellationAt(const PositionValue& position) {
-    return SkyBounds().FindConstellation(position.raDegrees, position.decDegrees, position.epoch);
-}
+// The new system's position, 00 00 00 +00, in any epoch.
+bool AtDefaultPlace(const PositionValue& position) { return position.raDegrees == 0.0 && position.decDegrees == 0.0; }
 
 std::string_view NextLine(LineSource& lines) {
     std::string_view line;
@@ -352,36 +349,22 @@ PositionValue StarSystem::WrittenPositionNow() const {
     return location != nullptr ? location->WrittenPosition() : PositionValue();
 }
 
-bool StarSystem::HoldsDefaultPosition() const {
-    const PositionValue written = WrittenPositionNow();
-    return HasLocation() && written.raDegrees == 0.0 && written.decDegrees == 0.0;
-}
-
-int StarSystem::PositionConstellation() const {
-    if (!HasLocation() || !ConstellationsLoaded()) return -1;
-    return ConstellationAt(WrittenPositionNow());
-}
+int StarSystem::PositionConstellation() const { return HasLocation() ? ConstellationOf(WrittenPositionNow()) : -1; }
 
 void StarSystem::TakePositionConstellation() {
-    const int found = PositionConstellation();
     // A position that no boundary holds keeps the stored constellation.
-    if (found >= 1) AssignTracked(*this, constellation_, found);
+    SetConstellation(PositionConstellation());
 }
 
 bool StarSystem::PickConstellation(int number) {
-    if (number < 1 || number > kConstellationCount) return false;
-    AssignTracked(*this, constellation_, number);
+    if (!SetConstellation(number)) return false;
     // The default position was never given: whatever its constellation, the pick is the user's.
-    constellationChosen_ = HoldsDefaultPosition() || number != PositionConstellation();
+    const bool defaultPlace = HasLocation() && AtDefaultPlace(WrittenPositionNow());
+    constellationChosen_ = defaultPlace || number != PositionConstellation();
     return true;
 }
 
-bool StarSystem::AcceptFoundConstellation(int found) {
-    if (found < 1 || found > kConstellationCount) return false;
-    AssignTracked(*this, constellation_, found);
-    constellationChosen_ = false;
-    return true;
-}
+bool StarSystem::AcceptFoundConstellation(int found) { return SetConstellation(found); }
 
 void StarSystem::DeclineFoundConstellation(int found) {
     if (found != constellation_) constellationChosen_ = true;
@@ -397,15 +380,12 @@ bool StarSystem::MovePosition(const PositionWrite& write) {
 }
 
 void StarSystem::FollowPosition(const PositionValue& before) {
-    if (!HasLocation() || !ConstellationsLoaded() || WrittenPositionNow() == before) return;
-    if (constellationChosen_) return;
+    if (constellationChosen_ || !HasLocation() || WrittenPositionNow() == before) return;
     // A new system's constellation and position are both defaults, which no one chose; once
     // either was set they agree, unless the constellation was chosen apart from the position (a
     // designation older than the boundaries) in a run before, which the list file does not keep.
-    const bool newSystemDefaults =
-        constellation_ == kDefaultConstellation && before.raDegrees == 0.0 && before.decDegrees == 0.0;
-    if (!newSystemDefaults) {
-        const int own = ConstellationAt(before);
+    if (constellation_ != kDefaultConstellation || !AtDefaultPlace(before)) {
+        const int own = ConstellationOf(before);
         // An old position that no boundary holds cannot tell: the stored one stays.
         if (own < 1) return;
         if (own != constellation_) {

@@ -319,10 +319,8 @@ private:
     // After the system's position may have moved from before (written, as WrittenPosition): the
     // constellation follows as MovePosition says.
     void FollowPosition(const PositionValue& before);
-    // The written position before a move; the default value without a location.
+    // The written position now; the default value without a location.
     PositionValue WrittenPositionNow() const;
-    // The position is still the new system's, 00 00 00 +00.
-    bool HoldsDefaultPosition() const;
     // Both photometry edits; systemParallax adds the upkeep of ParallaxChanged(0).
     bool ScopedPhotometryEdit(int n, const std::function<void(NewStarBase& star)>& write, bool systemParallax);
 

@@ -142,6 +142,8 @@ MaskedField::MaskedField(QLineEdit* edit, std::string_view mask, KeyRule rule)
     edit_->installEventFilter(this);
 }
 
+QString MaskedField::Text() const { return edit_->text(); }
+
 void MaskedField::Show(const QString& text) {
     const QSignalBlocker block(edit_);
     edit_->setText(AlignedForMask(qtMask_, text));

@@ -58,6 +58,7 @@ public:
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 
     QLineEdit* Edit() const { return edit_; }
+    QString Text() const;
     // Shows text without marking the field modified and without running change handlers; a
     // number is aligned in its mask.
     void Show(const QString& text);

@@ -328,7 +328,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
         ComponentPicker->setCurrentIndex(index);
     }
     letterChoice_->ClearModified();
-    ShowValue(spectralField_, Q(component_->GetSpectralType()));
+    unstored_.Show(*spectralField_, Q(component_->GetSpectralType()));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
     noteField_->Show(Q(component_->Notes()));
@@ -337,7 +337,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
 void TCoreStarDataFrame::ShowPanel() {
     const zb::StarNames* names = component_->GetNames();
     // A brown dwarf's designation is shown too, so that another component's never stays.
-    ShowValue(desigField_, names ? Q(names->Designation()) : QString());
+    unstored_.Show(*desigField_, names ? Q(names->Designation()) : QString());
     if (mode_ == PanelMode::BrownDwarf) {
         bdMassField_->Show(Q(brownDwarf_->GetMassText()));
         bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
@@ -347,7 +347,7 @@ void TCoreStarDataFrame::ShowPanel() {
     if (mode_ == PanelMode::Star) {
         bayerField_->Show(names && names->Superscript() != 0 ? QString::number(names->Superscript()) : QString());
         visualMagField_->Show(vText);
-        ShowValue(secMagField_, Q(star_->FainterMagnitudeText()));
+        unstored_.Show(*secMagField_, Q(star_->FainterMagnitudeText()));
         const QSignalBlocker blockArity(ArityPicker);
         const QSignalBlocker blockType(VariableTypeCB);
         ArityPicker->setCurrentIndex(star_->GetArityIndex());
@@ -358,19 +358,14 @@ void TCoreStarDataFrame::ShowPanel() {
         const QSignalBlocker blockArity(WDArityPicker);
         AtmosPicker->setCurrentIndex(star_->GetWDAtmosphere());
         WDArityPicker->setCurrentIndex(WDArityIndex(star_->GetArityIndex()));
-        ShowValue(secMagField_,
-                  WDArityPicker->currentIndex() == kWDDouble ? Q(star_->FainterMagnitudeText()) : kNoFainterMag);
+        unstored_.Show(*secMagField_, WDArityPicker->currentIndex() == kWDDouble ? Q(star_->FainterMagnitudeText())
+                                                                                 : kNoFainterMag);
         CBPulsating->setChecked(star_->GetVariableType() != 0);
     }
     for (ChoiceModified* choice : {arityChoice_, variableChoice_, atmosphereChoice_, wdArityChoice_, pulsatingChoice_})
         choice->ClearModified();
     ShowSecMagState();
     LoadEstimates();
-}
-
-void TCoreStarDataFrame::ShowValue(MaskedField* field, const QString& text) {
-    if (unstored_.Holds(field->Edit()) && field->Modified()) return;
-    field->Show(text);
 }
 
 void TCoreStarDataFrame::ApplyCountRule(int count) {
@@ -468,13 +463,7 @@ void TCoreStarDataFrame::SaveSpectralType() {
     const std::string typed = Trimmed(SpectralClassEdit->text());
     const bool taken = system_->SetStarSpectralType(StarNumber(), typed);
     averagedParallax_ = system_->AveragedParallax();
-    if (taken) {
-        unstored_.Stored(SpectralClassEdit);
-        spectralField_->ClearModified();
-    } else {
-        unstored_.Refused(SpectralClassEdit, SpectralClassEdit->text(),
-                          UnstoredEdits::RefusedText("Spectral Class", zb::NewStarBase::SpectralTypeFault(typed)));
-    }
+    unstored_.Answer(*spectralField_, taken, "Spectral Class", zb::NewStarBase::SpectralTypeFault(typed));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
     if (star_ == nullptr) return;
@@ -522,12 +511,7 @@ void TCoreStarDataFrame::SaveNames() {
     // A designation the names line cannot hold stays in its field with why; the superscript
     // beside it is stored all the same.
     const std::string_view fault = zb::StarNames::NameTextFault(designation);
-    if (fault.empty()) {
-        unstored_.Stored(VStarDesigEdit);
-        desigField_->ClearModified();
-    } else {
-        unstored_.Refused(VStarDesigEdit, VStarDesigEdit->text(), UnstoredEdits::RefusedText("Var Desig.", fault));
-    }
+    unstored_.Answer(*desigField_, fault.empty(), "Var Desig.", fault);
     bayerField_->ClearModified();
     zb::StarNames* names = star_->GetNames();
     if (fault.empty() && designation.empty() && superscript.empty()) {

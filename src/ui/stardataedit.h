@@ -125,8 +125,7 @@ private:
     // The fainter member's magnitude of a pair shown as double: the typed one stored (when
     // saveTyped), then judged with the V held; one the list file would drop is told, once.
     void CheckFainterMagnitude(bool saveTyped);
-    // A field shown from the model, unless it holds a typed value the component refused.
-    void ShowValue(MaskedField* field, const QString& text);
+
     // Estimates through the system's upkeep (newParse: the young flag or atmosphere changed),
     // then shows them.
     void Reestimate(bool newParse);

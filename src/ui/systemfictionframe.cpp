@@ -16,15 +16,6 @@
 #include "starproxy.h"
 #include "starsystem.h"
 
-namespace {
-
-QWidget* Control(const MaskedField* field) { return field->Edit(); }
-QWidget* Control(const MemoField* field) { return field->Memo(); }
-QString Typed(const MaskedField* field) { return field->Edit()->text(); }
-QString Typed(const MemoField* field) { return field->Text(); }
-
-}  // namespace
-
 TSystemFictionFrame::TSystemFictionFrame(zb::Prompter& prompter, zb::StarProxy& selection, zb::ClusterList& clusters,
                                          QWidget* parent)
     : QWidget(parent), prompter_(prompter), selection_(selection), clusters_(clusters), unstored_(prompter) {
@@ -73,21 +64,14 @@ void TSystemFictionFrame::ConnectHandlers() {
 // ---------------------------------------------------------------------------------------------
 // Showing and saving
 
-template <class Field>
-void TSystemFictionFrame::ShowText(Field* field, const QString& text) {
-    if (unstored_.Holds(Control(field)) && field->Modified()) return;
-    unstored_.Stored(Control(field));
-    field->Show(text);
-}
-
 void TSystemFictionFrame::ShowSystem() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     unstored_.ShowRecord(system->Key());
-    ShowText(fictionalNamesField_, Q(system->FictionalNames()));
-    ShowText(vexlorField_, Q(system->VexlorNameText()));
-    ShowText(politicalField_, Q(system->PoliticalStatus()));
-    ShowText(extraNotesField_, Q(system->ExtraNotes()));
+    unstored_.Show(*fictionalNamesField_, Q(system->FictionalNames()));
+    unstored_.Show(*vexlorField_, Q(system->VexlorNameText()));
+    unstored_.Show(*politicalField_, Q(system->PoliticalStatus()));
+    unstored_.Show(*extraNotesField_, Q(system->ExtraNotes()));
 
     const QSignalBlocker block(ClusterCheckList);
     ClusterCheckList->clear();
@@ -123,15 +107,8 @@ void TSystemFictionFrame::StoreText(Field* field, zb::SystemText which, std::str
                                     bool (zb::StarSystem::*set)(std::string_view)) {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    const QString typed = Typed(field);
-    const std::string text = S(typed);
-    if ((system->*set)(text)) {
-        unstored_.Stored(Control(field));
-        field->ClearModified();
-    } else {
-        unstored_.Refused(Control(field), typed,
-                          UnstoredEdits::RefusedText(caption, zb::StarSystem::TextFault(which, text)));
-    }
+    const std::string text = S(field->Text());
+    unstored_.Answer(*field, (system->*set)(text), caption, zb::StarSystem::TextFault(which, text));
 }
 
 void TSystemFictionFrame::ExtraNotesMemoExit() {

@@ -63,9 +63,6 @@ private:
 
     void ConnectHandlers();
     zb::StarSystem* CurrentSystem();
-    // A text field shown from the model, unless it holds a typed text the system refused.
-    template <class Field>
-    void ShowText(Field* field, const QString& text);
     // A text field written back through set; a refused text stays in the field with why.
     template <class Field>
     void StoreText(Field* field, zb::SystemText which, std::string_view caption,

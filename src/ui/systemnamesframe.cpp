@@ -208,7 +208,7 @@ void TSystemNamesFrame::ShowDesignations() {
         properNameField_->Show(QStringLiteral("Sol"));
         superscriptField_->Show(QStringLiteral("0"));
     } else {
-        ShowName(properNameField_, names ? Q(names->ProperName()) : QString());
+        unstored_.Show(*properNameField_, names ? Q(names->ProperName()) : QString());
         superscriptField_->Show(names ? QString::number(names->Superscript()) : QStringLiteral("0"));
     }
     BayerPickList->setCurrentIndex(system->BayerIndex());
@@ -222,10 +222,10 @@ void TSystemNamesFrame::ShowNames() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const zb::StarNames* names = system->GetNames();
-    ShowName(variableNameField_, system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
-    ShowName(extraNamesField_, Q(system->AdditionalNames()));
+    unstored_.Show(*variableNameField_, system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
+    unstored_.Show(*extraNamesField_, Q(system->AdditionalNames()));
     if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
-    ShowName(mainNameField_, Q(system->DisplayName()));
+    unstored_.Show(*mainNameField_, Q(system->DisplayName()));
     MainSystemName->setEnabled(system->PreferredName() == 0);
 }
 
@@ -283,25 +283,9 @@ void TSystemNamesFrame::RefreshSystemName() {
     // A refused main name stays while the field shows the main name; another name shown in its
     // place lets it go.
     if (system->PreferredName() != 0) unstored_.LetGo(MainSystemName);
-    ShowName(mainNameField_, Q(system->DisplayName()));
+    unstored_.Show(*mainNameField_, Q(system->DisplayName()));
     MainSystemName->setEnabled(system->PreferredName() == 0);
     if (nameChanged_) nameChanged_();
-}
-
-void TSystemNamesFrame::ShowName(MaskedField* field, const QString& text) {
-    if (unstored_.Holds(field->Edit()) && field->Modified()) return;
-    unstored_.Stored(field->Edit());
-    field->Show(text);
-}
-
-bool TSystemNamesFrame::Taken(MaskedField* field, bool taken, std::string_view caption, std::string_view why) {
-    if (taken) {
-        unstored_.Stored(field->Edit());
-        field->ClearModified();
-    } else {
-        unstored_.Refused(field->Edit(), field->Edit()->text(), UnstoredEdits::RefusedText(caption, why));
-    }
-    return taken;
 }
 
 void TSystemNamesFrame::UpdatePreferredChoices() {
@@ -327,7 +311,7 @@ void TSystemNamesFrame::MainSystemNameExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const std::string text = S(MainSystemName->text());
-    if (!Taken(mainNameField_, system->SetMainName(text), "Main System Name",
+    if (!unstored_.Answer(*mainNameField_, system->SetMainName(text), "Main System Name",
                zb::StarSystem::TextFault(zb::SystemText::MainName, text)))
         return;
     RefreshSystemName();
@@ -339,7 +323,7 @@ void TSystemNamesFrame::ProperSystemNameExit() {
     zb::StarNames* names = system->GetNames();
     if (system->IsSun() || names == nullptr) return;  // the Sun's name is fixed
     const std::string text = S(ProperSystemName->text());
-    if (!Taken(properNameField_, names->SetProperName(text), "Proper Name", zb::StarNames::NameTextFault(text))) return;
+    if (!unstored_.Answer(*properNameField_, names->SetProperName(text), "Proper Name", zb::StarNames::NameTextFault(text))) return;
     UpdatePreferredChoices();
     RefreshSystemName();
 }
@@ -350,7 +334,7 @@ void TSystemNamesFrame::VariableStarNameEditExit() {
     zb::StarNames* names = system->GetNames();
     if (system->IsSun() || names == nullptr) return;
     const std::string text = S(VariableStarNameEdit->text());
-    if (!Taken(variableNameField_, names->SetDesignation(text), "Variable", zb::StarNames::NameTextFault(text))) return;
+    if (!unstored_.Answer(*variableNameField_, names->SetDesignation(text), "Variable", zb::StarNames::NameTextFault(text))) return;
     UpdatePreferredChoices();
     RefreshSystemName();
 }
@@ -359,7 +343,7 @@ void TSystemNamesFrame::ExtraNamesEditExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     const std::string text = S(ExtraNamesEdit->text());
-    Taken(extraNamesField_, system->SetAdditionalNames(text), "Additional Names",
+    unstored_.Answer(*extraNamesField_, system->SetAdditionalNames(text), "Additional Names",
           zb::StarSystem::TextFault(zb::SystemText::AdditionalNames, text));
 }
 

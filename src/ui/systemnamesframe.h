@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <string_view>
 
 #include "locationfields.h"
 #include "unstorededits.h"
@@ -80,10 +79,6 @@ public:
 private:
     void RefreshSystemName();
     void UpdatePreferredChoices();
-    // A name field shown from the model, unless it holds a typed name the system refused.
-    void ShowName(MaskedField* field, const QString& text);
-    // After a name field's setter answered taken: a refused text stays in the field with why.
-    bool Taken(MaskedField* field, bool taken, std::string_view caption, std::string_view why);
 
     // Field handlers.
     void MainSystemNameExit();

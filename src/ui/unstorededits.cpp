@@ -1,8 +1,19 @@
 #include "unstorededits.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include <algorithm>
 
 #include "boundary.h"
+#include "maskedfield.h"
+
+namespace {
+
+QWidget* Control(const MaskedField& field) { return field.Edit(); }
+QWidget* Control(const MemoField& field) { return field.Memo(); }
+
+}  // namespace
 
 std::string UnstoredEdits::RefusedText(std::string_view caption, std::string_view why) {
     std::string text = "\"";
@@ -59,6 +70,35 @@ void UnstoredEdits::LetGo(const QWidget* field) {
 
 bool UnstoredEdits::Holds(const QWidget* field) const {
     return std::any_of(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
+}
+
+template <class Field>
+void UnstoredEdits::ShowField(Field& field, const QString& text) {
+    if (Holds(Control(field)) && field.Modified()) return;
+    Stored(Control(field));
+    field.Show(text);
+}
+
+void UnstoredEdits::Show(MaskedField& field, const QString& text) { ShowField(field, text); }
+void UnstoredEdits::Show(MemoField& field, const QString& text) { ShowField(field, text); }
+
+template <class Field>
+bool UnstoredEdits::AnswerField(Field& field, bool taken, std::string_view caption, std::string_view why) {
+    if (taken) {
+        Stored(Control(field));
+        field.ClearModified();
+    } else {
+        Refused(Control(field), field.Text(), RefusedText(caption, why));
+    }
+    return taken;
+}
+
+bool UnstoredEdits::Answer(MaskedField& field, bool taken, std::string_view caption, std::string_view why) {
+    return AnswerField(field, taken, caption, why);
+}
+
+bool UnstoredEdits::Answer(MemoField& field, bool taken, std::string_view caption, std::string_view why) {
+    return AnswerField(field, taken, caption, why);
 }
 
 std::string UnstoredEdits::Text() const {

@@ -12,6 +12,8 @@
 
 #include "zb_types.h"
 
+class MaskedField;
+class MemoField;
 class QWidget;
 
 namespace zb {
@@ -41,6 +43,13 @@ public:
     void LetGo(const QWidget* field);
     // Whether the field holds a refused value, which a new showing of the same record keeps.
     bool Holds(const QWidget* field) const;
+    // A field shown from its record, unless it holds a typed value the record refused.
+    void Show(MaskedField& field, const QString& text);
+    void Show(MemoField& field, const QString& text);
+    // After the field's setter answered taken: the field is saved (no longer modified), or keeps
+    // the refused text, pending with why. Answers taken.
+    bool Answer(MaskedField& field, bool taken, std::string_view caption, std::string_view why);
+    bool Answer(MemoField& field, bool taken, std::string_view caption, std::string_view why);
     // Every pending refusal's message, one after another; empty when none.
     std::string Text() const;
     // The frame shows a record (a system by its key, a component also by its address; none for
@@ -57,6 +66,10 @@ private:
         bool toldSinceSave;
     };
     Pending* Find(const QWidget* field);
+    template <class Field>
+    void ShowField(Field& field, const QString& text);
+    template <class Field>
+    bool AnswerField(Field& field, bool taken, std::string_view caption, std::string_view why);
 
     zb::Prompter& prompter_;
     std::vector<Pending> pending_;
