@@ -340,6 +340,16 @@ void DriveToEnd(zb::ImportRun& run) {
     }
 }
 
+// A test source whose rows lineParser makes, its leftover file at leftover.
+zb::ImportParameters TestSource(zb::ImportLineParser lineParser, const std::string& leftover) {
+    zb::ImportParameters source;
+    source.idHeader = "ID";
+    source.shortName = "Test Cat";
+    source.lineParser = lineParser;
+    source.leftoverCSVName = leftover;
+    return source;
+}
+
 class ImportRunOutOfMemory : public zbtest::OutOfMemoryTest {
 protected:
     static void SetUpTestSuite() { zbtest::InstallComponentTables(); }
@@ -349,11 +359,7 @@ protected:
 // gets through: the same as a thread job's, and its end message says why it could not start.
 TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks) {
     zbtest::TempDir scratch("zb-import-oom");
-    zb::ImportParameters source;
-    source.idHeader = "ID";
-    source.shortName = "Test Cat";
-    source.lineParser = FarRow;
-    source.leftoverCSVName = scratch.File("leftover.csv");
+    const zb::ImportParameters source = TestSource(FarRow, scratch.File("leftover.csv"));
     for (const Shortage& c : kShortages) {
         SCOPED_TRACE(c.what);
         bool startedWithin = false;
@@ -425,11 +431,7 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
 // still Running and holding the list, and every later start was refused.
 TEST_F(ImportRunOutOfMemory, AStartAgainAfterTheEndThatRunsOutOfMemoryLetsGoAndTheNextWorks) {
     zbtest::TempDir scratch("zb-import-oom-again");
-    zb::ImportParameters source;
-    source.idHeader = "ID";
-    source.shortName = "Test Cat";
-    source.lineParser = FarRow;
-    source.leftoverCSVName = scratch.File("leftover.csv");
+    const zb::ImportParameters source = TestSource(FarRow, scratch.File("leftover.csv"));
     for (const Shortage& c : kShortages) {
         SCOPED_TRACE(c.what);
         bool finishedWithin = false;
@@ -499,11 +501,7 @@ std::unique_ptr<zb::ImportedData> NearRow(std::string_view line) {
 // on the main thread: it ends failed with the whole reason, its message the one text that needs
 // no memory, and lets go of the list; nothing leaves the steps.
 TEST_F(ImportRunOutOfMemory, AFailedRunsEndNeedsNoMemoryOnTheMainThread) {
-    zb::ImportParameters source;
-    source.idHeader = "ID";
-    source.shortName = "Test Cat";
-    source.lineParser = NearRow;
-    source.leftoverCSVName = "never-written.csv";
+    const zb::ImportParameters source = TestSource(NearRow, "never-written.csv");
     ThrowingSimbad simbad;
     ImportRig rig(source, &simbad);
     zb::ImportRun& run = rig.run;

@@ -92,16 +92,7 @@ protected:
     std::string OpenRichCopy() { return OpenCopy(zbtest::ReadWholeFile(zbtest::FixturePath("rich_list.zbl2"))); }
     // A list of one system made by make, opened and shown in the active window; the file's path.
     std::string OpenOneSystem(const std::function<void(zb::StarSystem&)>& make) {
-        std::string text;
-        {
-            zb::Catalogue catalogue;
-            zb::NoListView view;
-            zb::StarList made(catalogue, view);
-            made.AddNewSystem(false);
-            make(*made.SystemAt(1));
-            text = made.FileText();
-        }
-        const std::string file = OpenCopy(text);
+        const std::string file = OpenCopy(uitest::OneSystemListText(make));
         form_.ListOfStarSystemsClick(1);
         form_.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));

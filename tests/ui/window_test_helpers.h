@@ -7,8 +7,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "catalogue.h"
+#include "starlist.h"
+#include "starsystem.h"
 #include "zorbetmain.h"
 
 namespace uitest {
@@ -50,6 +55,16 @@ inline void TriggerAsUser(QWidget& window, const char* name) {
         return;
     }
     action->trigger();
+}
+
+// The list file's text of a list holding the Sun and one new system that make fills.
+inline std::string OneSystemListText(const std::function<void(zb::StarSystem&)>& make) {
+    zb::Catalogue catalogue;
+    zb::NoListView view;
+    zb::StarList made(catalogue, view);
+    made.AddNewSystem(false);
+    make(*made.SystemAt(1));
+    return made.FileText();
 }
 
 }  // namespace uitest

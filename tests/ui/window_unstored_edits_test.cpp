@@ -82,17 +82,8 @@ protected:
 
     // A list of the Sun and one system made by make, opened through File > Open and shown.
     std::string Open(const std::function<void(zb::StarSystem&)>& make) {
-        std::string text;
-        {
-            zb::Catalogue catalogue;
-            zb::NoListView view;
-            zb::StarList made(catalogue, view);
-            made.AddNewSystem(false);
-            make(*made.SystemAt(1));
-            text = made.FileText();
-        }
         const std::string file = dir_.path().toStdString() + "/list" + std::to_string(++files_) + ".zbl2";
-        std::ofstream(file, std::ios::binary) << text;
+        std::ofstream(file, std::ios::binary) << uitest::OneSystemListText(make);
         if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
         boxes_.Then(QString::fromStdString(file));
         Action("Open1")->trigger();
@@ -118,6 +109,20 @@ protected:
     void Reactivate() {
         form_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    }
+    // What the user does, its one box answered OK; the window active again afterwards, unless
+    // the test means to look at what the next activation does.
+    void AnsweringOneBox(const std::function<void()>& act, bool reactivate = true) {
+        boxes_.Then(QStringLiteral("OK"));
+        act();
+        QApplication::processEvents();
+        if (reactivate) Reactivate();
+    }
+    void SaveAnsweringOneBox() {
+        AnsweringOneBox([this] { Action("Save1")->trigger(); });
+    }
+    void ShowTheSunAnsweringOneBox() {
+        AnsweringOneBox([this] { form_.ListOfStarSystemsClick(0); }, false);
     }
     // Every box shown since the mark.
     std::vector<std::string> BoxesSince(std::size_t mark) const {
@@ -204,29 +209,24 @@ TEST_F(WindowUnstoredEditsTest, ATextTheListCannotHoldIsToldKeptAndNeverSavedAsI
         const std::size_t mark = boxes_.Texts().size();
 
         // Left: told, kept in the field, the list untouched and unmarked.
-        boxes_.Then(QStringLiteral("OK"));
-        TypeInto(widget, typed);
-        Leave();
-        Reactivate();
+        AnsweringOneBox([&] {
+            TypeInto(widget, typed);
+            Leave();
+        });
         EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{message});
         EXPECT_EQ(Text(widget), typed);
         EXPECT_EQ(field.held(*List().SystemAt(1)), field.kept);
         EXPECT_FALSE(List().IsModified());
 
         // Save: told and stopped; the file as it was, the text still in its field.
-        boxes_.Then(QStringLiteral("OK"));
-        Action("Save1")->trigger();
-        QApplication::processEvents();
-        Reactivate();
+        SaveAnsweringOneBox();
         EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, message + kNotSaved}));
         EXPECT_EQ(zbtest::ReadWholeFile(file), before);
         EXPECT_EQ(Text(widget), typed);
 
         // Another system shown: told once more as the text goes; back, the field shows what the
         // list holds.
-        boxes_.Then(QStringLiteral("OK"));
-        form_.ListOfStarSystemsClick(0);
-        QApplication::processEvents();
+        ShowTheSunAnsweringOneBox();
         EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, message + kNotSaved, message}));
         form_.ListOfStarSystemsClick(1);
         ShowPage(field.page, field.componentTab);
@@ -271,24 +271,19 @@ TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
         ASSERT_DOUBLE_EQ(star.GetFainterMagnitude(), 13.5);
         ASSERT_TRUE(BoxesSince(mark).empty());
 
-        boxes_.Then(QStringLiteral("OK"));
-        uitest::TypeOver(v, QStringLiteral("+13000"));
-        Leave();
-        Reactivate();
+        AnsweringOneBox([&] {
+            uitest::TypeOver(v, QStringLiteral("+13000"));
+            Leave();
+        });
         EXPECT_DOUBLE_EQ(star.GetVisualMagnitude(), 13.0);
         EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{kFainterMessage});
         EXPECT_EQ(frame.SecMagEdit->text(), QStringLiteral("13.5"));
 
-        boxes_.Then(QStringLiteral("OK"));
-        Action("Save1")->trigger();
-        QApplication::processEvents();
-        Reactivate();
+        SaveAnsweringOneBox();
         EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{kFainterMessage, kFainterMessage + kNotSaved}));
         EXPECT_EQ(zbtest::ReadWholeFile(file), before);
 
-        boxes_.Then(QStringLiteral("OK"));
-        form_.ListOfStarSystemsClick(0);
-        QApplication::processEvents();
+        ShowTheSunAnsweringOneBox();
         EXPECT_EQ(BoxesSince(mark).size(), 3u);
         EXPECT_EQ(BoxesSince(mark).back(), kFainterMessage);
 
@@ -297,10 +292,7 @@ TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
         form_.ListOfStarSystemsClick(1);
         ShowPage(1, 0);
         EXPECT_EQ(frame.SecMagEdit->text(), QStringLiteral("13.5"));
-        boxes_.Then(QStringLiteral("OK"));
-        form_.CommitEdits();
-        Reactivate();
-        QApplication::processEvents();
+        AnsweringOneBox([this] { form_.CommitEdits(); });
         EXPECT_EQ(BoxesSince(mark).size(), 4u);
         EXPECT_EQ(BoxesSince(mark).back(), kFainterMessage);
         uitest::TypeOver(frame.SecMagEdit, QStringLiteral("138"));
