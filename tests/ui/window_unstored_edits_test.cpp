@@ -312,4 +312,51 @@ TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
     }
 }
 
+// A proper name refused and told, then the other ways the window lets it go or would save
+// without it: Save As writes nothing and asks for no file; New, a filter that leaves the view
+// empty and closing the window each tell it once more as it goes.
+TEST_F(WindowUnstoredEditsTest, ARefusedTextIsToldAgainByEveryWayTheWindowLetsItGo) {
+    struct Case {
+        const char* what;
+        std::vector<QString> answers;  // the boxes before the last, which tells the text
+        std::function<void()> act;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"Save As", {}, [this] { Action("SaveAs1")->trigger(); }, kNotSaved},
+        {"New", {}, [this] { Action("New1")->trigger(); }, ""},
+        {"a filter that empties the view", {QStringLiteral("no such note anywhere")},
+         [this] { Action("SearchNotesMI")->trigger(); }, ""},
+        {"closing", {}, [this] { EXPECT_TRUE(form_.close()); }, ""},
+    };
+    const std::string message = RefusedText("Proper Name", kNameWhy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form_.isVisible()) ASSERT_TRUE(uitest::ShowExposed(form_));
+        Action("RemoveFilters1")->trigger();
+        const std::string file = Open(MakeSystem);
+        const std::string before = zbtest::ReadWholeFile(file);
+        ShowPage(0, -1);
+        const std::size_t mark = boxes_.Texts().size();
+        AnsweringOneBox([&] {
+            TypeInto(form_.SystemPage->ProperSystemName, QStringLiteral("Zor;betia"));
+            Leave();
+        });
+        for (const QString& answer : c.answers) boxes_.Then(answer);
+        boxes_.Then(QStringLiteral("OK"));
+        c.act();
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.UsedUp());
+        EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, message + c.suffix}));
+        EXPECT_EQ(zbtest::ReadWholeFile(file), before);
+        // Save As leaves the text pending: put right, so that the next copy opens without a word.
+        if (form_.isVisible() && form_.SystemPage->ProperSystemName->text().contains(QLatin1Char(';'))) {
+            Reactivate();
+            TypeInto(form_.SystemPage->ProperSystemName, QStringLiteral("Zorbetia"));
+            Leave();
+            EXPECT_EQ(List().SystemAt(1)->GetNames()->ProperName(), "Zorbetia");
+        }
+    }
+}
+
 }  // namespace
