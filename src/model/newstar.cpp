@@ -302,8 +302,23 @@ void StarInfo::AppendVisualMagnitudeText(std::string& out) const {
     }
 }
 
+namespace {
+
+bool VisualMagnitudeInRange(double value) {
+    return std::isfinite(value) && value >= StarInfo::kLowestV && value <= StarInfo::kHighestV;
+}
+
+}  // namespace
+
+std::string_view StarInfo::VisualMagnitudeFault(std::string_view text) {
+    double value = 0;
+    if (!ParseReal(text, value)) return "The visual magnitude is not a number.";
+    if (!VisualMagnitudeInRange(value)) return "The visual magnitude must lie between -41 and +36.";
+    return {};
+}
+
 bool StarInfo::SetVisualMagnitude(double value) {
-    if (!std::isfinite(value) || value < kLowestV || value > kHighestV) return false;
+    if (!VisualMagnitudeInRange(value)) return false;
     AssignTracked(*this, v_, RoundedTo(value, 3));
     return true;
 }

@@ -173,6 +173,8 @@ public:
     // -41 <= value <= 36; stored rounded to the three decimals the record holds.
     bool SetVisualMagnitude(double value);
     bool SetVisualMagnitudeText(std::string_view text);
+    // Why SetVisualMagnitudeText refuses text; empty when it takes it.
+    static std::string_view VisualMagnitudeFault(std::string_view text);
     void ClearVisualMagnitude();
 
     // ---- Fainter member of an unresolved pair ----

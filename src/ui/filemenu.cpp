@@ -11,13 +11,19 @@
 #include "busycursor.h"
 #include "df_strings.h"
 #include "globalnotes.h"
+#include "qtext.h"
 #include "qtprompter.h"
 #include "starlist.h"
+#include "unstorededits.h"
 
 namespace {
 
 constexpr std::string_view kExtension = ".zbl2";
 constexpr std::string_view kSaveChangesQuestion = "Do you want to save the changes to the star list?";
+constexpr std::string_view kSavedWithout =
+    "The list was saved, but without what these fields hold; each keeps it until it is put right:";
+constexpr std::string_view kWouldBeLost =
+    "What these fields hold was not stored, and is lost unless you choose Cancel and put it right:";
 
 // The name as typed, with ".zbl2" added unless it already ends so in any letter case.
 std::string WithListExtension(std::string name) {
@@ -91,13 +97,24 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
             if (notes->isVisible() && !notes->close()) return false;
         }
     }
-    // Committed first, so that edits still in the controls count as changes.
-    hooks_.CommitEdits();
-    if (!list_.IsModified()) return true;
-    const int answer = prompter_.AskButtons(question, buttons, {});
-    // A save that fails throws past the replacement: the list stays.
-    if (answer == 0) return SaveCurrent();
-    return answer == 1;
+    // Committed first, so that edits still in the controls count as changes; what the list
+    // refuses is named in the question, which is its last chance.
+    hooks_.CommitEditsUntold();
+    const std::string unstored = hooks_.NameUnstored();
+    if (!list_.IsModified() && unstored.empty()) return true;
+    const std::string lost = unstored.empty() ? std::string() : std::string(kWouldBeLost) + "\r\n\r\n" + unstored;
+    bool goes = false;
+    if (!list_.IsModified()) {
+        goes = prompter_.AskButtons(lost, {"Discard", "Cancel"}, {}) == 0;
+    } else {
+        const int answer =
+            prompter_.AskButtons(lost.empty() ? std::string(question) : std::string(question) + "\r\n\r\n" + lost,
+                                 buttons, {});
+        // A save that fails throws past the replacement: the list stays.
+        goes = answer == 1 || (answer == 0 && SaveCurrent());
+    }
+    if (goes) hooks_.DropUnstored();
+    return goes;
 }
 
 void FileMenu::New1Click() {
@@ -125,25 +142,37 @@ void FileMenu::Open1Click() {
     hooks_.ShowCurrentSystem();
 }
 
-bool FileMenu::UnstoredEditsStopTheSave() {
-    const std::string unstored = hooks_.UnstoredText();
-    if (unstored.empty()) return false;
-    prompter_.Inform(unstored + "\r\n\r\nThe list was not saved.");
-    return true;
+std::string FileMenu::TakeGlobalNotes() {
+    std::string refused;
+    if (owner_ == nullptr) return refused;
+    for (TFileGlobalNotes* notes : owner_->findChildren<TFileGlobalNotes*>()) {
+        QString problem;
+        if (notes->isVisible() && !notes->WriteBack(problem)) UnstoredEdits::Join(refused, "Global Notes: " + S(problem));
+    }
+    return refused;
+}
+
+void FileMenu::TellSavedWithout(const std::string& notesRefused) {
+    std::string text = hooks_.NameUnstored();
+    UnstoredEdits::Join(text, notesRefused);
+    if (!text.empty()) prompter_.Inform(std::string(kSavedWithout) + "\r\n\r\n" + text);
 }
 
 void FileMenu::Save1Click() {
-    hooks_.CommitEdits();
-    // The file never holds less than the window shows as saved.
-    if (UnstoredEditsStopTheSave()) return;
-    BusyCursor busy;
-    list_.Save();
+    // Everything the model can hold is written; what it refused is named afterwards, in one box.
+    const std::string notesRefused = TakeGlobalNotes();
+    hooks_.CommitEditsUntold();
+    {
+        BusyCursor busy;
+        list_.Save();
+    }
+    TellSavedWithout(notesRefused);
 }
 
 void FileMenu::SaveAs2MIClick() {
-    hooks_.CommitEdits();
-    if (UnstoredEditsStopTheSave()) return;
-    SaveAsChosenFile();
+    const std::string notesRefused = TakeGlobalNotes();
+    hooks_.CommitEditsUntold();
+    if (SaveAsChosenFile()) TellSavedWithout(notesRefused);
 }
 
 void FileMenu::ShowGlobalNotes1Click() {

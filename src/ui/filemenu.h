@@ -41,7 +41,9 @@ public:
     // asks whether to save (Save / Discard / Cancel); a save that is cancelled, Cancel, Escape
     // and closing the box all answer false, and a save that fails throws its error for the
     // caller's guard to show (the window stays). Open asks the same before replacing the
-    // list; New asks Yes / No / Cancel.
+    // list; New asks Yes / No / Cancel. What the edit frames hold that the list refused is named
+    // in the question, and asked for alone (Discard / Cancel) when nothing else is unsaved;
+    // once the list may go it is dropped without another word.
     bool ConfirmClose();
 
     static constexpr const char* kOpenFilter = "Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*";
@@ -64,9 +66,12 @@ private:
     // Writes the list to its own file, or through Save As when it has none; false when that
     // was cancelled, and a failed write throws.
     bool SaveCurrent();
-    // After the commit of Save and Save As: what the edit frames hold that the list refused is
-    // told, and stops the save (true); false when there is none.
-    bool UnstoredEditsStopTheSave();
+    // The texts of open Global Notes dialogs go to the list; what it refuses stays in its
+    // dialog and is answered, one message each (empty when none).
+    std::string TakeGlobalNotes();
+    // After Save and Save As wrote the list: what the edit frames hold that the list refused,
+    // and what the notes dialogs kept, told in one box (none when there is nothing).
+    void TellSavedWithout(const std::string& notesRefused);
 
     zb::StarList& list_;
     zb::Prompter& prompter_;

@@ -86,8 +86,7 @@ bool TFileGlobalNotes::WriteBack(QString& problem) {
         if (!(list_.*field.set)(field.typed.toStdString())) {
             for (const auto& [set, previous] : done) (list_.*(set->set))(previous);
             problem = QStringLiteral(
-                "The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks).\n"
-                "Please change it before closing.");
+                "The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks).");
             return false;
         }
         done.emplace_back(&field, std::move(old));
@@ -98,7 +97,7 @@ bool TFileGlobalNotes::WriteBack(QString& problem) {
 bool TFileGlobalNotes::WriteBackOrWarn() {
     QString problem;
     if (WriteBack(problem)) return true;
-    prompter_.Inform(problem.toStdString());
+    prompter_.Inform(problem.toStdString() + "\nPlease change it before closing.");
     return false;
 }
 

@@ -34,7 +34,14 @@ public:
     // A background job works on the list: commands that release the list or its systems must
     // first have it stopped.
     virtual bool JobHoldsList() const { return false; }
-    // What the edit frames hold that the list refused (a text it cannot hold, a fainter
-    // magnitude it would drop), as one message; empty when none. A save writes nothing then.
-    virtual std::string UnstoredText() const { return {}; }
+    // ---- What the edit frames hold that the list refused (a text it cannot hold, a position
+    // that does not read, a fainter magnitude it would drop) ----
+    // Commits as CommitEdits does, but a refused value met now is not told: the caller names it
+    // (NameUnstored) in the box that follows.
+    virtual void CommitEditsUntold() { CommitEdits(); }
+    // Every refused value named with its page and why, one after another; empty when none. Each
+    // counts as told from now on.
+    virtual std::string NameUnstored() { return {}; }
+    // Forgets every refused value without a word: the user was asked and let them go.
+    virtual void DropUnstored() {}
 };

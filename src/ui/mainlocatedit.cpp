@@ -40,7 +40,7 @@ QFont PositionFont() {
 }  // namespace
 
 TMainLocatEditFrame::TMainLocatEditFrame(zb::Prompter& prompter, ClipboardService& clipboard, QWidget* parent)
-    : QWidget(parent), prompter_(prompter), clipboard_(clipboard) {
+    : QWidget(parent), prompter_(prompter), clipboard_(clipboard), unstored_(prompter) {
     setObjectName(QStringLiteral("TMainLocatEditFrame"));
     LocationBox = new QGroupBox(QStringLiteral("Location"), this);
     LocationBox->setObjectName(QStringLiteral("LocationBox"));
@@ -207,6 +207,7 @@ void TMainLocatEditFrame::Blank() {
 }
 
 void TMainLocatEditFrame::SetParallaxChangedHandler(std::function<void()> handler) {
+    unstored_.ShowRecord(zb::SystemKey::None);
     location_ = nullptr;
     Blank();
     SetEnabledState(false);
@@ -218,12 +219,15 @@ bool TMainLocatEditFrame::SetLocation(zb::Location* location) {
         ShowSun();
         return false;
     }
+    // Before anything is shown: another location tells what it refused, which goes with it.
+    unstored_.ShowRecord(zb::SystemKey::None, location);
     location_ = location;
     SetEnabledState(true);
     return ShowLocation();
 }
 
 bool TMainLocatEditFrame::ShowSun() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     const bool held = location_ != nullptr;
     location_ = nullptr;
     Blank();
@@ -238,20 +242,23 @@ void TMainLocatEditFrame::Reload() {
 bool TMainLocatEditFrame::ShowLocation() {
     if (location_ == nullptr) return false;
     const zb::Location& at = *location_;
-    const QSignalBlocker blockEpoch(EpochPicker);
-    EpochPicker->setCurrentIndex(zb::EpochIndex(at.GetEpoch()));
-    raField_->Show(Q(at.GetRAText()));
-    decField_->Show(Q(at.GetDecText()));
-    pllxField_->Show(Q(at.ParallaxText(3, true)));
-    pllxErrField_->Show(Q(at.ParallaxErrorText(3, true)));
+    // What the location refused stays as typed, its epoch with it.
+    if (!unstored_.Holds(EpochPicker)) {
+        const QSignalBlocker blockEpoch(EpochPicker);
+        EpochPicker->setCurrentIndex(zb::EpochIndex(at.GetEpoch()));
+        epochChoice_->ClearModified();
+    }
+    unstored_.Show(*raField_, Q(at.GetRAText()));
+    unstored_.Show(*decField_, Q(at.GetDecText()));
+    unstored_.Show(*pllxField_, Q(at.ParallaxText(3, true)));
+    unstored_.Show(*pllxErrField_, Q(at.ParallaxErrorText(3, true)));
     ShowParallaxColour(at.IsCopiedFromSystem());
     ShowUncertain();
-    sourceField_->Show(Q(at.ParallaxSource()));
-    pmField_->Show(Q(at.ProperMotionText(2)));
-    angleField_->Show(Q(at.PMAngleText(2, true)));
-    radialField_->Show(Q(at.RadialVelocityText(2)));
-    oldPllxField_->Show(Q(at.OlderParallaxes()));
-    epochChoice_->ClearModified();
+    unstored_.Show(*sourceField_, Q(at.ParallaxSource()));
+    unstored_.Show(*pmField_, Q(at.ProperMotionText(2)));
+    unstored_.Show(*angleField_, Q(at.PMAngleText(2, true)));
+    unstored_.Show(*radialField_, Q(at.RadialVelocityText(2)));
+    unstored_.Show(*oldPllxField_, Q(at.OlderParallaxes()));
     return true;
 }
 
@@ -261,26 +268,32 @@ bool TMainLocatEditFrame::NoLocation(bool showMessages) {
     return true;
 }
 
+bool TMainLocatEditFrame::Refused(std::initializer_list<const QWidget*> fields, const QString& value,
+                                  std::string caption, std::string why) {
+    unstored_.Refused(fields, value, std::move(caption), why, why);
+    return false;
+}
+
 bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     if (NoLocation(showMessages)) return false;
     if (!raField_->Modified() && !decField_->Modified() && !epochChoice_->Modified()) return true;
     const int index = EpochPicker->currentIndex();
     const std::string ra = S(RAEdit->text());
     const std::string dec = S(DecEdit->text());
-    if (index < 0 || index >= zb::kEpochCount) {
-        if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
-        return false;
-    }
     const auto epoch = static_cast<zb::Epoch>(index);
     // Texts that read as the shown position move nothing, nor round the stored one.
-    if (!location_->SamePosition(epoch, ra, dec) &&
-        !WritePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); })) {
-        if (showMessages) prompter_.Inform("Right ascension or declination are incorrect!");
-        return false;
+    if (index < 0 || index >= zb::kEpochCount ||
+        (!location_->SamePosition(epoch, ra, dec) &&
+         !WritePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); }))) {
+        return Refused({RAEdit, DecEdit, EpochPicker},
+                       RAEdit->text() + QLatin1Char(' ') + DecEdit->text() + QStringLiteral(" (") +
+                           EpochPicker->currentText() + QLatin1Char(')'),
+                       "Right Ascension and Declination", "Right ascension or declination are incorrect!");
     }
     raField_->ClearModified();
     decField_->ClearModified();
     epochChoice_->ClearModified();
+    unstored_.Stored(RAEdit);
     return true;
 }
 
@@ -297,14 +310,15 @@ bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
     const bool typed = pllxField_->Modified() || pllxErrField_->Modified();
     if (typed && !location_->SameParallax(parallax, error)) {
         if (!location_->SetParallaxText(parallax, error)) {
-            if (showMessages) prompter_.Inform("Parallax values are not valid!");
-            return false;
+            return Refused({PllxEdit, PllxErrEdit}, PllxEdit->text() + QStringLiteral(" \u00b1 ") + PllxErrEdit->text(),
+                           "Parallax", "Parallax values are not valid!");
         }
         ShowParallaxColour(false);
         pllxField_->ClearModified();
         pllxErrField_->ClearModified();
         if (notify && parallaxChanged_) parallaxChanged_();
     }
+    if (typed) unstored_.Stored(PllxEdit);
     // The box goes with a parallax the user typed or with its own change, never stale.
     if (typed || uncertainChoice_->Modified()) {
         location_->SetUncertain(UncertainLocationCB->isChecked());
@@ -322,11 +336,12 @@ bool TMainLocatEditFrame::SaveProperMotion(bool showMessages) {
     const std::string typed = zb::Trim(S(PMMagEdit->text()));
     const std::string motion = typed.empty() ? std::string("0") : typed;
     if (!location_->SetProperMotionText(motion, S(AngleEdit->text()))) {
-        if (showMessages) prompter_.Inform("Proper motion values are not valid!");
-        return false;
+        return Refused({PMMagEdit, AngleEdit}, PMMagEdit->text() + QStringLiteral(" at ") + AngleEdit->text(),
+                       "Proper Motion", "Proper motion values are not valid!");
     }
     pmField_->ClearModified();
     angleField_->ClearModified();
+    unstored_.Stored(PMMagEdit);
     return true;
 }
 
@@ -336,14 +351,13 @@ bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
     const std::string text = zb::Trim(S(RadialVEdit->text()));
     double velocity = 0.0;
     if (!text.empty() && !zb::ParseReal(text, velocity)) {
-        if (showMessages) prompter_.Inform("Radial velocity is not a number!");
-        return false;
+        return Refused({RadialVEdit}, RadialVEdit->text(), "Radial Velocity", "Radial velocity is not a number!");
     }
     if (!location_->SetRadialVelocity(velocity)) {
-        if (showMessages) prompter_.Inform("Radial velocity is out of bounds!");
-        return false;
+        return Refused({RadialVEdit}, RadialVEdit->text(), "Radial Velocity", "Radial velocity is out of bounds!");
     }
     radialField_->ClearModified();
+    unstored_.Stored(RadialVEdit);
     return true;
 }
 
@@ -351,7 +365,8 @@ void TMainLocatEditFrame::SaveParallaxSource() {
     if (location_ == nullptr || !sourceField_->Modified()) return;
     const bool followed = location_->UncertainFollowsGaiaDR2Error();
     location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
-    sourceField_->ClearModified();
+    // The field shows what is stored (a ";" becomes ":").
+    sourceField_->Show(Q(location_->ParallaxSource()));
     // Whether the flag follows the Gaia DR2 error goes with the source. Otherwise the box is the
     // parallax group's, and a tick not yet saved stays for that group's save.
     if (location_->UncertainFollowsGaiaDR2Error() != followed) ShowUncertain();
@@ -360,7 +375,7 @@ void TMainLocatEditFrame::SaveParallaxSource() {
 void TMainLocatEditFrame::SaveOldParallaxes() {
     if (location_ == nullptr || !oldPllxField_->Modified()) return;
     location_->SetOlderParallaxes(zb::Trim(S(OldPllxEdit->text())));
-    oldPllxField_->ClearModified();
+    oldPllxField_->Show(Q(location_->OlderParallaxes()));
 }
 
 bool TMainLocatEditFrame::SaveAll(bool showMessages) {
@@ -382,6 +397,8 @@ void TMainLocatEditFrame::DecPosEnterMIClick() {
     if (location_ == nullptr ||
         !EnterPositionInDegrees(prompter_, [this](const zb::PositionWrite& write) { return WritePosition(write); }))
         return;
+    // The position entered replaces one refused before.
+    unstored_.Stored(RAEdit);
     const QSignalBlocker blockEpoch(EpochPicker);
     EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
     raField_->Show(Q(location_->GetRAText()));

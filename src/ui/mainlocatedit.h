@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "locationfields.h"
+#include "unstorededits.h"
 
 class QAction;
 class QCheckBox;
@@ -64,8 +65,10 @@ public:
     zb::Location* HeldLocation() const { return location_; }
 
     // Every group is saved on its own, so a good group is kept beside a bad one; false when
-    // any group failed. Without messages nothing is shown. Only what the user changed since the
-    // Location was shown is written: a command may have changed the rest behind the frame.
+    // any group failed. A group the Location refuses stays in its fields, told once (with or
+    // without messages; without, "No object to save to!" is not shown). Only what the user
+    // changed since the Location was shown is written: a command may have changed the rest
+    // behind the frame.
     bool SaveAll(bool showMessages);
     bool SavePosition(bool showMessages);
     bool SaveParallax(bool showMessages);
@@ -73,6 +76,8 @@ public:
     bool SaveRadialVelocity(bool showMessages);
     void SaveParallaxSource();
     void SaveOldParallaxes();
+    // What the fields hold that the Location refused.
+    UnstoredEdits& Unstored() { return unstored_; }
 
     // The popup menu's commands.
     void DecPosEnterMIClick();
@@ -86,6 +91,9 @@ private:
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);
     bool SaveParallaxGroup(bool showMessages, bool notify);
+    // The group's typed value stays pending with why (told as it is when first met); false.
+    bool Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
+                 std::string why);
     // The position written through the owner's mover, or straight into the Location without one.
     bool WritePosition(const zb::PositionWrite& write);
     // A field's own exit; skipped when the focus left the group box, whose exit saves all.
@@ -97,6 +105,7 @@ private:
     std::function<void()> parallaxChanged_;
     PositionMover mover_;
     QColor defaultText_;
+    UnstoredEdits unstored_;
 
     MaskedField* raField_;
     MaskedField* decField_;

@@ -346,14 +346,14 @@ void TCoreStarDataFrame::ShowPanel() {
     const QString vText = star_->HasVisualMagnitude() ? Q(star_->VisualMagnitudeText()) : kNoVisualMag;
     if (mode_ == PanelMode::Star) {
         bayerField_->Show(names && names->Superscript() != 0 ? QString::number(names->Superscript()) : QString());
-        visualMagField_->Show(vText);
+        unstored_.Show(*visualMagField_, vText);
         unstored_.Show(*secMagField_, Q(star_->FainterMagnitudeText()));
         const QSignalBlocker blockArity(ArityPicker);
         const QSignalBlocker blockType(VariableTypeCB);
         ArityPicker->setCurrentIndex(star_->GetArityIndex());
         VariableTypeCB->setCurrentIndex(VariablePickerIndex(star_->GetVariableType()));
     } else {
-        wdVisMagField_->Show(vText);
+        unstored_.Show(*wdVisMagField_, vText);
         const QSignalBlocker blockAtmosphere(AtmosPicker);
         const QSignalBlocker blockArity(WDArityPicker);
         AtmosPicker->setCurrentIndex(star_->GetWDAtmosphere());
@@ -537,8 +537,13 @@ void TCoreStarDataFrame::SaveNames() {
 bool TCoreStarDataFrame::SaveVisualMagnitude(const QLineEdit* edit, MaskedField* field) {
     if (!field->Modified()) return false;
     const std::string text = Trimmed(edit->text());
-    field->ClearModified();
-    if (text == S(kNoVisualMag)) return false;
+    if (text == S(kNoVisualMag)) {
+        unstored_.Stored(edit);
+        field->ClearModified();
+        return false;
+    }
+    const std::string_view fault = zb::StarInfo::VisualMagnitudeFault(text);
+    if (!unstored_.Answer(*field, fault.empty(), "Visual Mag.", fault)) return false;
     // A changed V re-estimates the whole system.
     return system_->SetStarVisualMagnitudeText(StarNumber(), text);
 }
@@ -558,7 +563,8 @@ void TCoreStarDataFrame::CheckFainterMagnitude(bool saveTyped) {
     if (fits) {
         unstored_.Stored(SecMagEdit);
     } else {
-        unstored_.Refused(SecMagEdit, SecMagEdit->text(), std::string(kFainterMessage));
+        unstored_.Refused({SecMagEdit}, SecMagEdit->text(), "Secondary Magnitude", std::string(kFainterMessage),
+                          std::string(kFainterMessage));
     }
 }
 
@@ -620,7 +626,6 @@ void TCoreStarDataFrame::SavePanel() {
 
 void TCoreStarDataFrame::SaveAll() {
     if (component_ == nullptr) return;
-    unstored_.BeginSave();
     const bool wasSaving = saving_;
     saving_ = true;
     try {

@@ -74,14 +74,12 @@ public:
     // The Sun's fixed texts, every control disabled.
     void ShowSun();
     // The common fields, then those of the shown panel. A value the component refuses (a
-    // spectral type or designation the list file cannot hold, a fainter magnitude it would drop)
-    // stays in its field and is told once; showing another component tells it again.
+    // spectral type or designation the list file cannot hold, a visual magnitude out of range, a
+    // fainter magnitude it would drop) stays in its field and is told once; showing another
+    // component tells it as dropped.
     void SaveAll();
-    // The values typed here that the component refused, told as one text; empty when none.
-    std::string UnstoredText() const { return unstored_.Text(); }
-    // The window goes: what was refused is told once more (unless the save just before told it)
-    // and forgotten, the fields left as they are.
-    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
+    // What the fields hold that the component refused.
+    UnstoredEdits& Unstored() { return unstored_; }
     // Stores the typed spectral type, switches panels when the kind of star changed (saving
     // every field first) and estimates anew. Also run when the young flag changes.
     void SaveSpectralType();

@@ -39,7 +39,8 @@ QAction* MakeItem(QMenu* menu, const char* caption, const char* name) {
 
 }  // namespace
 
-TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), unstored_(prompter) {
     setObjectName(QStringLiteral("TStarLocatFrame"));
     StarLocatGB = new QGroupBox(QStringLiteral("Star Location"), this);
     StarLocatGB->setObjectName(QStringLiteral("StarLocatGB"));
@@ -124,6 +125,7 @@ void TStarLocatFrame::Blank() {
 }
 
 void TStarLocatFrame::SetParallaxChangedHandler(std::function<void()> handler) {
+    unstored_.ShowRecord(zb::SystemKey::None);
     location_ = nullptr;
     Blank();
     StarLocatGB->setEnabled(false);
@@ -131,6 +133,8 @@ void TStarLocatFrame::SetParallaxChangedHandler(std::function<void()> handler) {
 }
 
 bool TStarLocatFrame::SetLocation(zb::Location* location) {
+    // Before anything is shown: another location tells what it refused, which goes with it.
+    unstored_.ShowRecord(zb::SystemKey::None, location);
     location_ = location;
     StarLocatGB->setEnabled(location != nullptr);
     if (location == nullptr) {
@@ -142,64 +146,71 @@ bool TStarLocatFrame::SetLocation(zb::Location* location) {
 
 bool TStarLocatFrame::ShowLocation() {
     if (location_ == nullptr) return false;
-    const QSignalBlocker block(EpochPicker);
-    EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
-    raField_->Show(Q(location_->GetRAText()));
-    decField_->Show(Q(location_->GetDecText()));
-    pllxField_->Show(Q(location_->ParallaxText(3, true)));
-    pllxErrField_->Show(Q(location_->ParallaxErrorText(3, true)));
-    epochChoice_->ClearModified();
+    // What the location refused stays as typed, its epoch with it.
+    if (!unstored_.Holds(EpochPicker)) {
+        const QSignalBlocker block(EpochPicker);
+        EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
+        epochChoice_->ClearModified();
+    }
+    unstored_.Show(*raField_, Q(location_->GetRAText()));
+    unstored_.Show(*decField_, Q(location_->GetDecText()));
+    unstored_.Show(*pllxField_, Q(location_->ParallaxText(3, true)));
+    unstored_.Show(*pllxErrField_, Q(location_->ParallaxErrorText(3, true)));
     ShowParallaxColour(location_->IsCopiedFromSystem());
     return true;
 }
 
-bool TStarLocatFrame::SavePositionGroup() {
-    const int index = EpochPicker->currentIndex();
-    if (location_ == nullptr || index < 0 || index >= zb::kEpochCount) return false;
+bool TStarLocatFrame::SavePositionGroup(std::string_view why) {
+    if (location_ == nullptr) return false;
     // Untouched, the shown position may be older than the stored one.
     if (!raField_->Modified() && !decField_->Modified() && !epochChoice_->Modified()) return true;
+    const int index = EpochPicker->currentIndex();
     const auto epoch = static_cast<zb::Epoch>(index);
     const std::string ra = S(RAEdit->text());
     const std::string dec = S(DecEdit->text());
     // The texts show the position rounded; reading them back unchanged would round it.
-    if (!location_->SamePosition(epoch, ra, dec) && !location_->SetRADecText(epoch, ra, dec)) return false;
+    if (index < 0 || index >= zb::kEpochCount ||
+        (!location_->SamePosition(epoch, ra, dec) && !location_->SetRADecText(epoch, ra, dec))) {
+        unstored_.Refused({RAEdit, DecEdit, EpochPicker},
+                          RAEdit->text() + QLatin1Char(' ') + DecEdit->text() + QStringLiteral(" (") +
+                              EpochPicker->currentText() + QLatin1Char(')'),
+                          "Right Asc. and Decl.", std::string(why), std::string(why));
+        return false;
+    }
     raField_->ClearModified();
     decField_->ClearModified();
     epochChoice_->ClearModified();
+    unstored_.Stored(RAEdit);
     return true;
 }
 
-bool TStarLocatFrame::SaveRightAscension(bool showMessages) {
-    if (location_ == nullptr) return false;
-    const bool saved = SavePositionGroup();
-    if (!saved && showMessages) prompter_.Inform("Right Ascension is invalid!");
-    return saved;
-}
+bool TStarLocatFrame::SaveRightAscension(bool) { return SavePositionGroup("Right Ascension is invalid!"); }
 
-bool TStarLocatFrame::SaveDeclination(bool showMessages) {
-    if (location_ == nullptr) return false;
-    const bool saved = SavePositionGroup();
-    if (!saved && showMessages) prompter_.Inform("Declination is invalid!");
-    return saved;
-}
+bool TStarLocatFrame::SaveDeclination(bool) { return SavePositionGroup("Declination is invalid!"); }
 
-bool TStarLocatFrame::SaveParallax(bool showMessages) {
+bool TStarLocatFrame::SaveParallax(bool) {
     if (location_ == nullptr) return false;
     if (!location_->SetParallaxText(S(ParallaxEdit->text()), S(PErrorEdit->text()))) {
-        if (showMessages) prompter_.Inform("Parallax is invalid!");
+        constexpr const char* kWhy = "Parallax is invalid!";
+        unstored_.Refused({ParallaxEdit, PErrorEdit},
+                          ParallaxEdit->text() + QStringLiteral(" \u00b1 ") + PErrorEdit->text(), "Parallax", kWhy,
+                          kWhy);
         return false;
     }
     location_->SetUncertain(location_->GetParallaxError() >= 4.0);
     ShowParallaxColour(false);
     pllxField_->ClearModified();
     pllxErrField_->ClearModified();
+    unstored_.Stored(ParallaxEdit);
     if (parallaxChanged_) parallaxChanged_();
     return true;
 }
 
 bool TStarLocatFrame::SaveAll(bool showMessages) {
     if (location_ == nullptr) return false;
-    bool ok = SaveRightAscension(showMessages);
+    // A position typed in the declination alone is judged as the declination.
+    bool ok = raField_->Modified() || !decField_->Modified() ? SaveRightAscension(showMessages)
+                                                             : SaveDeclination(showMessages);
     // Only a typed parallax: writing back the shown one would clear a copied mark on every commit.
     if (pllxField_->Modified() || pllxErrField_->Modified()) ok = SaveParallax(showMessages) && ok;
     return ok;
@@ -217,8 +228,13 @@ void TStarLocatFrame::SmallLocatMenuPopup() {
 
 void TStarLocatFrame::EnterDegPosMIClick() {
     if (location_ != nullptr &&
-        EnterPositionInDegrees(prompter_, [this](const zb::PositionWrite& write) { return write(*location_); }))
+        EnterPositionInDegrees(prompter_, [this](const zb::PositionWrite& write) { return write(*location_); })) {
+        // The position entered replaces one refused before, shown as stored.
+        unstored_.Stored(RAEdit);
+        raField_->ClearModified();
+        decField_->ClearModified();
         ShowLocation();
+    }
 }
 
 void TStarLocatFrame::EnterPllxSourceMIClick() {

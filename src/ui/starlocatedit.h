@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
+
+#include "unstorededits.h"
 
 class QAction;
 class QComboBox;
@@ -51,11 +54,14 @@ public:
     zb::Location* HeldLocation() const { return location_; }
 
     // The position and the parallax, each when the user changed it since it was shown; false
-    // when either failed.
+    // when either failed. A value the Location refuses stays in its fields, told once (the
+    // message is given whether or not showMessages asks).
     bool SaveAll(bool showMessages);
     bool SaveRightAscension(bool showMessages);
     bool SaveDeclination(bool showMessages);
     bool SaveParallax(bool showMessages);
+    // What the fields hold that the Location refused.
+    UnstoredEdits& Unstored() { return unstored_; }
 
     // The popup menu: enabled states, then the commands.
     void SmallLocatMenuPopup();
@@ -68,12 +74,14 @@ public:
 private:
     void Blank();
     void ShowParallaxColour(bool copied);
-    bool SavePositionGroup();
+    // A refused position is told with why.
+    bool SavePositionGroup(std::string_view why);
 
     zb::Prompter& prompter_;
     zb::Location* location_ = nullptr;
     std::function<void()> parallaxChanged_;
     QColor defaultText_;
+    UnstoredEdits unstored_;
 
     MaskedField* raField_;
     MaskedField* decField_;

@@ -92,7 +92,6 @@ void TSystemFictionFrame::ShowNoSystem() {
 
 void TSystemFictionFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
-    unstored_.BeginSave();
     if (extraNotesField_->Modified()) ExtraNotesMemoExit();
     if (fictionalNamesField_->Modified()) FictionalNamesEditExit();
     if (vexlorField_->Modified()) NameVexlorEditExit();

@@ -41,17 +41,14 @@ public:
 
     // Shows the current system's fields, and every cluster as it stands now with the system's
     // membership checked. A text the system refused stays in its field while the same system is
-    // shown; showing another tells that it was not stored.
+    // shown; showing another tells that it was dropped.
     void ShowSystem();
     // Every field blank and no cluster listed.
     void ShowNoSystem();
     // Writes back the fields the user changed since the system was shown.
     void SaveAll();
-    // The texts typed here that the system refused, told as one text; empty when none.
-    std::string UnstoredText() const { return unstored_.Text(); }
-    // The window goes: what was refused is told once more (unless the save just before told it)
-    // and forgotten, the fields left as they are.
-    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
+    // What the fields hold that the system refused.
+    UnstoredEdits& Unstored() { return unstored_; }
 
 private:
     // Field handlers.

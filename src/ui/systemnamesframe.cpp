@@ -266,7 +266,6 @@ void TSystemNamesFrame::ShowNoSystem() {
 
 void TSystemNamesFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
-    unstored_.BeginSave();
     MainLocatEditFrame1->SaveAll(false);
     if (properNameField_->Modified()) ProperSystemNameExit();
     if (variableNameField_->Modified()) VariableStarNameEditExit();

@@ -63,18 +63,15 @@ public:
 
     // Shows the current system: designations, names, location, identifiers, notes and which
     // preferred names it offers. A name the system refused stays in its field while the same
-    // system is shown; showing another tells that it was not stored.
+    // system is shown; showing another tells that it was dropped.
     void ShowSystem();
     void ShowLocation();
     // Every field blank and the identifier and location frames holding nothing.
     void ShowNoSystem();
     // Writes back the location and the fields the user changed since the system was shown.
     void SaveAll();
-    // The names typed here that the system refused, told as one text; empty when none.
-    std::string UnstoredText() const { return unstored_.Text(); }
-    // The window goes: what was refused is told once more (unless the save just before told it)
-    // and forgotten, the fields left as they are.
-    void LetGoOfUnstored() { unstored_.ShowRecord(zb::SystemKey::None); }
+    // What the fields hold that the system refused.
+    UnstoredEdits& Unstored() { return unstored_; }
 
 private:
     void RefreshSystemName();

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "boundary.h"
+#include "df_strings.h"
 #include "maskedfield.h"
+#include "qtext.h"
 
 namespace {
 
@@ -29,54 +31,82 @@ void UnstoredEdits::Join(std::string& text, std::string_view message) {
     text += message;
 }
 
+std::string UnstoredEdits::DroppedText(const Pending& pending) {
+    return "\"" + pending.caption + "\" was not stored, and what it held is dropped: \"" +
+           zb::QuoteForMessage(S(pending.value)) + "\"\r\n" + pending.why;
+}
+
 UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) {
-    const auto at = std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
+    const auto at = std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) {
+        return std::find(p.fields.begin(), p.fields.end(), field) != p.fields.end();
+    });
     return at == pending_.end() ? nullptr : &*at;
 }
 
-void UnstoredEdits::BeginSave() {
-    for (Pending& p : pending_) p.toldSinceSave = false;
+const UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) const {
+    return const_cast<UnstoredEdits*>(this)->Find(field);
 }
 
-void UnstoredEdits::Refused(const QWidget* field, const QString& text, std::string message) {
-    Pending* pending = Find(field);
+void UnstoredEdits::Changed() const {
+    if (changed_) changed_();
+}
+
+template <class Pred>
+void UnstoredEdits::Remove(Pred pred) {
+    if (std::erase_if(pending_, pred) > 0) Changed();
+}
+
+void UnstoredEdits::Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
+                            std::string why, std::string firstTelling) {
+    if (fields.size() == 0) return;
+    if (firstTelling.empty()) firstTelling = RefusedText(caption, why);
+    Pending* pending = Find(*fields.begin());
     if (pending == nullptr) {
-        pending_.push_back({field, text, std::move(message), false, false});
+        pending_.push_back({fields, value, std::move(caption), std::move(why), std::move(firstTelling),
+                            place_ ? place_() : std::string(), false});
         pending = &pending_.back();
-    } else if (pending->text != text || pending->message != message) {
-        pending->text = text;
-        pending->message = std::move(message);
-        pending->told = false;
+        Changed();
+    } else if (pending->value != value) {
+        *pending = {fields, value, std::move(caption), std::move(why), std::move(firstTelling),
+                    place_ ? place_() : std::string(), false};
     }
-    // Told once: a save that meets it again (each activation of the window saves) stays quiet.
-    if (pending->told) return;
+    // Told once: a save that meets the same value again (each activation of the window saves)
+    // stays quiet, and so does one whose caller names it next.
+    if (pending->told || quiet_) return;
     pending->told = true;
-    pending->toldSinceSave = true;
-    prompter_.Inform(pending->message);
+    prompter_.Inform(pending->firstTelling);
 }
 
 void UnstoredEdits::Stored(const QWidget* field) {
-    std::erase_if(pending_, [field](const Pending& p) { return p.field == field; });
+    Remove([field](const Pending& p) { return std::find(p.fields.begin(), p.fields.end(), field) != p.fields.end(); });
 }
 
 void UnstoredEdits::LetGo(const QWidget* field) {
-    Pending* pending = Find(field);
+    const Pending* pending = Find(field);
     if (pending == nullptr) return;
-    const bool tell = !pending->toldSinceSave;
-    const std::string message = pending->message;
+    // Forgotten before telling: the box lets events run, and a showing inside it must not tell
+    // the same again.
+    const std::string message = DroppedText(*pending);
     Stored(field);
-    if (tell) prompter_.Inform(message);
+    prompter_.Inform(message);
 }
 
-bool UnstoredEdits::Holds(const QWidget* field) const {
-    return std::any_of(pending_.begin(), pending_.end(), [field](const Pending& p) { return p.field == field; });
-}
+bool UnstoredEdits::Holds(const QWidget* field) const { return Find(field) != nullptr; }
 
 template <class Field>
 void UnstoredEdits::ShowField(Field& field, const QString& text) {
-    if (Holds(Control(field)) && field.Modified()) return;
-    Stored(Control(field));
+    if (!Holds(Control(field))) {
+        field.Show(text);
+        return;
+    }
+    // Typed and refused: kept as typed.
+    if (field.Modified()) return;
+    // The record's own value refused (a fainter magnitude the V leaves too bright) stays
+    // pending while the record still holds it, so nothing is told again; a value the record no
+    // longer holds is no longer there to keep.
+    const QString before = field.Text();
     field.Show(text);
+    if (field.Text() != before) Stored(Control(field));
 }
 
 void UnstoredEdits::Show(MaskedField& field, const QString& text) { ShowField(field, text); }
@@ -88,7 +118,7 @@ bool UnstoredEdits::AnswerField(Field& field, bool taken, std::string_view capti
         Stored(Control(field));
         field.ClearModified();
     } else {
-        Refused(Control(field), field.Text(), RefusedText(caption, why));
+        Refused({Control(field)}, field.Text(), std::string(caption), std::string(why));
     }
     return taken;
 }
@@ -101,24 +131,31 @@ bool UnstoredEdits::Answer(MemoField& field, bool taken, std::string_view captio
     return AnswerField(field, taken, caption, why);
 }
 
-std::string UnstoredEdits::Text() const {
+std::string UnstoredEdits::NamePending() {
     std::string text;
-    for (const Pending& p : pending_) Join(text, p.message);
+    for (Pending& p : pending_) {
+        Join(text, (p.place.empty() ? std::string() : p.place + ": ") + RefusedText(p.caption, p.why));
+        p.told = true;
+    }
     return text;
 }
 
-bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* component) {
-    if (system == system_ && component == component_) return true;
+void UnstoredEdits::Drop() {
+    Remove([](const Pending&) { return true; });
+}
+
+bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* part) {
+    if (system == system_ && part == part_) return true;
     system_ = system;
-    component_ = component;
+    part_ = part;
     // Forgotten before telling: the box lets events run, and a showing inside it must not tell
     // the same again.
     std::vector<Pending> lost;
     lost.swap(pending_);
+    if (lost.empty()) return false;
+    Changed();
     std::string text;
-    for (const Pending& p : lost) {
-        if (!p.toldSinceSave) Join(text, p.message);
-    }
-    if (!text.empty()) prompter_.Inform(text);
+    for (const Pending& p : lost) Join(text, DroppedText(p));
+    prompter_.Inform(text);
     return false;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // What an edit frame's fields hold that the record they edit refused (a text the list file
-// cannot hold, a fainter magnitude it would drop). Nothing typed is dropped without a word: each
-// refused value stays in its field, told when it is first met (the field left, or a save of the
-// frame) and again when it would be lost, as the frame lets go of its record to show another or
-// none; a save of the list asks whether any is pending.
+// cannot hold, a fainter magnitude it would drop, a position or parallax that does not read).
+// Nothing typed is dropped without a word: each refused value stays in its field(s), told once
+// when it is first met, kept through any new showing of the same record (a box closing, the
+// window activated), and told once more, as dropped, when the frame lets go of the record. The
+// window names every pending value when it saves, and asks before New, Open or closing drop them.
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,55 +27,97 @@ class UnstoredEdits {
 public:
     // prompter must outlive this.
     explicit UnstoredEdits(zb::Prompter& prompter) : prompter_(prompter) {}
+    UnstoredEdits(const UnstoredEdits&) = delete;
+    UnstoredEdits& operator=(const UnstoredEdits&) = delete;
 
     // The message of a text the record refused: the field by its caption, and why.
     static std::string RefusedText(std::string_view caption, std::string_view why);
     // Several messages told in one box: message added to text after a blank line.
     static void Join(std::string& text, std::string_view message);
 
-    // The frame starts saving its fields: what is told from now on is not told again when the
-    // frame then lets go of its record.
-    void BeginSave();
-    // field's value (text, as shown) was refused with message: it stays pending, and is told
-    // unless this same value was told before.
-    void Refused(const QWidget* field, const QString& text, std::string message);
-    // The field's value was taken, or replaced by the user's own choice: nothing of it is pending.
+    // Where the frame's fields are, as a save names them ("Names page"); asked when a value is
+    // refused. Without one the place is left out.
+    void SetPlace(std::function<std::string()> place) { place_ = std::move(place); }
+    // Called whenever a value becomes pending or stops being (the window's modified mark).
+    void SetChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+    // While quiet, a value first met is kept pending without a word: the caller names it in the
+    // box that follows (NamePending).
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+
+    // The value of a group of fields (the first is the group's key) was refused: it stays
+    // pending, and firstTelling (empty: RefusedText(caption, why)) is told unless this same value
+    // (whichever field of the group was left) was told before.
+    void Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
+                 std::string why, std::string firstTelling = {});
+    // The value of the group holding field was taken, or replaced by the user's own choice:
+    // nothing of it is pending.
     void Stored(const QWidget* field);
-    // The field is to show something else: its refused value goes, told once more unless the
-    // frame's last save told it.
+    // The field is to show something else: its refused value goes, told as dropped.
     void LetGo(const QWidget* field);
-    // Whether the field holds a refused value, which a new showing of the same record keeps.
+    // Whether the field belongs to a refused value, which a new showing of the same record keeps.
     bool Holds(const QWidget* field) const;
-    // A field shown from its record, unless it holds a typed value the record refused.
+    bool Empty() const { return pending_.empty(); }
+    // A field shown from its record, unless it belongs to a refused value and still holds what
+    // was refused (typed, or shown as the record holds it).
     void Show(MaskedField& field, const QString& text);
     void Show(MemoField& field, const QString& text);
     // After the field's setter answered taken: the field is saved (no longer modified), or keeps
     // the refused text, pending with why. Answers taken.
     bool Answer(MaskedField& field, bool taken, std::string_view caption, std::string_view why);
     bool Answer(MemoField& field, bool taken, std::string_view caption, std::string_view why);
-    // Every pending refusal's message, one after another; empty when none.
-    std::string Text() const;
-    // The frame shows a record (a system by its key, a component also by its address; none for
-    // nothing): when it is another than the last, the pending values go with the last one, and
-    // those not told since the frame's last save are told now. True when it is the same record.
-    bool ShowRecord(zb::SystemKey system, const void* component = nullptr);
+    // Every pending value named with its place and why, one after another (empty when none);
+    // each counts as told from now on.
+    std::string NamePending();
+    // Forgets every pending value without a word (the user chose to let them go).
+    void Drop();
+    // The frame shows a record (a system by its key, a component or location also by its
+    // address; none for nothing): when it is another than the last, the pending values go with
+    // the last one, told as dropped. True when it is the same record.
+    bool ShowRecord(zb::SystemKey system, const void* part = nullptr);
 
 private:
     struct Pending {
-        const QWidget* field;
-        QString text;
-        std::string message;
+        std::vector<const QWidget*> fields;
+        QString value;
+        std::string caption;
+        std::string why;
+        std::string firstTelling;
+        std::string place;
         bool told;
-        bool toldSinceSave;
     };
     Pending* Find(const QWidget* field);
+    const Pending* Find(const QWidget* field) const;
+    // Removes what pred picks; the listener hears of it.
+    template <class Pred>
+    void Remove(Pred pred);
+    void Changed() const;
+    static std::string DroppedText(const Pending& pending);
     template <class Field>
     void ShowField(Field& field, const QString& text);
     template <class Field>
     bool AnswerField(Field& field, bool taken, std::string_view caption, std::string_view why);
 
     zb::Prompter& prompter_;
+    std::function<std::string()> place_;
+    std::function<void()> changed_;
+    bool quiet_ = false;
     std::vector<Pending> pending_;
     zb::SystemKey system_ = zb::SystemKey::None;
-    const void* component_ = nullptr;
+    const void* part_ = nullptr;
+};
+
+// Every frame's refusals quiet while it lives (a save or a question that names them next).
+class QuietUnstored {
+public:
+    explicit QuietUnstored(std::vector<UnstoredEdits*> edits) : edits_(std::move(edits)) {
+        for (UnstoredEdits* e : edits_) e->SetQuiet(true);
+    }
+    ~QuietUnstored() {
+        for (UnstoredEdits* e : edits_) e->SetQuiet(false);
+    }
+    QuietUnstored(const QuietUnstored&) = delete;
+    QuietUnstored& operator=(const QuietUnstored&) = delete;
+
+private:
+    std::vector<UnstoredEdits*> edits_;
 };

@@ -53,6 +53,7 @@
 #include "starlistmodel.h"
 #include "starlocatedit.h"
 #include "uiservices.h"
+#include "unstorededits.h"
 
 TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     : QMainWindow(parent),
@@ -69,6 +70,7 @@ TZorbetMainForm::TZorbetMainForm(QWidget* parent, ServiceSettings services)
     setWindowTitle(QStringLiteral("Zorbet[*]"));
     BuildControls();
     ConnectHandlers();
+    InstallUnstoredEdits();
     fileMenu_ = std::make_unique<FileMenu>(menuBar(), List(), *prompter_, *this, this);
     systemMenus_ = std::make_unique<SystemMenus>(menuBar(), List(), *prompter_, *this, this);
     filtersMenu_ = std::make_unique<FiltersMenu>(menuBar(), List(), *prompter_, *this);
@@ -370,13 +372,8 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     Guarded([this, event] {
         // A job still working on the list is stopped first; what it applied stays.
         if (!ReleaseJobs(zb::ListRelease::Close)) return;
-        // Closing does not commit; edits already written back count for the question.
+        // The question commits first, and names what the frames hold that the list refused.
         if (confirmClose_ && !confirmClose_()) return;
-        // What the frames refused goes with the window: told once more, unless the commit just
-        // before told it.
-        SystemPage->LetGoOfUnstored();
-        FictionPage->LetGoOfUnstored();
-        StarDataCoreFrame->LetGoOfUnstored();
         event->accept();
     });
 }
@@ -476,11 +473,44 @@ void TZorbetMainForm::SaveSystemEdits() {
     FictionPage->SaveAll();
 }
 
-std::string TZorbetMainForm::UnstoredText() const {
-    std::string text = SystemPage->UnstoredText();
-    UnstoredEdits::Join(text, FictionPage->UnstoredText());
-    UnstoredEdits::Join(text, StarDataCoreFrame->UnstoredText());
+std::vector<UnstoredEdits*> TZorbetMainForm::AllUnstored() {
+    // In the order of the pages.
+    return {&SystemPage->Unstored(), &SystemPage->MainLocatEditFrame1->Unstored(), &StarDataCoreFrame->Unstored(),
+            &StarLocatFrame1->Unstored(), &FictionPage->Unstored()};
+}
+
+void TZorbetMainForm::InstallUnstoredEdits() {
+    const auto page = [](const char* name) { return [name] { return std::string(name); }; };
+    SystemPage->Unstored().SetPlace(page("Names page"));
+    SystemPage->MainLocatEditFrame1->Unstored().SetPlace(page("Names page"));
+    const auto component = [this] {
+        return "Components page, " + S(ComponentTabControl->tabText(ComponentTabControl->currentIndex()));
+    };
+    StarDataCoreFrame->Unstored().SetPlace(component);
+    StarLocatFrame1->Unstored().SetPlace(component);
+    FictionPage->Unstored().SetPlace(page("Fiction page"));
+    // The caption's mark stays while a field holds what the list refused: the file lacks it.
+    for (UnstoredEdits* edits : AllUnstored()) edits->SetChangeListener([this] { UpdateModifiedMark(); });
+}
+
+bool TZorbetMainForm::HoldsUnstored() {
+    const std::vector<UnstoredEdits*> all = AllUnstored();
+    return std::any_of(all.begin(), all.end(), [](const UnstoredEdits* edits) { return !edits->Empty(); });
+}
+
+void TZorbetMainForm::CommitEditsUntold() {
+    const QuietUnstored quiet(AllUnstored());
+    CommitEdits();
+}
+
+std::string TZorbetMainForm::NameUnstored() {
+    std::string text;
+    for (UnstoredEdits* edits : AllUnstored()) UnstoredEdits::Join(text, edits->NamePending());
     return text;
+}
+
+void TZorbetMainForm::DropUnstored() {
+    for (UnstoredEdits* edits : AllUnstored()) edits->Drop();
 }
 
 void TZorbetMainForm::ShowNoSystem() {
@@ -751,6 +781,6 @@ void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); 
 void TZorbetMainForm::UpdateModifiedMark() {
     // Setting the mark sets the title anew, a round trip to the display server: only when it
     // changes.
-    const bool modified = List().IsModified();
+    const bool modified = List().IsModified() || HoldsUnstored();
     if (modified != isWindowModified()) setWindowModified(modified);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mainhooks.h"
 #include "simbad.h"
@@ -52,6 +53,7 @@ class TStarExtras2Frame;
 class TStarLocatFrame;
 class TSystemFictionFrame;
 class TSystemNamesFrame;
+class UnstoredEdits;
 
 namespace zb {
 enum class ListRelease;
@@ -120,7 +122,9 @@ public:
     void AddCatalogIDs(bool toSystem, std::string_view text) override;
     void EditClusters() override;
     bool ReleaseList() override;
-    std::string UnstoredText() const override;
+    void CommitEditsUntold() override;
+    std::string NameUnstored() override;
+    void DropUnstored() override;
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
@@ -186,8 +190,12 @@ private:
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
-    // The caption's mark shows whether the list is modified.
+    // The caption's mark shows whether the list is modified, or a field holds what it refused.
     void UpdateModifiedMark();
+    // The frames' refused values: each frame's, their places and the mark's listener.
+    std::vector<UnstoredEdits*> AllUnstored();
+    void InstallUnstoredEdits();
+    bool HoldsUnstored();
     void SelectListRow(int row);
 
     // The model outlives the session, whose list reports to it.

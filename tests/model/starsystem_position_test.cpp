@@ -179,8 +179,7 @@ bool MoveDecTo(StarSystem& sys, double dec) { return MoveTo(sys, zbtest::kTenUMa
 // The slip and its correction: Dec typed as +47 47 00 (that place lies in Ursa Major, so either
 // rule keeps Ursa Major there), then +41 47 00 again. A constellation picked in the run, or read
 // from a list file apart from its position, stays through both, typed or entered in degrees, and
-// in the record written and read back. Before the choice was remembered, the correction found
-// Ursa Major to be the old position's and followed into Lynx ("10 Lyncis").
+// in the record written and read back: never "10 Lyncis".
 TEST_F(StarSystemPositionTest, AChoiceStaysThroughASlipAndItsCorrection) {
     constexpr double kSlipDec = 47.0 + 47.0 / 60.0;
     ASSERT_EQ(zb::SkyBounds().FindConstellation(zbtest::kTenUMaRADegrees, kSlipDec, zb::Epoch::J2000),
@@ -265,8 +264,10 @@ TEST_F(StarSystemPositionTest, APickIsAChoiceUntilThePositionsOwnIsPickedOrTaken
         {"a new system, Taurus picked before its first position",
          {{pick(78), 78, "Alpha Tauri"}, {to(75.0, 10.0), 78, "Alpha Tauri"}}},
         {"a new system, nothing picked", {{to(75.0, 10.0), kOrion, "Alpha Orionis"}}},
+        // Ursa Major picked at a Lynx place is a choice, which the pick of Lynx ends.
         {"the position's own picked after a choice: it follows there and back",
          {{umaPlace, zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
+          {pick(zbtest::kUrsaMajor), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
           {pick(zbtest::kLynx), zbtest::kLynx, "Alpha Lyncis"},
           {toDec(kSlipDec), zbtest::kUrsaMajor, "Alpha Ursae Majoris"},
           {toDec(zbtest::kTenUMaDecDegrees), zbtest::kLynx, "Alpha Lyncis"}}},
@@ -305,8 +306,7 @@ TEST_F(StarSystemPositionTest, APickIsAChoiceUntilThePositionsOwnIsPickedOrTaken
 // A Gaia DR2 match that puts a system 0.0002" east of the Pegasus/Pisces boundary, whose RA the
 // list file holds as 00 14 57.368, a Pegasus place. The constellation is that of the position as
 // the file holds it, so a typed RA afterwards gives the same with and without a save and reopen
-// in between. Before, the match took Pisces from the finer value ("Alpha Piscium" at a Pegasus
-// place), and the typed RA then gave Pegasus in memory but kept Pisces after a reopen.
+// in between: "Alpha Pegasi" after the match, in memory and reopened alike.
 TEST_F(StarSystemPositionTest, ASaveAndReopenChangesNothingOfWhatFollows) {
     constexpr double kEastOfBoundaryRA = 3.7390353;
     // The premise, from the boundaries themselves: the value held lies in Pisces, its text in Pegasus.
@@ -349,7 +349,7 @@ TEST_F(StarSystemPositionTest, ASaveAndReopenChangesNothingOfWhatFollows) {
 // A component's export name (designation and the genitive of the constellation of its own
 // position) judges that position as the list file holds it too: at 0.0002" east of the Pegasus /
 // Pisces boundary, written as a Pegasus place, it is "Alpha Pegasi" before and after a save and
-// reopen (before, "Alpha Piscium" from the finer value, "Alpha Pegasi" once reopened).
+// reopen, never "Alpha Piscium" from the finer value.
 TEST_F(StarSystemPositionTest, AComponentsExportNameJudgesItsPositionAsTheFileHoldsIt) {
     StarSystem sys(96, false);
     ASSERT_NO_FATAL_FAILURE(zbtest::PlaceInPegasusByPisces(sys));

@@ -427,8 +427,7 @@ TEST_F(ImportRunOutOfMemory, AStartThatRunsOutOfMemoryLetsGoAndTheNextStartWorks
 // leftover file) with memory running out at each allocation in turn, until a start gets through:
 // a start whose end step ran out ends failed, saying it could not start, out of the registry and
 // heard once; one that could not register throws before it began. Either way the next start,
-// memory back, ends as the first did. Before, what the end step threw left Start with the run
-// still Running and holding the list, and every later start was refused.
+// memory back, ends as the first did: no start is left Running and holding the list.
 TEST_F(ImportRunOutOfMemory, AStartAgainAfterTheEndThatRunsOutOfMemoryLetsGoAndTheNextWorks) {
     zbtest::TempDir scratch("zb-import-oom-again");
     const zb::ImportParameters source = TestSource(FarRow, scratch.File("leftover.csv"));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@ namespace uitest {
 // Answers the window's modal boxes in turn, as a user does (progress and busy boxes are left to
 // end by themselves): a button's text, or one of
 // kEscape, kCloseBox (the title bar's close box) and kReject (a file or input dialog cancelled).
-// Every message box text is kept.
+// Every message box text is kept. A box with no answer left fails the test and ends it at once.
+// Declare it before the window it answers for: the window's destruction may still ask.
 class BoxAnswers {
 public:
     static inline const QString kEscape = QStringLiteral("<Escape>");
@@ -48,8 +51,11 @@ private:
         if (auto* box = qobject_cast<QMessageBox*>(modal)) texts_.push_back(box->text().toStdString());
         if (answers_.empty()) {
             ADD_FAILURE() << "a box nobody expected: " << (texts_.empty() ? std::string() : texts_.back());
-            modal->close();
-            return;
+            // The test ends here, failed: a box that comes back after each answer (each closing
+            // activates the window again) would otherwise keep it running until killed.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(1);
         }
         const QString answer = answers_.front();
         answers_.pop_front();

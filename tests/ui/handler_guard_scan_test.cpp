@@ -587,7 +587,7 @@ TEST(HandlerGuardScan, ASiteOffTheListAndAnEntryWhoseCountIsWrongFail) {
 }
 
 // A source in a sub-folder of src/ui is read as the top level's are: a guard or a bare connection
-// planted there fails. Before, only the top level was read and the plant passed in silence.
+// planted there fails, as one at the top level does.
 TEST(HandlerGuardScan, ReadsEverySourceInTheGuiFoldersSubFoldersIncluded) {
     const zbtest::TempDir scratch("zb-guard-scan");
     const fs::path& root = scratch.Path();

@@ -61,8 +61,8 @@ protected:
 
     zb::StarList& List() { return form_.GetSession().List(); }
 
-    TZorbetMainForm form_;
     uitest::BoxAnswers boxes_;
+    TZorbetMainForm form_;
 };
 
 // The whole-list identifier fetch chosen from the Import menu when its worker cannot be made.

@@ -171,8 +171,8 @@ protected:
 
     QTemporaryDir dir_;
     int files_ = 0;
-    TZorbetMainForm form_;
     BoxAnswers boxes_;
+    TZorbetMainForm form_;
 };
 
 constexpr const char* kCloseQuestion = "Do you want to save the changes to the star list?";
@@ -672,7 +672,7 @@ TEST_F(MainWindowUserTest, ThePageAfterRemovingTheLastCompanionShowsTheNamesTheS
 // The slip and its correction on "10 Ursae Majoris": Dec typed as +47 47 00 (a place in Ursa
 // Major), then +41 47 00 again, or the same entered in degrees. Ursa Major read from the file, or
 // picked in the list after Lynx, stays through both; the page, the name and the saved and reopened
-// file keep it. Before, the correction followed into Lynx: "10 Lyncis", 51 in the file.
+// file keep it: never "10 Lyncis", 51 in the file.
 TEST_F(MainWindowUserTest, AChosenConstellationStaysThroughASlipAndItsCorrection) {
     struct Case {
         const char* what;
@@ -709,8 +709,8 @@ TEST_F(MainWindowUserTest, AChosenConstellationStaysThroughASlipAndItsCorrection
 
 // System > New System, Pisces clicked in the list while the position is still 00 00 00 +00 (a
 // place in Pisces), the Bayer name chosen: "Alpha Piscium" stays through the first typed position
-// (05 00 00 +10, in Orion) and a degrees entry. Before, the pick read as the position's own and
-// followed: "Alpha Orionis", 60 in the file.
+// (05 00 00 +10, in Orion) and a degrees entry: the pick is a choice, not "Alpha Orionis", 60
+// in the file.
 TEST_F(MainWindowUserTest, APiscesPickOnANewSystemStaysThroughItsFirstPositions) {
     constexpr int kOrion = 60;
     const std::string file = OpenAlphaPegasiByPisces();
@@ -742,14 +742,17 @@ TEST_F(MainWindowUserTest, APiscesPickOnANewSystemStaysThroughItsFirstPositions)
     EXPECT_EQ(List().SystemAt(2)->Constellation(), zbtest::kPisces);
 }
 
-// A pick of the position's own constellation, and Find Constellation answered Yes, hand the
-// constellation back to the position: it follows there and back (Lynx, Ursa Major, Lynx).
+// Ursa Major picked at 10 UMa's Lynx place is a choice; a pick of the position's own
+// constellation, or Find Constellation answered Yes, ends it and hands the constellation back to
+// the position: it follows there and back (Lynx, Ursa Major, Lynx).
 TEST_F(MainWindowUserTest, ThePositionsOwnPickedOrFoundMakesTheConstellationFollowAgain) {
     for (const bool byFind : {false, true}) {
         SCOPED_TRACE(byFind ? "Find Constellation answered Yes" : "the position's own picked");
         // The last case's change is discarded before the next copy opens.
         if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
         ASSERT_NO_FATAL_FAILURE(OpenTenUrsaeMajoris());
+        ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kLynx));
+        ASSERT_NO_FATAL_FAILURE(PickConstellation(zbtest::kUrsaMajor));
         if (byFind) {
             boxes_.Then(QStringLiteral("Yes"));
             uitest::TriggerAsUser(form_, "MI_FindConst");

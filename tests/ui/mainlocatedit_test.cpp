@@ -280,9 +280,9 @@ TEST_F(MainLocatTest, ABadGroupIsReportedWhenItsFieldIsLeftAndKeepsWhatWasTyped)
     }
 }
 
-// Mended: a silent save-all used to stop at the first bad group, losing a good proper motion
-// typed after a bad right ascension; every group is now saved on its own.
-TEST_F(MainLocatTest, SilentSaveAllKeepsGoodGroupsBesideABadOneAndShowsNothing) {
+// A save-all (the window's commit) saves every group on its own: a good proper motion typed after
+// a bad right ascension is kept; the bad position is told once and stays in its field.
+TEST_F(MainLocatTest, ASaveAllKeepsGoodGroupsBesideABadOneWhichIsToldOnceAndKept) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     TypeOver(frame_->RAEdit, QStringLiteral("24"));  // hours 24: refused
     // Typed into the other fields without leaving the right ascension.
@@ -292,18 +292,21 @@ TEST_F(MainLocatTest, SilentSaveAllKeepsGoodGroupsBesideABadOneAndShowsNothing) 
     frame_->PllxErrEdit->setCursorPosition(0);
     QTest::keyClicks(frame_->PllxErrEdit, QStringLiteral("001500"));  // 1.500
     EXPECT_FALSE(frame_->SaveAll(false));
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(prompter_.Shown(), Shown{"Right ascension or declination are incorrect!"});
     EXPECT_EQ(location_.GetRAText(), "14 29 42.949");
     EXPECT_DOUBLE_EQ(location_.GetProperMotion(), 3853.705);
     EXPECT_DOUBLE_EQ(location_.GetRadialVelocity(), -30.0);
     EXPECT_DOUBLE_EQ(location_.GetParallaxError(), 1.5);
     EXPECT_EQ(parallaxCalls_, 1);  // once, at the end of the save-all
 
-    // The bad right ascension is still there and is reported when its field is left.
+    // The bad right ascension stays; leaving its field, saving again and showing the location
+    // again tell nothing more.
+    const QString typed = frame_->RAEdit->text();
     FocusTo(frame_->DecEdit);
-    EXPECT_EQ(prompter_.Shown(), Shown{"Right ascension or declination are incorrect!"});
     EXPECT_FALSE(frame_->SaveAll(true));
-    EXPECT_EQ(prompter_.Shown().size(), 2u);
+    frame_->ShowLocation();
+    EXPECT_EQ(frame_->RAEdit->text(), typed);
+    EXPECT_EQ(prompter_.Shown().size(), 1u);
 }
 
 TEST_F(MainLocatTest, LeavingTheFrameSavesAllAndReportsABadFieldOnce) {

@@ -385,8 +385,8 @@ TEST_F(StarDataFrameTest, TheFainterMagnitudeNeedsAtLeastHalfTheBrightness) {
 
 // V typed over an accepted fainter member's magnitude, the field not left, then the panel save of
 // the main window's commit: 12.5 + 2.5 log10 2 = 13.253 <= 13.5, but 13.0 + 0.753 > 13.5, so the
-// list file would drop 13.5. The save tells it once (a second save is quiet); showing another
-// component tells it again as it goes. Before, nothing was ever told.
+// list file would drop 13.5. The save tells it once (a second save and a new showing of the same
+// component are quiet); showing another component tells it as dropped.
 TEST_F(StarDataFrameTest, AVChangedUnderAnAcceptedFainterMagnitudeIsToldAtThePanelSave) {
     struct Case {
         const char* what;
@@ -422,9 +422,15 @@ TEST_F(StarDataFrameTest, AVChangedUnderAnAcceptedFainterMagnitudeIsToldAtThePan
         EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{kFainterMessage});
         EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("13.5"));
         frame_->SaveAll();
+        Show(star);
+        EXPECT_EQ(frame_->SecMagEdit->text(), QStringLiteral("13.5"));
+        frame_->SaveAll();
         EXPECT_EQ(prompter_.Shown().size(), 1u);
         Show(*system_.GetStar(2));
-        EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{kFainterMessage, kFainterMessage}));
+        // What the user reads: the field's caption, that its value goes, and why.
+        const std::string dropped =
+            "\"Secondary Magnitude\" was not stored, and what it held is dropped: \"13.5\"\r\n" + kFainterMessage;
+        EXPECT_EQ(prompter_.Shown(), (std::vector<std::string>{kFainterMessage, dropped}));
     }
 }
 

@@ -178,12 +178,12 @@ TEST_F(StarLocatTest, TheDeclinationSaveAnswersItsResult) {
     EXPECT_EQ(location_.GetDecText(), "-59 07 13.76");
     TypeOver(frame_->DecEdit, QStringLiteral("+9001"));  // beyond the pole
     EXPECT_FALSE(frame_->SaveDeclination(false));
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(location_.GetDecText(), "-59 07 13.76");
 }
 
-// Mended: a component parallax typed before a menu command (the main window's silent commit)
-// never reached the model, because the save-all stopped after the position.
-TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheSilentSaveAll) {
+// A component parallax typed before a menu command (the main window's commit) reaches the
+// model; a bad one beside a good position is told once and stays in its field, the position kept.
+TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheCommitsSaveAll) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     TypeOver(frame_->ParallaxEdit, QStringLiteral("750250"));
     EXPECT_TRUE(frame_->SaveAll(false));
@@ -198,7 +198,13 @@ TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheSilentSaveAll) {
     EXPECT_FALSE(frame_->SaveAll(false));
     EXPECT_EQ(location_.GetRAText(), "14 40 35.063");
     EXPECT_DOUBLE_EQ(location_.GetParallax(), 750.25);
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(prompter_.Shown(), Shown{"Parallax is invalid!"});
+    EXPECT_EQ(frame_->ParallaxEdit->text(), QStringLiteral("000.000"));
+    // The same value met again, and the frame shown again, tell nothing more.
+    EXPECT_FALSE(frame_->SaveAll(false));
+    frame_->ShowLocation();
+    EXPECT_EQ(frame_->ParallaxEdit->text(), QStringLiteral("000.000"));
+    EXPECT_EQ(prompter_.Shown().size(), 1u);
 }
 
 TEST_F(StarLocatTest, ClickingTheFrameSavesPositionAndTypedParallax) {

@@ -1,0 +1,165 @@
+#pragma once
+// The real main window as a user meets what the list refuses: a list opened through File > Open,
+// its pages shown, fields typed into and left, its boxes answered and kept, and the activation
+// that a box's end brings a real window (the offscreen platform sends none: the tests send it).
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "box_answers.h"
+#include "catalogue.h"
+#include "frame_test_helpers.h"
+#include "session.h"
+#include "starlist.h"
+#include "starsystem.h"
+#include "startup.h"
+#include "test_support.h"
+#include "window_test_helpers.h"
+#include "zorbetmain.h"
+
+namespace uitest {
+
+// What the user reads when a field's value was not stored, and when it is then dropped.
+inline std::string RefusedText(const std::string& caption, const std::string& why) {
+    return "\"" + caption + "\" was not stored.\r\n" + why;
+}
+inline std::string DroppedText(const std::string& caption, const std::string& value, const std::string& why) {
+    return "\"" + caption + "\" was not stored, and what it held is dropped: \"" + value + "\"\r\n" + why;
+}
+// The box after Save and Save As, naming each value the fields keep ("<page>: <refused text>").
+inline std::string SavedWithout(const std::vector<std::string>& named) {
+    std::string text = "The list was saved, but without what these fields hold; each keeps it until it is put right:";
+    for (const std::string& one : named) text += "\r\n\r\n" + one;
+    return text;
+}
+// What New, Open and closing add to their question (or ask alone) when a field holds a refused value.
+inline std::string WouldBeLost(const std::vector<std::string>& named) {
+    std::string text = "What these fields hold was not stored, and is lost unless you choose Cancel and put it right:";
+    for (const std::string& one : named) text += "\r\n\r\n" + one;
+    return text;
+}
+
+// The text a line or memo field shows.
+inline QString FieldText(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
+    return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+}
+
+// Types text over what the field holds, leaving the focus in it.
+inline void TypeIntoField(QWidget* field, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        SelectAndType(edit, text);
+        return;
+    }
+    auto* memo = qobject_cast<QPlainTextEdit*>(field);
+    FocusTo(memo);
+    memo->selectAll();
+    QTest::keyClicks(memo, text);
+}
+
+class RefusalWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zb::RunStartup({zbtest::FixturePath("../../data")}); }
+
+    void SetUp() override { ASSERT_TRUE(ShowExposed(form_)); }
+
+    zb::StarList& List() { return form_.GetSession().List(); }
+    QAction* Action(const char* name) { return FindAction(form_, name); }
+
+    // A list file of the Sun and the systems that make fills (one each), opened through File >
+    // Open with the first of them shown in the active window; its path.
+    std::string OpenSystems(const std::vector<std::function<void(zb::StarSystem&)>>& make) {
+        zb::Catalogue catalogue;
+        zb::NoListView view;
+        zb::StarList made(catalogue, view);
+        for (const auto& fill : make) {
+            made.AddNewSystem(false);
+            fill(*made.SystemAt(made.SystemCount() - 1));
+        }
+        const std::string file = dir_.path().toStdString() + "/list" + std::to_string(++files_) + ".zbl2";
+        std::ofstream(file, std::ios::binary) << made.FileText();
+        if (form_.isWindowModified()) boxes_.Then(QStringLiteral("Discard"));
+        boxes_.Then(QString::fromStdString(file));
+        Action("Open1")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(List().FileName(), file);
+        form_.ListOfStarSystemsClick(1);
+        form_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+        return file;
+    }
+    std::string Open(const std::function<void(zb::StarSystem&)>& make) { return OpenSystems({make}); }
+    // The list file read back on its own.
+    static std::unique_ptr<zb::StarList> Reread(const std::string& file) {
+        static zb::Catalogue catalogue;
+        static zb::NoListView view;
+        auto list = std::make_unique<zb::StarList>(catalogue, view);
+        list->LoadFromFile(file);
+        return list;
+    }
+
+    // The page (0 Names, 1 Components, 2 Fiction) and, on the second, the component tab.
+    void ShowPage(int page, int componentTab = -1) {
+        form_.SystemEditPageSet->setCurrentIndex(page);
+        if (componentTab >= 0) form_.ComponentTabControl->setCurrentIndex(componentTab);
+        QApplication::processEvents();
+    }
+    // Leaves the field the user typed into: the focus goes to the list of systems.
+    void Leave() {
+        FocusTo(form_.ListOfStarSystems);
+        QApplication::processEvents();
+    }
+    // The activation a box's end brings a real window, and all it does: the window made active
+    // again where the platform left it inactive, else the event sent as a window manager would.
+    void Activate() {
+        if (QApplication::activeWindow() != &form_) {
+            form_.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+        } else {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(&form_, &activate);
+        }
+        QApplication::processEvents();
+    }
+    // What the user does, its one box answered OK, then the activation the box's end brings.
+    void AnsweringOneBox(const std::function<void()>& act, bool activate = true) {
+        boxes_.Then(QStringLiteral("OK"));
+        act();
+        QApplication::processEvents();
+        if (activate) Activate();
+    }
+    // Ctrl+S typed where the focus is, as a user saves without leaving the field.
+    void CtrlS() {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&form_), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    // Every box shown since the mark.
+    std::vector<std::string> BoxesSince(std::size_t mark) const {
+        return {boxes_.Texts().begin() + static_cast<std::ptrdiff_t>(mark), boxes_.Texts().end()};
+    }
+    std::size_t Mark() const { return boxes_.Texts().size(); }
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+    // Before the window: its destruction may still ask.
+    BoxAnswers boxes_;
+    TZorbetMainForm form_;
+};
+
+}  // namespace uitest
