@@ -1,8 +1,10 @@
-// A "," typed into a number field of the real windows is the decimal point, whatever the locale:
-// the value stored is the one the same text with "." gives. A text field keeps a comma.
+// A "," typed into a number field of the real windows is the decimal point, whatever the locale
+// (Qt's here says ","): the value stored is the one the same text with "." gives. A text field
+// keeps a comma.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -157,6 +159,18 @@ QLineEdit* ClusterDistanceEdit(TZorbetMainForm& form) {
 
 const zb::StarSystem& System(zb::StarList& list) { return *list.SystemAt(1); }
 
+// Qt's default locale one whose decimal separator is "," while it lives.
+class GermanQtLocale {
+public:
+    GermanQtLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanQtLocale() { QLocale::setDefault(old_); }
+    GermanQtLocale(const GermanQtLocale&) = delete;
+    GermanQtLocale& operator=(const GermanQtLocale&) = delete;
+
+private:
+    QLocale old_;
+};
+
 TEST_F(DecimalCommaTest, ACommaTypedIntoANumberFieldIsItsDecimalPoint) {
     const std::vector<NumberField> fields = {
         {"system parallax", 0, -1, -1, [](TZorbetMainForm& f) { return f.SystemPage->MainLocatEditFrame1->PllxEdit; },
@@ -184,6 +198,7 @@ TEST_F(DecimalCommaTest, ACommaTypedIntoANumberFieldIsItsDecimalPoint) {
         {"Max Link Distance", -1, -1, -1, ClusterDistanceEdit,
          "7,5", [](zb::StarList& l) { return l.GetCatalogue().Clusters().MaxLinkDistance(); }, 7.5},
     };
+    const GermanQtLocale german;
     for (const NumberField& field : fields) {
         SCOPED_TRACE(field.caption);
         const QString comma = QString::fromLatin1(field.keys);
