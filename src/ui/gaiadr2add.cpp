@@ -14,6 +14,7 @@
 
 #include "boundary.h"
 #include "df_strings.h"
+#include "maskedfield.h"
 #include "qtext.h"
 #include "qtprompter.h"
 #include "utilities.h"
@@ -29,10 +30,11 @@ public:
 
 namespace {
 
+// mask in the frames' notation (every place here a required digit).
 QLineEdit* Edit(QWidget* parent, const char* name, const char* mask, const char* text) {
     auto* edit = DigitsEdit(parent, name, static_cast<int>(std::strlen(mask)));
-    edit->setInputMask(QString::fromLatin1(mask));
-    edit->setText(QString::fromLatin1(text));
+    auto* field = new MaskedField(edit, mask);
+    field->Show(QString::fromLatin1(text));
     return edit;
 }
 
@@ -74,7 +76,7 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
     auto* groups = new QHBoxLayout;
     addGroup_ = new QGroupBox(QStringLiteral("Add Settings"), this);
     auto* addGrid = new QGridLayout(addGroup_);
-    MinPllxEdit = Edit(addGroup_, "MinPllxEdit", "999.9", "030.0");
+    MinPllxEdit = Edit(addGroup_, "MinPllxEdit", "000.0", "030.0");
     Row(addGrid, 0, "Minimum Parallax:", MinPllxEdit, "mas");
     IgnoreRejectCB = Box(addGroup_, "IgnoreRejectCB", " Ignore Rejects", true);
     DownSimCB = Box(addGroup_, "DownSimCB", " Download Simbad Data", false);
@@ -86,9 +88,9 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
 
     autoAddGroup_ = new QGroupBox(QStringLiteral("Auto-Add Settings"), this);
     auto* autoGrid = new QGridLayout(autoAddGroup_);
-    GMagEdit = Edit(autoAddGroup_, "GMagEdit", "99.9", "17.0");
+    GMagEdit = Edit(autoAddGroup_, "GMagEdit", "00.0", "17.0");
     Row(autoGrid, 0, "Dimmest G Magnitude :", GMagEdit);
-    MaxPllxErrEdit = Edit(autoAddGroup_, "MaxPllxErrEdit", "9.99", "0.30");
+    MaxPllxErrEdit = Edit(autoAddGroup_, "MaxPllxErrEdit", "0.00", "0.30");
     Row(autoGrid, 1, "Maximum Parallax Error :", MaxPllxErrEdit);
     SelACB = Box(autoAddGroup_, "SelACB", " Passes Selection A Test", true);
     SelCCB = Box(autoAddGroup_, "SelCCB", " Passes Selection C Test", false);
@@ -98,13 +100,13 @@ TGaiaDR2AddForm::TGaiaDR2AddForm(DR2JobPort& port, QWidget* parent) : DR2Decisio
 
     autoRejectGroup_ = new QGroupBox(QStringLiteral("Auto-Reject Settings"), this);
     auto* rejectGrid = new QGridLayout(autoRejectGroup_);
-    ARGMagEdit = Edit(autoRejectGroup_, "ARGMagEdit", "99.9", "19.0");
+    ARGMagEdit = Edit(autoRejectGroup_, "ARGMagEdit", "00.0", "19.0");
     Row(rejectGrid, 0, "Brightest G Magnitude:", ARGMagEdit);
-    ARMinPllxErrEdit = Edit(autoRejectGroup_, "ARMinPllxErrEdit", "9.99", "1.60");
+    ARMinPllxErrEdit = Edit(autoRejectGroup_, "ARMinPllxErrEdit", "0.00", "1.60");
     Row(rejectGrid, 1, "Minimum Parallax Error :", ARMinPllxErrEdit);
-    ARMaxPMEdit = Edit(autoRejectGroup_, "ARMaxPMEdit", "999", "050");
+    ARMaxPMEdit = Edit(autoRejectGroup_, "ARMaxPMEdit", "000", "050");
     Row(rejectGrid, 2, "Maximum Proper Motion:", ARMaxPMEdit, "mas/yr");
-    ARMaxGLat = Edit(autoRejectGroup_, "ARMaxGLat", "99.9", "08.0");
+    ARMaxGLat = Edit(autoRejectGroup_, "ARMaxGLat", "00.0", "08.0");
     Row(rejectGrid, 3, "Max(\u00B1) Galactic Latitude :", ARMaxGLat);
     CB2MassNRej = Box(autoRejectGroup_, "CB2MassNRej", "  Don't reject 2MASS Matches", false);
     rejectGrid->addWidget(CB2MassNRej, 4, 0, 1, 3);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -106,22 +107,23 @@ KeyRule OnlyAt(std::initializer_list<std::pair<int, QString>> allowed) {
     };
 }
 
-KeyRule UnsignedDecimal() {
-    return [](int, QChar key, const QString& text) {
-        if (key.isDigit()) return true;
-        return key == QLatin1Char('.') && !text.contains(QLatin1Char('.'));
-    };
-}
-
-KeyRule SignedDecimal() {
-    return [](int, QChar key, const QString& text) {
+namespace {
+// A type of its own, so that a field can tell a number's rule from the others.
+struct DecimalKeys {
+    bool withSign;
+    bool operator()(int, QChar key, const QString& text) const {
         if (key.isDigit()) return true;
         for (QChar once : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('.')}) {
-            if (key == once) return !text.contains(once);
+            if (key == once && (withSign || once == QLatin1Char('.'))) return !text.contains(once);
         }
         return false;
-    };
-}
+    }
+};
+}  // namespace
+
+KeyRule UnsignedDecimal() { return DecimalKeys{false}; }
+
+KeyRule SignedDecimal() { return DecimalKeys{true}; }
 
 KeyRule Digits() {
     return [](int, QChar key, const QString&) { return key.isDigit(); };
@@ -137,7 +139,11 @@ bool IsInputCode(QChar c) { return QStringLiteral("AaNnXx90DdHhBb#").contains(c)
 }  // namespace
 
 MaskedField::MaskedField(QLineEdit* edit, std::string_view mask, KeyRule rule)
-    : QObject(edit), edit_(edit), qtMask_(QtInputMask(mask)), rule_(std::move(rule)) {
+    : QObject(edit),
+      edit_(edit),
+      qtMask_(QtInputMask(mask)),
+      rule_(std::move(rule)),
+      number_(qtMask_.contains(QLatin1Char('.')) || rule_.target<keyrules::DecimalKeys>() != nullptr) {
     if (!qtMask_.isEmpty()) edit_->setInputMask(qtMask_);
     edit_->installEventFilter(this);
 }
@@ -201,13 +207,21 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
                 Align();
                 emit exited();
             }
-        } else if (event->type() == QEvent::KeyPress && rule_) {
+        } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             // Only typed characters are checked; editing and moving keys always pass.
             const bool typed = text.size() == 1 && text[0].isPrint() &&
                                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            if (typed && !rule_(TypingPosition(), text[0], TextTypedInto())) return true;  // dropped
+            if (typed && number_ && text[0] == QLatin1Char(',')) {
+                // A decimal comma is the point whatever the locale: sent on as the point's key,
+                // it meets the rule and the mask's point (one point, the jump to it) as "." does.
+                QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                                key->isAutoRepeat());
+                QCoreApplication::sendEvent(edit_, &point);
+                return true;
+            }
+            if (typed && rule_ && !rule_(TypingPosition(), text[0], TextTypedInto())) return true;  // dropped
         }
     }
     return QObject::eventFilter(watched, event);

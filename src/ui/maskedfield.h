@@ -54,7 +54,8 @@ class MaskedField final : public QObject {
     Q_OBJECT
 public:
     // Watches edit (not owned; the field is its child). mask in the frames' notation, or
-    // empty for none; rule may be empty (every key taken).
+    // empty for none; rule may be empty (every key taken). A number field (a mask with a
+    // decimal point, or a decimal rule) takes a typed "," as its point.
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 
     QLineEdit* Edit() const { return edit_; }
@@ -84,6 +85,8 @@ private:
     QLineEdit* edit_;
     QString qtMask_;  // without the blank-character part
     KeyRule rule_;
+    // A mask with a decimal point or a decimal rule: a typed "," is taken as ".".
+    bool number_;
 };
 
 // A multi-line field of an edit frame: shown without marking it modified, and an exit when it

@@ -279,7 +279,7 @@ const Allowed kAllowed[] = {
      "only emits clicked, whose handlers are connected through the guard"},
     {"src/ui/maskedfield.cpp", "MaskedField::eventFilter",
      "aligns the text and emits exited (handlers connected through the guard); the key rules are "
-     "pure checks of one typed character"},
+     "pure checks of one typed character; a typed comma goes on to the edit itself as its point"},
     {"src/ui/maskedfield.cpp", "MemoField::eventFilter", "only emits exited, whose handlers are connected through the guard"},
     {"src/ui/clusteredit.cpp", "TClusterEditForm::eventFilter", "sets the list's grid size from its width"},
     {"src/ui/qtext.h", "resizeEvent", "shortens the label's own text to its width"},

@@ -171,8 +171,8 @@ TEST_F(MainLocatTest, FieldsDropTheKeysTheyRefuse) {
         {frame_->DecEdit, "5-12623748", "-12 23 48.  "},
         // Angle: first digit only 0-3.
         {frame_->AngleEdit, "4359", "359.  "},
-        // Motion: digits and one ".", no sign, no ",".
-        {frame_->PMMagEdit, "-12,5.3.4", "125.34"},
+        // Motion: digits and one "." (a "," is the point), no sign.
+        {frame_->PMMagEdit, "-12,5.3.4", "12.534"},
         // Velocity: digits, one ".", one "+", one "-".
         {frame_->RadialVEdit, "-1-2.5.+3+", "-12.5+3"},
     };

@@ -294,9 +294,9 @@ TEST_F(ExtraDataFrameTest, TheLuminosityEditsTakeDigitsAndOnePoint) {
         const char* typed;
         const char* shown;
     };
-    // Worked out by hand from the rule: digits always, "." once, nothing else.
-    const Case cases[] = {{"1.5", "1.5"}, {"1,5", "15"}, {"1.2.3", "1.23"}, {"-2e3", "23"}, {"+0.5", "0.5"},
-                          {".5", ".5"}};  // the "." of the text typed over does not count
+    // Worked out by hand from the rule: digits always, "." (or "," for it) once, nothing else.
+    const Case cases[] = {{"1.5", "1.5"}, {"1,5", "1.5"}, {"1,2.3", "1.23"}, {"1.2,3", "1.23"}, {"-2e3", "23"},
+                          {"+0.5", "0.5"}, {".5", ".5"}};  // the "." of the text typed over does not count
     frame_->SetStar(star_, false);
     // Qt's own locale says "," here; the edits still take ".".
     const QLocale old;
@@ -315,8 +315,9 @@ TEST_F(ExtraDataFrameTest, ADecimalCommaProcessLocaleChangesNeitherTypingNorTheS
     if (!comma.Available()) GTEST_SKIP() << "no decimal-comma locale installed on this machine";
     frame_->SetStar(star_, false);
     Type(frame_->BolLumEdit, QStringLiteral("2,5"));
-    EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("25"));
+    EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("2.5"));
     Type(frame_->BolLumEdit, QStringLiteral("2.5"));
+    EXPECT_EQ(frame_->BolLumEdit->text(), QStringLiteral("2.5"));
     Type(frame_->MassEdit, QStringLiteral("0.75"));
     Leave();
     EXPECT_TRUE(frame_->SaveAll(false));
