@@ -221,6 +221,21 @@ TEST_F(LongTextsTest, ALongerTextFromAFileIsKeptWhole) {
     }
 }
 
+// The model's own moves keep what a file gave beyond the limit: a component made a brown dwarf
+// keeps its notes and its type.
+TEST_F(LongTextsTest, AConvertedComponentKeepsItsLongerTexts) {
+    StarSystem& system = System(list_);
+    ASSERT_TRUE(system.GetStar(1)->SetNotes("Zq-notes"));
+    ASSERT_TRUE(system.SetStarSpectralType(1, "Zq-type"));
+    std::string text = zbtest::Replaced(list_.FileText(), "Zq-notes", A(2'000'000));
+    list_.LoadFromText(zbtest::Replaced(text, "Zq-type", B(2'000'000)), "long.zbl2");
+    ASSERT_TRUE(System(list_).ConvertToBrownDwarf(0));
+    const zb::NewStarBase& dwarf = *System(list_).GetStar(1);
+    EXPECT_TRUE(dwarf.IsBrownDwarf());
+    EXPECT_TRUE(dwarf.Notes() == A(2'000'000));
+    EXPECT_TRUE(dwarf.GetSpectralType() == B(2'000'000));
+}
+
 // A line Open would refuse is not written: Save names the system, the file on disk stays as it
 // was and the list stays modified.
 TEST_F(LongTextsTest, SaveRefusesALineLongerThanTheReaderTakes) {
