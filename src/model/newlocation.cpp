@@ -368,7 +368,38 @@ void Location::KeepGaiaDR2Flag() {
     if (UncertainFollowsGaiaDR2Error()) uncertain_ = GaiaDR2ParallaxUncertain(parallaxError_);
 }
 
-void Location::SetParallaxSource(std::string_view source) {
+namespace {
+
+// The part of the older parallaxes that is stored: trimmed, leading commas dropped. What
+// SanitizeFieldText changes neither is trimmed nor is a comma, so it may come before or after.
+std::string_view StoredOlderParallaxes(std::string_view text) {
+    for (;;) {
+        text = TrimView(text);
+        if (text.empty() || text.front() != ',') return text;
+        text.remove_prefix(1);
+    }
+}
+
+}  // namespace
+
+std::string_view Location::SourceTextFault(LocationText which, std::string_view text) {
+    // SanitizeFieldText changes single bytes into single bytes.
+    return TextSizeFault(which == LocationText::OlderParallaxes ? StoredOlderParallaxes(text).size() : text.size());
+}
+
+bool Location::SetParallaxSource(std::string_view source) {
+    if (!SourceTextFault(LocationText::ParallaxSource, source).empty()) return false;
+    PutParallaxSource(source);
+    return true;
+}
+
+bool Location::SetOlderParallaxes(std::string_view text) {
+    if (!SourceTextFault(LocationText::OlderParallaxes, text).empty()) return false;
+    PutOlderParallaxes(text);
+    return true;
+}
+
+void Location::PutParallaxSource(std::string_view source) {
     ChangeGuard guard(*this);
     std::string text(source);
     SanitizeFieldText(text);
@@ -376,15 +407,10 @@ void Location::SetParallaxSource(std::string_view source) {
     KeepGaiaDR2Flag();
 }
 
-void Location::SetOlderParallaxes(std::string_view text) {
+void Location::PutOlderParallaxes(std::string_view text) {
     ChangeGuard guard(*this);
-    std::string value(text);
+    std::string value(StoredOlderParallaxes(text));
     SanitizeFieldText(value);
-    for (;;) {
-        value = Trim(value);
-        if (value.empty() || value.front() != ',') break;
-        value.erase(0, 1);
-    }
     olderParallaxes_ = std::move(value);
 }
 
@@ -404,7 +430,7 @@ bool Location::PushParallax(double parallax, double error) {
     std::string history = Trim(olderParallaxes_);
     if (!history.empty()) history += ", ";
     history += HistoryEntry(oldParallax, oldError) + " (" + parallaxSource_ + ")";
-    SetOlderParallaxes(history);
+    PutOlderParallaxes(history);
     if (error >= 4.0) {
         uncertain_ = true;
     } else {
@@ -430,7 +456,7 @@ bool Location::AddOlderParallax(std::string_view source, double parallax, double
     history += FormatReal(parallax, 2);
     if (error != 0.0) history += "±" + FormatReal(error, 2);
     if (!name.empty()) history += " (" + name + ")";
-    SetOlderParallaxes(history);
+    PutOlderParallaxes(history);
     return true;
 }
 
@@ -453,8 +479,9 @@ bool Location::ReplaceParallaxFromText(std::string_view text, std::string& sourc
     double parallax = 0.0, error = 0.0;
     if (!ParseParallaxText(text, source, parallax, error)) return false;
     sourceText = source + " ";
+    if (!SourceTextFault(LocationText::ParallaxSource, source).empty()) return false;
     if (!ParallaxFitsList(parallax) || !PushParallax(parallax, error)) return false;
-    SetParallaxSource(source);
+    PutParallaxSource(source);
     return true;
 }
 
@@ -489,12 +516,12 @@ bool Location::SwapWithOlderParallax(OlderEntry which) {
         remaining += entries[i];
     }
     const Location before = *this;
-    SetOlderParallaxes(remaining);
+    PutOlderParallaxes(remaining);
     if (!PushParallax(parallax, error)) {
         *this = before;
         return false;
     }
-    SetParallaxSource(source);
+    PutParallaxSource(source);
     return true;
 }
 
@@ -606,11 +633,11 @@ bool Location::FromLine(std::string_view line) {
     if (!read.SetRADecText(epoch, fields[1], fields[2])) return false;
     if (!read.SetParallaxText(fields[3], fields[4])) return false;
     if (!ParseYesNo(fields[5], read.copiedFromSystem_)) return false;
-    read.SetOlderParallaxes(fields[6]);
+    read.PutOlderParallaxes(fields[6]);
     if (!read.SetProperMotionText(fields[7], fields[8])) return false;
     if (!ParseYesNo(fields[10], read.uncertain_)) return false;
     // After the line's flag: a Gaia DR2 source sets it from the error, whatever the line says.
-    read.SetParallaxSource(fields[9]);
+    read.PutParallaxSource(fields[9]);
     double velocity = 0.0;
     if (!ParseReal(fields[11], velocity)) return false;
     read.radialVelocity_ = velocity + 0.0;
@@ -1025,7 +1052,7 @@ bool Location::ApplyTGAS(const TGASAstrometry* row) {
     } else if (!next.PushParallax(parallax, error)) {
         return false;
     }
-    next.SetParallaxSource(kTGAS);
+    next.PutParallaxSource(kTGAS);
     if (!next.SetProperMotion(row->properMotion, row->pmAngle)) return false;
     *this = std::move(next);
     return true;
@@ -1079,7 +1106,7 @@ GaiaDR2Refusal Location::TakeGaiaDR2(const GaiaDR2Astrometry& astrometry, bool o
     }
     copiedFromSystem_ = false;
     // The uncertain flag follows the Gaia error from here.
-    SetParallaxSource(kGaiaDR2);
+    PutParallaxSource(kGaiaDR2);
     const PolarMotion motion = ProperMotionToPolar(astrometry.pmDec, astrometry.pmRA);
     if (!SetProperMotion(motion.total, motion.positionAngle)) return GaiaDR2Refusal::ProperMotion;
     if (astrometry.hasRadialVelocity && !SetRadialVelocity(astrometry.radialVelocity))
@@ -1128,7 +1155,7 @@ ImportedAstrometryResult Location::ApplyImportedAstrometry(const ImportedAstrome
         return ImportedAstrometryResult::Refused;
     }
     // A Gaia DR2 source sets the flag from the error.
-    next.SetParallaxSource(source);
+    next.PutParallaxSource(source);
     if (row->pmAngle != 0.0 && !next.SetProperMotion(row->pmMagnitude, row->pmAngle))
         return ImportedAstrometryResult::Refused;
     const bool positioned = !setPosition || next.SetRADecText(epoch, row->raText, row->decText);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "changecounter.h"
+#include "listlimits.h"
 #include "utilities2.h"
 #include "vecmat.h"
 #include "zb_units.h"
@@ -71,6 +72,9 @@ enum class VelocityFrame { EquatorialJ2000, Galactic, Gravimap };
 enum class UAxis { TowardsGalacticCentre, AwayFromGalacticCentre };
 // Which entry of the older parallaxes.
 enum class OlderEntry { First, Last };
+
+// Which free text of a location a setter writes (they are stored trimmed differently).
+enum class LocationText { ParallaxSource, OlderParallaxes };
 
 // Where a location stands, as a value: its equinox and its position in degrees. Two locations
 // stand at the same place exactly when these are equal.
@@ -184,11 +188,15 @@ public:
     bool UncertainFollowsGaiaDR2Error() const;
     const std::string& ParallaxSource() const { return parallaxSource_; }
     // ";" becomes ":" and line breaks become spaces, as the list file needs them. A source
-    // of "Gaia DR2" sets the uncertain flag from the error.
-    void SetParallaxSource(std::string_view source);
+    // of "Gaia DR2" sets the uncertain flag from the error. False (nothing changed) when
+    // SourceTextFault refuses the text.
+    bool SetParallaxSource(std::string_view source);
     const std::string& OlderParallaxes() const { return olderParallaxes_; }
-    // Stored as ParallaxSource is, then trimmed with any leading "," removed.
-    void SetOlderParallaxes(std::string_view text);
+    // Stored as ParallaxSource is, then trimmed with any leading "," removed; false as there.
+    bool SetOlderParallaxes(std::string_view text);
+    // Why the setter of that text refuses it (longer than kMaxTextBytes as stored); empty
+    // when it takes it.
+    static std::string_view SourceTextFault(LocationText which, std::string_view text);
 
     // ---- Setters (false: refused, nothing changed) ----
     // A known epoch; RA "hh mm ss.sss" (0..23, 0..59, 0 <= s < 60); Dec "+dd mm ss.ss" (-90..90).
@@ -369,6 +377,10 @@ private:
     RaDec PropagatedPosition(Epoch targetEpoch) const;
     Vec3 RotatedSpaceVelocity(const Mat3* rotation) const;
     static void SanitizeFieldText(std::string& text);
+    // The setters without the length limit, for texts the location makes itself (the parallax
+    // history, a catalogue's name) and those a file gave it.
+    void PutParallaxSource(std::string_view source);
+    void PutOlderParallaxes(std::string_view text);
 
     Epoch epoch_ = Epoch::J2000;
     std::string raText_ = "00 00 00.000";

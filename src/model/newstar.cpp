@@ -87,13 +87,23 @@ bool NewStarBase::SetComponent(std::string_view letter) {
     return true;
 }
 
-std::string_view NewStarBase::SpectralTypeFault(std::string_view text) {
+namespace {
+
+// What no spectral type may hold, read from a file or typed.
+std::string_view SpectralTypeCharacterFault(std::string_view text) {
     // ";" splits the header; CR, LF and NEL (U+0085, C2 85 in UTF-8) end a line for some readers.
     if (text.find(';') != std::string_view::npos)
         return "A spectral type cannot hold \";\": it separates the fields of the star's header line.";
     if (text.find_first_of("\r\n") != std::string_view::npos || text.find("\xC2\x85") != std::string_view::npos)
         return "A spectral type cannot hold a line break.";
     return {};
+}
+
+}  // namespace
+
+std::string_view NewStarBase::SpectralTypeFault(std::string_view text) {
+    if (const std::string_view fault = SpectralTypeCharacterFault(text); !fault.empty()) return fault;
+    return TextSizeFault(TrimView(text).size());
 }
 
 bool NewStarBase::SetSpectralType(std::string_view text) {
@@ -231,7 +241,7 @@ bool NewStarBase::BayerOrProperName(std::string& name, int defaultConstellation)
 void NewStarBase::CopyBaseInto(NewStarBase& copy) const {
     if (HasNames()) copy.SetNamesCopy(GetNames());
     if (const Location* location = GetLocation()) copy.SetLocationCopy(location, location->IsCopiedFromSystem());
-    copy.SetNotes(Notes());
+    copy.AssignNotes(Notes());
     copy.component_ = component_;
     copy.spectralType_ = spectralType_;
     if (fluxes_) copy.fluxes_ = std::make_unique<StarFluxPlus>(*fluxes_);
@@ -654,7 +664,10 @@ std::unique_ptr<NewStarBase> ReadStarRecord(LineSource& lines) {
     const bool withNames = TextToBool(fields[3]);
     const bool withLocation = TextToBool(fields[4]);
     star->CreateParts(withNames, withLocation);
-    star->SetSpectralType(fields[5]);
+    // Not held to the length a typed type is: what the file holds reads back.
+    if (const std::string_view type = TrimView(fields[5]); SpectralTypeCharacterFault(type).empty()) {
+        star->spectralType_ = type;
+    }
     if (TextToBool(fields[6])) star->FluxesOrCreate();
     if (fields.size() > 7 && TextToBool(fields[7])) star->GaiaMagsOrCreate();
     std::string message;

@@ -89,10 +89,12 @@ public:
 
     const std::string& GetSpectralType() const { return spectralType_; }
     // Trimmed; false, old value kept, when it holds ";", CR, LF or U+0085 (NEL), any of which
-    // would break the record line.
+    // would break the record line, or when it is longer than kMaxTextBytes once trimmed.
     bool SetSpectralType(std::string_view text);
     // Why SetSpectralType refuses text, in words for the user; empty when it takes it.
     static std::string_view SpectralTypeFault(std::string_view text);
+    // The other component's type as it is, also a longer one read from a file.
+    void TakeSpectralTypeOf(const NewStarBase& other) { spectralType_ = other.spectralType_; }
 
     bool HasFluxes() const { return fluxes_ != nullptr; }
     StarFluxPlus* GetFluxes();

@@ -9,6 +9,7 @@
 
 #include "df_strings.h"
 #include "fieldsplitter.h"
+#include "listlimits.h"
 #include "namingtables.h"
 #include "zb_errors.h"
 
@@ -295,12 +296,22 @@ std::unique_ptr<StarNames> StarNames::CreateCopy(const StarNames* source) {
     return copy;
 }
 
-std::string_view StarNames::NameTextFault(std::string_view text) {
-    const std::string trimmed = Trim(text);
+namespace {
+
+// What a name may not hold, typed or moved from another set.
+std::string_view NameCharacterFault(std::string_view trimmed) {
     if (Contains(trimmed, ';')) return kNameWithSemicolon;
     if (Contains(trimmed, '\r') || Contains(trimmed, '\n')) return kNameWithLineBreak;
     if (!trimmed.empty() && trimmed.back() == '\\') return kNameEndsWithBackslash;
     return {};
+}
+
+}  // namespace
+
+std::string_view StarNames::NameTextFault(std::string_view text) {
+    const std::string_view trimmed = TrimView(text);
+    if (const std::string_view fault = NameCharacterFault(trimmed); !fault.empty()) return fault;
+    return TextSizeFault(trimmed.size());
 }
 
 std::string_view StarNames::IDTextFault(std::string_view text) {
@@ -312,17 +323,14 @@ std::string_view StarNames::IDTextFault(std::string_view text) {
     return TypedIDFault(catalog, id);
 }
 
-bool StarNames::SetProperName(std::string_view name) {
-    ChangeGuard guard(*this);
-    if (!NameTextFault(name).empty()) return false;
-    properName_ = Trim(name);
-    return true;
-}
+bool StarNames::SetProperName(std::string_view name) { return PutName(properName_, name, true); }
 
-bool StarNames::SetDesignation(std::string_view designation) {
+bool StarNames::SetDesignation(std::string_view designation) { return PutName(designation_, designation, true); }
+
+bool StarNames::PutName(std::string& field, std::string_view text, bool typed) {
     ChangeGuard guard(*this);
-    if (!NameTextFault(designation).empty()) return false;
-    designation_ = Trim(designation);
+    if (!(typed ? NameTextFault(text) : NameCharacterFault(TrimView(text))).empty()) return false;
+    field = TrimView(text);
     return true;
 }
 

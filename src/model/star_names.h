@@ -127,8 +127,9 @@ public:
     const std::string& ProperName() const { return properName_; }
     const std::string& Designation() const { return designation_; }
     int Superscript() const { return superscript_; }
-    // The text is trimmed; false (old value kept) when it holds ";", CR or LF or ends with "\"
-    // (NameTextFault says which). A names line read from a file may hold "\;" in a name.
+    // The text is trimmed; false (old value kept) when it holds ";", CR or LF, ends with "\" or
+    // is longer than kMaxTextBytes (NameTextFault says which). A names line read from a file
+    // may hold "\;" in a name, and a name of any length.
     bool SetProperName(std::string_view name);
     bool SetDesignation(std::string_view designation);
     // 0 (none) to 9.
@@ -202,6 +203,13 @@ private:
     };
     // Sets with more identifiers than this keep index_.
     static constexpr std::size_t kIndexFrom = 8;
+
+    // A system moving names between its sets (a collapse, a split) keeps one a file gave
+    // beyond kMaxTextBytes: typed false leaves out the length limit.
+    friend class StarSystem;
+    bool PutName(std::string& field, std::string_view text, bool typed);
+    bool PutProperName(std::string_view name) { return PutName(properName_, name, false); }
+    bool PutDesignation(std::string_view designation) { return PutName(designation_, designation, false); }
 
     std::ptrdiff_t IndexOf(std::string_view catalog) const;
     // Appends id under its catalogue, replacing any other identifier of that catalogue.

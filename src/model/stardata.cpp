@@ -53,6 +53,13 @@ void AppendEscapedLineBreaks(std::string& out, std::string_view text) {
     AppendReplacingLineBreaks(out, text, kLineBreakMarker);
 }
 
+std::size_t EscapedSize(std::string_view text) {
+    std::size_t size = 0;
+    ForEachLineBreak(
+        text, [&](std::string_view run) { size += run.size(); }, [&] { size += kLineBreakMarker.size(); });
+    return size;
+}
+
 std::string UnescapeLineBreaks(std::string_view line) {
     // Most lines hold neither a marker nor a break.
     if (line.find_first_of("$\r\n") == std::string_view::npos) return std::string(line);
@@ -144,7 +151,15 @@ void StarBase::FreeNames() {
     names_.reset();
 }
 
-void StarBase::SetNotes(std::string_view notes) { AssignTracked(*this, notes_, NormalizeLineBreaks(notes)); }
+std::string_view StarBase::NotesFault(std::string_view notes) { return TextSizeFault(EscapedSize(notes)); }
+
+bool StarBase::SetNotes(std::string_view notes) {
+    if (!NotesFault(notes).empty()) return false;
+    AssignNotes(notes);
+    return true;
+}
+
+void StarBase::AssignNotes(std::string_view notes) { AssignTracked(*this, notes_, NormalizeLineBreaks(notes)); }
 
 void StarBase::SetNotesFromLine(std::string_view line) { AssignTracked(*this, notes_, UnescapeLineBreaks(line)); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "listlimits.h"
 #include "newlocation.h"
 #include "star_names.h"
 
@@ -15,6 +16,12 @@ namespace zb {
 // The five characters that stand for one line break (CR LF) inside a record line.
 inline constexpr std::string_view kLineBreakMarker = "$#@!#";
 
+// Why a setter refuses a text holding the marker (it would read back as a line break), or a
+// line break where the file has room for none.
+inline constexpr std::string_view kTextWithMarker =
+    "The text cannot hold \"$#@!#\": the list file writes its line breaks so.";
+inline constexpr std::string_view kTextWithLineBreak = "The text cannot hold a line break.";
+
 // Every lone CR and every lone LF becomes CR LF; CR LF pairs stay as they are.
 std::string NormalizeLineBreaks(std::string_view text);
 
@@ -24,6 +31,8 @@ std::string NormalizeLineBreaks(std::string_view text);
 std::string EscapeLineBreaks(std::string_view text);
 // EscapeLineBreaks appended to out.
 void AppendEscapedLineBreaks(std::string& out, std::string_view text);
+// The size of EscapeLineBreaks(text), without making it.
+std::size_t EscapedSize(std::string_view text);
 
 // Inverse of EscapeLineBreaks: every kLineBreakMarker becomes CR LF, and any stray CR or LF
 // becomes CR LF as well, so the result only ever holds CR LF breaks.
@@ -71,7 +80,11 @@ public:
 
     // Notes
     const std::string& Notes() const { return notes_; }
-    void SetNotes(std::string_view notes);
+    // False (notes kept) when NotesFault refuses the text.
+    bool SetNotes(std::string_view notes);
+    // Why SetNotes refuses a text (its notes line would be longer than kMaxTextBytes); empty
+    // when it takes it.
+    static std::string_view NotesFault(std::string_view notes);
     // The notes as one record line (line breaks as "$#@!#"), and back.
     std::string NotesLine() const { return EscapeLineBreaks(notes_); }
     void AppendNotesLine(std::string& out) const { AppendEscapedLineBreaks(out, notes_); }
@@ -86,8 +99,14 @@ public:
 protected:
     // Subclasses own their parts; a StarBase is never deleted through a base pointer.
     ~StarBase() = default;
+    // SetNotes without the length limit, for notes the list already holds (a copy, a
+    // conversion): a component read from a file keeps them whole.
+    void AssignNotes(std::string_view notes);
 
 private:
+    // Converting a component copies its notes.
+    friend class StarSystem;
+
     std::unique_ptr<Location> location_;
     std::unique_ptr<StarNames> names_;
     std::string notes_;

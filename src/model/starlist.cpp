@@ -24,11 +24,26 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kHeaderLines = 6;
-// Far beyond any real list line (notes included), and small enough that a file without line
-// ends is refused before it fills the memory.
-constexpr std::size_t kMaxListLineBytes = std::size_t{4} << 20;
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// "4 MiB": the reader's cap in messages.
+std::string LineCapText() { return FormatInt(static_cast<long long>(kMaxListLineBytes >> 20)) + " MiB"; }
+
+// The 1-based number, within text, of the first line longer than the reader's cap; 0 when none is.
+std::size_t FirstOverlongLine(std::string_view text) {
+    std::size_t number = 1;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        if (end > 0 && text[end - 1] == '\r') --end;
+        if (end > kMaxListLineBytes) return number;
+        text.remove_prefix(next);
+        ++number;
+    }
+    return 0;
+}
 
 // Lines of a list file with the number of the last one handed out, and one line of look-ahead
 // so the reader can tell whether another record follows. The looked-ahead line stays a view
@@ -68,9 +83,7 @@ private:
     bool Take(std::string_view& line, std::size_t number) {
         if (!source_.Next(line)) return false;
         if (source_.LastLineTooLong()) {
-            throw ListFileError("The line is longer than " + FormatInt(static_cast<long long>(kMaxListLineBytes >> 20)) +
-                                    " MiB! It is not a star list.",
-                                number);
+            throw ListFileError("The line is longer than " + LineCapText() + "! It is not a star list.", number);
         }
         return true;
     }
@@ -246,22 +259,32 @@ int StarList::IndexOf(const StarSystem& system) const {
 
 // ---- Header texts -----------------------------------------------------------------------
 
+std::string_view StarList::HeaderLineFault(std::string_view text) {
+    if (HoldsLineBreak(text)) return kTextWithLineBreak;
+    return TextSizeFault(text.size());
+}
+
+std::string_view StarList::HeaderTextFault(std::string_view text) {
+    if (text.find(kLineBreakMarker) != std::string_view::npos) return kTextWithMarker;
+    return TextSizeFault(EscapedSize(text));
+}
+
 bool StarList::SetListName(std::string_view text) {
-    if (HoldsLineBreak(text)) return false;
+    if (!HeaderLineFault(text).empty()) return false;
     if (listName_ != text) changes_.Bump();
     listName_ = text;
     return true;
 }
 
 bool StarList::SetAuthor(std::string_view text) {
-    if (HoldsLineBreak(text)) return false;
+    if (!HeaderLineFault(text).empty()) return false;
     if (author_ != text) changes_.Bump();
     author_ = text;
     return true;
 }
 
 bool StarList::SetDataSources(std::string_view text) {
-    if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
+    if (!HeaderTextFault(text).empty()) return false;
     std::string normal = NormalizeLineBreaks(text);
     if (dataSources_ != normal) changes_.Bump();
     dataSources_ = std::move(normal);
@@ -269,7 +292,7 @@ bool StarList::SetDataSources(std::string_view text) {
 }
 
 bool StarList::SetNotes(std::string_view text) {
-    if (text.find(kLineBreakMarker) != std::string_view::npos) return false;
+    if (!HeaderTextFault(text).empty()) return false;
     std::string normal = NormalizeLineBreaks(text);
     if (notes_ != normal) changes_.Bump();
     notes_ = std::move(normal);
@@ -279,6 +302,10 @@ bool StarList::SetNotes(std::string_view text) {
 // ---- Writing ----------------------------------------------------------------------------
 
 void StarList::WriteText(std::string& out, const std::function<void(std::string&)>& flush) const {
+    // What the reader would refuse is never written: texts read from a file, typed ones and
+    // identifiers together may still pass its cap. Only a piece longer than the cap can hold
+    // such a line, so a usual list is never searched for one.
+    const std::size_t headerStart = out.size();
     auto header = [&](std::string_view payload) {
         out += kHeaderMark;
         out += payload;
@@ -293,8 +320,22 @@ void StarList::WriteText(std::string& out, const std::function<void(std::string&
     std::string line6 = MaxLinkDistanceText(catalogue_.Clusters().MaxLinkDistance()) + ";False";
     for (int bookmark : bookmarks_) line6 += ";" + FormatInt(bookmark);
     header(line6);
+    if (out.size() - headerStart > kMaxListLineBytes) {
+        if (const std::size_t line = FirstOverlongLine(std::string_view(out).substr(headerStart)); line > 0) {
+            throw ListFileError("The list was not saved: its header line " + FormatInt(static_cast<long long>(line)) +
+                                " would be longer than " + LineCapText() + ", which a star list cannot hold.");
+        }
+    }
     for (const auto& system : systems_) {
+        const std::size_t start = out.size();
         system->WriteToFile(out);
+        if (out.size() - start > kMaxListLineBytes &&
+            FirstOverlongLine(std::string_view(out).substr(start)) > 0) {
+            throw ListFileError("The list was not saved: a line of the system \"" +
+                                QuoteForMessage(system->MainName()) + "\" (id " + FormatInt(system->GetID()) +
+                                ") would be longer than " + LineCapText() +
+                                ", which a star list cannot hold. Shorten its texts or remove identifiers.");
+        }
         if (flush && out.size() >= kWriteChunk) {
             flush(out);
             out.clear();

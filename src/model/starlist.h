@@ -74,7 +74,12 @@ public:
 
     // Header texts. Name and author are single lines: false (old value kept) for CR or LF.
     // Data sources and notes keep line breaks as CR LF: false for the marker "$#@!#", which
-    // would read back as a line break.
+    // would read back as a line break. Each: false for a text longer than kMaxTextBytes as
+    // its header line holds it.
+    // Why SetListName or SetAuthor refuses a text; empty when it takes it.
+    static std::string_view HeaderLineFault(std::string_view text);
+    // Why SetDataSources or SetNotes refuses a text; empty when it takes it.
+    static std::string_view HeaderTextFault(std::string_view text);
     const std::string& ListName() const { return listName_; }
     bool SetListName(std::string_view text);
     const std::string& Author() const { return author_; }
@@ -104,11 +109,13 @@ public:
 
     // ---- The list file ----
     // The whole list as the file holds it: six header lines, then one record per system.
+    // Throws ListFileError, as SaveToFile does, for a line longer than kMaxListLineBytes.
     std::string FileText() const;
     // Writes the list to a temporary file beside the target and puts it in the target's place;
     // an existing target is first copied to "<name>.old". Throws ListFileError when the file
-    // cannot be written or the copy cannot be made: the target is then untouched and the
-    // list's file name unchanged.
+    // cannot be written or the copy cannot be made, or when a line would be longer than the
+    // reader takes (the message names the system): the target is then untouched, the list's
+    // file name unchanged and the list still modified.
     void SaveToFile(const std::string& fileName);
     // To the list's own file; throws ListFileError without one.
     void Save();

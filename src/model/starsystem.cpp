@@ -18,9 +18,6 @@ bool HoldsAny(std::string_view text, std::string_view chars) {
 
 constexpr std::string_view kTextWithSemicolon =
     "The text cannot hold \";\": it separates the fields of the system's lines.";
-constexpr std::string_view kTextWithLineBreak = "The text cannot hold a line break.";
-constexpr std::string_view kTextWithMarker =
-    "The text cannot hold \"$#@!#\": the list file writes its line breaks so.";
 
 // A text on the system line: a ";" would split the field, a line break the record.
 std::string_view LineFault(std::string_view text) {
@@ -75,15 +72,22 @@ StarSystem::~StarSystem() = default;
 // ---- Plain fields ----------------------------------------------------------------------
 
 std::string_view StarSystem::TextFault(SystemText which, std::string_view text) {
+    std::string_view fault;
+    bool multiLine = false;
     switch (which) {
         case SystemText::MainName:
-        case SystemText::AdditionalNames: return LineFault(text);
+        case SystemText::AdditionalNames: fault = LineFault(text); break;
         case SystemText::FictionalNames:
-        case SystemText::VexlorName: return ExtraLineFault(text);
+        case SystemText::VexlorName: fault = ExtraLineFault(text); break;
         case SystemText::PoliticalStatus:
-        case SystemText::ExtraNotes: return MultiLineFault(text);
+        case SystemText::ExtraNotes:
+            fault = MultiLineFault(text);
+            multiLine = true;
+            break;
     }
-    return {};
+    if (!fault.empty()) return fault;
+    // The single-line texts hold no line break, so they are written as they are.
+    return TextSizeFault(multiLine ? EscapedSize(text) : text.size());
 }
 
 bool StarSystem::SetMainName(std::string_view text) {
@@ -330,13 +334,13 @@ bool StarSystem::CollapseToSingleStar() {
     star.SetComponent("");
     if (const StarNames* own = star.GetNames(); own && !IsSun()) {
         StarNames& names = NamesOrCreate();
-        if (IsBlank(names.Designation())) names.SetDesignation(own->Designation());
+        if (IsBlank(names.Designation())) names.PutDesignation(own->Designation());
         if (names.Superscript() == 0) names.SetSuperscript(own->Superscript());
         std::string proper = names.ProperName();
         if (!IsBlank(own->ProperName())) {
             if (!IsBlank(proper)) proper += ", ";
             proper += own->ProperName();
-            names.SetProperName(proper);
+            names.PutProperName(proper);
         }
         own->CopyIDsTo(&names, "");
         star.FreeNames();

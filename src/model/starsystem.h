@@ -52,8 +52,10 @@ public:
     void SetKey(SystemKey key) { key_ = key; }
 
     // ---- Plain fields ----
-    // Single-line texts: false (old value kept) for ";", CR or LF; the fictional and Vexlor
-    // names also refuse the line-break marker "$#@!#". Stored exactly as given.
+    // Every text setter: false (old value kept) for a text longer than kMaxTextBytes as the
+    // list file writes it.
+    // Single-line texts: false for ";", CR or LF; the fictional and Vexlor names also refuse
+    // the line-break marker "$#@!#". Stored exactly as given.
     // Why the setter of that text refuses it, in words for the user; empty when it takes it.
     static std::string_view TextFault(SystemText which, std::string_view text);
     const std::string& MainName() const { return mainName_; }

@@ -120,8 +120,8 @@ std::vector<std::unique_ptr<NewStarBase>> StarSystem::ExtractStars() {
                 // A name set of its own (possible in a saved single system) keeps its names;
                 // the system's identifiers join it rather than replace it.
                 StarNames& own = *star.GetNames();
-                if (IsBlank(own.ProperName())) own.SetProperName(names->ProperName());
-                if (IsBlank(own.Designation())) own.SetDesignation(names->Designation());
+                if (IsBlank(own.ProperName())) own.PutProperName(names->ProperName());
+                if (IsBlank(own.Designation())) own.PutDesignation(names->Designation());
                 if (own.Superscript() == 0) own.SetSuperscript(names->Superscript());
                 CopySystemIDsKeepingOwn(*names, own, "");
             }
@@ -172,7 +172,7 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     dwarf->SetNamesCopy(star.GetNames());
     if (const Location* location = star.GetLocation()) dwarf->SetLocationCopy(location, location->IsCopiedFromSystem());
     dwarf->TakeComponentOf(star);
-    dwarf->SetSpectralType(star.GetSpectralType());
+    dwarf->TakeSpectralTypeOf(star);
 
     double mass = 0;
     double error = 0;
@@ -194,7 +194,7 @@ bool StarSystem::ConvertToBrownDwarf(int i) {
     for (std::size_t at = notes.find(kGuess); at != std::string::npos; at = notes.find(kGuess, at)) {
         notes.erase(at, kGuess.size());
     }
-    dwarf->SetNotes(notes);
+    dwarf->AssignNotes(notes);
     dwarf->AddToNotes(star.HasVisualMagnitude() ? " V mag: " + star.VisualMagnitudeText() : std::string(), false);
 
     dwarf->AttachCounter(Counter());

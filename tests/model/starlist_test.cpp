@@ -348,9 +348,7 @@ TEST_F(StarListTest, AnOverlongLineIsRefusedWithItsFileAndLine) {
     EXPECT_EQ(list_.FileText(), kNewList);
     // Notes of a few MiB still load.
     std::string notes(3 << 20, 'n');
-    ASSERT_TRUE(list_.SetNotes(notes));
-    list_.SaveToFile(file.string());
-    list_.Reset();
+    WriteFile(file.string(), "@@@\r\n@@@\r\n@@@\r\n@@@" + notes + "\r\n@@@\r\n@@@ 0.00;False;-1;-1;-1\r\n" + kSunRecord);
     list_.LoadFromFile(file.string());
     EXPECT_EQ(list_.Notes(), notes);
 }
