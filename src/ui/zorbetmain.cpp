@@ -92,6 +92,13 @@ TZorbetMainForm::~TZorbetMainForm() {
     // The frames hold pointers into the list: they go before it. The model (a child) is
     // deleted after this body.
     List().SetChangeListener(nullptr);
+    // A field left now is left while every frame is whole, not halfway through their
+    // destruction; what it refuses is neither told nor marked on a window that is going.
+    for (UnstoredEdits* edits : AllUnstored()) {
+        edits->SetChangeListener(nullptr);
+        edits->SetQuiet(true);
+    }
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) focus->clearFocus();
     delete takeCentralWidget();
     confirmClose_ = nullptr;
     idFetch_.reset();
