@@ -13,6 +13,7 @@
 
 #include "qtprompter.h"
 #include "starlist.h"
+#include "unstorededits.h"
 
 namespace {
 
@@ -69,24 +70,30 @@ bool TFileGlobalNotes::WriteBack(QString& problem) {
     struct Field {
         QString typed;
         const QString& shown;
+        const char* caption;
         const std::string& (zb::StarList::*get)() const;
         bool (zb::StarList::*set)(std::string_view);
+        std::string_view (*fault)(std::string_view);
     };
     const Field fields[] = {
-        {SL_NameEdit->text(), shownName_, &zb::StarList::ListName, &zb::StarList::SetListName},
-        {SL_AuthorEdit->text(), shownAuthor_, &zb::StarList::Author, &zb::StarList::SetAuthor},
-        {SL_SourceMemo->toPlainText(), shownSources_, &zb::StarList::DataSources, &zb::StarList::SetDataSources},
-        {SL_NotesMemo->toPlainText(), shownNotes_, &zb::StarList::Notes, &zb::StarList::SetNotes},
+        {SL_NameEdit->text(), shownName_, "Name", &zb::StarList::ListName, &zb::StarList::SetListName,
+         &zb::StarList::HeaderLineFault},
+        {SL_AuthorEdit->text(), shownAuthor_, "Author", &zb::StarList::Author, &zb::StarList::SetAuthor,
+         &zb::StarList::HeaderLineFault},
+        {SL_SourceMemo->toPlainText(), shownSources_, "Data Sources", &zb::StarList::DataSources,
+         &zb::StarList::SetDataSources, &zb::StarList::HeaderTextFault},
+        {SL_NotesMemo->toPlainText(), shownNotes_, "General Starlist Notes", &zb::StarList::Notes,
+         &zb::StarList::SetNotes, &zb::StarList::HeaderTextFault},
     };
     // All or nothing: a refused text puts back the ones set before it.
     std::vector<std::pair<const Field*, std::string>> done;
     for (const Field& field : fields) {
         if (field.typed == field.shown) continue;
         std::string old = (list_.*field.get)();
-        if (!(list_.*field.set)(field.typed.toStdString())) {
+        const std::string typed = field.typed.toStdString();
+        if (!(list_.*field.set)(typed)) {
             for (const auto& [set, previous] : done) (list_.*(set->set))(previous);
-            problem = QStringLiteral(
-                "The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks).");
+            problem = QString::fromStdString(UnstoredEdits::RefusedText(field.caption, field.fault(typed)));
             return false;
         }
         done.emplace_back(&field, std::move(old));
@@ -97,7 +104,7 @@ bool TFileGlobalNotes::WriteBack(QString& problem) {
 bool TFileGlobalNotes::WriteBackOrWarn() {
     QString problem;
     if (WriteBack(problem)) return true;
-    prompter_.Inform(problem.toStdString() + "\nPlease change it before closing.");
+    prompter_.Inform(problem.toStdString() + "\r\nPlease change it before closing.");
     return false;
 }
 

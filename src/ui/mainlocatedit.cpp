@@ -364,7 +364,10 @@ bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
 void TMainLocatEditFrame::SaveParallaxSource() {
     if (location_ == nullptr || !sourceField_->Modified()) return;
     const bool followed = location_->UncertainFollowsGaiaDR2Error();
-    location_->SetParallaxSource(zb::Trim(S(ParallaxSourceEdit->text())));
+    const std::string text = zb::Trim(S(ParallaxSourceEdit->text()));
+    if (!unstored_.Answer(*sourceField_, location_->SetParallaxSource(text), "Pllx. Source",
+                          zb::Location::SourceTextFault(zb::LocationText::ParallaxSource, text)))
+        return;
     // The field shows what is stored (a ";" becomes ":").
     sourceField_->Show(Q(location_->ParallaxSource()));
     // Whether the flag follows the Gaia DR2 error goes with the source. Otherwise the box is the
@@ -374,7 +377,11 @@ void TMainLocatEditFrame::SaveParallaxSource() {
 
 void TMainLocatEditFrame::SaveOldParallaxes() {
     if (location_ == nullptr || !oldPllxField_->Modified()) return;
-    location_->SetOlderParallaxes(zb::Trim(S(OldPllxEdit->text())));
+    const std::string text = zb::Trim(S(OldPllxEdit->text()));
+    if (!unstored_.Answer(*oldPllxField_, location_->SetOlderParallaxes(text), "Old Pllx",
+                          zb::Location::SourceTextFault(zb::LocationText::OlderParallaxes, text)))
+        return;
+    // The field shows what is stored (a ";" becomes ":").
     oldPllxField_->Show(Q(location_->OlderParallaxes()));
 }
 

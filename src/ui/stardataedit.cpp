@@ -331,7 +331,7 @@ void TCoreStarDataFrame::ShowCommonFields() {
     unstored_.Show(*spectralField_, Q(component_->GetSpectralType()));
     TypeLabel->setText(component_->GetSpectralType().empty() ? QStringLiteral("Nothing")
                                                              : Q(zb::StarKinds[component_->StarKind()]));
-    noteField_->Show(Q(component_->Notes()));
+    unstored_.Show(*noteField_, Q(component_->Notes()));
 }
 
 void TCoreStarDataFrame::ShowPanel() {
@@ -485,8 +485,8 @@ void TCoreStarDataFrame::SaveSpectralType() {
 void TCoreStarDataFrame::SaveNotes() {
     // Only typed notes are written: the memo would otherwise trim stored notes.
     if (!noteField_->Modified()) return;
-    component_->SetNotes(Trimmed(noteField_->Text()));
-    noteField_->ClearModified();
+    const std::string text = Trimmed(noteField_->Text());
+    unstored_.Answer(*noteField_, component_->SetNotes(text), "Notes", zb::NewStarBase::NotesFault(text));
 }
 
 void TCoreStarDataFrame::SaveCommon() {

@@ -245,7 +245,10 @@ void TStarLocatFrame::EnterPllxSourceMIClick() {
         prompter_.Inform("Empty source not accepted.");
         return;
     }
-    location_->SetParallaxSource(answer);
+    if (!location_->SetParallaxSource(answer)) {
+        prompter_.Inform(UnstoredEdits::RefusedText(
+            "Parallax Source", zb::Location::SourceTextFault(zb::LocationText::ParallaxSource, answer)));
+    }
 }
 
 void TStarLocatFrame::EnterMPCompMIClick() {

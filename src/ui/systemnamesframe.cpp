@@ -240,7 +240,7 @@ void TSystemNamesFrame::ShowCatalogIDs() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     CatalogIDEditSystem->SetSystem(system);
-    notesField_->Show(Q(system->Notes()));
+    unstored_.Show(*notesField_, Q(system->Notes()));
 }
 
 void TSystemNamesFrame::ShowNoSystem() {
@@ -373,8 +373,8 @@ void TSystemNamesFrame::FlamsteedNumExit() {
 void TSystemNamesFrame::SystemNotesMemoExit() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    system->SetNotes(S(notesField_->Text()));
-    notesField_->ClearModified();
+    const std::string text = S(notesField_->Text());
+    unstored_.Answer(*notesField_, system->SetNotes(text), "System Notes", zb::StarSystem::NotesFault(text));
 }
 
 void TSystemNamesFrame::PreferredGroupClick(int choice) {

@@ -39,6 +39,7 @@ using uitest::WouldBeLost;
 const std::string kFainterMessage =
     "The secondary magnitude must be half or less the\r\nbrightness of the overall (Visual) magnitude!";
 constexpr const char* kTypeWhy = "A spectral type cannot hold \";\": it separates the fields of the star's header line.";
+constexpr const char* kMarkerWhy = "The text cannot hold \"$#@!#\": the list file writes its line breaks so.";
 constexpr const char* kSystemLineWhy = "The text cannot hold \";\": it separates the fields of the system's lines.";
 
 class WindowRefusedValuesTest : public uitest::RefusalWindowTest {};
@@ -378,8 +379,8 @@ TEST_F(WindowRefusedValuesTest, SaveTakesTheOpenGlobalNotesFirst) {
     Action("Save1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(BoxesSince(mark),
-              std::vector<std::string>{SavedWithout(
-                  {"Global Notes: The notes cannot hold the text \"$#@!#\" (the list file uses it for line breaks)."})});
+              std::vector<std::string>{SavedWithout({"Global Notes: " + RefusedText("General Starlist Notes",
+                                                                                     kMarkerWhy)})});
     const auto saved = Reread(file);
     EXPECT_EQ(saved->SystemAt(1)->AdditionalNames(), "GJ 1001");
     EXPECT_EQ(saved->Notes(), "");
@@ -387,6 +388,84 @@ TEST_F(WindowRefusedValuesTest, SaveTakesTheOpenGlobalNotesFirst) {
     EXPECT_EQ(notes.SL_NotesMemo->toPlainText(), QStringLiteral("one $#@!# two"));
     notes.SL_NotesMemo->setPlainText(QStringLiteral("one two"));
     EXPECT_TRUE(notes.close());
+}
+
+}  // namespace
+
+namespace {
+
+// A text pasted into a memo that the list file could not hold on its line, and one that just
+// fits: the first is told and kept like a ";" while Save writes the rest, and the list opens
+// again; the second is taken, saved and read back whole. The texts are 10,000 lines of 95 "x"
+// (short lines keep the memo quick), each break written as the five bytes "$#@!#": 10,000 x 95
+// + 9,999 x 5 = 999,995 bytes, and 5 or 6 more "x" on the last line make 1,000,000 or 1,000,001.
+namespace {
+QString LinesOfX(int extra) {
+    QString text;
+    for (int line = 0; line < 10'000; ++line) {
+        if (line > 0) text += QLatin1Char('\n');
+        text += QString(95, QLatin1Char('x'));
+    }
+    return text + QString(extra, QLatin1Char('x'));
+}
+}  // namespace
+
+TEST_F(WindowRefusedValuesTest, ATextTooLongForTheListFileIsToldAndWhatIsSavedOpensAgain) {
+    const std::string tooLong = "The text is too long: the list file holds at most 1,000,000 bytes of one text (a line "
+                                "break takes 5).";
+    struct Memo {
+        const char* caption;
+        int page;
+        int componentTab;
+        const char* place;
+        std::function<QPlainTextEdit*(TZorbetMainForm&)> memo;
+        std::function<std::string(const zb::StarSystem&)> held;
+    };
+    const Memo memos[] = {
+        {"System Notes", 0, -1, "Names page", [](TZorbetMainForm& f) { return f.SystemPage->SystemNotesMemo; },
+         [](const zb::StarSystem& s) { return s.Notes(); }},
+        {"Political Status", 2, -1, "Fiction page", [](TZorbetMainForm& f) { return f.FictionPage->PoliticalStatusMemo; },
+         [](const zb::StarSystem& s) { return s.PoliticalStatus(); }},
+        {"Extra Notes", 2, -1, "Fiction page", [](TZorbetMainForm& f) { return f.FictionPage->ExtraNotesMemo; },
+         [](const zb::StarSystem& s) { return s.ExtraNotes(); }},
+        {"Notes", 1, 0, "Components page, Star 1", [](TZorbetMainForm& f) { return f.StarDataCoreFrame->StarNoteEdit; },
+         [](const zb::StarSystem& s) { return s.GetStar(1)->Notes(); }},
+    };
+    // Pasted as a user pastes: over the whole memo.
+    const auto paste = [](QPlainTextEdit* memo, const QString& text) {
+        uitest::FocusTo(memo);
+        memo->selectAll();
+        memo->insertPlainText(text);
+    };
+    for (const Memo& m : memos) {
+        SCOPED_TRACE(m.caption);
+        const std::string file = Open([](zb::StarSystem& s) { ASSERT_TRUE(s.SetMainName("Long Notes")); });
+        ShowPage(m.page, m.componentTab);
+        QPlainTextEdit* memo = m.memo(form_);
+        const std::size_t mark = Mark();
+        AnsweringOneBox([&] {
+            paste(memo, LinesOfX(6));
+            Leave();
+        });
+        const std::string message = RefusedText(m.caption, tooLong);
+        EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{message});
+        EXPECT_EQ(memo->toPlainText(), LinesOfX(6));
+        EXPECT_EQ(m.held(*List().SystemAt(1)), "");
+        AnsweringOneBox([this] { Action("Save1")->trigger(); });
+        EXPECT_EQ(BoxesSince(mark).back(), SavedWithout({std::string(m.place) + ": " + message}));
+        EXPECT_EQ(Reread(file)->SystemAt(1)->MainName(), "Long Notes");
+
+        const QString fits = LinesOfX(5);
+        paste(memo, fits);
+        Leave();
+        Action("Save1")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(BoxesSince(mark).size(), 2u);
+        EXPECT_FALSE(form_.isWindowModified());
+        // The list holds its line breaks as CR LF.
+        EXPECT_EQ(QString::fromStdString(m.held(*Reread(file)->SystemAt(1))),
+                  QString(fits).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    }
 }
 
 }  // namespace
