@@ -332,7 +332,9 @@ TEST_F(WindowUnstoredEditsTest, ARefusedTextIsToldAgainByEveryWayTheWindowLetsIt
     const std::string message = RefusedText("Proper Name", kNameWhy);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!form_.isVisible()) ASSERT_TRUE(uitest::ShowExposed(form_));
+        if (!form_.isVisible()) {
+            ASSERT_TRUE(uitest::ShowExposed(form_));
+        }
         Action("RemoveFilters1")->trigger();
         const std::string file = Open(MakeSystem);
         const std::string before = zbtest::ReadWholeFile(file);
