@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "mainhooks.h"
+#include "qtext.h"
 #include "simbad.h"
 #include "vizier.h"
 #include "zb_types.h"
@@ -89,7 +90,7 @@ public:
     // ---- Controls (object names as the members) ----
     QSplitter* ListSplitter;  // the systems list, then the editor
     QListView* ListOfStarSystems;
-    QGroupBox* SystemEditorBox;
+    ElidedTitleBox* SystemEditorBox;  // its caption names the system shown, never widening the window
     QTabWidget* SystemEditPageSet;
     // Names page (object name "SystemNames").
     TSystemNamesFrame* SystemPage;
