@@ -199,4 +199,59 @@ TEST_F(WindowEditPagesTest, ALongNameOrTypeNeverWidensTheWindow) {
     EXPECT_EQ(box->ShownTitle().toStdString(), fitted.toStdString());
 }
 
+// What each name field of the Names page stores for a system other than the Sun.
+struct NameField {
+    const char* caption;
+    std::function<QLineEdit*(TZorbetMainForm&)> edit;
+    QString typed;
+    std::function<std::string(const zb::StarSystem&)> held;
+};
+
+// The Sun's record holds no name set, and its name is "Sol" whatever it holds: its main name
+// (even where the list gives it "Custom" as its preferred name), proper name, variable name and
+// Bayer superscript take no typing and the list stays unchanged. On any other system each takes
+// what is typed and stores it.
+TEST_F(WindowEditPagesTest, TheSunsNameFieldsThatStoreNothingTakeNoTyping) {
+    const std::vector<NameField> fields = {
+        {"Main System Name", [](TZorbetMainForm& f) { return f.SystemPage->MainSystemName; }, "Zorbetia",
+         [](const zb::StarSystem& s) { return s.MainName(); }},
+        {"Proper Name", [](TZorbetMainForm& f) { return f.SystemPage->ProperSystemName; }, "Zorbetia",
+         [](const zb::StarSystem& s) { return s.GetNames()->ProperName(); }},
+        {"Variable", [](TZorbetMainForm& f) { return f.SystemPage->VariableStarNameEdit; }, "UV",
+         [](const zb::StarSystem& s) { return s.GetNames()->Designation(); }},
+        {"Bayer superscript", [](TZorbetMainForm& f) { return f.SystemPage->BayerSuperscriptEdit; }, "3",
+         [](const zb::StarSystem& s) { return std::to_string(s.GetNames()->Superscript()); }},
+    };
+    zb::Catalogue catalogue;
+    zb::NoListView view;
+    zb::StarList made(catalogue, view);
+    ASSERT_TRUE(made.SystemAt(0)->IsSun());
+    ASSERT_TRUE(made.SystemAt(0)->SetPreferredName(0));
+    made.AddNewSystem(false);
+    OpenText(made.FileText());
+    ShowPage(0, -1);
+
+    form_.ListOfStarSystemsClick(0);
+    ASSERT_TRUE(List().Proxy().System()->IsSun());
+    for (const NameField& field : fields) {
+        SCOPED_TRACE(field.caption);
+        QLineEdit* edit = field.edit(form_);
+        const QString before = edit->text();
+        uitest::SelectAndType(edit, field.typed);
+        Leave();
+        EXPECT_EQ(edit->text().toStdString(), before.toStdString());
+        EXPECT_FALSE(List().IsModified());
+    }
+
+    form_.ListOfStarSystemsClick(1);
+    for (const NameField& field : fields) {
+        SCOPED_TRACE(field.caption);
+        uitest::SelectAndType(field.edit(form_), field.typed);
+        Leave();
+        EXPECT_EQ(field.held(Shown()), field.typed.toStdString());
+    }
+    EXPECT_TRUE(boxes_.UsedUp());
+    EXPECT_TRUE(boxes_.Texts().empty());
+}
+
 }  // namespace
