@@ -254,4 +254,33 @@ TEST_F(WindowEditPagesTest, TheSunsNameFieldsThatStoreNothingTakeNoTyping) {
     EXPECT_TRUE(boxes_.Texts().empty());
 }
 
+// Both ULVO items take what they can read and name, in the Add button's words, what they could
+// not: here "Zz;9", while HD 201091 goes to the system or to its shown star.
+TEST_F(WindowEditPagesTest, AddULVOCatalogsNamesTheEntriesItCouldNotRead) {
+    struct Case {
+        const char* item;
+        std::function<const zb::StarNames*(const zb::StarSystem&)> names;
+    };
+    const Case cases[] = {
+        {"AddULVOCatalogs1", [](const zb::StarSystem& s) { return s.GetNames(); }},
+        {"AddULVOCatalogNames1", [](const zb::StarSystem& s) { return s.GetStar(1)->GetNames(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Open(MakeSystem);
+        const std::size_t mark = boxes_.Texts().size();
+        boxes_.Then(QStringLiteral("Zz;9, HD 201091"));
+        boxes_.Then(QStringLiteral("OK"));
+        uitest::TriggerAsUser(form_, c.item);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.UsedUp());
+        ASSERT_EQ(boxes_.Texts().size(), mark + 1);
+        EXPECT_EQ(boxes_.Texts().back(), "These catalog names could not be read and were not added:\r\nZz;9");
+        const zb::StarNames* names = c.names(Shown());
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->GetIDText("HD"), "HD 201091");
+        Reactivate();
+    }
+}
+
 }  // namespace
