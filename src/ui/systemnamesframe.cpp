@@ -133,6 +133,8 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
     grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
     SystemNotesMemo = Named(new QPlainTextEdit(this), "SystemNotesMemo");
     SystemNotesMemo->setMaximumHeight(60);
+    // Tab moves on, as in every other field: a tab typed here would be stored in the notes.
+    SystemNotesMemo->setTabChangesFocus(true);
     notesField_ = new MemoField(SystemNotesMemo);
     grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
     grid->setRowStretch(1, 1);
