@@ -96,24 +96,8 @@ public:
     QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QGroupBox::resizeEvent(event);
-        Fit();
-    }
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::ToolTip) return QGroupBox::event(event);
-        const auto* help = static_cast<QHelpEvent*>(event);
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-        if (ShownTitle() != full_ && label.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), full_, this, label);
-        } else {
-            // Over the fields the box holds, a tip of the title would only be in the way.
-            QToolTip::hideText();
-        }
-        return true;
-    }
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Fit() {
@@ -132,3 +116,23 @@ private:
     }
     QString full_;
 };
+
+inline void ElidedTitleBox::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    Fit();
+}
+
+inline bool ElidedTitleBox::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QGroupBox::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    if (ShownTitle() != full_ && label.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), full_, this, label);
+    } else {
+        // Over the fields the box holds, a tip of the title would only be in the way.
+        QToolTip::hideText();
+    }
+    return true;
+}
