@@ -91,7 +91,7 @@ public:
         Fit();
     }
     QString title() const { return full_; }
-    QString ShownTitle() const { return QGroupBox::title().replace(QStringLiteral("&&"), QStringLiteral("&")); }
+    QString ShownTitle() const { return QGroupBox::title(); }
     // What the contents need: the title takes whatever width the box is given.
     QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
 
@@ -109,9 +109,7 @@ private:
         const int around =
             style()->sizeFromContents(QStyle::CT_GroupBox, &option, QSize(1, metrics.height()), this).width() - 1;
         const int room = qMax(width() - around - metrics.horizontalAdvance(QLatin1Char(' ')), 0);
-        QString shown = metrics.elidedText(full_, Qt::ElideRight, room);
-        // An "&" is shown as itself, never as a shortcut's mark.
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString shown = metrics.elidedText(full_, Qt::ElideRight, room);
         if (shown != QGroupBox::title()) QGroupBox::setTitle(shown);
     }
     QString full_;
