@@ -197,11 +197,14 @@ void TCatalogIDEditFrame::CatAddBtnClick() {
         FillList();
         UpdateSelectionButtons();
     }
-    if (!refused.empty()) {
-        std::string message = "These catalog names could not be read and were not added:";
-        for (const std::string& item : refused) message += "\r\n" + zb::QuoteForMessage(item);
-        prompter_.Inform(message);
-    }
+    TellRefused(refused);
+}
+
+void TCatalogIDEditFrame::TellRefused(const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    std::string message = "These catalog names could not be read and were not added:";
+    for (const std::string& item : refused) message += "\r\n" + zb::QuoteForMessage(item);
+    prompter_.Inform(message);
 }
 
 bool TCatalogIDEditFrame::AddIDList(std::string_view text, bool longNames) {
@@ -211,6 +214,7 @@ bool TCatalogIDEditFrame::AddIDList(std::string_view text, bool longNames) {
         FillList();
         UpdateSelectionButtons();
     }
+    TellRefused(refused);
     return true;
 }
 

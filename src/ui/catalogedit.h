@@ -68,7 +68,7 @@ public:
     // Fills the list again from the object's name set; "Add" is enabled only when it has one.
     void ReloadIDs();
     // Adds comma-separated identifiers (longNames: each written "long name (abbreviation)
-    // identifier"); every one that parses is taken, the others are skipped silently. False
+    // identifier"); every one that parses is taken, the others are named in one message. False
     // without an object that can hold names, or for a blank text.
     bool AddIDList(std::string_view text, bool longNames);
     // Removes the selected identifier; its designation, or empty without a selection.
@@ -102,6 +102,8 @@ private:
     int SelectedRow() const;
     // Adds each comma-separated item that parses; the refused items go to refused.
     int AddEach(std::string_view text, bool longNames, std::vector<std::string>& refused);
+    // One message naming the refused items, shown after the taken ones; none when all were taken.
+    void TellRefused(const std::vector<std::string>& refused);
     void ShowPopup(const QPoint& pos);
 
     zb::Prompter& prompter_;

@@ -1,10 +1,15 @@
 #pragma once
 // Texts between the core (UTF-8 in std::string) and Qt, and making named widgets.
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QToolTip>
 
 #include <string>
 #include <string_view>
@@ -72,3 +77,60 @@ private:
     Qt::TextElideMode mode_;
     QString full_;
 };
+
+// A group box whose title may be long (a system's names and spectral types): the title never
+// widens its window; one that does not fit is shortened at its end, and the whole title is the
+// tool tip over the title. Title set or read through this class is the whole title; ShownTitle
+// is what the box shows.
+class ElidedTitleBox final : public QGroupBox {
+public:
+    explicit ElidedTitleBox(const QString& title, QWidget* parent = nullptr) : QGroupBox(parent) { setTitle(title); }
+    // These hide QGroupBox's, so that no caller sets or reads a shortened title by mistake.
+    void setTitle(const QString& title) {
+        full_ = title;
+        Fit();
+    }
+    QString title() const { return full_; }
+    QString ShownTitle() const { return QGroupBox::title(); }
+    // What the contents need: the title takes whatever width the box is given.
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Fit() {
+        // The room the box gives a title: its width less what the style adds around one, as
+        // QGroupBox measures its own minimum.
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QFontMetrics metrics = fontMetrics();
+        const int around =
+            style()->sizeFromContents(QStyle::CT_GroupBox, &option, QSize(1, metrics.height()), this).width() - 1;
+        const int room = qMax(width() - around - metrics.horizontalAdvance(QLatin1Char(' ')), 0);
+        const QString shown = metrics.elidedText(full_, Qt::ElideRight, room);
+        if (shown != QGroupBox::title()) QGroupBox::setTitle(shown);
+    }
+    QString full_;
+};
+
+inline void ElidedTitleBox::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    Fit();
+}
+
+inline bool ElidedTitleBox::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QGroupBox::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    if (ShownTitle() != full_ && label.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), full_, this, label);
+    } else {
+        // Over the fields the box holds, a tip of the title would only be in the way.
+        QToolTip::hideText();
+    }
+    return true;
+}

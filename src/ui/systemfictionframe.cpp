@@ -41,6 +41,8 @@ TSystemFictionFrame::TSystemFictionFrame(zb::Prompter& prompter, zb::StarProxy& 
     extraNotesField_ = new MemoField(ExtraNotesMemo);
     grid->addWidget(ExtraNotesMemo, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    // Tab moves on, as in every other field: a tab typed here would be stored in the text.
+    for (QPlainTextEdit* memo : {PoliticalStatusMemo, ExtraNotesMemo}) memo->setTabChangesFocus(true);
 
     ConnectHandlers();
 }

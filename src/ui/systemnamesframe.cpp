@@ -41,6 +41,9 @@ bool ReadWholeNumber(const QString& text, int& value) {
     return ok;
 }
 
+// The main name is typed only where it is the name shown; the Sun is "Sol" whatever it holds.
+bool MainNameEditable(const zb::StarSystem& system) { return system.PreferredName() == 0 && !system.IsSun(); }
+
 }  // namespace
 
 TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& clipboard, BrowserService& browser,
@@ -130,6 +133,8 @@ TSystemNamesFrame::TSystemNamesFrame(zb::Prompter& prompter, ClipboardService& c
     grid->addWidget(MainLocatEditFrame1, 2, 0, 1, 3);
     SystemNotesMemo = Named(new QPlainTextEdit(this), "SystemNotesMemo");
     SystemNotesMemo->setMaximumHeight(60);
+    // Tab moves on, as in every other field: a tab typed here would be stored in the notes.
+    SystemNotesMemo->setTabChangesFocus(true);
     notesField_ = new MemoField(SystemNotesMemo);
     grid->addWidget(SystemNotesMemo, 3, 0, 1, 3);
     grid->setRowStretch(1, 1);
@@ -204,6 +209,9 @@ void TSystemNamesFrame::ShowDesignations() {
     if (system == nullptr) return;
     ShowConstellation();
     const zb::StarNames* names = system->GetNames();
+    // The Sun's record holds no name set: what these fields hold could not be stored.
+    ProperSystemName->setEnabled(!system->IsSun());
+    BayerSuperscriptEdit->setEnabled(!system->IsSun());
     if (system->IsSun()) {
         properNameField_->Show(QStringLiteral("Sol"));
         superscriptField_->Show(QStringLiteral("0"));
@@ -223,10 +231,11 @@ void TSystemNamesFrame::ShowNames() {
     if (system == nullptr) return;
     const zb::StarNames* names = system->GetNames();
     unstored_.Show(*variableNameField_, system->IsSun() || names == nullptr ? QString() : Q(names->Designation()));
+    VariableStarNameEdit->setEnabled(!system->IsSun());
     unstored_.Show(*extraNamesField_, Q(system->AdditionalNames()));
     if (QAbstractButton* button = PreferredButtons->button(system->PreferredName())) button->setChecked(true);
     unstored_.Show(*mainNameField_, Q(system->DisplayName()));
-    MainSystemName->setEnabled(system->PreferredName() == 0);
+    MainSystemName->setEnabled(MainNameEditable(*system));
 }
 
 void TSystemNamesFrame::ShowLocation() {
@@ -283,7 +292,7 @@ void TSystemNamesFrame::RefreshSystemName() {
     // place lets it go.
     if (system->PreferredName() != 0) unstored_.LetGo(MainSystemName);
     unstored_.Show(*mainNameField_, Q(system->DisplayName()));
-    MainSystemName->setEnabled(system->PreferredName() == 0);
+    MainSystemName->setEnabled(MainNameEditable(*system));
     if (nameChanged_) nameChanged_();
 }
 

@@ -198,7 +198,7 @@ void TZorbetMainForm::BuildControls() {
     ListOfStarSystems->setSelectionMode(QAbstractItemView::SingleSelection);
     ListSplitter->addWidget(ListOfStarSystems);
 
-    SystemEditorBox = Named(new QGroupBox(QStringLiteral("System Information"), ListSplitter), "SystemEditorBox");
+    SystemEditorBox = Named(new ElidedTitleBox(QStringLiteral("System Information"), ListSplitter), "SystemEditorBox");
     auto* boxLayout = new QVBoxLayout(SystemEditorBox);
     boxLayout->setContentsMargins(2, 2, 2, 2);
     SystemEditPageSet = Named(new QTabWidget(SystemEditorBox), "SystemEditPageSet");
@@ -621,7 +621,8 @@ void TZorbetMainForm::ListPopupAt(const QPoint& pos, bool show) {
 void TZorbetMainForm::ShowEditorCaption() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
-    QString caption = QStringLiteral("Edit System : ") + SystemPage->MainSystemName->text() + QStringLiteral("  [ ");
+    // The name the list holds: a name it refused may still stand in its field.
+    QString caption = QStringLiteral("Edit System : ") + Q(system->DisplayName()) + QStringLiteral("  [ ");
     if (system->IsSun()) {
         caption += QStringLiteral("G2V ]");
     } else {
@@ -715,7 +716,7 @@ void TZorbetMainForm::ShowStarLocation() {
 
 void TZorbetMainForm::SystemNameChanged() {
     if (List().CurrentIndex() >= 0) listModel_->RowsChanged(List().CurrentIndex(), 1);
-    SystemEditorBox->setTitle(SystemPage->MainSystemName->text());
+    ShowEditorCaption();
 }
 
 void TZorbetMainForm::ComponentTabControlChange(int index) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mainhooks.h"
+#include "qtext.h"
 #include "simbad.h"
 #include "vizier.h"
 #include "zb_types.h"
@@ -91,7 +92,7 @@ public:
     // ---- Controls (object names as the members) ----
     QSplitter* ListSplitter;  // the systems list, then the editor
     QListView* ListOfStarSystems;
-    QGroupBox* SystemEditorBox;
+    ElidedTitleBox* SystemEditorBox;  // its caption names the system shown, never widening the window
     QTabWidget* SystemEditPageSet;
     // Names page (object name "SystemNames").
     TSystemNamesFrame* SystemPage;

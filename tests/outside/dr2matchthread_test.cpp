@@ -436,7 +436,9 @@ TEST_F(DR2Matching, AMatchTheListRefusesIsNeitherAppliedNorCountedAndIsTold) {
                     if (applies) expected.push_back("auto");
                     expected.push_back("finished");
                     EXPECT_EQ(events, expected);
-                    if (!applies) EXPECT_EQ(note, std::string("Gaia DR2 777 (Alpha) with ") + c.why + " skipped");
+                    if (!applies) {
+                        EXPECT_EQ(note, std::string("Gaia DR2 777 (Alpha) with ") + c.why + " skipped");
+                    }
                 } else {
                     EXPECT_EQ(decisions.asked, 1);
                     EXPECT_EQ(chosen, applies);

@@ -212,7 +212,7 @@ TEST_F(CatalogFrameTest, NothingCanBeAddedToTheSun) {
     EXPECT_EQ(Rows(frame_.CatIDListBox), std::vector<std::string>{"Hip 1"});
 }
 
-TEST_F(CatalogFrameTest, AddIDListTakesLongNamesAndSkipsUnreadableOnesSilently) {
+TEST_F(CatalogFrameTest, AddIDListTakesLongNamesAndNamesTheUnreadableOnesAsAddDoes) {
     frame_.SetStarBase(&Component());
     // "(HIC)" is Hipparcos's own "Hip"; the text in parentheses is the catalogue.
     EXPECT_TRUE(frame_.AddIDList("Hipparcos Input Catalog (HIC) 87937, nonsense, Gliese Catalog (GJ) 699", true));
@@ -221,7 +221,9 @@ TEST_F(CatalogFrameTest, AddIDListTakesLongNamesAndSkipsUnreadableOnesSilently) 
     EXPECT_TRUE(frame_.AddIDList("LHS 57, Barnard Star, Ross 128", false));
     EXPECT_EQ(Rows(frame_.CatIDListBox), (std::vector<std::string>{"Gl 699", "Hip 87937", "LHS 57", "Ross 128"}));
     EXPECT_TRUE(Changed());
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_EQ(prompter_.Shown(),
+              (std::vector<std::string>{"These catalog names could not be read and were not added:\r\nnonsense",
+                                        "These catalog names could not be read and were not added:\r\nBarnard Star"}));
     EXPECT_FALSE(frame_.AddIDList("  ", false));
     EXPECT_FALSE(Changed());
 }

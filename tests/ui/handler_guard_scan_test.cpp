@@ -283,6 +283,8 @@ const Allowed kAllowed[] = {
     {"src/ui/maskedfield.cpp", "MemoField::eventFilter", "only emits exited, whose handlers are connected through the guard"},
     {"src/ui/clusteredit.cpp", "TClusterEditForm::eventFilter", "sets the list's grid size from its width"},
     {"src/ui/qtext.h", "resizeEvent", "shortens the label's own text to its width"},
+    {"src/ui/qtext.h", "ElidedTitleBox::resizeEvent", "shortens the box's own title to its width"},
+    {"src/ui/qtext.h", "ElidedTitleBox::event", "passes every event on but the tool tip, which it shows or hides"},
     {"src/ui/fetchrunner.cpp", "connect(CancelButton, &QPushButton::clicked, this, &FetchBusyDialog::reject)",
      "the busy box's reject only raises the abort flag and relabels the box"},
     {"src/ui/fetchrunner.cpp", "FetchBusyDialog::reject", "only raises the abort flag and relabels the box"},
