@@ -164,8 +164,8 @@ TEST_F(CatalogFrameTest, CancellingAddChangesNothing) {
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 
-// Regression: adding used to stop at the first designation that did not parse, losing the
-// ones after it without a word.
+// Adding goes on past a designation that does not parse: every one after it is taken, and the
+// refused ones are named.
 TEST_F(CatalogFrameTest, AddTakesEveryDesignationThatParsesAndNamesTheRefusedOnes) {
     frame_.SetStarBase(&Component());
     // "Barnard Star" would be all component; "Nonsense" has no blank, "+" or "-".
