@@ -578,15 +578,31 @@ void StarInfo::ReadBody(LineSource& lines) {
 
 BrownDwarfInfo::~BrownDwarfInfo() = default;
 
-bool BrownDwarfInfo::SetMass(std::string_view mass, std::string_view uncertainty) {
-    std::string massText = Trim(mass);
-    std::string uncText = Trim(uncertainty);
-    if (massText.empty() || massText == ".") massText = "00.0";
-    if (uncText.empty() || uncText == ".") uncText = "00.0";
+namespace {
+
+// A mass text as SetMass keeps it: trimmed, an empty one or "." standing for none.
+std::string MassTextKept(std::string_view text) {
+    std::string kept = Trim(text);
+    if (kept.empty() || kept == ".") kept = "00.0";
+    return kept;
+}
+
+}  // namespace
+
+std::string_view BrownDwarfInfo::MassFault(std::string_view mass, std::string_view uncertainty) {
     double massValue = 0;
     double uncValue = 0;
-    if (!ParseReal(massText, massValue) || !ParseReal(uncText, uncValue)) return false;
-    if (!(massValue >= 0.0 && massValue < 100.0) || !(uncValue >= 0.0)) return false;
+    if (!ParseReal(MassTextKept(mass), massValue)) return "The mass is not a number.";
+    if (!ParseReal(MassTextKept(uncertainty), uncValue)) return "The mass uncertainty is not a number.";
+    if (!(massValue >= 0.0 && massValue < 100.0)) return "The mass must lie from 0 to below 100 Jupiter masses.";
+    if (!(uncValue >= 0.0)) return "The mass uncertainty cannot be negative.";
+    return {};
+}
+
+bool BrownDwarfInfo::SetMass(std::string_view mass, std::string_view uncertainty) {
+    if (!MassFault(mass, uncertainty).empty()) return false;
+    std::string massText = MassTextKept(mass);
+    std::string uncText = MassTextKept(uncertainty);
     const bool changed = massText_ != massText || massUncText_ != uncText;
     massText_ = std::move(massText);
     massUncText_ = std::move(uncText);

@@ -275,6 +275,8 @@ public:
     // Each text trimmed, an empty one or "." taken as "00.0"; both numbers, the mass from 0
     // to below 100, the uncertainty 0 or more. Otherwise false and nothing changes.
     bool SetMass(std::string_view mass, std::string_view uncertainty);
+    // Why SetMass refuses the pair; empty when it takes it.
+    static std::string_view MassFault(std::string_view mass, std::string_view uncertainty);
     bool IsMassZero() const;
     // The mass in solar masses with two significant digits; Min gives "0.011" below 0.011.
     std::string SolarMassText() const;

@@ -32,7 +32,8 @@ std::string Decimals(zb::Fixed4 value, int decimals) { return zb::FormatReal(zb:
 
 }  // namespace
 
-TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+TGaiaMagsFrame::TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), unstored_(prompter) {
     setObjectName(QStringLiteral("TGaiaMagsFrame"));
     auto* outer = new QVBoxLayout(this);
     GaiaMagsBox = new QGroupBox(QStringLiteral("Gaia Magnitudes"), this);
@@ -112,6 +113,8 @@ void TGaiaMagsFrame::ShowRecord() {
     const zb::GaiaDR2Mags* record = Record();
     for (Band band : {Band::G, Band::BP, Band::RP}) {
         const BandFields f = Fields(band);
+        // A refused band stays as typed, magnitude and error.
+        if (unstored_.Holds(f.magnitude->Edit())) continue;
         zb::Fixed4 magnitude = zb::kFixedNone;
         zb::Fixed4 error = 0;
         if (record != nullptr) {
@@ -147,27 +150,28 @@ bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
     const BandFields f = Fields(band);
     // A band left as it was shown is not written back.
     if (!f.magnitude->Modified() && !f.error->Modified()) return true;
-    const char* name = band == Band::G ? "G" : band == Band::BP ? "BP" : "RP";
+    const std::string name = band == Band::G ? "G" : band == Band::BP ? "BP" : "RP";
+    // Kept as typed (still modified, so every save tries it again), told once.
+    const auto refused = [&](const std::string& message) {
+        unstored_.Refused({f.magnitude->Edit(), f.error->Edit()},
+                          f.magnitude->Edit()->text() + QStringLiteral(" \u00b1 ") + f.error->Edit()->text(),
+                          name + " Mag", message, message);
+        return false;
+    };
     zb::Fixed4 magnitude = 0;
     if (!zb::ParseInt64(f.magnitude->Edit()->text().toStdString(), magnitude)) {
-        if (showMessages) prompter_.Inform(std::string(name) + " magnitude is not a number!");
-        return false;
+        return refused(name + " magnitude is not a number!");
     }
     zb::Fixed4 error = 0;
-    const std::string errorMessage = std::string(name) + " Mag error is not a number!";
-    if (!zb::ParseInt64(f.error->Edit()->text().toStdString(), error)) {
-        if (showMessages) prompter_.Inform(errorMessage);
-        return false;
-    }
+    const std::string errorMessage = name + " Mag error is not a number!";
+    if (!zb::ParseInt64(f.error->Edit()->text().toStdString(), error)) return refused(errorMessage);
     const zb::GaiaDR2Mags::Band which = band == Band::G    ? zb::GaiaDR2Mags::Band::G
                                         : band == Band::BP ? zb::GaiaDR2Mags::Band::BP
                                                            : zb::GaiaDR2Mags::Band::RP;
-    if (!star_->SetGaiaBand(which, magnitude, error)) {
-        if (showMessages) prompter_.Inform(errorMessage);
-        return false;
-    }
+    if (!star_->SetGaiaBand(which, magnitude, error)) return refused(errorMessage);
     f.magnitude->ClearModified();
     f.error->ClearModified();
+    unstored_.Stored(f.magnitude->Edit());
     ShowMismatch();
     return true;
 }
@@ -197,6 +201,8 @@ void TGaiaMagsFrame::SaveAll() {
 }
 
 void TGaiaMagsFrame::SetStar(zb::NewStarBase* component) {
+    // Before anything is shown: another component tells what it refused, which goes with it.
+    unstored_.ShowRecord(zb::SystemKey::None, component);
     if (component == nullptr) {
         Reset();
         return;
@@ -209,6 +215,7 @@ void TGaiaMagsFrame::SetStar(zb::NewStarBase* component) {
 }
 
 void TGaiaMagsFrame::Reset() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     star_ = nullptr;
     sunShown_ = false;
     lastBandExit_ = -1;
@@ -217,6 +224,7 @@ void TGaiaMagsFrame::Reset() {
 }
 
 void TGaiaMagsFrame::ShowSunValues() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     star_ = nullptr;
     sunShown_ = true;
     lastBandExit_ = -1;

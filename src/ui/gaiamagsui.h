@@ -4,6 +4,8 @@
 // record left without G and without both BP and RP.
 #include <QWidget>
 
+#include "unstorededits.h"
+
 namespace zb {
 class GaiaDR2Mags;
 class NewStarBase;
@@ -33,8 +35,12 @@ public:
 
     // Edits the component's magnitudes; none is as Reset.
     void SetStar(zb::NewStarBase* component);
-    // Silent save of G, BP and RP, then drops a record that is left without use.
+    // Silent save of G, BP and RP, then drops a record that is left without use. A band the
+    // component refuses stays in its fields, told once whether left or saved silently, and is
+    // kept through a new showing of the same component.
     void SaveAll();
+    // What the fields hold that the component refused.
+    UnstoredEdits& Unstored() { return unstored_; }
     void Reset();
     void ShowSunValues();
     void ShowColours();
@@ -56,6 +62,7 @@ private:
     void SetEditsEnabled(bool enabled);
 
     zb::Prompter& prompter_;
+    UnstoredEdits unstored_;
     MaskedField* g_;
     MaskedField* bp_;
     MaskedField* rp_;
@@ -65,7 +72,7 @@ private:
 
     zb::NewStarBase* star_ = nullptr;
     bool sunShown_ = false;
-    // The band whose edit was left last: leaving the box right after it must not save it (and
-    // name its refusal) a second time.
+    // The band whose edit was left last: leaving the box right after it must not save it a
+    // second time.
     int lastBandExit_ = -1;
 };

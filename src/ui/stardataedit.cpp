@@ -339,8 +339,11 @@ void TCoreStarDataFrame::ShowPanel() {
     // A brown dwarf's designation is shown too, so that another component's never stays.
     unstored_.Show(*desigField_, names ? Q(names->Designation()) : QString());
     if (mode_ == PanelMode::BrownDwarf) {
-        bdMassField_->Show(Q(brownDwarf_->GetMassText()));
-        bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
+        // A refused mass stays as typed, its uncertainty with it.
+        if (!unstored_.Holds(BDMassMEdit)) {
+            bdMassField_->Show(Q(brownDwarf_->GetMassText()));
+            bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
+        }
         return;
     }
     const QString vText = star_->HasVisualMagnitude() ? Q(star_->VisualMagnitudeText()) : kNoVisualMag;
@@ -610,10 +613,17 @@ void TCoreStarDataFrame::SaveWhiteDwarfPanel() {
 void TCoreStarDataFrame::SaveBrownDwarfPanel() {
     // The mask cannot show every typed mass text (say "12.35"): only edited ones go back.
     if (!bdMassField_->Modified() && !bdUncField_->Modified()) return;
-    if (brownDwarf_->SetMass(Trimmed(BDMassMEdit->text()), Trimmed(BDMuncEdit->text()))) {
-        bdMassField_->ClearModified();
-        bdUncField_->ClearModified();
+    const std::string mass = Trimmed(BDMassMEdit->text());
+    const std::string uncertainty = Trimmed(BDMuncEdit->text());
+    if (!brownDwarf_->SetMass(mass, uncertainty)) {
+        unstored_.Refused({BDMassMEdit, BDMuncEdit},
+                          BDMassMEdit->text() + QStringLiteral(" \u00b1 ") + BDMuncEdit->text(), "Mass (in Jupiters)",
+                          std::string(zb::BrownDwarfInfo::MassFault(mass, uncertainty)));
+        return;
     }
+    bdMassField_->ClearModified();
+    bdUncField_->ClearModified();
+    unstored_.Stored(BDMassMEdit);
 }
 
 void TCoreStarDataFrame::SavePanel() {

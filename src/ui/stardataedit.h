@@ -75,8 +75,8 @@ public:
     void ShowSun();
     // The common fields, then those of the shown panel. A value the component refuses (a
     // spectral type or designation the list file cannot hold, a visual magnitude out of range, a
-    // fainter magnitude it would drop) stays in its field and is told once; showing another
-    // component tells it as dropped.
+    // fainter magnitude it would drop, a brown dwarf's mass that does not read) stays in its
+    // field and is told once; showing another component tells it as dropped.
     void SaveAll();
     // What the fields hold that the component refused.
     UnstoredEdits& Unstored() { return unstored_; }

@@ -41,7 +41,8 @@ KeyRule SignFirst() { return keyrules::OnlyAt({{0, QStringLiteral("+-")}}); }
 
 }  // namespace
 
-TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), unstored_(prompter) {
     setObjectName(QStringLiteral("TStarExtras2Frame"));
     auto* outer = new QVBoxLayout(this);
 
@@ -227,26 +228,28 @@ void TStarExtras2Frame::LoadFromStar() {
     SetEditsEnabled(true);
     const zb::StarFluxPlus* record = Record();
     if (record == nullptr) {
+        // The record went behind the frame: what it refused has nowhere to go.
+        for (QLineEdit* edit : {UEdit, BEdit, REdit, IEdit, JEdit, HEdit, KEdit, GaiaEdit, TempEdit, FeHMEdit, LogGEdit})
+            unstored_.LetGo(edit);
         ShowBlank();
         SetEditsEnabled(false);
         return;
     }
-    rc_->Show(Q(record->RcText()));
-    ic_->Show(Q(record->IcText()));
-    j_->Show(Q(record->JText()));
-    h_->Show(Q(record->HText()));
-    ks_->Show(Q(record->KsText()));
-    ksErr_->Show(Q(record->KsErrText()));
-    logG_->Show(Q(record->LogGText()));
+    ShowValue(rc_, Q(record->RcText()));
+    ShowValue(ic_, Q(record->IcText()));
+    ShowValue(j_, Q(record->JText()));
+    ShowValue(h_, Q(record->HText()));
+    ShowValue(ks_, ksErr_, Q(record->KsText()), Q(record->KsErrText()));
+    ShowValue(logG_, Q(record->LogGText()));
     // [Fe/H] is never saved for a white dwarf, so its edits are not offered either.
     const bool whiteDwarf = star_->IsWhiteDwarf();
     if (whiteDwarf) {
+        unstored_.LetGo(FeHMEdit);
         feh_->Show(QStringLiteral("+9.99"));
         fehErr_->Show(QStringLiteral("0.00"));
         SimbadFeHDisplay->clear();
     } else {
-        feh_->Show(Q(record->FeHText()));
-        fehErr_->Show(Q(record->FeHErrText()));
+        ShowValue(feh_, fehErr_, Q(record->FeHText()), Q(record->FeHErrText()));
         SimbadFeHDisplay->setText(Q(record->FeHNote()));
     }
     FeHMEdit->setEnabled(!whiteDwarf);
@@ -259,14 +262,33 @@ void TStarExtras2Frame::LoadFromStar() {
         SimbadTempDisplay->setText(Q(record->TeffNote()));
         for (QLineEdit* edit : {UEdit, BEdit, BErrEdit, GaiaEdit, TempEdit}) edit->setEnabled(false);
     } else {
-        u_->Show(Q(record->UText()));
-        b_->Show(Q(record->BText()));
-        bErr_->Show(Q(record->BErrText()));
-        g1_->Show(Q(record->G1Text()));
-        temp_->Show(Q(record->TeffText()));
+        ShowValue(u_, Q(record->UText()));
+        ShowValue(b_, bErr_, Q(record->BText()), Q(record->BErrText()));
+        ShowValue(g1_, Q(record->G1Text()));
+        ShowValue(temp_, Q(record->TeffText()));
         SimbadTempDisplay->setText(Q(record->TeffNote()));
     }
     ShowColours();
+}
+
+void TStarExtras2Frame::ShowValue(MaskedField* field, const QString& text) { unstored_.Show(*field, text); }
+
+void TStarExtras2Frame::ShowValue(MaskedField* field, MaskedField* error, const QString& text,
+                                  const QString& errorText) {
+    if (unstored_.Holds(field->Edit())) return;
+    field->Show(text);
+    error->Show(errorText);
+}
+
+void TStarExtras2Frame::Refused(MaskedField* field, MaskedField* error, const char* caption,
+                                const std::string& message) {
+    if (error == nullptr) {
+        unstored_.Refused({field->Edit()}, field->Edit()->text(), caption, message, message);
+        return;
+    }
+    unstored_.Refused({field->Edit(), error->Edit()},
+                      field->Edit()->text() + QStringLiteral(" \u00b1 ") + error->Edit()->text(), caption, message,
+                      message);
 }
 
 bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
@@ -282,19 +304,20 @@ bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
         if (band == Band::Ks && magnitude == record->KsText() && errorText == record->KsErrText()) {
             field->ClearModified();
             error->ClearModified();
+            unstored_.Stored(field->Edit());
             return true;
         }
         const bool saved =
             band == Band::B ? record->SetBText(magnitude, errorText) : record->SetKsText(magnitude, errorText);
         if (!saved) {
-            if (showMessages) {
-                prompter_.Inform(band == Band::B ? "Failed to save B magnitude.\r\nOut of bounds, or not a number"
-                                                 : "Failed to save K magnitude.\r\nOut of bounds, or not a number");
-            }
+            Refused(field, error, band == Band::B ? "B Mag" : "Ks Mag",
+                    band == Band::B ? "Failed to save B magnitude.\r\nOut of bounds, or not a number"
+                                    : "Failed to save K magnitude.\r\nOut of bounds, or not a number");
             return false;
         }
         field->ClearModified();
         error->ClearModified();
+        unstored_.Stored(field->Edit());
         written = true;
         if (showMessages) {
             ShowColours();
@@ -306,23 +329,24 @@ bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
     const std::string text = Text(field);
     bool saved = false;
     const char* letter = "";
+    const char* caption = "";
     switch (band) {
-        case Band::U: saved = record->SetUText(text); letter = "U"; break;
-        case Band::G1: saved = record->SetG1Text(text); letter = "G"; break;
-        case Band::Rc: saved = record->SetRcText(text); letter = "R"; break;
-        case Band::Ic: saved = record->SetIcText(text); letter = "I"; break;
-        case Band::J: saved = record->SetJText(text); letter = "J"; break;
-        case Band::H: saved = record->SetHText(text); letter = "H"; break;
+        case Band::U: saved = record->SetUText(text); letter = "U"; caption = "U Mag"; break;
+        case Band::G1: saved = record->SetG1Text(text); letter = "G"; caption = "G1 Mag"; break;
+        case Band::Rc: saved = record->SetRcText(text); letter = "R"; caption = "Rc Mag"; break;
+        case Band::Ic: saved = record->SetIcText(text); letter = "I"; caption = "Ic Mag"; break;
+        case Band::J: saved = record->SetJText(text); letter = "J"; caption = "J Mag"; break;
+        case Band::H: saved = record->SetHText(text); letter = "H"; caption = "H Mag"; break;
         case Band::B:
         case Band::Ks: break;
     }
     if (!saved) {
-        if (showMessages) {
-            prompter_.Inform(std::string("Saving ") + letter + " magnitude failed.\r\nNot a number or out of bounds.");
-        }
+        Refused(field, nullptr, caption,
+                std::string("Saving ") + letter + " magnitude failed.\r\nNot a number or out of bounds.");
         return false;
     }
     field->ClearModified();
+    unstored_.Stored(field->Edit());
     written = true;
     if (showMessages) {
         ShowColours();
@@ -336,10 +360,11 @@ bool TStarExtras2Frame::SaveTemperature(bool showMessages, bool& written) {
     if (record == nullptr) return false;
     if (!temp_->Modified()) return true;
     if (!record->SetTeffText(Text(temp_))) {
-        if (showMessages) prompter_.Inform("Effective Temperature not valid.");
+        Refused(temp_, nullptr, "Teff", "Effective Temperature not valid.");
         return false;
     }
     temp_->ClearModified();
+    unstored_.Stored(TempEdit);
     written = true;
     if (showMessages) Changed();
     return true;
@@ -350,11 +375,12 @@ bool TStarExtras2Frame::SaveFeH(bool showMessages, bool& written) {
     if (record == nullptr) return false;
     if (!feh_->Modified() && !fehErr_->Modified()) return true;
     if (!record->SetFeHText(Text(feh_), Text(fehErr_))) {
-        if (showMessages) prompter_.Inform("Fe/H not valid.");
+        Refused(feh_, fehErr_, "[Fe/H]", "Fe/H not valid.");
         return false;
     }
     feh_->ClearModified();
     fehErr_->ClearModified();
+    unstored_.Stored(FeHMEdit);
     written = true;
     if (showMessages) Changed();
     return true;
@@ -365,10 +391,11 @@ bool TStarExtras2Frame::SaveLogG(bool showMessages, bool& written) {
     if (record == nullptr) return false;
     if (!logG_->Modified()) return true;
     if (!record->SetLogGText(Text(logG_))) {
-        if (showMessages) prompter_.Inform("Log g not valid.");
+        Refused(logG_, nullptr, "Log g", "Log g not valid.");
         return false;
     }
     logG_->ClearModified();
+    unstored_.Stored(LogGEdit);
     written = true;
     // Only a white dwarf's estimates use log g.
     if (showMessages && star_->IsWhiteDwarf()) Changed();
@@ -417,6 +444,8 @@ void TStarExtras2Frame::UseChanged(bool checked) {
         use_ = true;
         LoadFromStar();
     } else {
+        // The user gives up the record, and with it whatever it refused.
+        unstored_.Drop();
         SetEditsEnabled(false);
         ShowBlank();
         star_->FreeFluxes();
@@ -427,6 +456,8 @@ void TStarExtras2Frame::UseChanged(bool checked) {
 
 void TStarExtras2Frame::SetStar(zb::NewStarBase* component) {
     ZB_ASSERT(component != nullptr);
+    // Before anything is shown: another component tells what it refused, which goes with it.
+    unstored_.ShowRecord(zb::SystemKey::None, component);
     star_ = component;
     UseExtra2CB->setEnabled(true);
     LoadFromStar();
@@ -446,6 +477,7 @@ void TStarExtras2Frame::Reload() {
 }
 
 void TStarExtras2Frame::Reset() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     use_ = false;
     {
         const QSignalBlocker block(UseExtra2CB);

@@ -5,6 +5,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
+
+#include "unstorededits.h"
 
 namespace zb {
 class NewStarBase;
@@ -53,8 +56,11 @@ public:
     // Silent save of every field when a component is set.
     void SaveAll();
     // Saves the fields the user changed. False without a record or when a value was refused;
-    // with messages it stops at the first refused value and names it.
+    // with messages it stops at the first refused value. A refused value stays in its fields,
+    // told once either way, and is kept through a new showing of the same component.
     bool SaveData(bool showMessages);
+    // What the fields hold that the record refused.
+    UnstoredEdits& Unstored() { return unstored_; }
     // Shows the component again after outside changes (its record may have come or gone).
     void Reload();
     void Reset();
@@ -72,6 +78,11 @@ private:
     bool SaveTemperature(bool showMessages, bool& written);
     bool SaveFeH(bool showMessages, bool& written);
     bool SaveLogG(bool showMessages, bool& written);
+    // The value of field (with its error, if any) was refused: kept as typed, told once.
+    void Refused(MaskedField* field, MaskedField* error, const char* caption, const std::string& message);
+    // Shown from the record unless it holds a refused value, kept as typed (both halves of a pair).
+    void ShowValue(MaskedField* field, const QString& text);
+    void ShowValue(MaskedField* field, MaskedField* error, const QString& text, const QString& errorText);
     void ShowBlank();
     void ShowColours();
     void SetEditsEnabled(bool enabled);
@@ -79,6 +90,7 @@ private:
     void Changed();
 
     zb::Prompter& prompter_;
+    UnstoredEdits unstored_;
     MaskedField* u_;
     MaskedField* b_;
     MaskedField* bErr_;

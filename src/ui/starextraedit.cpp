@@ -42,10 +42,17 @@ QString ForMask(const std::string& stored) {
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// Each pair's label, by which Save names it when refused.
+const char* Caption(int pair) {
+    static const char* const captions[] = {"Mass (in Solar Masses)", "Bolometric Luminosity ( × the Sun )",
+                                           "Age (in Billions of Years)", "Diameter ( × the Sun )"};
+    return captions[pair];
+}
+
 }  // namespace
 
 TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent)
-    : QWidget(parent), prompter_(prompter) {
+    : QWidget(parent), prompter_(prompter), unstored_(prompter) {
     setObjectName(QStringLiteral("TStarExtraDataFrame"));
     auto* layout = new QGridLayout(this);
     int row = 0;
@@ -65,10 +72,10 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
         layout->addWidget(uncertainty, row, 3);
         ++row;
     };
-    addPair(MassEdit, "MassEdit", MUncEdit, "MUncEdit", QStringLiteral("Mass (in Solar Masses)"));
-    addPair(BolLumEdit, "BolLumEdit", BLUncEdit, "BLUncEdit", QStringLiteral("Bolometric Luminosity ( × the Sun )"));
-    addPair(AgeEdit, "AgeEdit", AgeUncEdit, "AgeUncEdit", QStringLiteral("Age (in Billions of Years)"));
-    addPair(DiameterEdit, "DiameterEdit", DiamUncEdit, "DiamUncEdit", QStringLiteral("Diameter ( × the Sun )"));
+    addPair(MassEdit, "MassEdit", MUncEdit, "MUncEdit", QString::fromUtf8(Caption(0)));
+    addPair(BolLumEdit, "BolLumEdit", BLUncEdit, "BLUncEdit", QString::fromUtf8(Caption(1)));
+    addPair(AgeEdit, "AgeEdit", AgeUncEdit, "AgeUncEdit", QString::fromUtf8(Caption(2)));
+    addPair(DiameterEdit, "DiameterEdit", DiamUncEdit, "DiamUncEdit", QString::fromUtf8(Caption(3)));
     layout->setColumnStretch(4, 1);
     layout->setRowStretch(row, 1);
 
@@ -84,7 +91,8 @@ TStarExtraDataFrame::TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent
     const std::pair<MaskedField*, Pair> exits[] = {
         {mass_, Pair::Mass},   {massUnc_, Pair::Mass}, {lum_, Pair::Luminosity},  {lumUnc_, Pair::Luminosity},
         {age_, Pair::Age},     {ageUnc_, Pair::Age},   {diameter_, Pair::Diameter}, {diameterUnc_, Pair::Diameter}};
-    // A pair whose save failed is shown again as the record holds it.
+    // A pair whose save failed is shown again as the record holds it, unless it holds what the
+    // record refused.
     for (const auto& [field, pair] : exits) {
         ConnectGuarded(prompter_, field, &MaskedField::exited, this, [this, pair = pair] { PairExit(pair); },
                        [this, pair = pair] { ShowPair(pair); });
@@ -110,12 +118,19 @@ TStarExtraDataFrame::PairFields TStarExtraDataFrame::Fields(Pair pair) const {
 
 void TStarExtraDataFrame::ShowTexts(const char* const texts[8]) {
     MaskedField* fields[8] = {mass_, massUnc_, lum_, lumUnc_, age_, ageUnc_, diameter_, diameterUnc_};
-    for (int k = 0; k < 8; ++k) fields[k]->Show(QString::fromLatin1(texts[k]));
+    for (int k = 0; k < 8; k += 2) {
+        // A refused pair stays as typed, both halves.
+        if (unstored_.Holds(fields[k]->Edit())) continue;
+        fields[k]->Show(QString::fromLatin1(texts[k]));
+        fields[k + 1]->Show(QString::fromLatin1(texts[k + 1]));
+    }
 }
 
 void TStarExtraDataFrame::ShowPair(Pair pair) {
     if (record_ == nullptr) return;
     const PairFields f = Fields(pair);
+    // A refused pair stays as typed, both halves.
+    if (unstored_.Holds(f.value->Edit())) return;
     const StoredPair stored = Stored(pair);
     if (pair == Pair::Luminosity) {
         f.value->Show(QString::fromStdString(stored.value));
@@ -152,7 +167,7 @@ void TStarExtraDataFrame::DropOwnRecord() {
     attached_ = false;
 }
 
-bool TStarExtraDataFrame::SavePair(Pair pair, bool showMessages) {
+bool TStarExtraDataFrame::SavePair(Pair pair) {
     if (record_ == nullptr) return false;
     const PairFields f = Fields(pair);
     // Only what the user typed is read from the fields: the other half of a pair keeps its
@@ -185,17 +200,24 @@ bool TStarExtraDataFrame::SavePair(Pair pair, bool showMessages) {
             message = "The values for Diameter are incorrect!";
             break;
     }
+    if (!saved) {
+        // Kept as typed (still modified, so every save tries it again), told once.
+        unstored_.Refused({f.value->Edit(), f.uncertainty->Edit()},
+                          f.value->Edit()->text() + QStringLiteral(" \u00b1 ") + f.uncertainty->Edit()->text(),
+                          Caption(static_cast<int>(pair)), message, message);
+        return false;
+    }
     f.value->ClearModified();
     f.uncertainty->ClearModified();
+    unstored_.Stored(f.value->Edit());
     // The luminosity edits show what was kept (a blank value drops its uncertainty).
-    if (saved && pair == Pair::Luminosity) ShowPair(pair);
-    if (!saved && showMessages) prompter_.Inform(message);
-    return saved;
+    if (pair == Pair::Luminosity) ShowPair(pair);
+    return true;
 }
 
 void TStarExtraDataFrame::PairExit(Pair pair) {
     if (record_ == nullptr) return;
-    if (!SavePair(pair, true)) ShowPair(pair);
+    SavePair(pair);
 }
 
 bool TStarExtraDataFrame::SaveAll(bool showMessages) {
@@ -206,12 +228,12 @@ bool TStarExtraDataFrame::SaveAll(bool showMessages) {
         SetStar(star_, false);
         return false;
     }
-    // With messages the first refused pair is named and nothing is given or taken away; the
-    // silent save before the star changes keeps every pair it can, so that one refused pair
+    // With messages the first refused pair stops the save and nothing is given or taken away;
+    // the silent save before the star changes keeps every pair it can, so that one refused pair
     // does not lose the others.
     bool allSaved = true;
     for (Pair pair : {Pair::Mass, Pair::Luminosity, Pair::Age, Pair::Diameter}) {
-        if (SavePair(pair, showMessages)) continue;
+        if (SavePair(pair)) continue;
         if (showMessages) return false;
         allSaved = false;
     }
@@ -235,6 +257,8 @@ bool TStarExtraDataFrame::SaveAll(bool showMessages) {
 void TStarExtraDataFrame::SetStar(zb::StarInfo* star, bool saveFirst) {
     ZB_ASSERT(star != nullptr);
     if (saveFirst) SaveAll(false);
+    // Before anything is shown: another star tells what it refused, which goes with it.
+    unstored_.ShowRecord(zb::SystemKey::None, star);
     DropOwnRecord();
     star_ = star;
     if (star->HasExtraData()) {
@@ -251,6 +275,7 @@ void TStarExtraDataFrame::SetStar(zb::StarInfo* star, bool saveFirst) {
 
 void TStarExtraDataFrame::ShowSunValues(bool saveFirst) {
     if (saveFirst) SaveAll(false);
+    unstored_.ShowRecord(zb::SystemKey::None);
     DropOwnRecord();
     star_ = nullptr;
     ShowTexts(kSunTexts);
@@ -259,6 +284,7 @@ void TStarExtraDataFrame::ShowSunValues(bool saveFirst) {
 
 void TStarExtraDataFrame::Detach(bool saveFirst) {
     if (saveFirst) SaveAll(false);
+    unstored_.ShowRecord(zb::SystemKey::None);
     DropOwnRecord();
     star_ = nullptr;
     ShowTexts(kBlankTexts);
@@ -266,6 +292,7 @@ void TStarExtraDataFrame::Detach(bool saveFirst) {
 }
 
 void TStarExtraDataFrame::Reset() {
+    unstored_.ShowRecord(zb::SystemKey::None);
     DropOwnRecord();
     star_ = nullptr;
     ShowTexts(kBlankTexts);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "unstorededits.h"
+
 namespace zb {
 class Prompter;
 class StarInfo;
@@ -37,9 +39,13 @@ public:
     // saves what is shown now silently before. star must not be null.
     void SetStar(zb::StarInfo* star, bool saveFirst);
     // Saves the pairs the user changed, then gives a record holding a value to the star or
-    // takes an empty one away. With messages it stops at the first refused pair and names it;
-    // silently it saves every other pair. False without a star or when a pair was refused.
+    // takes an empty one away. With messages it stops at the first refused pair; silently it
+    // saves every other pair. A refused pair stays in its fields, told once either way, and is
+    // kept through a new showing of the same star. False without a star or when a pair was
+    // refused.
     bool SaveAll(bool showMessages);
+    // What the fields hold that the record refused.
+    UnstoredEdits& Unstored() { return unstored_; }
     // The Sun's values, disabled.
     void ShowSunValues(bool saveFirst);
     // No star (a brown dwarf is shown): blank and disabled.
@@ -65,7 +71,7 @@ private:
     PairFields Fields(Pair pair) const;
     // The record's texts of the pair.
     StoredPair Stored(Pair pair) const;
-    bool SavePair(Pair pair, bool showMessages);
+    bool SavePair(Pair pair);
     void ShowPair(Pair pair);
     void ShowRecord();
     void ShowTexts(const char* const texts[8]);
@@ -74,6 +80,7 @@ private:
     void PairExit(Pair pair);
 
     zb::Prompter& prompter_;
+    UnstoredEdits unstored_;
     MaskedField* mass_;
     MaskedField* massUnc_;
     MaskedField* lum_;

@@ -482,8 +482,10 @@ void TZorbetMainForm::SaveSystemEdits() {
 
 std::vector<UnstoredEdits*> TZorbetMainForm::AllUnstored() {
     // In the order of the pages.
-    return {&SystemPage->Unstored(), &SystemPage->MainLocatEditFrame1->Unstored(), &StarDataCoreFrame->Unstored(),
-            &StarLocatFrame1->Unstored(), &FictionPage->Unstored()};
+    return {&SystemPage->Unstored(),        &SystemPage->MainLocatEditFrame1->Unstored(),
+            &StarDataCoreFrame->Unstored(), &StarFluxTEffFrame->Unstored(),
+            &StarLocatFrame1->Unstored(),   &StarExtraDataFrame1->Unstored(),
+            &GaiaMagsFrame1->Unstored(),    &FictionPage->Unstored()};
 }
 
 void TZorbetMainForm::InstallUnstoredEdits() {
@@ -493,8 +495,14 @@ void TZorbetMainForm::InstallUnstoredEdits() {
     const auto component = [this] {
         return "Components page, " + S(ComponentTabControl->tabText(ComponentTabControl->currentIndex()));
     };
+    const auto componentTab = [component](const char* tab) {
+        return [component, tab] { return component() + ", " + tab; };
+    };
     StarDataCoreFrame->Unstored().SetPlace(component);
+    StarFluxTEffFrame->Unstored().SetPlace(componentTab("Fluxes and TEff"));
     StarLocatFrame1->Unstored().SetPlace(component);
+    StarExtraDataFrame1->Unstored().SetPlace(componentTab("Extra Data"));
+    GaiaMagsFrame1->Unstored().SetPlace(componentTab("More Magnitudes"));
     FictionPage->Unstored().SetPlace(page("Fiction page"));
     // The caption's mark stays while a field holds what the list refused: the file lacks it.
     for (UnstoredEdits* edits : AllUnstored()) edits->SetChangeListener([this] { UpdateModifiedMark(); });

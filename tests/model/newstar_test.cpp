@@ -538,10 +538,27 @@ TEST_F(NewStarTest, BrownDwarfMass) {
     EXPECT_EQ(bd.GetMassText(), "12.5");  // kept trimmed: the mass line holds it as it is
     EXPECT_EQ(bd.GetMassUncertaintyText(), "1");
     EXPECT_FALSE(bd.IsMassZero());
-    for (auto [mass, unc] : std::vector<std::pair<const char*, const char*>>{
-             {"100", "1"}, {"-1", "0"}, {"5", "-1"}, {"x", "1"}, {"5", "y"}, {"5;1", "1"}}) {
-        EXPECT_FALSE(bd.SetMass(mass, unc)) << mass << " " << unc;
+    // Each refused pair with why; a half-typed mask ("1 .") is no number.
+    struct Refused {
+        const char* mass;
+        const char* unc;
+        const char* why;
+    };
+    const std::string notANumber = "The mass is not a number.";
+    const std::string range = "The mass must lie from 0 to below 100 Jupiter masses.";
+    for (const Refused r : {Refused{"100", "1", range.c_str()}, Refused{"-1", "0", range.c_str()},
+                            Refused{"5", "-1", "The mass uncertainty cannot be negative."},
+                            Refused{"x", "1", notANumber.c_str()}, Refused{"1 .", "", notANumber.c_str()},
+                            Refused{"5", "y", "The mass uncertainty is not a number."},
+                            Refused{"5", "1 .", "The mass uncertainty is not a number."},
+                            Refused{"5;1", "1", notANumber.c_str()}}) {
+        EXPECT_EQ(BrownDwarfInfo::MassFault(r.mass, r.unc), r.why) << r.mass << " " << r.unc;
+        EXPECT_FALSE(bd.SetMass(r.mass, r.unc)) << r.mass << " " << r.unc;
         EXPECT_EQ(bd.GetMassText(), "12.5");
+    }
+    for (auto [mass, unc] : std::vector<std::pair<const char*, const char*>>{
+             {"", ""}, {" . ", "."}, {"0", "0"}, {"99.9", ""}}) {
+        EXPECT_EQ(BrownDwarfInfo::MassFault(mass, unc), "") << mass << " " << unc;
     }
     EXPECT_TRUE(bd.SetMass("99.9", ""));
     // Jupiter masses over 1047.56 per solar mass, two significant digits (worked by hand):

@@ -13,6 +13,7 @@
 
 #include "frame_test_helpers.h"
 #include "newstar.h"
+#include "refusal_texts.h"
 #include "starsystem.h"
 #include "test_doubles.h"
 #include "test_support.h"
@@ -130,32 +131,50 @@ TEST_F(GaiaFrameTest, TheSilentSaveDropsARecordLeftWithoutUse) {
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
-TEST_F(GaiaFrameTest, TextsThatAreNotNumbersAreNamed) {
+// A band whose magnitude or error is no number: told once in the frame's own words when left,
+// kept as typed through a new showing of the same component and the silent save, the record
+// unchanged; the frame let go, it is told as dropped with what the band's fields held.
+TEST_F(GaiaFrameTest, ATextThatIsNotANumberIsToldOnceAndKeptUntilTheFrameLetsGo) {
     struct Case {
         QLineEdit* TGaiaMagsFrame::*edit;
+        const char* caption;
         const char* message;
+        const char* held;  // magnitude then error, a cleared edit holding its "." alone
     };
     const Case cases[] = {
-        {&TGaiaMagsFrame::GEdit, "G magnitude is not a number!"},
-        {&TGaiaMagsFrame::BPEdit, "BP magnitude is not a number!"},
-        {&TGaiaMagsFrame::RPEdit, "RP magnitude is not a number!"},
-        {&TGaiaMagsFrame::GErrEdit, "G Mag error is not a number!"},
-        {&TGaiaMagsFrame::BPErrEdit, "BP Mag error is not a number!"},
-        {&TGaiaMagsFrame::RPErrEdit, "RP Mag error is not a number!"},
+        {&TGaiaMagsFrame::GEdit, "G Mag", "G magnitude is not a number!", ". ± 0.0020"},
+        {&TGaiaMagsFrame::BPEdit, "BP Mag", "BP magnitude is not a number!", ". ± 0.0050"},
+        {&TGaiaMagsFrame::RPEdit, "RP Mag", "RP magnitude is not a number!", ". ± 0.0050"},
+        {&TGaiaMagsFrame::GErrEdit, "G Mag", "G Mag error is not a number!", "+12.0000 ± ."},
+        {&TGaiaMagsFrame::BPErrEdit, "BP Mag", "BP Mag error is not a number!", "+12.5000 ± ."},
+        {&TGaiaMagsFrame::RPErrEdit, "RP Mag", "RP Mag error is not a number!", "+11.4000 ± ."},
     };
-    ASSERT_TRUE(star_->GaiaMagsOrCreate().FromLine("+12.0000;0.0020;+12.5000;0.0050;+11.4000;0.0050"));
+    const std::string line = "+12.0000;0.0020;+12.5000;0.0050;+11.4000;0.0050";
+    ASSERT_TRUE(star_->GaiaMagsOrCreate().FromLine(line));
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         frame_->SetStar(star_);
+        const std::vector<QString> before = Texts();
         const std::size_t shown = prompter_.Shown().size();
         Type(frame_->*c.edit, QString());  // cleared: only the mask's "." is left
-        Leave();  // leaves the edit and the box: named once
-        ASSERT_EQ(prompter_.Shown().size(), shown + 1) << c.message;
+        Leave();  // leaves the edit and the box: told once
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1);
         EXPECT_EQ(prompter_.Shown().back(), c.message);
-        EXPECT_EQ(star_->GetGaiaMags()->ToLine(), "+12.0000;0.0020;+12.5000;0.0050;+11.4000;0.0050");
+        EXPECT_EQ(star_->GetGaiaMags()->ToLine(), line);
+        const std::vector<QString> typed = Texts();
+
+        frame_->SetStar(star_);
+        frame_->SaveAll();
+        EXPECT_EQ(Texts(), typed);
+        EXPECT_EQ(prompter_.Shown().size(), shown + 1);
+        EXPECT_EQ(star_->GetGaiaMags()->ToLine(), line);
+
+        frame_->Reset();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 2);
+        EXPECT_EQ(prompter_.Shown().back(), uitest::DroppedText(c.caption, c.held, c.message));
+        frame_->SetStar(star_);
+        EXPECT_EQ(Texts(), before);
     }
-    // The silent save says nothing.
-    frame_->SaveAll();
-    EXPECT_EQ(prompter_.Shown().size(), std::size(cases));
 }
 
 TEST_F(GaiaFrameTest, LeavingTheBoxSavesEveryChangedBandInOrderAndStopsAtARefusal) {
@@ -165,13 +184,15 @@ TEST_F(GaiaFrameTest, LeavingTheBoxSavesEveryChangedBandInOrderAndStopsAtARefusa
     Type(frame_->BPEdit, QStringLiteral("+12.5"));
     ASSERT_EQ(prompter_.Shown().size(), 1u);
     Type(frame_->RPEdit, QStringLiteral("+11.4"));
-    // BP and RP were saved on leaving them; leaving the box names G again and stops there.
+    // BP and RP were saved on leaving them; leaving the box meets G again, told no more, and
+    // stops there with G as typed.
     Leave();
-    ASSERT_EQ(prompter_.Shown().size(), 2u);
-    EXPECT_EQ(prompter_.Shown()[1], "G magnitude is not a number!");
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"G magnitude is not a number!"});
+    EXPECT_EQ(frame_->GEdit->text(), QStringLiteral("."));
     ASSERT_TRUE(star_->HasGaiaMags());
     EXPECT_EQ(star_->GetGaiaMags()->BP(), 125000);
     EXPECT_EQ(star_->GetGaiaMags()->RP(), 114000);
+    EXPECT_EQ(star_->GetGaiaMags()->G(), zb::kFixedNone);
 }
 
 TEST_F(GaiaFrameTest, TheColourLineAndTheRedMagnitudes) {

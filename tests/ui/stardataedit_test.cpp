@@ -24,6 +24,7 @@
 #include "linereader.h"
 #include "newlocation.h"
 #include "newstar.h"
+#include "refusal_texts.h"
 #include "star_names.h"
 #include "starsystem.h"
 #include "startup.h"
@@ -566,6 +567,58 @@ TEST_F(StarDataFrameTest, ABrownDwarfShowsOnlyItsMass) {
     EXPECT_EQ(dwarf.GetMassText(), "45.5");
     EXPECT_EQ(dwarf.GetMassUncertaintyText(), "2.5");
     EXPECT_TRUE(prompter_.Shown().empty());
+}
+
+// A brown dwarf's mass or uncertainty that does not read ("1 ."): the commit tells it once,
+// with why; it stays as typed through further commits and a new showing of the same dwarf, the
+// mass line unchanged; another component shown, it is told as dropped. The fields' mask lets
+// no such text through (a half-typed "1 ." gives "1."), so the field is given one without it.
+TEST_F(StarDataFrameTest, ABrownDwarfsMassThatDoesNotReadIsToldOnceAndKeptAsTyped) {
+    struct Case {
+        QLineEdit* TCoreStarDataFrame::*edit;
+        const char* typed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {&TCoreStarDataFrame::BDMassMEdit, "1 .", "The mass is not a number."},
+        {&TCoreStarDataFrame::BDMuncEdit, "5 .", "The mass uncertainty is not a number."},
+    };
+    zb::BrownDwarfInfo& dwarf = system_.AddBrownDwarf();
+    dwarf.SetSpectralType("T8");
+    ASSERT_TRUE(dwarf.SetMass("35.5", "2.5"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Show(dwarf);
+        const std::size_t shown = prompter_.Shown().size();
+        QLineEdit* edit = frame_->*c.edit;
+        const QString mask = edit->inputMask();
+        edit->setInputMask(QString());
+        uitest::SelectAndType(edit, QString::fromLatin1(c.typed));
+        Leave();
+        const QString mass = frame_->BDMassMEdit->text();
+        const QString uncertainty = frame_->BDMuncEdit->text();
+        frame_->SaveAll();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1);
+        EXPECT_EQ(prompter_.Shown().back(), uitest::RefusedText("Mass (in Jupiters)", c.why));
+        EXPECT_EQ(dwarf.GetMassText(), "35.5");
+        EXPECT_EQ(dwarf.GetMassUncertaintyText(), "2.5");
+
+        frame_->SaveAll();
+        Show(dwarf);
+        EXPECT_EQ(frame_->BDMassMEdit->text(), mass);
+        EXPECT_EQ(frame_->BDMuncEdit->text(), uncertainty);
+        EXPECT_EQ(prompter_.Shown().size(), shown + 1);
+
+        Show(First());
+        ASSERT_EQ(prompter_.Shown().size(), shown + 2);
+        EXPECT_EQ(prompter_.Shown().back(),
+                  uitest::DroppedText("Mass (in Jupiters)",
+                                      mass.toStdString() + " ± " + uncertainty.toStdString(), c.why));
+        edit->setInputMask(mask);
+        Show(dwarf);
+        EXPECT_EQ(frame_->BDMassMEdit->text(), QStringLiteral("35.5"));
+        EXPECT_EQ(frame_->BDMuncEdit->text(), QStringLiteral("02.5"));  // the mask's required digits
+    }
 }
 
 // Regression: switching panels after a type change first saves every field.

@@ -14,6 +14,7 @@
 
 #include "frame_test_helpers.h"
 #include "newstar.h"
+#include "refusal_texts.h"
 #include "starsystem.h"
 #include "test_doubles.h"
 #include "test_support.h"
@@ -171,47 +172,82 @@ TEST_F(Extras2FrameTest, LeavingAChangedMagnitudeSavesItAndTellsTheMainWindow) {
     EXPECT_TRUE(prompter_.Shown().empty());
 }
 
-TEST_F(Extras2FrameTest, RefusedValuesAreNamedAndKeepTheRecord) {
+// Each value the record refuses: told once in the frame's own words, kept as typed through a new
+// showing of the same component (Reload), the record unchanged and nothing reported as changed;
+// the frame let go, it is told as dropped with what it held.
+TEST_F(Extras2FrameTest, ARefusedValueIsToldOnceAndKeptUntilTheFrameLetsGo) {
     struct Case {
         QLineEdit* TStarExtras2Frame::*edit;
         const char* typed;  // empty: cleared
+        const char* caption;
         const char* message;
+        QLineEdit* TStarExtras2Frame::*error;  // the pair's other half, if any
         bool byClick;  // [Fe/H] and log g are saved with the frame, not on leaving
     };
+    const auto magnitude = [](const char* letter) {
+        return std::string("Saving ") + letter + " magnitude failed.\r\nNot a number or out of bounds.";
+    };
+    const std::string u = magnitude("U"), g = magnitude("G"), r = magnitude("R"), i = magnitude("I"),
+                      j = magnitude("J"), h = magnitude("H");
     // Magnitudes must lie from -45 to +40 (or be 99.999); a none B or Ks takes no error.
     const Case cases[] = {
-        {&TStarExtras2Frame::UEdit, "+41", "Saving U magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::GaiaEdit, "-46", "Saving G magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::REdit, "+50", "Saving R magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::IEdit, "", "Saving I magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::JEdit, "+99.998", "Saving J magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::HEdit, "+45", "Saving H magnitude failed.\r\nNot a number or out of bounds.", false},
-        {&TStarExtras2Frame::BErrEdit, "0.05", "Failed to save B magnitude.\r\nOut of bounds, or not a number", false},
-        {&TStarExtras2Frame::KErrEdit, "0.05", "Failed to save K magnitude.\r\nOut of bounds, or not a number", false},
-        {&TStarExtras2Frame::TempEdit, "400001", "Effective Temperature not valid.", false},
-        {&TStarExtras2Frame::FeHMEdit, "", "Fe/H not valid.", true},
-        {&TStarExtras2Frame::LogGEdit, "", "Log g not valid.", true},
+        {&TStarExtras2Frame::UEdit, "+41", "U Mag", u.c_str(), nullptr, false},
+        {&TStarExtras2Frame::GaiaEdit, "-46", "G1 Mag", g.c_str(), nullptr, false},
+        {&TStarExtras2Frame::REdit, "+50", "Rc Mag", r.c_str(), nullptr, false},
+        {&TStarExtras2Frame::IEdit, "", "Ic Mag", i.c_str(), nullptr, false},
+        {&TStarExtras2Frame::JEdit, "+99.998", "J Mag", j.c_str(), nullptr, false},
+        {&TStarExtras2Frame::HEdit, "+45", "H Mag", h.c_str(), nullptr, false},
+        {&TStarExtras2Frame::BErrEdit, "0.05", "B Mag", "Failed to save B magnitude.\r\nOut of bounds, or not a number",
+         &TStarExtras2Frame::BEdit, false},
+        {&TStarExtras2Frame::KErrEdit, "0.05", "Ks Mag", "Failed to save K magnitude.\r\nOut of bounds, or not a number",
+         &TStarExtras2Frame::KEdit, false},
+        {&TStarExtras2Frame::TempEdit, "400001", "Teff", "Effective Temperature not valid.", nullptr, false},
+        {&TStarExtras2Frame::FeHMEdit, "", "[Fe/H]", "Fe/H not valid.", &TStarExtras2Frame::FeHEEdit, true},
+        {&TStarExtras2Frame::LogGEdit, "", "Log g", "Log g not valid.", nullptr, true},
     };
     const zb::StarFluxPlus& record = Use();
     const std::string line = record.ToLine();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
         const std::size_t shown = prompter_.Shown().size();
         QLineEdit* edit = frame_->*c.edit;
         Type(edit, QString::fromLatin1(c.typed));
         Leave();
         if (c.byClick) {
-            EXPECT_EQ(prompter_.Shown().size(), shown) << c.message;
+            EXPECT_EQ(prompter_.Shown().size(), shown);
             QTest::mouseClick(frame_->FluxGroup, Qt::LeftButton, {}, QPoint(2, frame_->FluxGroup->height() - 2));
         }
-        ASSERT_EQ(prompter_.Shown().size(), shown + 1) << c.message;
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1);
         EXPECT_EQ(prompter_.Shown().back(), c.message);
-        EXPECT_EQ(record.ToLine(), line) << c.message;
+        EXPECT_EQ(record.ToLine(), line);
+        const std::vector<QString> typed = Texts();
+        // What the fields hold, magnitude first: the B and Ks errors were typed beside a none magnitude.
+        std::string held;
+        if (c.error != nullptr) {
+            const bool errorTyped = c.edit == &TStarExtras2Frame::BErrEdit || c.edit == &TStarExtras2Frame::KErrEdit;
+            QLineEdit* first = errorTyped ? frame_->*c.error : edit;
+            QLineEdit* second = errorTyped ? edit : frame_->*c.error;
+            held = first->text().toStdString() + " ± " + second->text().toStdString();
+        } else {
+            held = edit->text().toStdString();
+        }
+
+        frame_->Reload();
+        EXPECT_EQ(Texts(), typed);
+        frame_->SaveAll();
+        EXPECT_EQ(prompter_.Shown().size(), shown + 1);
+        EXPECT_EQ(record.ToLine(), line);
         EXPECT_EQ(changes_, 0);
-        frame_->Reload();  // the typed text stays until the component is shown again
+
+        frame_->Reset();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 2);
+        EXPECT_EQ(prompter_.Shown().back(), uitest::DroppedText(c.caption, held, c.message));
+        frame_->SetStar(star_);
+        EXPECT_EQ(Texts(), kBlank);
     }
 }
 
-TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueShowsNothingAndTellsOnce) {
+TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueAndTellsARefusedOneOnce) {
     zb::StarFluxPlus& record = Use();
     TypeInPlace(frame_->REdit, QStringLiteral("+50"));  // refused
     TypeInPlace(frame_->JEdit, QStringLiteral("+8.125"));
@@ -220,7 +256,8 @@ TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueShowsNothingAndTellsOnc
     TypeInPlace(frame_->FeHEEdit, QStringLiteral("0.1"));
     TypeInPlace(frame_->UEdit, QStringLiteral("+12"));
     frame_->SaveAll();
-    EXPECT_TRUE(prompter_.Shown().empty());
+    const std::vector<std::string> told = {"Saving R magnitude failed.\r\nNot a number or out of bounds."};
+    EXPECT_EQ(prompter_.Shown(), told);
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(record.Rc(), zb::kFixedNone);
     EXPECT_EQ(record.J(), 81250);
@@ -229,12 +266,12 @@ TEST_F(Extras2FrameTest, TheSilentSaveKeepsEveryGoodValueShowsNothingAndTellsOnc
     EXPECT_EQ(record.FeHError(), 1000);
     EXPECT_EQ(record.U(), 120000);
     EXPECT_FALSE(frame_->SaveData(false));  // R is still refused
-    // With messages the refused R is named and the values after it wait.
+    // With messages the refused R stops the save, told no more, and the values after it wait.
     TypeInPlace(frame_->HEdit, QStringLiteral("+7.5"));
     EXPECT_FALSE(frame_->SaveData(true));
-    ASSERT_EQ(prompter_.Shown().size(), 1u);
-    EXPECT_EQ(prompter_.Shown()[0], "Saving R magnitude failed.\r\nNot a number or out of bounds.");
+    EXPECT_EQ(prompter_.Shown(), told);
     EXPECT_EQ(record.H(), zb::kFixedNone);
+    EXPECT_EQ(frame_->REdit->text(), QStringLiteral("+50."));
 }
 
 TEST_F(Extras2FrameTest, ABrownDwarfOffersNoUBG1OrTemperatureButShowsItsStoredTemperature) {

@@ -15,6 +15,7 @@
 
 #include "frame_test_helpers.h"
 #include "newstar.h"
+#include "refusal_texts.h"
 #include "starsystem.h"
 #include "test_doubles.h"
 #include "test_support.h"
@@ -177,21 +178,31 @@ TEST_F(ExtraDataFrameTest, EmptyingTheLuminosityOfARecordWithoutOtherValuesRemov
     EXPECT_FALSE(star_->HasExtraData());
 }
 
-TEST_F(ExtraDataFrameTest, ARefusedPairIsNamedAndShowsTheRecordAgain) {
+// A pair the record refuses, typed and left: told once in the frame's own words, kept as typed
+// (still to be saved) through the silent save and a new showing of the same star, the record
+// unchanged; the frame let go, it is told as dropped, and the star shows its record again.
+TEST_F(ExtraDataFrameTest, ARefusedPairIsToldOnceAndKeptAsTypedUntilTheFrameLetsGo) {
     struct Case {
         QLineEdit* TStarExtraDataFrame::*edit;
         const char* typed;  // empty: the edit is cleared
+        const char* caption;
         const char* message;
+        const char* held;  // the pair as the fields show it, value then uncertainty
     };
+    const char* const mass = "Mass (in Solar Masses)";
+    const char* const lum = "Bolometric Luminosity ( × the Sun )";
+    const char* const age = "Age (in Billions of Years)";
+    const char* const diameter = "Diameter ( × the Sun )";
+    // A cleared masked edit holds its "." alone; the diameter's 1.25 is stored, and shown, as 1.250.
     const Case cases[] = {
-        {&TStarExtraDataFrame::MassEdit, "", "The values for Mass are incorrect!"},
-        {&TStarExtraDataFrame::MUncEdit, "", "The values for Mass are incorrect!"},
-        {&TStarExtraDataFrame::BolLumEdit, ".", "The values for Bolometric Luminosity are incorrect!"},
-        {&TStarExtraDataFrame::BLUncEdit, ".", "The values for Bolometric Luminosity are incorrect!"},
-        {&TStarExtraDataFrame::AgeEdit, "15.5", "The values for Age are incorrect!"},  // over 15
-        {&TStarExtraDataFrame::AgeUncEdit, "", "The values for Age are incorrect!"},
-        {&TStarExtraDataFrame::DiameterEdit, "", "The values for Diameter are incorrect!"},
-        {&TStarExtraDataFrame::DiamUncEdit, "", "The values for Diameter are incorrect!"},
+        {&TStarExtraDataFrame::MassEdit, "", mass, "The values for Mass are incorrect!", ". ± 0.1"},
+        {&TStarExtraDataFrame::MUncEdit, "", mass, "The values for Mass are incorrect!", "1.5 ± ."},
+        {&TStarExtraDataFrame::BolLumEdit, ".", lum, "The values for Bolometric Luminosity are incorrect!", ". ± 0.5"},
+        {&TStarExtraDataFrame::BLUncEdit, ".", lum, "The values for Bolometric Luminosity are incorrect!", "2.25 ± ."},
+        {&TStarExtraDataFrame::AgeEdit, "15.5", age, "The values for Age are incorrect!", "15.5 ± 1.0"},  // over 15
+        {&TStarExtraDataFrame::AgeUncEdit, "", age, "The values for Age are incorrect!", "4.6 ± ."},
+        {&TStarExtraDataFrame::DiameterEdit, "", diameter, "The values for Diameter are incorrect!", ". ± 0.050"},
+        {&TStarExtraDataFrame::DiamUncEdit, "", diameter, "The values for Diameter are incorrect!", "1.250 ± ."},
     };
     zb::StarExtraData& extra = star_->ExtraDataOrCreate();
     ASSERT_TRUE(extra.SetMass("1.5", "0.1"));
@@ -200,23 +211,39 @@ TEST_F(ExtraDataFrameTest, ARefusedPairIsNamedAndShowsTheRecordAgain) {
     ASSERT_TRUE(extra.SetDiameter("1.25", "0.05"));
     const std::string line = extra.ToLine();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
         frame_->SetStar(star_, false);
         const std::vector<QString> before = Texts();
         const std::size_t shown = prompter_.Shown().size();
         QLineEdit* edit = frame_->*c.edit;
         Type(edit, QString::fromLatin1(c.typed));
         Leave();
-        ASSERT_EQ(prompter_.Shown().size(), shown + 1) << c.message;
+        const std::vector<QString> typed = Texts();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 1);
         EXPECT_EQ(prompter_.Shown().back(), c.message);
-        EXPECT_EQ(Texts(), before) << c.message;
-        EXPECT_FALSE(edit->isModified());
+        EXPECT_NE(typed, before);
+        EXPECT_TRUE(edit->isModified());
         EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
+
+        EXPECT_FALSE(frame_->SaveAll(false));
+        frame_->SetStar(star_, false);
+        EXPECT_EQ(Texts(), typed);
+        EXPECT_FALSE(frame_->Unstored().Empty());
+        EXPECT_EQ(prompter_.Shown().size(), shown + 1);
+        EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
+
+        frame_->Reset();
+        ASSERT_EQ(prompter_.Shown().size(), shown + 2);
+        EXPECT_EQ(prompter_.Shown().back(), uitest::DroppedText(c.caption, c.held, c.message));
+        EXPECT_TRUE(frame_->Unstored().Empty());
+        frame_->SetStar(star_, false);
+        EXPECT_EQ(Texts(), before);
     }
 }
 
-// A refused pair whose message cannot be shown (the box fails) is shown again from the record
-// all the same, and the failure is told once.
-TEST_F(ExtraDataFrameTest, ARefusedPairWhoseMessageFailsShowsTheRecordAgain) {
+// A refused pair whose message cannot be shown (the box fails) keeps what was typed all the
+// same; the failure is told once, and the pair no more.
+TEST_F(ExtraDataFrameTest, ARefusedPairWhoseMessageFailsIsKeptAsTyped) {
     class FailingMessage final : public zbtest::ScriptedPrompter {
     public:
         void Inform(std::string_view message) override {
@@ -239,15 +266,16 @@ TEST_F(ExtraDataFrameTest, ARefusedPairWhoseMessageFailsShowsTheRecordAgain) {
     ASSERT_TRUE(extra.SetMass("1.5", "0.1"));
     const std::string line = extra.ToLine();
     frame->SetStar(star_, false);
-    const QString shown = frame->MassEdit->text();
 
     uitest::SelectAndType(frame->MassEdit, QString());  // cleared: refused
     uitest::FocusTo(outside);
     ASSERT_EQ(prompter.Shown().size(), 1u);
     EXPECT_EQ(prompter.Shown().back(), "the box could not be shown");
-    EXPECT_EQ(frame->MassEdit->text(), shown);
-    EXPECT_FALSE(frame->MassEdit->isModified());
+    EXPECT_EQ(frame->MassEdit->text(), QStringLiteral("."));
+    EXPECT_TRUE(frame->MassEdit->isModified());
     EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
+    EXPECT_FALSE(frame->SaveAll(false));
+    EXPECT_EQ(prompter.Shown().size(), 1u);
 }
 
 TEST_F(ExtraDataFrameTest, LeavingAnUnchangedEditWritesNothing) {
@@ -263,16 +291,22 @@ TEST_F(ExtraDataFrameTest, LeavingAnUnchangedEditWritesNothing) {
     EXPECT_EQ(star_->GetExtraData()->ToLine(), " 1.000; 0.100;;; 4.57; 0.10; 01.000; 00.000");
 }
 
-TEST_F(ExtraDataFrameTest, TheSilentSaveShowsNothingAndKeepsThePairsItCan) {
+TEST_F(ExtraDataFrameTest, TheSilentSaveKeepsThePairsItCanAndTellsARefusedOneOnce) {
     frame_->SetStar(star_, false);
     Type(frame_->MassEdit, QStringLiteral("2.5"));
     Type(frame_->AgeEdit, QStringLiteral("20"));  // over 15: refused
-    // Straight to the commit, as the main window does before changing the component.
+    const QString typedAge = frame_->AgeEdit->text();
+    // Straight to the commit, as the main window does before changing the component, twice.
     EXPECT_FALSE(frame_->SaveAll(false));
-    EXPECT_TRUE(prompter_.Shown().empty());
+    EXPECT_FALSE(frame_->SaveAll(false));
+    EXPECT_EQ(prompter_.Shown(), std::vector<std::string>{"The values for Age are incorrect!"});
     ASSERT_TRUE(star_->HasExtraData());
     EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetMass(), 2.5);
     EXPECT_DOUBLE_EQ(star_->GetExtraData()->GetAge(), 0.0);
+    // The star given its record and shown again: the refused age stays as typed.
+    frame_->SetStar(star_, false);
+    EXPECT_EQ(frame_->AgeEdit->text(), typedAge);
+    EXPECT_EQ(frame_->MassEdit->text(), QStringLiteral("2.5"));
 }
 
 TEST_F(ExtraDataFrameTest, SettingAnotherStarSavesThePreviousOneFirstWhenAsked) {
