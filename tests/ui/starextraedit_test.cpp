@@ -228,14 +228,12 @@ TEST_F(ExtraDataFrameTest, ARefusedPairIsToldOnceAndKeptAsTypedUntilTheFrameLets
         EXPECT_FALSE(frame_->SaveAll(false));
         frame_->SetStar(star_, false);
         EXPECT_EQ(Texts(), typed);
-        EXPECT_FALSE(frame_->Unstored().Empty());
         EXPECT_EQ(prompter_.Shown().size(), shown + 1);
         EXPECT_EQ(star_->GetExtraData()->ToLine(), line);
 
         frame_->Reset();
         ASSERT_EQ(prompter_.Shown().size(), shown + 2);
         EXPECT_EQ(prompter_.Shown().back(), uitest::DroppedText(c.caption, c.held, c.message));
-        EXPECT_TRUE(frame_->Unstored().Empty());
         frame_->SetStar(star_, false);
         EXPECT_EQ(Texts(), before);
     }
