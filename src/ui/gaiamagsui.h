@@ -20,7 +20,7 @@ class MaskedField;
 class TGaiaMagsFrame final : public QWidget {
     Q_OBJECT
 public:
-    // prompter shows the messages of saves asked to show them; it must outlive the frame.
+    // prompter tells what the record refuses; it must outlive the frame.
     explicit TGaiaMagsFrame(zb::Prompter& prompter, QWidget* parent = nullptr);
     ~TGaiaMagsFrame() override;
 

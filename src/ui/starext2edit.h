@@ -27,7 +27,7 @@ public:
     // Called after a value of the component's photometry changed (or the record went away).
     using DataChangedHandler = std::function<void()>;
 
-    // prompter shows the messages of saves asked to show them; it must outlive the frame.
+    // prompter tells what the record refuses; it must outlive the frame.
     explicit TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent = nullptr);
     ~TStarExtras2Frame() override;
 

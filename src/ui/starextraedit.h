@@ -22,7 +22,7 @@ class MaskedField;
 class TStarExtraDataFrame final : public QWidget {
     Q_OBJECT
 public:
-    // prompter shows the messages of saves asked to show them; it must outlive the frame.
+    // prompter tells what the record refuses; it must outlive the frame.
     explicit TStarExtraDataFrame(zb::Prompter& prompter, QWidget* parent = nullptr);
     ~TStarExtraDataFrame() override;
 
