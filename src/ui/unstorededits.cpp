@@ -88,7 +88,15 @@ void UnstoredEdits::LetGo(const QWidget* field) {
     // the same again.
     const std::string message = DroppedText(*pending);
     Stored(field);
-    prompter_.Inform(message);
+    TellDropped(message);
+}
+
+void UnstoredEdits::TellDropped(const std::string& text) {
+    if (droppedSink_ != nullptr) {
+        Join(*droppedSink_, text);
+    } else {
+        prompter_.Inform(text);
+    }
 }
 
 bool UnstoredEdits::Holds(const QWidget* field) const { return Find(field) != nullptr; }
@@ -156,6 +164,14 @@ bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* part) {
     Changed();
     std::string text;
     for (const Pending& p : lost) Join(text, DroppedText(p));
-    prompter_.Inform(text);
+    TellDropped(text);
     return false;
+}
+
+void DroppedTogether::Tell(zb::Prompter& prompter) {
+    if (outer_) return;
+    Release();
+    std::string text;
+    text.swap(text_);
+    if (!text.empty()) prompter.Inform(text);
 }

@@ -43,6 +43,10 @@ public:
     // While quiet, a value first met is kept pending without a word: the caller names it in the
     // box that follows (NamePending).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // While set, what is dropped is added to sink (after a blank line) instead of being told:
+    // the window tells what several frames drop in one box. Null: told at once.
+    void SetDroppedSink(std::string* sink) { droppedSink_ = sink; }
+    std::string* DroppedSink() const { return droppedSink_; }
 
     // The value of a group of fields (the first is the group's key) was refused: it stays
     // pending, and firstTelling (empty: RefusedText(caption, why)) is told unless this same value
@@ -92,6 +96,7 @@ private:
     void Remove(Pred pred);
     void Changed() const;
     static std::string DroppedText(const Pending& pending);
+    void TellDropped(const std::string& text);
     template <class Field>
     void ShowField(Field& field, const QString& text);
     template <class Field>
@@ -101,9 +106,36 @@ private:
     std::function<std::string()> place_;
     std::function<void()> changed_;
     bool quiet_ = false;
+    std::string* droppedSink_ = nullptr;
     std::vector<Pending> pending_;
     zb::SystemKey system_ = zb::SystemKey::None;
     const void* part_ = nullptr;
+};
+
+// What every frame drops while it lives is gathered, to be told in one box (Tell). Within another
+// such gathering it gathers nothing itself: the outer one tells.
+class DroppedTogether {
+public:
+    explicit DroppedTogether(std::vector<UnstoredEdits*> edits) : edits_(std::move(edits)) {
+        outer_ = !edits_.empty() && edits_.front()->DroppedSink() != nullptr;
+        if (outer_) return;
+        for (UnstoredEdits* e : edits_) e->SetDroppedSink(&text_);
+    }
+    ~DroppedTogether() { Release(); }
+    DroppedTogether(const DroppedTogether&) = delete;
+    DroppedTogether& operator=(const DroppedTogether&) = delete;
+    // Tells what was gathered, once; the frames tell at once again from here on.
+    void Tell(zb::Prompter& prompter);
+
+private:
+    void Release() {
+        if (outer_) return;
+        for (UnstoredEdits* e : edits_) e->SetDroppedSink(nullptr);
+        outer_ = true;
+    }
+    std::vector<UnstoredEdits*> edits_;
+    std::string text_;
+    bool outer_ = false;
 };
 
 // Every frame's refusals quiet while it lives (a save or a question that names them next).

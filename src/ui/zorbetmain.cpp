@@ -552,7 +552,22 @@ void TZorbetMainForm::ShowNoSystem() {
     SelectListRow(-1);
 }
 
+void TZorbetMainForm::TellingDroppedTogether(const std::function<void()>& show) {
+    DroppedTogether dropped(AllUnstored());
+    try {
+        show();
+    } catch (...) {
+        dropped.Tell(*prompter_);
+        throw;
+    }
+    dropped.Tell(*prompter_);
+}
+
 void TZorbetMainForm::ShowCurrentSystem() {
+    TellingDroppedTogether([this] { ShowCurrentSystemNow(); });
+}
+
+void TZorbetMainForm::ShowCurrentSystemNow() {
     zb::StarSystem* system = CurrentSystem();
     if (filtersMenu_) filtersMenu_->ShowFilterInForce();
     if (system == nullptr) {
@@ -599,6 +614,10 @@ int TZorbetMainForm::SelectedComponentTab() const { return ComponentTabControl->
 void TZorbetMainForm::ListChanging(bool changing) { listChanges_ += changing ? 1 : -1; }
 
 void TZorbetMainForm::DetachStarFrames() {
+    TellingDroppedTogether([this] { DetachStarFramesNow(); });
+}
+
+void TZorbetMainForm::DetachStarFramesNow() {
     GaiaMagsFrame1->Reset();
     StarFluxTEffFrame->Reset();
     StarDataCoreFrame->SetStar(nullptr, nullptr, 1);
@@ -643,6 +662,10 @@ void TZorbetMainForm::ShowEditorCaption() {
 
 
 void TZorbetMainForm::ShowCurrentStar() {
+    TellingDroppedTogether([this] { ShowCurrentStarNow(); });
+}
+
+void TZorbetMainForm::ShowCurrentStarNow() {
     zb::StarSystem* system = CurrentSystem();
     if (system == nullptr) return;
     ShowStarFrames();

@@ -193,6 +193,12 @@ private:
 
     // The caption's mark shows whether the list is modified, or a field holds what it refused.
     void UpdateModifiedMark();
+    // Runs show (a showing or letting go of the frames' records): what the frames drop meanwhile
+    // is told in one box at its end, also when it fails.
+    void TellingDroppedTogether(const std::function<void()>& show);
+    void ShowCurrentSystemNow();
+    void ShowCurrentStarNow();
+    void DetachStarFramesNow();
     // The frames' refused values: each frame's, their places and the mark's listener.
     std::vector<UnstoredEdits*> AllUnstored();
     void InstallUnstoredEdits();

@@ -377,6 +377,8 @@ const ReviewedSite kReviewedSites[] = {
      "the main window's wrapper of the guard: called only from its show and close events"},
     {"src/ui/zorbetmain.cpp", "bool TZorbetMainForm::event(", "try",
      "not a handler's guard: an activation that could not be queued (no memory) is dropped before it reaches Qt"},
+    {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::TellingDroppedTogether(", "try",
+     "not a handler's guard: what the frames dropped before a showing failed is told, and the error goes on"},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::showEvent(", "Guarded", kEventHandler},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::closeEvent(", "Guarded", kEventHandler},
 };

@@ -13,6 +13,11 @@ inline std::string RefusedText(const std::string& caption, const std::string& wh
 inline std::string DroppedText(const std::string& caption, const std::string& value, const std::string& why) {
     return "\"" + caption + "\" was not stored, and what it held is dropped: \"" + value + "\"\r\n" + why;
 }
+// Several messages told in one box: each after a blank line.
+inline void Join(std::string& text, const std::string& message) {
+    if (!text.empty()) text += "\r\n\r\n";
+    text += message;
+}
 // The box after Save and Save As, naming each value the fields keep ("<page>: <refused text>").
 inline std::string SavedWithout(const std::vector<std::string>& named) {
     std::string text = "The list was saved, but without what these fields hold; each keeps it until it is put right:";

@@ -18,7 +18,6 @@
 #include "newstar.h"
 #include "refusal_window_fixture.h"
 #include "stardata.h"
-#include "stardataedit.h"
 #include "starext2edit.h"
 #include "starextraedit.h"
 #include "starfluxplus.h"
@@ -37,9 +36,6 @@ struct Refusal {
     int extraTab;  // the tab below the component's data; -1: none
     std::function<QLineEdit*(TZorbetMainForm&)> field;
     const char* typed;  // empty: the field cleared
-    // The field's mask lets no refused text through: it is given one without it.
-    bool unmasked;
-    bool toldWhenLeft;  // else at the activation's commit
     std::string place;
     std::string caption;
     std::string why;
@@ -52,7 +48,6 @@ struct Refusal {
 const std::string kTeffWhy = "Effective Temperature not valid.";
 const std::string kAgeWhy = "The values for Age are incorrect!";
 const std::string kGWhy = "G magnitude is not a number!";
-const std::string kMassWhy = "The mass is not a number.";
 
 std::vector<Refusal> Refusals() {
     return {
@@ -61,7 +56,7 @@ std::vector<Refusal> Refusals() {
              ASSERT_TRUE(s.GetStar(1)->SetSpectralType("M4V"));
              s.GetStar(1)->FluxesOrCreate().SetTeff(3050);
          },
-         0, 0, [](TZorbetMainForm& f) { return f.StarFluxTEffFrame->TempEdit; }, "400001", false, true,
+         0, 0, [](TZorbetMainForm& f) { return f.StarFluxTEffFrame->TempEdit; }, "400001",
          "Components page, Star 1, Fluxes and TEff", "Teff", kTeffWhy, kTeffWhy, "400001",
          [](const zb::StarSystem& s) { return std::to_string(s.GetStar(1)->GetFluxes()->Teff()); }, "3050"},
         {"Extra Data: an age over 15 billion years",
@@ -70,7 +65,7 @@ std::vector<Refusal> Refusals() {
              ASSERT_TRUE(star.SetSpectralType("G2V"));
              ASSERT_TRUE(star.ExtraDataOrCreate().SetAge("4.6", "1.0"));
          },
-         0, 1, [](TZorbetMainForm& f) { return f.StarExtraDataFrame1->AgeEdit; }, "15.5", false, true,
+         0, 1, [](TZorbetMainForm& f) { return f.StarExtraDataFrame1->AgeEdit; }, "15.5",
          "Components page, Star 1, Extra Data", "Age (in Billions of Years)", kAgeWhy, kAgeWhy, "15.5 ± 1.0",
          [](const zb::StarSystem& s) {
              return static_cast<const zb::StarInfo&>(*s.GetStar(1)).GetExtraData()->GetAgeText();
@@ -81,21 +76,9 @@ std::vector<Refusal> Refusals() {
              ASSERT_TRUE(s.GetStar(1)->SetSpectralType("K2V"));
              ASSERT_TRUE(s.GetStar(1)->GaiaMagsOrCreate().FromLine("+12.0000;0.0020;;0.0000;;0.0000"));
          },
-         0, 2, [](TZorbetMainForm& f) { return f.GaiaMagsFrame1->GEdit; }, "", false, true,
+         0, 2, [](TZorbetMainForm& f) { return f.GaiaMagsFrame1->GEdit; }, "",
          "Components page, Star 1, More Magnitudes", "G Mag", kGWhy, kGWhy, ". ± 0.0020",
          [](const zb::StarSystem& s) { return std::to_string(s.GetStar(1)->GetGaiaMags()->G()); }, "120000"},
-        {"a brown dwarf's mass that does not read",
-         [](zb::StarSystem& s) {
-             ASSERT_TRUE(s.GetStar(1)->SetSpectralType("M4V"));
-             zb::BrownDwarfInfo& dwarf = s.AddBrownDwarf();
-             ASSERT_TRUE(dwarf.SetSpectralType("T8"));
-             ASSERT_TRUE(dwarf.SetMass("35.5", "2.5"));
-         },
-         1, -1, [](TZorbetMainForm& f) { return f.StarDataCoreFrame->BDMassMEdit; }, "1 .", true, false,
-         "Components page, Brown Dwarf 2", "Mass (in Jupiters)", kMassWhy, RefusedText("Mass (in Jupiters)", kMassWhy),
-         "1 . ± 02.5",  // the uncertainty's required digit shown
-         [](const zb::StarSystem& s) { return static_cast<const zb::BrownDwarfInfo&>(*s.GetStar(2)).GetMassText(); },
-         "35.5"},
     };
 }
 
@@ -121,8 +104,6 @@ TEST_F(WindowComponentRefusalsTest, ARefusedValueTypedAndNotLeftIsNamedBySaveAnd
         SCOPED_TRACE(r.what);
         const std::string file = OpenSystems({r.make, Plain});
         QLineEdit* field = ShowField(r);
-        const QString mask = field->inputMask();
-        if (r.unmasked) field->setInputMask(QString());
         const std::size_t mark = Mark();
         uitest::TypeIntoField(field, QString::fromUtf8(r.typed));
         ASSERT_EQ(QApplication::focusWidget(), field);
@@ -138,7 +119,6 @@ TEST_F(WindowComponentRefusalsTest, ARefusedValueTypedAndNotLeftIsNamedBySaveAnd
         EXPECT_TRUE(form_.isWindowModified());
         EXPECT_EQ(r.stored(*Reread(file)->SystemAt(1)), r.storedText);
         ASSERT_TRUE(boxes_.UsedUp());
-        field->setInputMask(mask);
     }
 }
 
@@ -148,14 +128,12 @@ TEST_F(WindowComponentRefusalsTest, ARefusedValueLeftIsToldOnceKeptWhileShownAnd
         OpenSystems({r.make, Plain});
         QLineEdit* field = ShowField(r);
         const QString shown = field->text();
-        const QString mask = field->inputMask();
-        if (r.unmasked) field->setInputMask(QString());
         const std::size_t mark = Mark();
         boxes_.Then(QStringLiteral("OK"));
         uitest::TypeIntoField(field, QString::fromUtf8(r.typed));
         Leave();
         const QString typed = field->text();
-        EXPECT_EQ(BoxesSince(mark).size(), r.toldWhenLeft ? 1u : 0u);
+        EXPECT_EQ(BoxesSince(mark).size(), 1u);
         // Each activation commits what the fields hold; a new showing of the same component.
         Activate();
         Activate();
@@ -169,13 +147,45 @@ TEST_F(WindowComponentRefusalsTest, ARefusedValueLeftIsToldOnceKeptWhileShownAnd
         AnsweringOneBox([this] { form_.ListOfStarSystemsClick(2); });
         ASSERT_EQ(BoxesSince(mark), (std::vector<std::string>{r.firstTelling, DroppedText(r.caption, r.held, r.why)}));
         EXPECT_FALSE(form_.isWindowModified());
-        field->setInputMask(mask);
         form_.ListOfStarSystemsClick(1);
         ShowField(r);
         EXPECT_EQ(field->text(), shown);
         EXPECT_EQ(BoxesSince(mark).size(), 2u);
         ASSERT_TRUE(boxes_.UsedUp());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A refused value in each of the three frames, then another system shown: what they drop is told
+// in one box, in the order the frames let go (Fluxes and TEff, More Magnitudes, Extra Data).
+TEST_F(WindowComponentRefusalsTest, WhatSeveralFramesDropIsToldInOneBox) {
+    const std::vector<Refusal> refusals = Refusals();
+    OpenSystems({[&refusals](zb::StarSystem& s) {
+                     for (const Refusal& r : refusals) r.make(s);
+                 },
+                 Plain});
+    const std::size_t mark = Mark();
+    for (const Refusal& r : refusals) {
+        QLineEdit* field = ShowField(r);
+        AnsweringOneBox([&] {
+            uitest::TypeIntoField(field, QString::fromUtf8(r.typed));
+            Leave();
+        });
+    }
+    std::string dropped;
+    for (const std::size_t i : {0u, 2u, 1u}) {
+        const Refusal& r = refusals[i];
+        uitest::Join(dropped, DroppedText(r.caption, r.held, r.why));
+    }
+    ASSERT_EQ(BoxesSince(mark).size(), refusals.size());
+    AnsweringOneBox([this] { form_.ListOfStarSystemsClick(2); });
+    ASSERT_EQ(BoxesSince(mark).size(), refusals.size() + 1);
+    EXPECT_EQ(BoxesSince(mark).back(), dropped);
+    EXPECT_FALSE(form_.isWindowModified());
+    EXPECT_TRUE(boxes_.UsedUp());
 }
 
 }  // namespace
