@@ -91,13 +91,7 @@ protected:
     void OpenFresh() {
         const std::string file = dir_.path().toStdString() + "/list" + std::to_string(++files_) + ".zbl2";
         std::ofstream(file, std::ios::binary) << uitest::OneSystemListText(MakeSystem);
-        if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
-        boxes_.Then(QString::fromStdString(file));
-        uitest::FindAction(form_, "Open1")->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(List().FileName(), file);
-        form_.ListOfStarSystemsClick(1);
-        Activate(&form_);
+        uitest::OpenAndShowFirstSystem(form_, boxes_, file);
     }
     static void Activate(QWidget* window) {
         window->activateWindow();
@@ -125,8 +119,9 @@ protected:
 
     QTemporaryDir dir_;
     int files_ = 0;
-    TZorbetMainForm form_;
+    // Before the window: its destruction may still ask.
     BoxAnswers boxes_;
+    TZorbetMainForm form_;
 };
 
 // Empties the field, types keys from its start and leaves it with Tab, as a user does.

@@ -74,14 +74,7 @@ protected:
         }
         const std::string file = dir_.path().toStdString() + "/list" + std::to_string(++files_) + ".zbl2";
         std::ofstream(file, std::ios::binary) << made.FileText();
-        if (form_.isWindowModified()) boxes_.Then(QStringLiteral("Discard"));
-        boxes_.Then(QString::fromStdString(file));
-        Action("Open1")->trigger();
-        QApplication::processEvents();
-        EXPECT_EQ(List().FileName(), file);
-        form_.ListOfStarSystemsClick(1);
-        form_.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+        OpenAndShowFirstSystem(form_, boxes_, file);
         return file;
     }
     std::string Open(const std::function<void(zb::StarSystem&)>& make) { return OpenSystems({make}); }

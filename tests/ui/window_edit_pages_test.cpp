@@ -71,13 +71,7 @@ protected:
     void OpenText(const std::string& text) {
         const std::string file = dir_.path().toStdString() + "/list" + std::to_string(++files_) + ".zbl2";
         std::ofstream(file, std::ios::binary) << text;
-        if (List().IsModified()) boxes_.Then(QStringLiteral("Discard"));
-        boxes_.Then(QString::fromStdString(file));
-        uitest::FindAction(form_, "Open1")->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(List().FileName(), file);
-        form_.ListOfStarSystemsClick(1);
-        Reactivate();
+        uitest::OpenAndShowFirstSystem(form_, boxes_, file);
     }
     void Open(const std::function<void(zb::StarSystem&)>& make) { OpenText(uitest::OneSystemListText(make)); }
     void ShowPage(int page, int componentTab) {
@@ -95,8 +89,9 @@ protected:
 
     QTemporaryDir dir_;
     int files_ = 0;
-    TZorbetMainForm form_;
+    // Before the window: its destruction may still ask.
     BoxAnswers boxes_;
+    TZorbetMainForm form_;
 };
 
 // The caption shows the name the list holds: a main name it refuses stays in its field, but the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "box_answers.h"
 #include "catalogue.h"
 #include "starlist.h"
 #include "starsystem.h"
@@ -55,6 +56,21 @@ inline void TriggerAsUser(QWidget& window, const char* name) {
         return;
     }
     action->trigger();
+}
+
+// File > Open of file as a user chooses it, a list with unsaved work (or values it refused) being
+// discarded first; then the first system after the Sun shown in the active window. A failure
+// when the list did not take the file.
+inline void OpenAndShowFirstSystem(TZorbetMainForm& form, BoxAnswers& boxes, const std::string& file) {
+    if (form.isWindowModified()) boxes.Then(QStringLiteral("Discard"));
+    boxes.Then(QString::fromStdString(file));
+    FindAction(form, "Open1")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(form.GetSession().List().FileName(), file);
+    form.ListOfStarSystemsClick(1);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QApplication::processEvents();
 }
 
 // The list file's text of a list holding the Sun and one new system that make fills.
