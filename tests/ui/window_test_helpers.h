@@ -13,6 +13,7 @@
 
 #include "box_answers.h"
 #include "catalogue.h"
+#include "session.h"
 #include "starlist.h"
 #include "starsystem.h"
 #include "zorbetmain.h"
