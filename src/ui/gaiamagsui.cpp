@@ -153,9 +153,7 @@ bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
     const std::string name = band == Band::G ? "G" : band == Band::BP ? "BP" : "RP";
     // Kept as typed (still modified, so every save tries it again), told once.
     const auto refused = [&](const std::string& message) {
-        unstored_.Refused({f.magnitude->Edit(), f.error->Edit()},
-                          f.magnitude->Edit()->text() + QStringLiteral(" \u00b1 ") + f.error->Edit()->text(),
-                          name + " Mag", message, message);
+        unstored_.RefusedGroup({f.magnitude->Edit(), f.error->Edit()}, kPlusOrMinus, name + " Mag", message, message);
         return false;
     };
     zb::Fixed4 magnitude = 0;

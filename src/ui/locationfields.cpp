@@ -13,6 +13,7 @@
 #include "maskedfield.h"
 #include "newlocation.h"
 #include "qtext.h"
+#include "unstorededits.h"
 #include "utilities2.h"
 
 void FillEpochPicker(QComboBox* picker) {
@@ -45,6 +46,27 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
     dec->Show(QStringLiteral("+00 00 00.00"));
     parallax->Show(QStringLiteral(" 00.000"));
     error->Show(QStringLiteral(" 00.000"));
+}
+
+void ShowPositionFields(UnstoredEdits& unstored, QComboBox* epoch, ChoiceModified* epochChoice, MaskedField* ra,
+                        MaskedField* dec, MaskedField* parallax, MaskedField* error, const zb::Location& location) {
+    if (!unstored.Holds(epoch)) {
+        const QSignalBlocker block(epoch);
+        epoch->setCurrentIndex(zb::EpochIndex(location.GetEpoch()));
+        epochChoice->ClearModified();
+    }
+    unstored.Show(*ra, Q(location.GetRAText()));
+    unstored.Show(*dec, Q(location.GetDecText()));
+    unstored.Show(*parallax, Q(location.ParallaxText(3, true)));
+    unstored.Show(*error, Q(location.ParallaxErrorText(3, true)));
+}
+
+void RefusePosition(UnstoredEdits& unstored, QComboBox* epoch, QLineEdit* ra, QLineEdit* dec, std::string caption,
+                    const std::string& why) {
+    unstored.Refused({ra, dec, epoch},
+                     ra->text() + QLatin1Char(' ') + dec->text() + QStringLiteral(" (") + epoch->currentText() +
+                         QLatin1Char(')'),
+                     std::move(caption), why, why);
 }
 
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal) {

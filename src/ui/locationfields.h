@@ -10,7 +10,9 @@
 
 class QComboBox;
 class QLineEdit;
+class ChoiceModified;
 class MaskedField;
+class UnstoredEdits;
 
 namespace zb {
 class Prompter;
@@ -30,6 +32,14 @@ void FillEpochPicker(QComboBox* picker);
 // J2000, a zero position and a zero parallax with its error.
 void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, MaskedField* parallax,
                          MaskedField* error);
+// The epoch, position and parallax fields shown from location, but for a value the location
+// refused, which stays as typed (a position with its epoch).
+void ShowPositionFields(UnstoredEdits& unstored, QComboBox* epoch, ChoiceModified* epochChoice, MaskedField* ra,
+                        MaskedField* dec, MaskedField* parallax, MaskedField* error, const zb::Location& location);
+// The typed position (right ascension, declination and epoch as one value) that the location
+// refused: pending, told first as why.
+void RefusePosition(UnstoredEdits& unstored, QComboBox* epoch, QLineEdit* ra, QLineEdit* dec, std::string caption,
+                    const std::string& why);
 // Red text marks a parallax that is only a copy of the system's; normal is the edits' own colour.
 void ShowParallaxColour(std::initializer_list<QLineEdit*> edits, bool copied, const QColor& normal);
 // How a frame writes its position: runs the write (on its own Location, or through its owner,

@@ -242,16 +242,7 @@ void TMainLocatEditFrame::Reload() {
 bool TMainLocatEditFrame::ShowLocation() {
     if (location_ == nullptr) return false;
     const zb::Location& at = *location_;
-    // What the location refused stays as typed, its epoch with it.
-    if (!unstored_.Holds(EpochPicker)) {
-        const QSignalBlocker blockEpoch(EpochPicker);
-        EpochPicker->setCurrentIndex(zb::EpochIndex(at.GetEpoch()));
-        epochChoice_->ClearModified();
-    }
-    unstored_.Show(*raField_, Q(at.GetRAText()));
-    unstored_.Show(*decField_, Q(at.GetDecText()));
-    unstored_.Show(*pllxField_, Q(at.ParallaxText(3, true)));
-    unstored_.Show(*pllxErrField_, Q(at.ParallaxErrorText(3, true)));
+    ShowPositionFields(unstored_, EpochPicker, epochChoice_, raField_, decField_, pllxField_, pllxErrField_, at);
     ShowParallaxColour(at.IsCopiedFromSystem());
     ShowUncertain();
     unstored_.Show(*sourceField_, Q(at.ParallaxSource()));
@@ -268,9 +259,9 @@ bool TMainLocatEditFrame::NoLocation(bool showMessages) {
     return true;
 }
 
-bool TMainLocatEditFrame::Refused(std::initializer_list<const QWidget*> fields, const QString& value,
+bool TMainLocatEditFrame::Refused(std::initializer_list<const QLineEdit*> edits, const QString& between,
                                   std::string caption, std::string why) {
-    unstored_.Refused(fields, value, std::move(caption), why, why);
+    unstored_.RefusedGroup(edits, between, std::move(caption), why, why);
     return false;
 }
 
@@ -285,10 +276,9 @@ bool TMainLocatEditFrame::SavePosition(bool showMessages) {
     if (index < 0 || index >= zb::kEpochCount ||
         (!location_->SamePosition(epoch, ra, dec) &&
          !WritePosition([&](zb::Location& at) { return at.SetRADecText(epoch, ra, dec); }))) {
-        return Refused({RAEdit, DecEdit, EpochPicker},
-                       RAEdit->text() + QLatin1Char(' ') + DecEdit->text() + QStringLiteral(" (") +
-                           EpochPicker->currentText() + QLatin1Char(')'),
-                       "Right Ascension and Declination", "Right ascension or declination are incorrect!");
+        RefusePosition(unstored_, EpochPicker, RAEdit, DecEdit, "Right Ascension and Declination",
+                       "Right ascension or declination are incorrect!");
+        return false;
     }
     raField_->ClearModified();
     decField_->ClearModified();
@@ -310,8 +300,7 @@ bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
     const bool typed = pllxField_->Modified() || pllxErrField_->Modified();
     if (typed && !location_->SameParallax(parallax, error)) {
         if (!location_->SetParallaxText(parallax, error)) {
-            return Refused({PllxEdit, PllxErrEdit}, PllxEdit->text() + QStringLiteral(" \u00b1 ") + PllxErrEdit->text(),
-                           "Parallax", "Parallax values are not valid!");
+            return Refused({PllxEdit, PllxErrEdit}, kPlusOrMinus, "Parallax", "Parallax values are not valid!");
         }
         ShowParallaxColour(false);
         pllxField_->ClearModified();
@@ -336,8 +325,8 @@ bool TMainLocatEditFrame::SaveProperMotion(bool showMessages) {
     const std::string typed = zb::Trim(S(PMMagEdit->text()));
     const std::string motion = typed.empty() ? std::string("0") : typed;
     if (!location_->SetProperMotionText(motion, S(AngleEdit->text()))) {
-        return Refused({PMMagEdit, AngleEdit}, PMMagEdit->text() + QStringLiteral(" at ") + AngleEdit->text(),
-                       "Proper Motion", "Proper motion values are not valid!");
+        return Refused({PMMagEdit, AngleEdit}, QStringLiteral(" at "), "Proper Motion",
+                       "Proper motion values are not valid!");
     }
     pmField_->ClearModified();
     angleField_->ClearModified();
@@ -351,10 +340,10 @@ bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
     const std::string text = zb::Trim(S(RadialVEdit->text()));
     double velocity = 0.0;
     if (!text.empty() && !zb::ParseReal(text, velocity)) {
-        return Refused({RadialVEdit}, RadialVEdit->text(), "Radial Velocity", "Radial velocity is not a number!");
+        return Refused({RadialVEdit}, {}, "Radial Velocity", "Radial velocity is not a number!");
     }
     if (!location_->SetRadialVelocity(velocity)) {
-        return Refused({RadialVEdit}, RadialVEdit->text(), "Radial Velocity", "Radial velocity is out of bounds!");
+        return Refused({RadialVEdit}, {}, "Radial Velocity", "Radial velocity is out of bounds!");
     }
     radialField_->ClearModified();
     unstored_.Stored(RadialVEdit);

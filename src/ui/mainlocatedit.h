@@ -91,8 +91,9 @@ private:
     void ShowParallaxColour(bool copied);
     bool NoLocation(bool showMessages);
     bool SaveParallaxGroup(bool showMessages, bool notify);
-    // The group's typed value stays pending with why (told as it is when first met); false.
-    bool Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
+    // The group's typed value (the edits' texts joined by between) stays pending with why, told
+    // as it is when first met; false.
+    bool Refused(std::initializer_list<const QLineEdit*> edits, const QString& between, std::string caption,
                  std::string why);
     // The position written through the owner's mover, or straight into the Location without one.
     bool WritePosition(const zb::PositionWrite& write);

@@ -616,9 +616,8 @@ void TCoreStarDataFrame::SaveBrownDwarfPanel() {
     const std::string mass = Trimmed(BDMassMEdit->text());
     const std::string uncertainty = Trimmed(BDMuncEdit->text());
     if (!brownDwarf_->SetMass(mass, uncertainty)) {
-        unstored_.Refused({BDMassMEdit, BDMuncEdit},
-                          BDMassMEdit->text() + QStringLiteral(" \u00b1 ") + BDMuncEdit->text(), "Mass (in Jupiters)",
-                          std::string(zb::BrownDwarfInfo::MassFault(mass, uncertainty)));
+        unstored_.RefusedGroup({BDMassMEdit, BDMuncEdit}, kPlusOrMinus, "Mass (in Jupiters)",
+                               std::string(zb::BrownDwarfInfo::MassFault(mass, uncertainty)));
         return;
     }
     bdMassField_->ClearModified();

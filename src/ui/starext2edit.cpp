@@ -283,12 +283,10 @@ void TStarExtras2Frame::ShowValue(MaskedField* field, MaskedField* error, const 
 void TStarExtras2Frame::Refused(MaskedField* field, MaskedField* error, const char* caption,
                                 const std::string& message) {
     if (error == nullptr) {
-        unstored_.Refused({field->Edit()}, field->Edit()->text(), caption, message, message);
-        return;
+        unstored_.RefusedGroup({field->Edit()}, {}, caption, message, message);
+    } else {
+        unstored_.RefusedGroup({field->Edit(), error->Edit()}, kPlusOrMinus, caption, message, message);
     }
-    unstored_.Refused({field->Edit(), error->Edit()},
-                      field->Edit()->text() + QStringLiteral(" \u00b1 ") + error->Edit()->text(), caption, message,
-                      message);
 }
 
 bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {

@@ -202,9 +202,8 @@ bool TStarExtraDataFrame::SavePair(Pair pair) {
     }
     if (!saved) {
         // Kept as typed (still modified, so every save tries it again), told once.
-        unstored_.Refused({f.value->Edit(), f.uncertainty->Edit()},
-                          f.value->Edit()->text() + QStringLiteral(" \u00b1 ") + f.uncertainty->Edit()->text(),
-                          Caption(static_cast<int>(pair)), message, message);
+        unstored_.RefusedGroup({f.value->Edit(), f.uncertainty->Edit()}, kPlusOrMinus, Caption(static_cast<int>(pair)),
+                               message, message);
         return false;
     }
     f.value->ClearModified();

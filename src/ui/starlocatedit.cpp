@@ -146,16 +146,8 @@ bool TStarLocatFrame::SetLocation(zb::Location* location) {
 
 bool TStarLocatFrame::ShowLocation() {
     if (location_ == nullptr) return false;
-    // What the location refused stays as typed, its epoch with it.
-    if (!unstored_.Holds(EpochPicker)) {
-        const QSignalBlocker block(EpochPicker);
-        EpochPicker->setCurrentIndex(zb::EpochIndex(location_->GetEpoch()));
-        epochChoice_->ClearModified();
-    }
-    unstored_.Show(*raField_, Q(location_->GetRAText()));
-    unstored_.Show(*decField_, Q(location_->GetDecText()));
-    unstored_.Show(*pllxField_, Q(location_->ParallaxText(3, true)));
-    unstored_.Show(*pllxErrField_, Q(location_->ParallaxErrorText(3, true)));
+    ShowPositionFields(unstored_, EpochPicker, epochChoice_, raField_, decField_, pllxField_, pllxErrField_,
+                       *location_);
     ShowParallaxColour(location_->IsCopiedFromSystem());
     return true;
 }
@@ -171,10 +163,7 @@ bool TStarLocatFrame::SavePositionGroup(std::string_view why) {
     // The texts show the position rounded; reading them back unchanged would round it.
     if (index < 0 || index >= zb::kEpochCount ||
         (!location_->SamePosition(epoch, ra, dec) && !location_->SetRADecText(epoch, ra, dec))) {
-        unstored_.Refused({RAEdit, DecEdit, EpochPicker},
-                          RAEdit->text() + QLatin1Char(' ') + DecEdit->text() + QStringLiteral(" (") +
-                              EpochPicker->currentText() + QLatin1Char(')'),
-                          "Right Asc. and Decl.", std::string(why), std::string(why));
+        RefusePosition(unstored_, EpochPicker, RAEdit, DecEdit, "Right Asc. and Decl.", std::string(why));
         return false;
     }
     raField_->ClearModified();
@@ -192,9 +181,7 @@ bool TStarLocatFrame::SaveParallax(bool) {
     if (location_ == nullptr) return false;
     if (!location_->SetParallaxText(S(ParallaxEdit->text()), S(PErrorEdit->text()))) {
         constexpr const char* kWhy = "Parallax is invalid!";
-        unstored_.Refused({ParallaxEdit, PErrorEdit},
-                          ParallaxEdit->text() + QStringLiteral(" \u00b1 ") + PErrorEdit->text(), "Parallax", kWhy,
-                          kWhy);
+        unstored_.RefusedGroup({ParallaxEdit, PErrorEdit}, kPlusOrMinus, "Parallax", kWhy, kWhy);
         return false;
     }
     location_->SetUncertain(location_->GetParallaxError() >= 4.0);

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ const UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) const {
 }
 
 void UnstoredEdits::Changed() const {
-    if (changed_) changed_();
+    if (telling_->changed) telling_->changed();
 }
 
 template <class Pred>
@@ -56,23 +57,23 @@ void UnstoredEdits::Remove(Pred pred) {
     if (std::erase_if(pending_, pred) > 0) Changed();
 }
 
-void UnstoredEdits::Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
+void UnstoredEdits::Refused(std::vector<const QWidget*> fields, const QString& value, std::string caption,
                             std::string why, std::string firstTelling) {
-    if (fields.size() == 0) return;
+    if (fields.empty()) return;
     if (firstTelling.empty()) firstTelling = RefusedText(caption, why);
-    Pending* pending = Find(*fields.begin());
+    Pending* pending = Find(fields.front());
+    Pending refused{std::move(fields), value, std::move(caption), std::move(why), std::move(firstTelling),
+                    place_ ? place_() : std::string(), false};
     if (pending == nullptr) {
-        pending_.push_back({fields, value, std::move(caption), std::move(why), std::move(firstTelling),
-                            place_ ? place_() : std::string(), false});
+        pending_.push_back(std::move(refused));
         pending = &pending_.back();
         Changed();
     } else if (pending->value != value) {
-        *pending = {fields, value, std::move(caption), std::move(why), std::move(firstTelling),
-                    place_ ? place_() : std::string(), false};
+        *pending = std::move(refused);
     }
     // Told once: a save that meets the same value again (each activation of the window saves)
     // stays quiet, and so does one whose caller names it next.
-    if (pending->told || quiet_) return;
+    if (pending->told || telling_->quiet) return;
     pending->told = true;
     prompter_.Inform(pending->firstTelling);
 }
@@ -91,9 +92,17 @@ void UnstoredEdits::LetGo(const QWidget* field) {
     TellDropped(message);
 }
 
+void UnstoredEdits::RefusedGroup(std::initializer_list<const QLineEdit*> edits, const QString& between,
+                                 std::string caption, std::string why, std::string firstTelling) {
+    QStringList texts;
+    for (const QLineEdit* edit : edits) texts << edit->text();
+    Refused(std::vector<const QWidget*>(edits.begin(), edits.end()), texts.join(between), std::move(caption),
+            std::move(why), std::move(firstTelling));
+}
+
 void UnstoredEdits::TellDropped(const std::string& text) {
-    if (droppedSink_ != nullptr) {
-        Join(*droppedSink_, text);
+    if (telling_->droppedSink != nullptr) {
+        Join(*telling_->droppedSink, text);
     } else {
         prompter_.Inform(text);
     }

@@ -16,12 +16,29 @@
 #include "zb_types.h"
 
 class MaskedField;
+class QLineEdit;
 class MemoField;
 class QWidget;
 
 namespace zb {
 class Prompter;
 }  // namespace zb
+
+// How the frames of one window tell what they refuse: one state that every frame's
+// UnstoredEdits shares, so that the window sets it once for all of them.
+struct UnstoredTelling {
+    // While set, a value first met is kept pending without a word: the caller names it in the
+    // box that follows (NamePending).
+    bool quiet = false;
+    // While set, what is dropped is added here (after a blank line) instead of being told: the
+    // window tells what several frames drop in one box.
+    std::string* droppedSink = nullptr;
+    // A value became pending or stopped being (the window's modified mark).
+    std::function<void()> changed;
+};
+
+// Between a value and its error in a refused pair's text.
+inline const QString kPlusOrMinus = QStringLiteral(" \u00b1 ");
 
 class UnstoredEdits {
 public:
@@ -38,21 +55,18 @@ public:
     // Where the frame's fields are, as a save names them ("Names page"); asked when a value is
     // refused. Without one the place is left out.
     void SetPlace(std::function<std::string()> place) { place_ = std::move(place); }
-    // Called whenever a value becomes pending or stops being (the window's modified mark).
-    void SetChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
-    // While quiet, a value first met is kept pending without a word: the caller names it in the
-    // box that follows (NamePending).
-    void SetQuiet(bool quiet) { quiet_ = quiet; }
-    // While set, what is dropped is added to sink (after a blank line) instead of being told:
-    // the window tells what several frames drop in one box. Null: told at once.
-    void SetDroppedSink(std::string* sink) { droppedSink_ = sink; }
-    std::string* DroppedSink() const { return droppedSink_; }
+    // Tells as the window's other frames do (telling must outlive this); without, on its own.
+    void ShareTelling(UnstoredTelling& telling) { telling_ = &telling; }
 
     // The value of a group of fields (the first is the group's key) was refused: it stays
     // pending, and firstTelling (empty: RefusedText(caption, why)) is told unless this same value
     // (whichever field of the group was left) was told before.
-    void Refused(std::initializer_list<const QWidget*> fields, const QString& value, std::string caption,
-                 std::string why, std::string firstTelling = {});
+    void Refused(std::vector<const QWidget*> fields, const QString& value, std::string caption, std::string why,
+                 std::string firstTelling = {});
+    // The same for a group of line fields refused as one value: their texts joined by between
+    // (kPlusOrMinus for a value and its error).
+    void RefusedGroup(std::initializer_list<const QLineEdit*> edits, const QString& between, std::string caption,
+                      std::string why, std::string firstTelling = {});
     // The value of the group holding field was taken, or replaced by the user's own choice:
     // nothing of it is pending.
     void Stored(const QWidget* field);
@@ -104,22 +118,19 @@ private:
 
     zb::Prompter& prompter_;
     std::function<std::string()> place_;
-    std::function<void()> changed_;
-    bool quiet_ = false;
-    std::string* droppedSink_ = nullptr;
+    UnstoredTelling ownTelling_;
+    UnstoredTelling* telling_ = &ownTelling_;
     std::vector<Pending> pending_;
     zb::SystemKey system_ = zb::SystemKey::None;
     const void* part_ = nullptr;
 };
 
-// What every frame drops while it lives is gathered, to be told in one box (Tell). Within another
+// What the frames drop while it lives is gathered, to be told in one box (Tell). Within another
 // such gathering it gathers nothing itself: the outer one tells.
 class DroppedTogether {
 public:
-    explicit DroppedTogether(std::vector<UnstoredEdits*> edits) : edits_(std::move(edits)) {
-        outer_ = !edits_.empty() && edits_.front()->DroppedSink() != nullptr;
-        if (outer_) return;
-        for (UnstoredEdits* e : edits_) e->SetDroppedSink(&text_);
+    explicit DroppedTogether(UnstoredTelling& telling) : telling_(telling), outer_(telling.droppedSink != nullptr) {
+        if (!outer_) telling_.droppedSink = &text_;
     }
     ~DroppedTogether() { Release(); }
     DroppedTogether(const DroppedTogether&) = delete;
@@ -130,26 +141,23 @@ public:
 private:
     void Release() {
         if (outer_) return;
-        for (UnstoredEdits* e : edits_) e->SetDroppedSink(nullptr);
+        telling_.droppedSink = nullptr;
         outer_ = true;
     }
-    std::vector<UnstoredEdits*> edits_;
+    UnstoredTelling& telling_;
     std::string text_;
-    bool outer_ = false;
+    bool outer_;
 };
 
-// Every frame's refusals quiet while it lives (a save or a question that names them next).
+// The frames' refusals quiet while it lives (a save or a question that names them next).
 class QuietUnstored {
 public:
-    explicit QuietUnstored(std::vector<UnstoredEdits*> edits) : edits_(std::move(edits)) {
-        for (UnstoredEdits* e : edits_) e->SetQuiet(true);
-    }
-    ~QuietUnstored() {
-        for (UnstoredEdits* e : edits_) e->SetQuiet(false);
-    }
+    explicit QuietUnstored(UnstoredTelling& telling) : telling_(telling), was_(telling.quiet) { telling_.quiet = true; }
+    ~QuietUnstored() { telling_.quiet = was_; }
     QuietUnstored(const QuietUnstored&) = delete;
     QuietUnstored& operator=(const QuietUnstored&) = delete;
 
 private:
-    std::vector<UnstoredEdits*> edits_;
+    UnstoredTelling& telling_;
+    bool was_;
 };

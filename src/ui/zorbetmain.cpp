@@ -94,10 +94,8 @@ TZorbetMainForm::~TZorbetMainForm() {
     List().SetChangeListener(nullptr);
     // A field left now is left while every frame is whole, not halfway through their
     // destruction; what it refuses is neither told nor marked on a window that is going.
-    for (UnstoredEdits* edits : AllUnstored()) {
-        edits->SetChangeListener(nullptr);
-        edits->SetQuiet(true);
-    }
+    unstoredTelling_.changed = nullptr;
+    unstoredTelling_.quiet = true;
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) focus->clearFocus();
     delete takeCentralWidget();
     confirmClose_ = nullptr;
@@ -504,8 +502,9 @@ void TZorbetMainForm::InstallUnstoredEdits() {
     StarExtraDataFrame1->Unstored().SetPlace(componentTab("Extra Data"));
     GaiaMagsFrame1->Unstored().SetPlace(componentTab("More Magnitudes"));
     FictionPage->Unstored().SetPlace(page("Fiction page"));
+    for (UnstoredEdits* edits : AllUnstored()) edits->ShareTelling(unstoredTelling_);
     // The caption's mark stays while a field holds what the list refused: the file lacks it.
-    for (UnstoredEdits* edits : AllUnstored()) edits->SetChangeListener([this] { UpdateModifiedMark(); });
+    unstoredTelling_.changed = [this] { UpdateModifiedMark(); };
 }
 
 bool TZorbetMainForm::HoldsUnstored() {
@@ -514,7 +513,7 @@ bool TZorbetMainForm::HoldsUnstored() {
 }
 
 void TZorbetMainForm::CommitEditsUntold() {
-    const QuietUnstored quiet(AllUnstored());
+    const QuietUnstored quiet(unstoredTelling_);
     CommitEdits();
 }
 
@@ -553,7 +552,7 @@ void TZorbetMainForm::ShowNoSystem() {
 }
 
 void TZorbetMainForm::TellingDroppedTogether(const std::function<void()>& show) {
-    DroppedTogether dropped(AllUnstored());
+    DroppedTogether dropped(unstoredTelling_);
     try {
         show();
     } catch (...) {

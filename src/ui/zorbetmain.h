@@ -17,6 +17,7 @@
 
 #include "mainhooks.h"
 #include "qtext.h"
+#include "unstorededits.h"
 #include "simbad.h"
 #include "vizier.h"
 #include "zb_types.h"
@@ -54,7 +55,6 @@ class TStarExtras2Frame;
 class TStarLocatFrame;
 class TSystemFictionFrame;
 class TSystemNamesFrame;
-class UnstoredEdits;
 
 namespace zb {
 enum class ListRelease;
@@ -199,7 +199,7 @@ private:
     void ShowCurrentSystemNow();
     void ShowCurrentStarNow();
     void DetachStarFramesNow();
-    // The frames' refused values: each frame's, their places and the mark's listener.
+    // The frames' refused values: each frame's, their places and how they are told.
     std::vector<UnstoredEdits*> AllUnstored();
     void InstallUnstoredEdits();
     bool HoldsUnstored();
@@ -213,6 +213,8 @@ private:
     std::unique_ptr<QtBrowser> browser_;
 
     ChoiceModified* youngChoice_;
+    // How every frame tells what it refuses; the frames go before it.
+    UnstoredTelling unstoredTelling_;
 
     bool firstActivationPending_ = true;
     bool listFillPending_ = true;
