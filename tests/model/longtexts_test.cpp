@@ -103,25 +103,43 @@ const Text kTexts[] = {
 std::string A(std::size_t n) { return std::string(n, 'a'); }
 std::string B(std::size_t n) { return std::string(n, 'b'); }
 
-// A text the file writes in exactly 1,000,000 bytes, and what the list holds of it.
-std::string AtLimit(Form form) {
+// A text the file writes in exactly `written` bytes (500,000 or more): for a trimmed text with
+// three blanks around it, for a multi-line one with a CR LF that takes 5 bytes in the file.
+std::string WrittenIn(Form form, std::size_t written) {
     switch (form) {
-        case Form::AsIs: return A(1'000'000);
-        case Form::Trimmed: return "  " + A(1'000'000) + " ";    // 1,000,003 bytes typed
-        case Form::MultiLine: return A(499'995) + "\r\n" + B(500'000);  // 999,997 bytes typed
+        case Form::AsIs: return A(written);
+        case Form::Trimmed: return "  " + A(written) + " ";
+        case Form::MultiLine: return A(499'995) + "\r\n" + B(written - 500'000);
     }
     return {};
 }
-std::string HeldOf(Form form, const std::string& typed) { return form == Form::Trimmed ? A(1'000'000) : typed; }
-// One byte more in the file.
-std::string PastLimit(Form form) {
-    switch (form) {
-        case Form::AsIs: return A(1'000'001);
-        case Form::Trimmed: return " " + A(1'000'001) + " ";
-        case Form::MultiLine: return A(499'995) + "\r\n" + B(500'001);
+// What the list holds of WrittenIn(form, written): the letters alone of a trimmed one.
+std::string HeldOf(Form form, std::size_t written) {
+    return form == Form::Trimmed ? A(written) : WrittenIn(form, written);
+}
+
+// A list file read into a list of its own.
+struct ReadBack {
+    explicit ReadBack(const std::string& file) { list.LoadFromFile(file); }
+    zb::Catalogue catalogue;
+    zbtest::RecordingListViewSink sink;
+    StarList list{catalogue, sink};
+};
+
+// The message of a save that fails; empty when it saves.
+std::string SaveFailure(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const zb::ListFileError& e) {
+        return e.what();
     }
     return {};
 }
+
+// What Save says of a system whose line would pass the reader's cap.
+constexpr std::string_view kFarAwayTooLong =
+    "The list was not saved: a line of the system \"Far Away\" (id 2) would be longer than 4 MiB, which a star "
+    "list cannot hold. Shorten its texts or remove identifiers.";
 
 class LongTextsTest : public ::testing::Test {
 protected:
@@ -156,23 +174,21 @@ TEST_F(LongTextsTest, EachTextTakesUpToTheLimitAsWrittenAndReadsBack) {
         const std::string file = dir_.File(std::string(text.name) + ".zbl2");
         const std::uintmax_t without = SavedSize(file);
 
-        const std::string typed = AtLimit(text.form);
+        const std::string typed = WrittenIn(text.form, 1'000'000);
         EXPECT_EQ(text.fault(typed), "");
         ASSERT_TRUE(text.set(list_, System(list_), typed));
         EXPECT_TRUE(list_.IsModified());
         EXPECT_EQ(SavedSize(file) - without, 1'000'000u);
-        zb::Catalogue otherCatalogue;
-        zbtest::RecordingListViewSink otherSink;
-        StarList read(otherCatalogue, otherSink);
-        read.LoadFromFile(file);
-        EXPECT_TRUE(Get(text, read) == HeldOf(text.form, typed));
-        EXPECT_TRUE(read.FileText() == zbtest::ReadWholeFile(file));
+        ReadBack read(file);
+        EXPECT_TRUE(Get(text, read.list) == HeldOf(text.form, 1'000'000));
+        EXPECT_TRUE(read.list.FileText() == zbtest::ReadWholeFile(file));
 
-        const std::string past = PastLimit(text.form);
+        // One byte more in the file.
+        const std::string past = WrittenIn(text.form, 1'000'001);
         const std::uint64_t changes = list_.ChangeCount();
         EXPECT_EQ(text.fault(past), kTooLong);
         EXPECT_FALSE(text.set(list_, System(list_), past));
-        EXPECT_TRUE(Get(text, list_) == HeldOf(text.form, typed));
+        EXPECT_TRUE(Get(text, list_) == HeldOf(text.form, 1'000'000));
         EXPECT_EQ(list_.ChangeCount(), changes);
         ASSERT_TRUE(text.set(list_, System(list_), ""));
     }
@@ -209,13 +225,10 @@ TEST_F(LongTextsTest, ALongerTextFromAFileIsKeptWhole) {
         const std::string file = dir_.File(std::string(text.name) + ".zbl2");
         zbtest::WriteWholeFile(file, fileText);
 
-        zb::Catalogue otherCatalogue;
-        zbtest::RecordingListViewSink otherSink;
-        StarList read(otherCatalogue, otherSink);
-        read.LoadFromFile(file);
-        EXPECT_TRUE(Get(text, read) == held);
+        ReadBack read(file);
+        EXPECT_TRUE(Get(text, read.list) == held);
         EXPECT_NE(text.fault(held), "");
-        read.SaveToFile(file);
+        read.list.SaveToFile(file);
         EXPECT_TRUE(zbtest::ReadWholeFile(file) == fileText);
         ASSERT_TRUE(text.set(list_, System(list_), ""));
     }
@@ -245,9 +258,6 @@ TEST_F(LongTextsTest, SaveRefusesALineLongerThanTheReaderTakes) {
     ASSERT_TRUE(System(list_).SetFictionalNames("Zq-mark"));
     const std::string file = dir_.File("far.zbl2");
     zbtest::WriteWholeFile(file, zbtest::Replaced(list_.FileText(), "Zq-mark", A(3'000'000)));
-    const std::string message =
-        "The list was not saved: a line of the system \"Far Away\" (id 2) would be longer than 4 MiB, which a star "
-        "list cannot hold. Shorten its texts or remove identifiers.";
     struct Case {
         std::size_t extraNotes;
         bool saves;
@@ -266,12 +276,7 @@ TEST_F(LongTextsTest, SaveRefusesALineLongerThanTheReaderTakes) {
             EXPECT_EQ(System(list_).ExtraNotes().size(), c.extraNotes);
             continue;
         }
-        try {
-            list_.SaveToFile(saved);
-            ADD_FAILURE() << "saved";
-        } catch (const zb::ListFileError& e) {
-            EXPECT_EQ(std::string(e.what()), message);
-        }
+        EXPECT_EQ(SaveFailure([&] { list_.SaveToFile(saved); }), kFarAwayTooLong);
         EXPECT_TRUE(zbtest::ReadWholeFile(saved) == before);
         EXPECT_FALSE(fs::exists(saved + ".old"));
         EXPECT_TRUE(list_.IsModified());
@@ -290,14 +295,7 @@ TEST_F(LongTextsTest, SaveRefusesANamesLineOfTooManyIdentifiers) {
     for (char c = 'A'; c < 'A' + 50; ++c) {
         ASSERT_TRUE(names.Add(std::string(1, c) + std::string(99'999, 'q') + " 1"));
     }
-    try {
-        list_.Save();
-        ADD_FAILURE() << "saved";
-    } catch (const zb::ListFileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The list was not saved: a line of the system \"Far Away\" (id 2) would be longer than 4 MiB, "
-                  "which a star list cannot hold. Shorten its texts or remove identifiers.");
-    }
+    EXPECT_EQ(SaveFailure([&] { list_.Save(); }), kFarAwayTooLong);
     EXPECT_TRUE(zbtest::ReadWholeFile(file) == before);
     EXPECT_TRUE(list_.IsModified());
 }
@@ -308,14 +306,8 @@ TEST_F(LongTextsTest, SaveRefusesAHeaderLineLongerThanTheReaderTakes) {
     list_.SaveToFile(file);
     const std::string before = zbtest::ReadWholeFile(file);
     for (char c = 'A'; c < 'A' + 5; ++c) catalogue_.Clusters().AddCluster(std::string(1, c) + A(999'999));
-    try {
-        list_.Save();
-        ADD_FAILURE() << "saved";
-    } catch (const zb::ListFileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The list was not saved: its header line 5 would be longer than 4 MiB, which a star list cannot "
-                  "hold.");
-    }
+    EXPECT_EQ(SaveFailure([&] { list_.Save(); }),
+              "The list was not saved: its header line 5 would be longer than 4 MiB, which a star list cannot hold.");
     EXPECT_TRUE(zbtest::ReadWholeFile(file) == before);
 }
 

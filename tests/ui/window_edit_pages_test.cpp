@@ -22,6 +22,7 @@
 
 #include "box_answers.h"
 #include "catalogue.h"
+#include "edit_page_memos.h"
 #include "frame_test_helpers.h"
 #include "newstar.h"
 #include "qtext.h"
@@ -281,26 +282,9 @@ TEST_F(WindowEditPagesTest, AddULVOCatalogsNamesTheEntriesItCouldNotRead) {
 // Tab in each memo of the edit pages moves the focus on, and the text stored is the one typed,
 // with no tab in it.
 TEST_F(WindowEditPagesTest, TabLeavesEveryMemoAndStoresNoTab) {
-    struct Memo {
-        const char* name;
-        int page;
-        int componentTab;
-        std::function<QPlainTextEdit*(TZorbetMainForm&)> memo;
-        std::function<std::string(const zb::StarSystem&)> held;
-    };
-    const Memo memos[] = {
-        {"system notes", 0, -1, [](TZorbetMainForm& f) { return f.SystemPage->SystemNotesMemo; },
-         [](const zb::StarSystem& s) { return s.Notes(); }},
-        {"political status", 2, -1, [](TZorbetMainForm& f) { return f.FictionPage->PoliticalStatusMemo; },
-         [](const zb::StarSystem& s) { return s.PoliticalStatus(); }},
-        {"extra notes", 2, -1, [](TZorbetMainForm& f) { return f.FictionPage->ExtraNotesMemo; },
-         [](const zb::StarSystem& s) { return s.ExtraNotes(); }},
-        {"star notes", 1, 0, [](TZorbetMainForm& f) { return f.StarDataCoreFrame->StarNoteEdit; },
-         [](const zb::StarSystem& s) { return s.GetStar(1)->Notes(); }},
-    };
     Open(MakeSystem);
-    for (const Memo& m : memos) {
-        SCOPED_TRACE(m.name);
+    for (const uitest::EditPageMemo& m : uitest::EditPageMemos()) {
+        SCOPED_TRACE(m.caption);
         ShowPage(m.page, m.componentTab);
         QPlainTextEdit* memo = m.memo(form_);
         uitest::FocusTo(memo);

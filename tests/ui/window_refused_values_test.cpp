@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_page_memos.h"
 #include "globalnotes.h"
 #include "mainlocatedit.h"
 #include "newlocation.h"
@@ -413,31 +414,13 @@ QString LinesOfX(int extra) {
 TEST_F(WindowRefusedValuesTest, ATextTooLongForTheListFileIsToldAndWhatIsSavedOpensAgain) {
     const std::string tooLong = "The text is too long: the list file holds at most 1,000,000 bytes of one text (a line "
                                 "break takes 5).";
-    struct Memo {
-        const char* caption;
-        int page;
-        int componentTab;
-        const char* place;
-        std::function<QPlainTextEdit*(TZorbetMainForm&)> memo;
-        std::function<std::string(const zb::StarSystem&)> held;
-    };
-    const Memo memos[] = {
-        {"System Notes", 0, -1, "Names page", [](TZorbetMainForm& f) { return f.SystemPage->SystemNotesMemo; },
-         [](const zb::StarSystem& s) { return s.Notes(); }},
-        {"Political Status", 2, -1, "Fiction page", [](TZorbetMainForm& f) { return f.FictionPage->PoliticalStatusMemo; },
-         [](const zb::StarSystem& s) { return s.PoliticalStatus(); }},
-        {"Extra Notes", 2, -1, "Fiction page", [](TZorbetMainForm& f) { return f.FictionPage->ExtraNotesMemo; },
-         [](const zb::StarSystem& s) { return s.ExtraNotes(); }},
-        {"Notes", 1, 0, "Components page, Star 1", [](TZorbetMainForm& f) { return f.StarDataCoreFrame->StarNoteEdit; },
-         [](const zb::StarSystem& s) { return s.GetStar(1)->Notes(); }},
-    };
     // Pasted as a user pastes: over the whole memo.
     const auto paste = [](QPlainTextEdit* memo, const QString& text) {
         uitest::FocusTo(memo);
         memo->selectAll();
         memo->insertPlainText(text);
     };
-    for (const Memo& m : memos) {
+    for (const uitest::EditPageMemo& m : uitest::EditPageMemos()) {
         SCOPED_TRACE(m.caption);
         const std::string file = Open([](zb::StarSystem& s) { ASSERT_TRUE(s.SetMainName("Long Notes")); });
         ShowPage(m.page, m.componentTab);
@@ -466,6 +449,34 @@ TEST_F(WindowRefusedValuesTest, ATextTooLongForTheListFileIsToldAndWhatIsSavedOp
         EXPECT_EQ(QString::fromStdString(m.held(*Reread(file)->SystemAt(1))),
                   QString(fits).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Save As cancelled at its chooser writes nothing and names nothing: a refused text typed and not
+// left, which its commit met without a word, is told by the next activation, once.
+TEST_F(WindowRefusedValuesTest, ARefusedTextMetBySaveAsCancelledIsToldByTheNextActivation) {
+    const std::string file = Open([](zb::StarSystem& s) { ASSERT_TRUE(s.GetNames()->SetProperName("Kept")); });
+    const std::string before = zbtest::ReadWholeFile(file);
+    ShowPage(0);
+    const std::size_t mark = Mark();
+    uitest::SelectAndType(form_.SystemPage->ProperSystemName, QStringLiteral("Zor;betia"));
+    boxes_.Then(uitest::BoxAnswers::kReject);
+    Action("SaveAs1")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(BoxesSince(mark).empty());
+    boxes_.Then(QStringLiteral("OK"));
+    Activate();
+    Activate();
+    EXPECT_EQ(BoxesSince(mark),
+              std::vector<std::string>{RefusedText(
+                  "Proper Name", "A name cannot hold \";\": it separates the fields of the names line.")});
+    EXPECT_EQ(form_.SystemPage->ProperSystemName->text(), QStringLiteral("Zor;betia"));
+    EXPECT_TRUE(form_.isWindowModified());
+    EXPECT_EQ(zbtest::ReadWholeFile(file), before);
+    EXPECT_TRUE(boxes_.UsedUp());
 }
 
 }  // namespace
