@@ -113,7 +113,6 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
         // A save that fails throws past the replacement: the list stays.
         goes = answer == 1 || (answer == 0 && SaveCurrent());
     }
-    if (goes) hooks_.DropUnstored();
     return goes;
 }
 
@@ -121,6 +120,8 @@ void FileMenu::New1Click() {
     if (!hooks_.ReleaseList()) return;
     if (!MayReplaceList("Do you want to save the current list before makeing a new one?", {"Yes", "No", "Cancel"}))
         return;
+    // What the frames refused was named in the question: it goes with the list, without a word.
+    hooks_.DropUnstored();
     list_.Reset();
     Save1->setEnabled(false);
     hooks_.SetCaptionFile("");
@@ -137,6 +138,9 @@ void FileMenu::Open1Click() {
         // On failure the list is exactly as it was; the caption and Save stay too.
         list_.LoadFromFile(*chosen);
     }
+    // Only now the list is replaced: a cancelled choice or a failed load keeps what the frames
+    // refused, still named.
+    hooks_.DropUnstored();
     hooks_.SetCaptionFile(*chosen);
     Save1->setEnabled(true);
     hooks_.ShowCurrentSystem();

@@ -42,8 +42,8 @@ public:
     // and closing the box all answer false, and a save that fails throws its error for the
     // caller's guard to show (the window stays). Open asks the same before replacing the
     // list; New asks Yes / No / Cancel. What the edit frames hold that the list refused is named
-    // in the question, and asked for alone (Discard / Cancel) when nothing else is unsaved;
-    // once the list may go it is dropped without another word.
+    // in the question, and asked for alone (Discard / Cancel) when nothing else is unsaved; it is
+    // dropped without another word when the list really goes (the caller's DropUnstored).
     bool ConfirmClose();
 
     static constexpr const char* kOpenFilter = "Zorbet Star List 2 (*.zbl2)|*.zbl2|All Files|*.*";
@@ -57,8 +57,9 @@ public:
 
 private:
     // Commits; with unsaved changes asks question with buttons (save, discard, cancel, in
-    // this order). True when the list may go: nothing unsaved, saved, or discarded; a failed
-    // save throws.
+    // this order), naming what the frames refused. True when the list may go: nothing unsaved,
+    // saved, or discarded; a failed save throws. The caller drops the refused values when the
+    // list goes.
     bool MayReplaceList(std::string_view question, const std::vector<std::string>& buttons);
     // Asks for a name and writes the list there; false when cancelled or blank, and a failed
     // write throws. Does not commit.

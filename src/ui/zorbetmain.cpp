@@ -377,8 +377,10 @@ void TZorbetMainForm::closeEvent(QCloseEvent* event) {
     Guarded([this, event] {
         // A job still working on the list is stopped first; what it applied stays.
         if (!ReleaseJobs(zb::ListRelease::Close)) return;
-        // The question commits first, and names what the frames hold that the list refused.
+        // The question commits first, and names what the frames hold that the list refused,
+        // which then goes with the window without another word.
         if (confirmClose_ && !confirmClose_()) return;
+        DropUnstored();
         event->accept();
     });
 }

@@ -279,6 +279,10 @@ TEST_F(WindowUnstoredEditsTest, ARefusedTextIsNamedOrAskedForByEveryWayTheWindow
          [&] { return std::vector<std::string>{asked}; }, false},
         {"Open, cancelled", {QStringLiteral("Cancel")}, [this](const std::string&) { Action("Open1")->trigger(); },
          [&] { return std::vector<std::string>{asked}; }, true},
+        // Discarded, but no file chosen: the list stays, and with it the text, already named.
+        {"Open, its file choice cancelled", {QStringLiteral("Discard"), uitest::BoxAnswers::kReject},
+         [this](const std::string&) { Action("Open1")->trigger(); }, [&] { return std::vector<std::string>{asked}; },
+         true},
         {"a filter that empties the view", {QStringLiteral("no such note anywhere"), QStringLiteral("OK")},
          [this](const std::string&) { Action("SearchNotesMI")->trigger(); },
          [&] { return std::vector<std::string>{DroppedText("Proper Name", typed.toStdString(), kNameWhy)}; }, false},
