@@ -159,33 +159,46 @@ TEST_F(WindowComponentRefusalsTest, ARefusedValueLeftIsToldOnceKeptWhileShownAnd
 
 namespace {
 
-// A refused value in each of the three frames, then another system shown: what they drop is told
-// in one box, in the order the frames let go (Fluxes and TEff, More Magnitudes, Extra Data).
+// A refused value in each of the three frames, then another system or another component shown:
+// what they drop is told in one box, in the order the frames let go (Fluxes and TEff, More
+// Magnitudes, Extra Data).
 TEST_F(WindowComponentRefusalsTest, WhatSeveralFramesDropIsToldInOneBox) {
     const std::vector<Refusal> refusals = Refusals();
-    OpenSystems({[&refusals](zb::StarSystem& s) {
-                     for (const Refusal& r : refusals) r.make(s);
-                 },
-                 Plain});
-    const std::size_t mark = Mark();
-    for (const Refusal& r : refusals) {
-        QLineEdit* field = ShowField(r);
-        AnsweringOneBox([&] {
-            uitest::TypeIntoField(field, QString::fromUtf8(r.typed));
-            Leave();
-        });
+    struct Way {
+        const char* what;
+        std::function<void()> away;
+    };
+    const Way ways[] = {
+        {"another system", [this] { form_.ListOfStarSystemsClick(2); }},
+        {"another component", [this] { form_.ComponentTabControl->setCurrentIndex(1); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        OpenSystems({[&refusals](zb::StarSystem& s) {
+                         for (const Refusal& r : refusals) r.make(s);
+                         ASSERT_TRUE(s.AddStar().SetSpectralType("M5V"));
+                     },
+                     Plain});
+        const std::size_t mark = Mark();
+        for (const Refusal& r : refusals) {
+            QLineEdit* field = ShowField(r);
+            AnsweringOneBox([&] {
+                uitest::TypeIntoField(field, QString::fromUtf8(r.typed));
+                Leave();
+            });
+        }
+        std::string dropped;
+        for (const std::size_t i : {0u, 2u, 1u}) {
+            const Refusal& r = refusals[i];
+            uitest::Join(dropped, DroppedText(r.caption, r.held, r.why));
+        }
+        ASSERT_EQ(BoxesSince(mark).size(), refusals.size());
+        AnsweringOneBox(way.away);
+        ASSERT_EQ(BoxesSince(mark).size(), refusals.size() + 1);
+        EXPECT_EQ(BoxesSince(mark).back(), dropped);
+        EXPECT_FALSE(form_.isWindowModified());
+        EXPECT_TRUE(boxes_.UsedUp());
     }
-    std::string dropped;
-    for (const std::size_t i : {0u, 2u, 1u}) {
-        const Refusal& r = refusals[i];
-        uitest::Join(dropped, DroppedText(r.caption, r.held, r.why));
-    }
-    ASSERT_EQ(BoxesSince(mark).size(), refusals.size());
-    AnsweringOneBox([this] { form_.ListOfStarSystemsClick(2); });
-    ASSERT_EQ(BoxesSince(mark).size(), refusals.size() + 1);
-    EXPECT_EQ(BoxesSince(mark).back(), dropped);
-    EXPECT_FALSE(form_.isWindowModified());
-    EXPECT_TRUE(boxes_.UsedUp());
 }
 
 }  // namespace
