@@ -24,10 +24,11 @@ public:
     // A message box with Yes and No; true for Yes. Closing the box is No.
     virtual bool AskYesNo(std::string_view question) = 0;
     // A question with the given buttons (two or three, left to right) under caption (empty:
-    // the program's name); the index of the chosen one. The last button is the cancelling
-    // answer: Escape and the close box choose it. -1 when the box went away without any choice.
+    // the program's name); the index of the chosen one. Return chooses the one at defaultButton.
+    // The last button is the cancelling answer: Escape and the close box choose it. -1 when the
+    // box went away without any choice.
     virtual int AskButtons(std::string_view question, const std::vector<std::string>& buttons,
-                           std::string_view caption) = 0;
+                           std::string_view caption, int defaultButton) = 0;
     // One-line input box: the typed text, or defaultText when cancelled.
     virtual std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) = 0;
     // One-line input query: the typed text, or nothing when cancelled (the command ends).

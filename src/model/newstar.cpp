@@ -351,6 +351,15 @@ std::string StarInfo::FainterMagnitudeText() const {
     return text;
 }
 
+void StarInfo::DropFainterMagnitude() {
+    // One the file would not write anyway leaves the list as its file reads.
+    if (HasFainterMagnitude()) {
+        AssignTracked(*this, fainterV_, kNoFainterMagnitude);
+    } else {
+        fainterV_ = kNoFainterMagnitude;
+    }
+}
+
 bool StarInfo::SetFainterMagnitudeText(std::string_view text) {
     double value = 0;
     if (!ParseReal(text, value)) return false;

@@ -192,6 +192,9 @@ public:
     // A number, rounded to the one decimal the record holds. Rounded to 90 or more: none
     // (true). Below V + MinFainterMagDiff(): false, old value kept.
     bool SetFainterMagnitudeText(std::string_view text);
+    // No fainter V from now on, as a data line without one reads. A change only when the list
+    // file would have written the one held.
+    void DropFainterMagnitude();
 
     // ---- Other fields of the data line ----
     int GetArityIndex() const { return arity_; }

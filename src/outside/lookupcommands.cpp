@@ -447,7 +447,7 @@ bool LookupCommands::FetchGaiaDR2Data() {
     buttons.push_back("No");
     const int pressed =
         prompter_.AskButtons("Found Gaia DR2 Results: \r\n" + data.Text() + "\r\n" + " Do you want to use these values?",
-                             buttons, "Choose the Data");
+                             buttons, "Choose the Data", 0);
     if (pressed < 0 || pressed >= static_cast<int>(answers.size())) return false;
     const int choice = answers[static_cast<std::size_t>(pressed)];
 
@@ -518,7 +518,7 @@ bool LookupCommands::SwapParallax() {
         if (!prompter_.AskYesNo("Do you want to swap the current parallax with the old one?")) return false;
     } else {
         const int pressed = prompter_.AskButtons("Which old parallax do you want to swap with the old one?",
-                                                 {"First", "Last", "Cancel"}, "Pick the parallax");
+                                                 {"First", "Last", "Cancel"}, "Pick the parallax", 0);
         if (pressed == 0) {
             which = OlderEntry::First;
         } else if (pressed == 1) {

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include "busycursor.h"
@@ -105,11 +106,12 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
     const std::string lost = unstored.empty() ? std::string() : std::string(kWouldBeLost) + "\r\n\r\n" + unstored;
     bool goes = false;
     if (!list_.IsModified()) {
-        goes = prompter_.AskButtons(lost, {"Discard", "Cancel"}, {}) == 0;
+        // Return keeps what the fields hold: letting it go takes a choice.
+        goes = prompter_.AskButtons(lost, {"Discard", "Cancel"}, {}, 1) == 0;
     } else {
         const int answer =
             prompter_.AskButtons(lost.empty() ? std::string(question) : std::string(question) + "\r\n\r\n" + lost,
-                                 buttons, {});
+                                 buttons, {}, 0);
         // A save that fails throws past the replacement: the list stays.
         goes = answer == 1 || (answer == 0 && SaveCurrent());
     }
@@ -150,10 +152,16 @@ std::string FileMenu::TakeGlobalNotes() {
     std::string refused;
     if (owner_ == nullptr) return refused;
     for (TFileGlobalNotes* notes : owner_->findChildren<TFileGlobalNotes*>()) {
-        QString problem;
-        if (notes->isVisible() && !notes->WriteBack(problem)) UnstoredEdits::Join(refused, "Global Notes: " + S(problem));
+        if (!notes->isVisible()) continue;
+        for (const std::string& one : notes->WriteBack()) UnstoredEdits::Join(refused, "Global Notes: " + one);
     }
     return refused;
+}
+
+bool FileMenu::GlobalNotesHoldRefused() const {
+    if (owner_ == nullptr) return false;
+    const auto all = owner_->findChildren<TFileGlobalNotes*>();
+    return std::any_of(all.begin(), all.end(), [](const TFileGlobalNotes* notes) { return notes->HoldsRefused(); });
 }
 
 void FileMenu::TellSavedWithout(const std::string& notesRefused) {
@@ -183,6 +191,8 @@ void FileMenu::ShowGlobalNotes1Click() {
     // A new modeless dialog on every click; it deletes itself when closed. One that fails to
     // show is not left behind.
     auto dialog = std::make_unique<TFileGlobalNotes>(list_, prompter_, owner_);
+    // A text it keeps that the list refused keeps the caption's mark.
+    dialog->SetRefusedListener([this] { hooks_.UnstoredChanged(); });
     dialog->show();
     dialog.release();
 }

@@ -54,6 +54,8 @@ public:
     void Save1Click();
     void SaveAs2MIClick();
     void ShowGlobalNotes1Click();
+    // An open Global Notes dialog holds a text the list refused at its last writing back.
+    bool GlobalNotesHoldRefused() const;
 
 private:
     // Commits; with unsaved changes asks question with buttons (save, discard, cancel, in

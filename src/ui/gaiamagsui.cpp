@@ -113,21 +113,17 @@ void TGaiaMagsFrame::ShowRecord() {
     const zb::GaiaDR2Mags* record = Record();
     for (Band band : {Band::G, Band::BP, Band::RP}) {
         const BandFields f = Fields(band);
-        // A refused band stays as typed, magnitude and error.
-        if (unstored_.Holds(f.magnitude->Edit())) continue;
         zb::Fixed4 magnitude = zb::kFixedNone;
         zb::Fixed4 error = 0;
         if (record != nullptr) {
             magnitude = band == Band::G ? record->G() : band == Band::BP ? record->BP() : record->RP();
             error = band == Band::G ? record->GError() : band == Band::BP ? record->BPError() : record->RPError();
         }
-        if (zb::KnownBelow90(magnitude)) {
-            f.magnitude->Show(Q(zb::FormatSignedFixedPoint(magnitude, true)));
-            f.error->Show(Q(Decimals(error, 4)));
-        } else {
-            f.magnitude->Show(kNoMagnitude);
-            f.error->Show(kNoError);
-        }
+        // A refused band stays as typed, magnitude and error, while the record holds what it was
+        // refused over.
+        const bool known = zb::KnownBelow90(magnitude);
+        unstored_.Show(*f.magnitude, known ? Q(zb::FormatSignedFixedPoint(magnitude, true)) : kNoMagnitude);
+        unstored_.Show(*f.error, known ? Q(Decimals(error, 4)) : kNoError);
     }
     ShowMismatch();
     ShowColours();
@@ -142,9 +138,9 @@ void TGaiaMagsFrame::ShowColours() {
     GaiaColorLabel->setText(record != nullptr ? Q(record->ColoursText()) : QString());
 }
 
-bool TGaiaMagsFrame::SaveBand(Band band, bool showMessages) {
+bool TGaiaMagsFrame::SaveBand(Band band, bool tellNoStar) {
     if (star_ == nullptr) {
-        if (showMessages) prompter_.Inform("No star, form should be disabled");
+        if (tellNoStar) prompter_.Inform("No star, form should be disabled");
         return false;
     }
     const BandFields f = Fields(band);

@@ -54,7 +54,7 @@ private:
 
     const zb::GaiaDR2Mags* Record() const;
     BandFields Fields(Band band) const;
-    bool SaveBand(Band band, bool showMessages);
+    bool SaveBand(Band band, bool tellNoStar);
     void BandExit(Band band);
     void BoxExit();
     void ShowRecord();

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "qtprompter.h"
@@ -66,45 +65,47 @@ TFileGlobalNotes::TFileGlobalNotes(zb::StarList& list, zb::Prompter& prompter, Q
     SL_NotesMemo->setPlainText(shownNotes_);
 }
 
-bool TFileGlobalNotes::WriteBack(QString& problem) {
+std::vector<std::string> TFileGlobalNotes::WriteBack() {
     struct Field {
         QString typed;
-        const QString& shown;
+        QString& shown;
         const char* caption;
-        const std::string& (zb::StarList::*get)() const;
         bool (zb::StarList::*set)(std::string_view);
         std::string_view (*fault)(std::string_view);
     };
     const Field fields[] = {
-        {SL_NameEdit->text(), shownName_, "Name", &zb::StarList::ListName, &zb::StarList::SetListName,
-         &zb::StarList::HeaderLineFault},
-        {SL_AuthorEdit->text(), shownAuthor_, "Author", &zb::StarList::Author, &zb::StarList::SetAuthor,
-         &zb::StarList::HeaderLineFault},
-        {SL_SourceMemo->toPlainText(), shownSources_, "Data Sources", &zb::StarList::DataSources,
-         &zb::StarList::SetDataSources, &zb::StarList::HeaderTextFault},
-        {SL_NotesMemo->toPlainText(), shownNotes_, "General Starlist Notes", &zb::StarList::Notes,
-         &zb::StarList::SetNotes, &zb::StarList::HeaderTextFault},
+        {SL_NameEdit->text(), shownName_, "Name", &zb::StarList::SetListName, &zb::StarList::HeaderLineFault},
+        {SL_AuthorEdit->text(), shownAuthor_, "Author", &zb::StarList::SetAuthor, &zb::StarList::HeaderLineFault},
+        {SL_SourceMemo->toPlainText(), shownSources_, "Data Sources", &zb::StarList::SetDataSources,
+         &zb::StarList::HeaderTextFault},
+        {SL_NotesMemo->toPlainText(), shownNotes_, "General Starlist Notes", &zb::StarList::SetNotes,
+         &zb::StarList::HeaderTextFault},
     };
-    // All or nothing: a refused text puts back the ones set before it.
-    std::vector<std::pair<const Field*, std::string>> done;
+    // Field by field: a text the list refuses costs none of the others.
+    std::vector<std::string> refused;
     for (const Field& field : fields) {
         if (field.typed == field.shown) continue;
-        std::string old = (list_.*field.get)();
         const std::string typed = field.typed.toStdString();
-        if (!(list_.*field.set)(typed)) {
-            for (const auto& [set, previous] : done) (list_.*(set->set))(previous);
-            problem = QString::fromStdString(UnstoredEdits::RefusedText(field.caption, field.fault(typed)));
-            return false;
+        if ((list_.*field.set)(typed)) {
+            field.shown = field.typed;
+        } else {
+            refused.push_back(UnstoredEdits::RefusedText(field.caption, field.fault(typed)));
         }
-        done.emplace_back(&field, std::move(old));
     }
-    return true;
+    if (holdsRefused_ != !refused.empty()) {
+        holdsRefused_ = !refused.empty();
+        if (refusedListener_) refusedListener_();
+    }
+    return refused;
 }
 
 bool TFileGlobalNotes::WriteBackOrWarn() {
-    QString problem;
-    if (WriteBack(problem)) return true;
-    prompter_.Inform(problem.toStdString() + "\r\nPlease change it before closing.");
+    const std::vector<std::string> refused = WriteBack();
+    if (refused.empty()) return true;
+    std::string text;
+    for (const std::string& one : refused) UnstoredEdits::Join(text, one);
+    prompter_.Inform(text + (refused.size() == 1 ? "\r\nPlease change it before closing."
+                                                 : "\r\nPlease change them before closing."));
     return false;
 }
 

@@ -3,6 +3,10 @@
 // once when the dialog is made; the texts go back to the list when it closes.
 #include <QDialog>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -22,10 +26,14 @@ public:
     QPlainTextEdit* SL_SourceMemo;
     QPlainTextEdit* SL_NotesMemo;
 
-    // Copies the texts edited since the dialog was made into the list (a text left alone does
-    // not overwrite one the list got meanwhile, say from a file opened since); false (nothing
-    // copied) when one cannot be stored, with why in problem.
-    bool WriteBack(QString& problem);
+    // Copies each text edited since it was last shown or copied into the list (a text left
+    // alone does not overwrite one the list got meanwhile, say from a file opened since); each
+    // one the list refuses stays in its field and is named in the answer, with why.
+    std::vector<std::string> WriteBack();
+    // The last WriteBack left a text the list refused: the file lacks what the dialog holds.
+    bool HoldsRefused() const { return holdsRefused_; }
+    // Called when HoldsRefused changes.
+    void SetRefusedListener(std::function<void()> listener) { refusedListener_ = std::move(listener); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,6 +43,8 @@ private:
     bool WriteBackOrWarn();
     zb::StarList& list_;
     zb::Prompter& prompter_;
-    // The texts as the controls were filled.
+    // The texts as the controls were filled, or as last copied into the list.
     QString shownName_, shownAuthor_, shownSources_, shownNotes_;
+    bool holdsRefused_ = false;
+    std::function<void()> refusedListener_;
 };

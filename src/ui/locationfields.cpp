@@ -50,13 +50,14 @@ void BlankPositionFields(QComboBox* epoch, MaskedField* ra, MaskedField* dec, Ma
 
 void ShowPositionFields(UnstoredEdits& unstored, QComboBox* epoch, ChoiceModified* epochChoice, MaskedField* ra,
                         MaskedField* dec, MaskedField* parallax, MaskedField* error, const zb::Location& location) {
+    // The position first: one the location holds anew replaces a refused one, epoch and all.
+    unstored.Show(*ra, Q(location.GetRAText()));
+    unstored.Show(*dec, Q(location.GetDecText()));
     if (!unstored.Holds(epoch)) {
         const QSignalBlocker block(epoch);
         epoch->setCurrentIndex(zb::EpochIndex(location.GetEpoch()));
         epochChoice->ClearModified();
     }
-    unstored.Show(*ra, Q(location.GetRAText()));
-    unstored.Show(*dec, Q(location.GetDecText()));
     unstored.Show(*parallax, Q(location.ParallaxText(3, true)));
     unstored.Show(*error, Q(location.ParallaxErrorText(3, true)));
 }

@@ -44,4 +44,6 @@ public:
     virtual std::string NameUnstored() { return {}; }
     // Forgets every refused value without a word: the user was asked and let them go.
     virtual void DropUnstored() {}
+    // A dialog's refused texts came or went: the caption's mark follows.
+    virtual void UnstoredChanged() {}
 };

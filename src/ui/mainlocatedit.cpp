@@ -253,9 +253,9 @@ bool TMainLocatEditFrame::ShowLocation() {
     return true;
 }
 
-bool TMainLocatEditFrame::NoLocation(bool showMessages) {
+bool TMainLocatEditFrame::NoLocation(bool tellNoLocation) {
     if (location_ != nullptr) return false;
-    if (showMessages) prompter_.Inform("No object to save to!");
+    if (tellNoLocation) prompter_.Inform("No object to save to!");
     return true;
 }
 
@@ -265,8 +265,8 @@ bool TMainLocatEditFrame::Refused(std::initializer_list<const QLineEdit*> edits,
     return false;
 }
 
-bool TMainLocatEditFrame::SavePosition(bool showMessages) {
-    if (NoLocation(showMessages)) return false;
+bool TMainLocatEditFrame::SavePosition(bool tellNoLocation) {
+    if (NoLocation(tellNoLocation)) return false;
     if (!raField_->Modified() && !decField_->Modified() && !epochChoice_->Modified()) return true;
     const int index = EpochPicker->currentIndex();
     const std::string ra = S(RAEdit->text());
@@ -291,8 +291,8 @@ bool TMainLocatEditFrame::WritePosition(const zb::PositionWrite& write) {
     return mover_ ? mover_(write) : write(*location_);
 }
 
-bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
-    if (NoLocation(showMessages)) return false;
+bool TMainLocatEditFrame::SaveParallaxGroup(bool tellNoLocation, bool notify) {
+    if (NoLocation(tellNoLocation)) return false;
     const std::string parallax = S(PllxEdit->text());
     const std::string error = S(PllxErrEdit->text());
     // Untouched fields show the parallax rounded to three decimals: writing them back would
@@ -316,10 +316,10 @@ bool TMainLocatEditFrame::SaveParallaxGroup(bool showMessages, bool notify) {
     return true;
 }
 
-bool TMainLocatEditFrame::SaveParallax(bool showMessages) { return SaveParallaxGroup(showMessages, true); }
+bool TMainLocatEditFrame::SaveParallax(bool tellNoLocation) { return SaveParallaxGroup(tellNoLocation, true); }
 
-bool TMainLocatEditFrame::SaveProperMotion(bool showMessages) {
-    if (NoLocation(showMessages)) return false;
+bool TMainLocatEditFrame::SaveProperMotion(bool tellNoLocation) {
+    if (NoLocation(tellNoLocation)) return false;
     // Untouched fields show the motion rounded to two decimals; they are not written back.
     if (!pmField_->Modified() && !angleField_->Modified()) return true;
     const std::string typed = zb::Trim(S(PMMagEdit->text()));
@@ -334,8 +334,8 @@ bool TMainLocatEditFrame::SaveProperMotion(bool showMessages) {
     return true;
 }
 
-bool TMainLocatEditFrame::SaveRadialVelocity(bool showMessages) {
-    if (NoLocation(showMessages)) return false;
+bool TMainLocatEditFrame::SaveRadialVelocity(bool tellNoLocation) {
+    if (NoLocation(tellNoLocation)) return false;
     if (!radialField_->Modified()) return true;
     const std::string text = zb::Trim(S(RadialVEdit->text()));
     double velocity = 0.0;
@@ -374,14 +374,14 @@ void TMainLocatEditFrame::SaveOldParallaxes() {
     oldPllxField_->Show(Q(location_->OlderParallaxes()));
 }
 
-bool TMainLocatEditFrame::SaveAll(bool showMessages) {
-    if (NoLocation(showMessages)) return false;
+bool TMainLocatEditFrame::SaveAll(bool tellNoLocation) {
+    if (NoLocation(tellNoLocation)) return false;
     // Each group on its own: a bad right ascension must not cost the motion typed after it.
-    bool ok = SavePosition(showMessages);
-    const bool parallaxSaved = SaveParallaxGroup(showMessages, false);
+    bool ok = SavePosition(tellNoLocation);
+    const bool parallaxSaved = SaveParallaxGroup(tellNoLocation, false);
     ok = parallaxSaved && ok;
-    ok = SaveProperMotion(showMessages) && ok;
-    ok = SaveRadialVelocity(showMessages) && ok;
+    ok = SaveProperMotion(tellNoLocation) && ok;
+    ok = SaveRadialVelocity(tellNoLocation) && ok;
     SaveParallaxSource();
     SaveOldParallaxes();
     // One call, after the source is in place, whether or not the parallax itself changed.

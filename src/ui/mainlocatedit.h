@@ -65,15 +65,15 @@ public:
     zb::Location* HeldLocation() const { return location_; }
 
     // Every group is saved on its own, so a good group is kept beside a bad one; false when
-    // any group failed. A group the Location refuses stays in its fields, told once (with or
-    // without messages; without, "No object to save to!" is not shown). Only what the user
+    // any group failed. A group the Location refuses stays in its fields, told once. Without a
+    // Location, "No object to save to!" is told when tellNoLocation asks. Only what the user
     // changed since the Location was shown is written: a command may have changed the rest
     // behind the frame.
-    bool SaveAll(bool showMessages);
-    bool SavePosition(bool showMessages);
-    bool SaveParallax(bool showMessages);
-    bool SaveProperMotion(bool showMessages);
-    bool SaveRadialVelocity(bool showMessages);
+    bool SaveAll(bool tellNoLocation);
+    bool SavePosition(bool tellNoLocation);
+    bool SaveParallax(bool tellNoLocation);
+    bool SaveProperMotion(bool tellNoLocation);
+    bool SaveRadialVelocity(bool tellNoLocation);
     void SaveParallaxSource();
     void SaveOldParallaxes();
     // What the fields hold that the Location refused.
@@ -89,8 +89,8 @@ private:
     void ShowUncertain();
     void SetEnabledState(bool enabled);
     void ShowParallaxColour(bool copied);
-    bool NoLocation(bool showMessages);
-    bool SaveParallaxGroup(bool showMessages, bool notify);
+    bool NoLocation(bool tellNoLocation);
+    bool SaveParallaxGroup(bool tellNoLocation, bool notify);
     // The group's typed value (the edits' texts joined by between) stays pending with why, told
     // as it is when first met; false.
     bool Refused(std::initializer_list<const QLineEdit*> edits, const QString& between, std::string caption,

@@ -148,12 +148,20 @@ MaskedField::MaskedField(QLineEdit* edit, std::string_view mask, KeyRule rule)
     edit_->installEventFilter(this);
 }
 
+MaskedField* MaskedField::Of(const QWidget* edit) {
+    return edit == nullptr ? nullptr : edit->findChild<MaskedField*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QString MaskedField::Text() const { return edit_->text(); }
+
+QString MaskedField::ShownFor(const QString& text) const { return AlignedForMask(qtMask_, text); }
 
 void MaskedField::Show(const QString& text) {
     const QSignalBlocker block(edit_);
-    edit_->setText(AlignedForMask(qtMask_, text));
+    const QString shown = ShownFor(text);
+    edit_->setText(shown);
     edit_->setModified(false);
+    lastShown_ = shown;
 }
 
 void MaskedField::Align() {
@@ -169,7 +177,10 @@ void MaskedField::Align() {
 
 bool MaskedField::Modified() const { return edit_->isModified(); }
 
-void MaskedField::ClearModified() { edit_->setModified(false); }
+void MaskedField::ClearModified() {
+    edit_->setModified(false);
+    lastShown_.reset();
+}
 
 int MaskedField::TypingPosition() const {
     int position = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
@@ -229,16 +240,24 @@ bool MaskedField::eventFilter(QObject* watched, QEvent* event) {
 
 MemoField::MemoField(QPlainTextEdit* memo) : QObject(memo), memo_(memo) { memo_->installEventFilter(this); }
 
+MemoField* MemoField::Of(const QWidget* memo) {
+    return memo == nullptr ? nullptr : memo->findChild<MemoField*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void MemoField::Show(const QString& text) {
     memo_->setPlainText(text);
     ClearModified();
+    lastShown_ = text;
 }
 
 QString MemoField::Text() const { return memo_->toPlainText(); }
 
 bool MemoField::Modified() const { return memo_->document()->isModified(); }
 
-void MemoField::ClearModified() { memo_->document()->setModified(false); }
+void MemoField::ClearModified() {
+    memo_->document()->setModified(false);
+    lastShown_.reset();
+}
 
 bool MemoField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memo_ && event->type() == QEvent::FocusOut && Modified()) emit exited();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace zb {
@@ -58,16 +59,26 @@ public:
     // decimal point, or a decimal rule) takes a typed "," as its point.
     MaskedField(QLineEdit* edit, std::string_view mask = {}, KeyRule rule = {});
 
+    // The field watching edit; null when it has none.
+    static MaskedField* Of(const QWidget* edit);
+
     QLineEdit* Edit() const { return edit_; }
     QString Text() const;
     // Shows text without marking the field modified and without running change handlers; a
     // number is aligned in its mask.
     void Show(const QString& text);
+    // What Show(text) puts in the field (a number aligned in its mask).
+    QString ShownFor(const QString& text) const;
+    // ShownFor the text last shown, unless the field's own value was saved since (the record
+    // then holds what was typed, in its own form): what the record held as the field last
+    // showed it.
+    const std::optional<QString>& LastShown() const { return lastShown_; }
     // What was typed, aligned in its mask as Show does, but never given a digit it lacks
     // (done when the field is left).
     void Align();
     // What the user typed since the field was last shown or saved.
     bool Modified() const;
+    // The typed value was saved (or needs no saving): no longer modified.
     void ClearModified();
 
 signals:
@@ -87,6 +98,7 @@ private:
     KeyRule rule_;
     // A mask with a decimal point or a decimal rule: a typed "," is taken as ".".
     bool number_;
+    std::optional<QString> lastShown_;
 };
 
 // A multi-line field of an edit frame: shown without marking it modified, and an exit when it
@@ -98,11 +110,18 @@ public:
     // Watches memo (not owned; this object is its child).
     explicit MemoField(QPlainTextEdit* memo);
 
+    // The field watching memo; null when it has none.
+    static MemoField* Of(const QWidget* memo);
+
     QPlainTextEdit* Memo() const { return memo_; }
     // Shows text (empty: clears) as unmodified.
     void Show(const QString& text);
+    // As MaskedField's.
+    QString ShownFor(const QString& text) const { return text; }
+    const std::optional<QString>& LastShown() const { return lastShown_; }
     QString Text() const;
     bool Modified() const;
+    // The typed text was saved (or needs no saving): no longer modified.
     void ClearModified();
 
 signals:
@@ -114,6 +133,7 @@ protected:
 
 private:
     QPlainTextEdit* memo_;
+    std::optional<QString> lastShown_;
 };
 
 // The modified flag Qt keeps for edits but not for a drop-down list or a check box: set by every

@@ -86,7 +86,7 @@ bool QtPrompter::AskYesNo(std::string_view question) {
 }
 
 int QtPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons,
-                           std::string_view caption) {
+                           std::string_view caption, int defaultButton) {
     NormalCursor normal;
     QMessageBox box(QMessageBox::Question, caption.empty() ? Title() : Q(caption), Q(question), QMessageBox::NoButton,
                     parent_);
@@ -97,6 +97,8 @@ int QtPrompter::AskButtons(std::string_view question, const std::vector<std::str
         made.push_back(box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
     }
     if (!made.empty()) box.setEscapeButton(made.back());
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(made.size()))
+        box.setDefaultButton(made[static_cast<std::size_t>(defaultButton)]);
     box.exec();
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (box.clickedButton() == made[i]) return static_cast<int>(i);

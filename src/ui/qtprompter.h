@@ -69,7 +69,7 @@ public:
     void Inform(std::string_view message) override;
     bool AskYesNo(std::string_view question) override;
     int AskButtons(std::string_view question, const std::vector<std::string>& buttons,
-                   std::string_view caption) override;
+                   std::string_view caption, int defaultButton) override;
     std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
     std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
                                           std::string_view text) override;

@@ -340,10 +340,8 @@ void TCoreStarDataFrame::ShowPanel() {
     unstored_.Show(*desigField_, names ? Q(names->Designation()) : QString());
     if (mode_ == PanelMode::BrownDwarf) {
         // A refused mass stays as typed, its uncertainty with it.
-        if (!unstored_.Holds(BDMassMEdit)) {
-            bdMassField_->Show(Q(brownDwarf_->GetMassText()));
-            bdUncField_->Show(Q(brownDwarf_->GetMassUncertaintyText()));
-        }
+        unstored_.Show(*bdMassField_, Q(brownDwarf_->GetMassText()));
+        unstored_.Show(*bdUncField_, Q(brownDwarf_->GetMassUncertaintyText()));
         return;
     }
     const QString vText = star_->HasVisualMagnitude() ? Q(star_->VisualMagnitudeText()) : kNoVisualMag;
@@ -472,15 +470,20 @@ void TCoreStarDataFrame::SaveSpectralType() {
     if (star_ == nullptr) return;
     const PanelMode mode = IsWhiteDwarfType(component_->GetSpectralType()) ? PanelMode::WhiteDwarf : PanelMode::Star;
     if (mode != mode_) {
-        // What was picked or typed in the panel being left is stored before the new panel
-        // shows the model's values.
-        SaveComponentLetter();
-        SaveNotes();
-        SavePanel();
-        SwitchPanels(mode);
-        ShowCommonFields();
-        ShowPanel();
-        ApplyCountRule(system_->StarCount());
+        TellTogether(unstored_.Telling(), prompter_, [this, mode] {
+            // What was picked or typed in the panel being left is stored before the new panel
+            // shows the model's values; what it refused goes with it, told as dropped: hidden, it
+            // could be neither seen nor put right.
+            SaveComponentLetter();
+            SaveNotes();
+            SavePanel();
+            QWidget* hidden = mode_ == PanelMode::Star ? StarPanel : WhiteDwarfPanel;
+            for (const QLineEdit* edit : hidden->findChildren<QLineEdit*>()) unstored_.LetGo(edit);
+            SwitchPanels(mode);
+            ShowCommonFields();
+            ShowPanel();
+            ApplyCountRule(system_->StarCount());
+        });
     }
     LoadEstimates();
 }
@@ -565,10 +568,15 @@ void TCoreStarDataFrame::CheckFainterMagnitude(bool saveTyped) {
     }
     if (fits) {
         unstored_.Stored(SecMagEdit);
-    } else {
-        unstored_.Refused({SecMagEdit}, SecMagEdit->text(), "Secondary Magnitude", std::string(kFainterMessage),
-                          std::string(kFainterMessage));
+        return;
     }
+    // Told as dropped, the value is gone from the star too (as a data line without one reads);
+    // one the star held that V leaves too bright would otherwise come back, refused again.
+    const auto drop = [this, star = star_] {
+        if (star == star_ && !star->FainterMagnitudeFits()) star->DropFainterMagnitude();
+    };
+    unstored_.Refused({SecMagEdit}, SecMagEdit->text(), "Secondary Magnitude", std::string(kFainterMessage),
+                      std::string(kFainterMessage), drop);
 }
 
 void TCoreStarDataFrame::SaveStarPanel() {

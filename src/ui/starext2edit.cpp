@@ -139,13 +139,13 @@ TStarExtras2Frame::TStarExtras2Frame(zb::Prompter& prompter, QWidget* parent)
         SaveTemperature(true, written);
     });
     ConnectGuarded(prompter_, UseExtra2CB, &QCheckBox::toggled, this, [this](bool checked) { UseChanged(checked); });
-    auto saveWithMessages = [this] {
+    auto saveStoppingAtRefusal = [this] {
         if (Record() != nullptr) SaveData(true);
     };
     // A click on the group is its own; passed on to the frame it would save a second time.
     FluxGroup->setAttribute(Qt::WA_NoMousePropagation);
-    ConnectGuarded(prompter_, new ContainerWatcher(FluxGroup), &ContainerWatcher::clicked, this, saveWithMessages);
-    ConnectGuarded(prompter_, new ContainerWatcher(this), &ContainerWatcher::clicked, this, saveWithMessages);
+    ConnectGuarded(prompter_, new ContainerWatcher(FluxGroup), &ContainerWatcher::clicked, this, saveStoppingAtRefusal);
+    ConnectGuarded(prompter_, new ContainerWatcher(this), &ContainerWatcher::clicked, this, saveStoppingAtRefusal);
     Reset();
 }
 
@@ -275,9 +275,8 @@ void TStarExtras2Frame::ShowValue(MaskedField* field, const QString& text) { uns
 
 void TStarExtras2Frame::ShowValue(MaskedField* field, MaskedField* error, const QString& text,
                                   const QString& errorText) {
-    if (unstored_.Holds(field->Edit())) return;
-    field->Show(text);
-    error->Show(errorText);
+    unstored_.Show(*field, text);
+    unstored_.Show(*error, errorText);
 }
 
 void TStarExtras2Frame::Refused(MaskedField* field, MaskedField* error, const char* caption,
@@ -289,7 +288,7 @@ void TStarExtras2Frame::Refused(MaskedField* field, MaskedField* error, const ch
     }
 }
 
-bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
+bool TStarExtras2Frame::SaveBand(Band band, bool reportAtOnce, bool& written) {
     zb::StarFluxPlus* record = Record();
     if (record == nullptr) return false;
     MaskedField* field = FieldOf(band);
@@ -317,7 +316,7 @@ bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
         error->ClearModified();
         unstored_.Stored(field->Edit());
         written = true;
-        if (showMessages) {
+        if (reportAtOnce) {
             ShowColours();
             Changed();
         }
@@ -346,14 +345,14 @@ bool TStarExtras2Frame::SaveBand(Band band, bool showMessages, bool& written) {
     field->ClearModified();
     unstored_.Stored(field->Edit());
     written = true;
-    if (showMessages) {
+    if (reportAtOnce) {
         ShowColours();
         Changed();
     }
     return true;
 }
 
-bool TStarExtras2Frame::SaveTemperature(bool showMessages, bool& written) {
+bool TStarExtras2Frame::SaveTemperature(bool reportAtOnce, bool& written) {
     zb::StarFluxPlus* record = Record();
     if (record == nullptr) return false;
     if (!temp_->Modified()) return true;
@@ -364,11 +363,11 @@ bool TStarExtras2Frame::SaveTemperature(bool showMessages, bool& written) {
     temp_->ClearModified();
     unstored_.Stored(TempEdit);
     written = true;
-    if (showMessages) Changed();
+    if (reportAtOnce) Changed();
     return true;
 }
 
-bool TStarExtras2Frame::SaveFeH(bool showMessages, bool& written) {
+bool TStarExtras2Frame::SaveFeH(bool reportAtOnce, bool& written) {
     zb::StarFluxPlus* record = Record();
     if (record == nullptr) return false;
     if (!feh_->Modified() && !fehErr_->Modified()) return true;
@@ -380,11 +379,11 @@ bool TStarExtras2Frame::SaveFeH(bool showMessages, bool& written) {
     fehErr_->ClearModified();
     unstored_.Stored(FeHMEdit);
     written = true;
-    if (showMessages) Changed();
+    if (reportAtOnce) Changed();
     return true;
 }
 
-bool TStarExtras2Frame::SaveLogG(bool showMessages, bool& written) {
+bool TStarExtras2Frame::SaveLogG(bool reportAtOnce, bool& written) {
     zb::StarFluxPlus* record = Record();
     if (record == nullptr) return false;
     if (!logG_->Modified()) return true;
@@ -396,37 +395,39 @@ bool TStarExtras2Frame::SaveLogG(bool showMessages, bool& written) {
     unstored_.Stored(LogGEdit);
     written = true;
     // Only a white dwarf's estimates use log g.
-    if (showMessages && star_->IsWhiteDwarf()) Changed();
+    if (reportAtOnce && star_->IsWhiteDwarf()) Changed();
     return true;
 }
 
-bool TStarExtras2Frame::SaveData(bool showMessages) {
+bool TStarExtras2Frame::SaveData(bool stopAtRefusal) {
     if (Record() == nullptr) return false;
     const bool whiteDwarf = star_->IsWhiteDwarf();
     const bool brownDwarf = star_->IsBrownDwarf();
     bool written = false;
+    // Leaving the box, each change is reported as it is made.
+    const bool reportAtOnce = stopAtRefusal;
     std::vector<std::function<bool()>> steps;
     for (Band band : {Band::Rc, Band::Ic, Band::J, Band::H, Band::Ks}) {
-        steps.emplace_back([=, this, &written] { return SaveBand(band, showMessages, written); });
+        steps.emplace_back([=, this, &written] { return SaveBand(band, reportAtOnce, written); });
     }
-    steps.emplace_back([=, this, &written] { return SaveLogG(showMessages, written); });
-    if (!whiteDwarf) steps.emplace_back([=, this, &written] { return SaveFeH(showMessages, written); });
+    steps.emplace_back([=, this, &written] { return SaveLogG(reportAtOnce, written); });
+    if (!whiteDwarf) steps.emplace_back([=, this, &written] { return SaveFeH(reportAtOnce, written); });
     if (!brownDwarf) {
-        steps.emplace_back([=, this, &written] { return SaveTemperature(showMessages, written); });
+        steps.emplace_back([=, this, &written] { return SaveTemperature(reportAtOnce, written); });
         for (Band band : {Band::U, Band::B, Band::G1}) {
-            steps.emplace_back([=, this, &written] { return SaveBand(band, showMessages, written); });
+            steps.emplace_back([=, this, &written] { return SaveBand(band, reportAtOnce, written); });
         }
     }
-    // With messages one refused value is named and the rest waits; a silent save (the commit
-    // before the component changes) keeps every value it can, so that one bad field does not
-    // lose the good ones typed after it.
+    // Leaving the box, one refused value is named and the rest waits; the commit (before the
+    // component changes, at each activation) keeps every value it can, so that one bad field
+    // does not lose the good ones typed after it.
     bool ok = true;
     for (const auto& step : steps) {
         if (step()) continue;
         ok = false;
-        if (showMessages) break;
+        if (stopAtRefusal) break;
     }
-    if (!showMessages && written) Changed();
+    if (!reportAtOnce && written) Changed();
     ShowColours();
     return ok;
 }

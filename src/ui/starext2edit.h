@@ -55,10 +55,12 @@ public:
     void SetStar(zb::NewStarBase* component);
     // Silent save of every field when a component is set.
     void SaveAll();
-    // Saves the fields the user changed. False without a record or when a value was refused;
-    // with messages it stops at the first refused value. A refused value stays in its fields,
-    // told once either way, and is kept through a new showing of the same component.
-    bool SaveData(bool showMessages);
+    // Saves the fields the user changed. False without a record or when a value was refused.
+    // stopAtRefusal (the user leaving the box): it stops at the first refused value and reports
+    // each change as it is made; otherwise it saves every value it can and reports once. A
+    // refused value stays in its fields, told once either way, and is kept through a new
+    // showing of the same component.
+    bool SaveData(bool stopAtRefusal);
     // What the fields hold that the record refused.
     UnstoredEdits& Unstored() { return unstored_; }
     // Shows the component again after outside changes (its record may have come or gone).
@@ -74,10 +76,12 @@ private:
 
     zb::StarFluxPlus* Record() const;
     MaskedField* FieldOf(Band band) const;
-    bool SaveBand(Band band, bool showMessages, bool& written);
-    bool SaveTemperature(bool showMessages, bool& written);
-    bool SaveFeH(bool showMessages, bool& written);
-    bool SaveLogG(bool showMessages, bool& written);
+    // Each sets written when it stored a value; reportAtOnce shows the colours and tells the
+    // data-changed handler of it at once.
+    bool SaveBand(Band band, bool reportAtOnce, bool& written);
+    bool SaveTemperature(bool reportAtOnce, bool& written);
+    bool SaveFeH(bool reportAtOnce, bool& written);
+    bool SaveLogG(bool reportAtOnce, bool& written);
     // The value of field (with its error, if any) was refused: kept as typed, told once.
     void Refused(MaskedField* field, MaskedField* error, const char* caption, const std::string& message);
     // Shown from the record unless it holds a refused value, kept as typed (both halves of a pair).

@@ -118,26 +118,20 @@ TStarExtraDataFrame::PairFields TStarExtraDataFrame::Fields(Pair pair) const {
 
 void TStarExtraDataFrame::ShowTexts(const char* const texts[8]) {
     MaskedField* fields[8] = {mass_, massUnc_, lum_, lumUnc_, age_, ageUnc_, diameter_, diameterUnc_};
-    for (int k = 0; k < 8; k += 2) {
-        // A refused pair stays as typed, both halves.
-        if (unstored_.Holds(fields[k]->Edit())) continue;
-        fields[k]->Show(QString::fromLatin1(texts[k]));
-        fields[k + 1]->Show(QString::fromLatin1(texts[k + 1]));
-    }
+    for (int k = 0; k < 8; ++k) unstored_.Show(*fields[k], QString::fromLatin1(texts[k]));
 }
 
 void TStarExtraDataFrame::ShowPair(Pair pair) {
     if (record_ == nullptr) return;
     const PairFields f = Fields(pair);
-    // A refused pair stays as typed, both halves.
-    if (unstored_.Holds(f.value->Edit())) return;
     const StoredPair stored = Stored(pair);
+    // A refused pair stays as typed, both halves, while the record holds what it was refused over.
     if (pair == Pair::Luminosity) {
-        f.value->Show(QString::fromStdString(stored.value));
-        f.uncertainty->Show(QString::fromStdString(stored.uncertainty));
+        unstored_.Show(*f.value, QString::fromStdString(stored.value));
+        unstored_.Show(*f.uncertainty, QString::fromStdString(stored.uncertainty));
     } else {
-        f.value->Show(ForMask(stored.value));
-        f.uncertainty->Show(ForMask(stored.uncertainty));
+        unstored_.Show(*f.value, ForMask(stored.value));
+        unstored_.Show(*f.uncertainty, ForMask(stored.uncertainty));
     }
 }
 
@@ -219,7 +213,7 @@ void TStarExtraDataFrame::PairExit(Pair pair) {
     SavePair(pair);
 }
 
-bool TStarExtraDataFrame::SaveAll(bool showMessages) {
+bool TStarExtraDataFrame::SaveAll(bool stopAtRefusal) {
     if (star_ == nullptr || record_ == nullptr) return false;
     // The star's record was replaced or taken away behind the frame: what is shown no longer
     // belongs anywhere, so show the star as it is now instead of writing into a stale record.
@@ -227,13 +221,13 @@ bool TStarExtraDataFrame::SaveAll(bool showMessages) {
         SetStar(star_, false);
         return false;
     }
-    // With messages the first refused pair stops the save and nothing is given or taken away;
-    // the silent save before the star changes keeps every pair it can, so that one refused pair
-    // does not lose the others.
+    // Leaving the box, the first refused pair stops the save and nothing is given or taken away;
+    // the commit before the star changes keeps every pair it can, so that one refused pair does
+    // not lose the others.
     bool allSaved = true;
     for (Pair pair : {Pair::Mass, Pair::Luminosity, Pair::Age, Pair::Diameter}) {
         if (SavePair(pair)) continue;
-        if (showMessages) return false;
+        if (stopAtRefusal) return false;
         allSaved = false;
     }
     if (record_->IsEmpty()) {

@@ -39,11 +39,11 @@ public:
     // saves what is shown now silently before. star must not be null.
     void SetStar(zb::StarInfo* star, bool saveFirst);
     // Saves the pairs the user changed, then gives a record holding a value to the star or
-    // takes an empty one away. With messages it stops at the first refused pair; silently it
-    // saves every other pair. A refused pair stays in its fields, told once either way, and is
-    // kept through a new showing of the same star. False without a star or when a pair was
-    // refused.
-    bool SaveAll(bool showMessages);
+    // takes an empty one away. stopAtRefusal (the user leaving the box): it stops at the first
+    // refused pair, giving or taking nothing; otherwise it saves every other pair. A refused
+    // pair stays in its fields, told once either way, and is kept through a new showing of the
+    // same star. False without a star or when a pair was refused.
+    bool SaveAll(bool stopAtRefusal);
     // What the fields hold that the record refused.
     UnstoredEdits& Unstored() { return unstored_; }
     // The Sun's values, disabled.

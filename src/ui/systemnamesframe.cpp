@@ -275,7 +275,7 @@ void TSystemNamesFrame::ShowNoSystem() {
 
 void TSystemNamesFrame::SaveAll() {
     if (CurrentSystem() == nullptr) return;
-    MainLocatEditFrame1->SaveAll(false);
+    MainLocatEditFrame1->SaveAll(/*tellNoLocation=*/false);
     if (properNameField_->Modified()) ProperSystemNameExit();
     if (variableNameField_->Modified()) VariableStarNameEditExit();
     if (extraNamesField_->Modified()) ExtraNamesEditExit();

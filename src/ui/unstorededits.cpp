@@ -16,6 +16,21 @@ namespace {
 QWidget* Control(const MaskedField& field) { return field.Edit(); }
 QWidget* Control(const MemoField& field) { return field.Memo(); }
 
+// What the field last showed of its record, when that is known.
+std::optional<QString> LastShownOf(const QWidget* field) {
+    if (const MaskedField* masked = MaskedField::Of(field)) return masked->LastShown();
+    if (const MemoField* memo = MemoField::Of(field)) return memo->LastShown();
+    return std::nullopt;
+}
+
+void ShowIn(const QWidget* field, const QString& text) {
+    if (MaskedField* masked = MaskedField::Of(field)) {
+        masked->Show(text);
+    } else if (MemoField* memo = MemoField::Of(field)) {
+        memo->Show(text);
+    }
+}
+
 }  // namespace
 
 std::string UnstoredEdits::RefusedText(std::string_view caption, std::string_view why) {
@@ -37,10 +52,14 @@ std::string UnstoredEdits::DroppedText(const Pending& pending) {
            zb::QuoteForMessage(S(pending.value)) + "\"\r\n" + pending.why;
 }
 
-UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) {
-    const auto at = std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) {
+std::vector<UnstoredEdits::Pending>::iterator UnstoredEdits::At(const QWidget* field) {
+    return std::find_if(pending_.begin(), pending_.end(), [field](const Pending& p) {
         return std::find(p.fields.begin(), p.fields.end(), field) != p.fields.end();
     });
+}
+
+UnstoredEdits::Pending* UnstoredEdits::Find(const QWidget* field) {
+    const auto at = At(field);
     return at == pending_.end() ? nullptr : &*at;
 }
 
@@ -52,18 +71,23 @@ void UnstoredEdits::Changed() const {
     if (telling_->changed) telling_->changed();
 }
 
-template <class Pred>
-void UnstoredEdits::Remove(Pred pred) {
-    if (std::erase_if(pending_, pred) > 0) Changed();
-}
-
 void UnstoredEdits::Refused(std::vector<const QWidget*> fields, const QString& value, std::string caption,
-                            std::string why, std::string firstTelling) {
+                            std::string why, std::string firstTelling, std::function<void()> drop) {
     if (fields.empty()) return;
     if (firstTelling.empty()) firstTelling = RefusedText(caption, why);
     Pending* pending = Find(fields.front());
-    Pending refused{std::move(fields), value, std::move(caption), std::move(why), std::move(firstTelling),
-                    place_ ? place_() : std::string(), false};
+    std::vector<std::optional<QString>> heldOver;
+    for (const QWidget* field : fields) {
+        std::optional<QString> held = LastShownOf(field);
+        // Taken at a showing since the last refusal of the same group.
+        if (!held && pending != nullptr) {
+            const auto at = std::find(pending->fields.begin(), pending->fields.end(), field);
+            if (at != pending->fields.end()) held = pending->heldOver[static_cast<std::size_t>(at - pending->fields.begin())];
+        }
+        heldOver.push_back(std::move(held));
+    }
+    Pending refused{std::move(fields),       value, std::move(caption), std::move(why), std::move(firstTelling),
+                    place_ ? place_() : std::string(), false, std::move(heldOver), std::move(drop)};
     if (pending == nullptr) {
         pending_.push_back(std::move(refused));
         pending = &pending_.back();
@@ -75,21 +99,34 @@ void UnstoredEdits::Refused(std::vector<const QWidget*> fields, const QString& v
     // stays quiet, and so does one whose caller names it next.
     if (pending->told || telling_->quiet) return;
     pending->told = true;
-    prompter_.Inform(pending->firstTelling);
+    if (telling_->gathering != nullptr) {
+        telling_->gathering->Refused(this, pending->fields.front(), pending->firstTelling);
+    } else {
+        prompter_.Inform(pending->firstTelling);
+    }
+}
+
+void UnstoredEdits::Forget(std::vector<Pending>::iterator at) {
+    if (telling_->gathering != nullptr) telling_->gathering->Withdrawn(this, at->fields.front());
+    pending_.erase(at);
+    Changed();
 }
 
 void UnstoredEdits::Stored(const QWidget* field) {
-    Remove([field](const Pending& p) { return std::find(p.fields.begin(), p.fields.end(), field) != p.fields.end(); });
+    const auto at = At(field);
+    if (at != pending_.end()) Forget(at);
 }
 
 void UnstoredEdits::LetGo(const QWidget* field) {
-    const Pending* pending = Find(field);
-    if (pending == nullptr) return;
+    const auto at = At(field);
+    if (at == pending_.end()) return;
     // Forgotten before telling: the box lets events run, and a showing inside it must not tell
     // the same again.
-    const std::string message = DroppedText(*pending);
-    Stored(field);
-    TellDropped(message);
+    std::vector<Pending> lost;
+    lost.push_back(std::move(*at));
+    pending_.erase(at);
+    Changed();
+    TellDropped(lost);
 }
 
 void UnstoredEdits::RefusedGroup(std::initializer_list<const QLineEdit*> edits, const QString& between,
@@ -100,30 +137,55 @@ void UnstoredEdits::RefusedGroup(std::initializer_list<const QLineEdit*> edits, 
             std::move(why), std::move(firstTelling));
 }
 
-void UnstoredEdits::TellDropped(const std::string& text) {
-    if (telling_->droppedSink != nullptr) {
-        Join(*telling_->droppedSink, text);
-    } else {
-        prompter_.Inform(text);
+void UnstoredEdits::TellDropped(std::vector<Pending>& lost) {
+    std::string text;
+    for (Pending& p : lost) {
+        // What the window tells as dropped is gone from the record too.
+        if (p.drop) p.drop();
+        if (telling_->gathering != nullptr) {
+            telling_->gathering->Dropped(this, p.fields.front(), DroppedText(p));
+        } else {
+            Join(text, DroppedText(p));
+        }
     }
+    if (!text.empty()) prompter_.Inform(text);
 }
 
 bool UnstoredEdits::Holds(const QWidget* field) const { return Find(field) != nullptr; }
 
 template <class Field>
 void UnstoredEdits::ShowField(Field& field, const QString& text) {
-    if (!Holds(Control(field))) {
+    const QWidget* control = Control(field);
+    Pending* pending = Find(control);
+    if (pending == nullptr) {
         field.Show(text);
         return;
     }
-    // Typed and refused: kept as typed.
-    if (field.Modified()) return;
-    // The record's own value refused (a fainter magnitude the V leaves too bright) stays
-    // pending while the record still holds it, so nothing is told again; a value the record no
-    // longer holds is no longer there to keep.
-    const QString before = field.Text();
+    const auto index = static_cast<std::size_t>(std::find(pending->fields.begin(), pending->fields.end(), control) -
+                                                 pending->fields.begin());
+    std::optional<QString>& heldOver = pending->heldOver[index];
+    // Compared as shown: two texts of one value (a blank record's and a stored zero) are one.
+    const QString shown = field.ShownFor(text);
+    // Unknown at the refusal (the field's own value had been saved since it was last shown):
+    // the record has held this since.
+    if (!heldOver) heldOver = shown;
+    // Kept as it stands: typed, or the record's own value refused (a fainter magnitude the V
+    // leaves too bright), which stays pending while the record holds it.
+    if (*heldOver == shown) return;
+    Replace(control);
     field.Show(text);
-    if (field.Text() != before) Stored(Control(field));
+}
+
+void UnstoredEdits::Replace(const QWidget* shownNow) {
+    const auto at = At(shownNow);
+    if (at == pending_.end()) return;
+    const Pending replaced = *at;
+    Forget(at);
+    // The group's other fields as the record holds them: each was shown before this one, or
+    // is shown again next.
+    for (std::size_t i = 0; i < replaced.fields.size(); ++i) {
+        if (replaced.fields[i] != shownNow && replaced.heldOver[i]) ShowIn(replaced.fields[i], *replaced.heldOver[i]);
+    }
 }
 
 void UnstoredEdits::Show(MaskedField& field, const QString& text) { ShowField(field, text); }
@@ -158,7 +220,9 @@ std::string UnstoredEdits::NamePending() {
 }
 
 void UnstoredEdits::Drop() {
-    Remove([](const Pending&) { return true; });
+    if (pending_.empty()) return;
+    pending_.clear();
+    Changed();
 }
 
 bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* part) {
@@ -171,16 +235,45 @@ bool UnstoredEdits::ShowRecord(zb::SystemKey system, const void* part) {
     lost.swap(pending_);
     if (lost.empty()) return false;
     Changed();
-    std::string text;
-    for (const Pending& p : lost) Join(text, DroppedText(p));
-    TellDropped(text);
+    TellDropped(lost);
     return false;
 }
 
-void DroppedTogether::Tell(zb::Prompter& prompter) {
+void ToldTogether::Refused(const UnstoredEdits* frame, const QWidget* key, const std::string& text) {
+    told_.push_back({frame, key, text});
+}
+
+void ToldTogether::Dropped(const UnstoredEdits* frame, const QWidget* key, const std::string& text) {
+    // The dropped text says that it was not stored as well.
+    for (Told& told : told_) {
+        if (told.frame == frame && told.key == key) {
+            told.text = text;
+            return;
+        }
+    }
+    told_.push_back({frame, key, text});
+}
+
+void ToldTogether::Withdrawn(const UnstoredEdits* frame, const QWidget* key) {
+    std::erase_if(told_, [frame, key](const Told& told) { return told.frame == frame && told.key == key; });
+}
+
+void ToldTogether::Tell(zb::Prompter& prompter) {
     if (outer_) return;
     Release();
     std::string text;
-    text.swap(text_);
+    for (const Told& told : told_) UnstoredEdits::Join(text, told.text);
+    told_.clear();
     if (!text.empty()) prompter.Inform(text);
+}
+
+void TellTogether(UnstoredTelling& telling, zb::Prompter& prompter, const std::function<void()>& act) {
+    ToldTogether together(telling);
+    try {
+        act();
+    } catch (...) {
+        together.Tell(prompter);
+        throw;
+    }
+    together.Tell(prompter);
 }

@@ -3,12 +3,15 @@
 // cannot hold, a fainter magnitude it would drop, a position or parallax that does not read).
 // Nothing typed is dropped without a word: each refused value stays in its field(s), told once
 // when it is first met, kept through any new showing of the same record (a box closing, the
-// window activated), and told once more, as dropped, when the frame lets go of the record. The
-// window names every pending value when it saves, and asks before New, Open or closing drop them.
+// window activated) while the record holds what it was refused over, and told once more, as
+// dropped, when the frame lets go of the record. A value the record takes meanwhile from
+// elsewhere (a command, a look-up) replaces the refused one. The window names every pending
+// value when it saves, and asks before New, Open or closing drop them.
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,15 +27,17 @@ namespace zb {
 class Prompter;
 }  // namespace zb
 
+class ToldTogether;
+
 // How the frames of one window tell what they refuse: one state that every frame's
 // UnstoredEdits shares, so that the window sets it once for all of them.
 struct UnstoredTelling {
     // While set, a value first met is kept pending without a word: the caller names it in the
     // box that follows (NamePending).
     bool quiet = false;
-    // While set, what is dropped is added here (after a blank line) instead of being told: the
-    // window tells what several frames drop in one box.
-    std::string* droppedSink = nullptr;
+    // While set, what is refused or dropped is gathered there instead of being told: one user's
+    // act (a click on another system) is told in one box.
+    ToldTogether* gathering = nullptr;
     // A value became pending or stopped being (the window's modified mark).
     std::function<void()> changed;
 };
@@ -57,12 +62,15 @@ public:
     void SetPlace(std::function<std::string()> place) { place_ = std::move(place); }
     // Tells as the window's other frames do (telling must outlive this); without, on its own.
     void ShareTelling(UnstoredTelling& telling) { telling_ = &telling; }
+    UnstoredTelling& Telling() { return *telling_; }
 
     // The value of a group of fields (the first is the group's key) was refused: it stays
     // pending, and firstTelling (empty: RefusedText(caption, why)) is told unless this same value
-    // (whichever field of the group was left) was told before.
+    // (whichever field of the group was left) was told before. What each field last showed of
+    // the record is what the value was refused over. drop, when given, is what letting the value
+    // go does to the record (a value the record itself holds), run when it is told as dropped.
     void Refused(std::vector<const QWidget*> fields, const QString& value, std::string caption, std::string why,
-                 std::string firstTelling = {});
+                 std::string firstTelling = {}, std::function<void()> drop = {});
     // The same for a group of line fields refused as one value: their texts joined by between
     // (kPlusOrMinus for a value and its error).
     void RefusedGroup(std::initializer_list<const QLineEdit*> edits, const QString& between, std::string caption,
@@ -75,8 +83,10 @@ public:
     // Whether the field belongs to a refused value, which a new showing of the same record keeps.
     bool Holds(const QWidget* field) const;
     bool Empty() const { return pending_.empty(); }
-    // A field shown from its record, unless it belongs to a refused value and still holds what
-    // was refused (typed, or shown as the record holds it).
+    // A field shown from its record (text: what the record holds), unless it belongs to a
+    // refused value and the record still holds what that was refused over: then it keeps what
+    // it shows. A record that holds another value now replaces the refused one in every field
+    // of its group, without a word: the user's own command set it.
     void Show(MaskedField& field, const QString& text);
     void Show(MemoField& field, const QString& text);
     // After the field's setter answered taken: the field is saved (no longer modified), or keeps
@@ -102,15 +112,23 @@ private:
         std::string firstTelling;
         std::string place;
         bool told;
+        // Per field: what the record held as the value was refused (unknown: taken at the next
+        // showing).
+        std::vector<std::optional<QString>> heldOver;
+        std::function<void()> drop;
     };
+    std::vector<Pending>::iterator At(const QWidget* field);
     Pending* Find(const QWidget* field);
     const Pending* Find(const QWidget* field) const;
-    // Removes what pred picks; the listener hears of it.
-    template <class Pred>
-    void Remove(Pred pred);
+    // The record now holds another value than the one pending was refused over: every field of
+    // the group shows the record's, and nothing of it is pending.
+    void Replace(const QWidget* shownNow);
     void Changed() const;
+    // Nothing of the value at is pending any more; a first telling still gathered is not told.
+    void Forget(std::vector<Pending>::iterator at);
     static std::string DroppedText(const Pending& pending);
-    void TellDropped(const std::string& text);
+    // Lets go of these values: their drops run, then they are told as dropped (in one box).
+    void TellDropped(std::vector<Pending>& lost);
     template <class Field>
     void ShowField(Field& field, const QString& text);
     template <class Field>
@@ -125,29 +143,46 @@ private:
     const void* part_ = nullptr;
 };
 
-// What the frames drop while it lives is gathered, to be told in one box (Tell). Within another
-// such gathering it gathers nothing itself: the outer one tells.
-class DroppedTogether {
+// What the frames refuse and drop while it lives is gathered, to be told in one box (Tell): a
+// value first met and dropped within it is told once, as dropped. Within another such gathering
+// it gathers nothing itself: the outer one tells.
+class ToldTogether {
 public:
-    explicit DroppedTogether(UnstoredTelling& telling) : telling_(telling), outer_(telling.droppedSink != nullptr) {
-        if (!outer_) telling_.droppedSink = &text_;
+    explicit ToldTogether(UnstoredTelling& telling) : telling_(telling), outer_(telling.gathering != nullptr) {
+        if (!outer_) telling_.gathering = this;
     }
-    ~DroppedTogether() { Release(); }
-    DroppedTogether(const DroppedTogether&) = delete;
-    DroppedTogether& operator=(const DroppedTogether&) = delete;
+    ~ToldTogether() { Release(); }
+    ToldTogether(const ToldTogether&) = delete;
+    ToldTogether& operator=(const ToldTogether&) = delete;
     // Tells what was gathered, once; the frames tell at once again from here on.
     void Tell(zb::Prompter& prompter);
+
+    // A value first met, by the frame's fields and the group's key.
+    void Refused(const UnstoredEdits* frame, const QWidget* key, const std::string& text);
+    // A value dropped: told in place of its first telling when that was gathered here.
+    void Dropped(const UnstoredEdits* frame, const QWidget* key, const std::string& text);
+    // A value stored or replaced after all: its first telling, if gathered here, is not told.
+    void Withdrawn(const UnstoredEdits* frame, const QWidget* key);
 
 private:
     void Release() {
         if (outer_) return;
-        telling_.droppedSink = nullptr;
+        telling_.gathering = nullptr;
         outer_ = true;
     }
+    struct Told {
+        const UnstoredEdits* frame;
+        const QWidget* key;
+        std::string text;
+    };
     UnstoredTelling& telling_;
-    std::string text_;
+    std::vector<Told> told_;
     bool outer_;
 };
+
+// Runs act with what the frames refuse and drop meanwhile told in one box at its end, also when
+// it fails.
+void TellTogether(UnstoredTelling& telling, zb::Prompter& prompter, const std::function<void()>& act);
 
 // The frames' refusals quiet while it lives (a save or a question that names them next).
 class QuietUnstored {

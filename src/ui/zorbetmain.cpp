@@ -447,9 +447,12 @@ void TZorbetMainForm::SelectListRow(int row) {
 
 void TZorbetMainForm::ListOfStarSystemsClick(int row) {
     if (row < 0 || row >= List().ShownCount()) return;
-    CommitEdits();
-    List().SetCurrent(row);
-    ShowCurrentSystem();
+    // A value the commit meets and the showing then drops is told once, in one box.
+    TellTogether(unstoredTelling_, *prompter_, [this, row] {
+        CommitEdits();
+        List().SetCurrent(row);
+        ShowCurrentSystem();
+    });
     SelectListRow(List().CurrentIndex());
 }
 
@@ -464,7 +467,7 @@ void TZorbetMainForm::SaveStarFrames() {
     if (system == nullptr) return;
     StarDataCoreFrame->SaveAll();
     if (system->IsSun()) return;
-    StarExtraDataFrame1->SaveAll(false);
+    StarExtraDataFrame1->SaveAll(/*stopAtRefusal=*/false);
     if (zb::StarInfo* star = List().Proxy().CurrentStarAsStar(); star != nullptr && youngChoice_->Modified()) {
         star->SetYoung(PreMainSeqCB->isChecked());
         youngChoice_->ClearModified();
@@ -500,7 +503,7 @@ void TZorbetMainForm::InstallUnstoredEdits() {
     };
     StarDataCoreFrame->Unstored().SetPlace(component);
     StarFluxTEffFrame->Unstored().SetPlace(componentTab("Fluxes and TEff"));
-    StarLocatFrame1->Unstored().SetPlace(component);
+    StarLocatFrame1->Unstored().SetPlace(componentTab("Extra Data"));
     StarExtraDataFrame1->Unstored().SetPlace(componentTab("Extra Data"));
     GaiaMagsFrame1->Unstored().SetPlace(componentTab("More Magnitudes"));
     FictionPage->Unstored().SetPlace(page("Fiction page"));
@@ -553,19 +556,8 @@ void TZorbetMainForm::ShowNoSystem() {
     SelectListRow(-1);
 }
 
-void TZorbetMainForm::TellingDroppedTogether(const std::function<void()>& show) {
-    DroppedTogether dropped(unstoredTelling_);
-    try {
-        show();
-    } catch (...) {
-        dropped.Tell(*prompter_);
-        throw;
-    }
-    dropped.Tell(*prompter_);
-}
-
 void TZorbetMainForm::ShowCurrentSystem() {
-    TellingDroppedTogether([this] { ShowCurrentSystemNow(); });
+    TellTogether(unstoredTelling_, *prompter_, [this] { ShowCurrentSystemNow(); });
 }
 
 void TZorbetMainForm::ShowCurrentSystemNow() {
@@ -615,7 +607,7 @@ int TZorbetMainForm::SelectedComponentTab() const { return ComponentTabControl->
 void TZorbetMainForm::ListChanging(bool changing) { listChanges_ += changing ? 1 : -1; }
 
 void TZorbetMainForm::DetachStarFrames() {
-    TellingDroppedTogether([this] { DetachStarFramesNow(); });
+    TellTogether(unstoredTelling_, *prompter_, [this] { DetachStarFramesNow(); });
 }
 
 void TZorbetMainForm::DetachStarFramesNow() {
@@ -631,7 +623,7 @@ void TZorbetMainForm::DetachStarFramesNow() {
 }
 
 void TZorbetMainForm::DetachSystemLocation() {
-    SystemPage->MainLocatEditFrame1->SaveAll(false);
+    SystemPage->MainLocatEditFrame1->SaveAll(/*tellNoLocation=*/false);
     SystemPage->MainLocatEditFrame1->SetLocation(nullptr);
 }
 
@@ -663,7 +655,7 @@ void TZorbetMainForm::ShowEditorCaption() {
 
 
 void TZorbetMainForm::ShowCurrentStar() {
-    TellingDroppedTogether([this] { ShowCurrentStarNow(); });
+    TellTogether(unstoredTelling_, *prompter_, [this] { ShowCurrentStarNow(); });
 }
 
 void TZorbetMainForm::ShowCurrentStarNow() {
@@ -753,11 +745,13 @@ void TZorbetMainForm::SystemNameChanged() {
 
 void TZorbetMainForm::ComponentTabControlChange(int index) {
     if (loadingGuard_ || ComponentTabControl->count() == 0 || CurrentSystem() == nullptr) return;
-    SaveStarFrames();
-    if (index >= 0) {
-        List().Proxy().SelectStar(index + 1);
-        ShowCurrentStar();
-    }
+    TellTogether(unstoredTelling_, *prompter_, [this, index] {
+        SaveStarFrames();
+        if (index >= 0) {
+            List().Proxy().SelectStar(index + 1);
+            ShowCurrentStar();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -821,6 +815,6 @@ void TZorbetMainForm::FluxDataChanged() { StarDataCoreFrame->ParallaxChanged(); 
 void TZorbetMainForm::UpdateModifiedMark() {
     // Setting the mark sets the title anew, a round trip to the display server: only when it
     // changes.
-    const bool modified = List().IsModified() || HoldsUnstored();
+    const bool modified = List().IsModified() || HoldsUnstored() || (fileMenu_ && fileMenu_->GlobalNotesHoldRefused());
     if (modified != isWindowModified()) setWindowModified(modified);
 }

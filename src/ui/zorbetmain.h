@@ -126,6 +126,7 @@ public:
     void CommitEditsUntold() override;
     std::string NameUnstored() override;
     void DropUnstored() override;
+    void UnstoredChanged() override { UpdateModifiedMark(); }
 
     // ---- The edit cycle and its parts ----
     // What a click on list row `row` does: commit, select, show.
@@ -191,11 +192,9 @@ private:
     void IndepLocationCBChange(bool checked);
     void PreMainSeqCBChange(bool checked);
 
-    // The caption's mark shows whether the list is modified, or a field holds what it refused.
+    // The caption's mark shows whether the list is modified, or a field or the Global Notes
+    // dialog holds what the list refused.
     void UpdateModifiedMark();
-    // Runs show (a showing or letting go of the frames' records): what the frames drop meanwhile
-    // is told in one box at its end, also when it fails.
-    void TellingDroppedTogether(const std::function<void()>& show);
     void ShowCurrentSystemNow();
     void ShowCurrentStarNow();
     void DetachStarFramesNow();

@@ -22,7 +22,7 @@ TEST(ScriptedPrompter, AnswersInOrderAndRecordsWhatWasShown) {
     zb::Prompter& p = prompter;
     p.Inform("Done.");
     EXPECT_TRUE(p.AskYesNo("Delete?"));
-    EXPECT_EQ(p.AskButtons("Which?", {"First", "Last", "Cancel"}, {}), 2);
+    EXPECT_EQ(p.AskButtons("Which?", {"First", "Last", "Cancel"}, {}, 0), 2);
     // A cancelled input box gives its default, a cancelled query nothing.
     EXPECT_EQ(p.InputBox("Source Entry", "Enter:", "old"), "old");
     EXPECT_EQ(p.InputQuery("Search Box", "Enter a name:", ""), std::nullopt);
@@ -39,7 +39,7 @@ TEST(ScriptedPrompter, UnplannedQuestionsThrow) {
     EXPECT_THROW(prompter.AskYesNo("Wrong kind?"), std::logic_error);
     ScriptedPrompter outside;
     outside.Then(ScriptedPrompter::Button{3});
-    EXPECT_THROW(outside.AskButtons("Two buttons", {"Yes", "No"}, {}), std::logic_error);
+    EXPECT_THROW(outside.AskButtons("Two buttons", {"Yes", "No"}, {}, 0), std::logic_error);
 }
 
 TEST(RecordingProgressSink, CancelsAfterTheGivenSteps) {

@@ -118,6 +118,32 @@ TEST_F(ListChangeTest, SavingTellsTheListenerThatTheListIsNoLongerModified) {
     std::filesystem::remove(file);
 }
 
+// A fainter magnitude dropped: a change when the file held it; none when the V had left it too
+// bright (10.0 + 2.5 log10 2 = 10.753 <= 11.0 fits; 10.5 + 0.753 = 11.253 > 11.0 does not), for
+// the file never held that one. Either way the star holds none afterwards.
+TEST_F(ListChangeTest, DroppingAFainterMagnitudeCountsOnlyWhenTheFileHeldIt) {
+    const std::string file = (std::filesystem::path(::testing::TempDir()) /
+                              ("zorbet-fainter-" + std::to_string(::getpid()) + ".zbl2"))
+                                 .string();
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "too bright");
+        auto* star = static_cast<zb::StarInfo*>(system_->GetStar(2));
+        ASSERT_TRUE(star->SetArityIndex(2));
+        ASSERT_TRUE(star->SetVisualMagnitude(10.0));
+        ASSERT_TRUE(star->SetFainterMagnitudeText("11.0"));
+        if (!fits) ASSERT_TRUE(star->SetVisualMagnitude(10.5));
+        list_.SaveToFile(file);
+        const std::string saved = list_.FileText();
+        ASSERT_FALSE(list_.IsModified());
+        star->DropFainterMagnitude();
+        EXPECT_EQ(list_.IsModified(), fits);
+        EXPECT_EQ(star->FainterMagnitudeText(), "99.9");
+        EXPECT_FALSE(star->HasFainterMagnitude());
+        if (!fits) EXPECT_EQ(list_.FileText(), saved);
+    }
+    std::filesystem::remove(file);
+}
+
 using zbtest::GeneratedListText;
 
 // Replacing the whole list (a load, New) tells the listener only when the modified mark

@@ -27,8 +27,11 @@ void ScriptedPrompter::Inform(std::string_view message) { shown_.emplace_back(me
 bool ScriptedPrompter::AskYesNo(std::string_view question) { return Next<YesNo>(question).yes; }
 
 int ScriptedPrompter::AskButtons(std::string_view question, const std::vector<std::string>& buttons,
-                                 std::string_view caption) {
+                                 std::string_view caption, int defaultButton) {
     buttonCaptions_.emplace_back(caption);
+    if (defaultButton < 0 || defaultButton >= static_cast<int>(buttons.size()))
+        throw std::logic_error("no default button in the box: " + std::string(question));
+    defaultButtons_.push_back(buttons[static_cast<std::size_t>(defaultButton)]);
     const int index = Next<Button>(question).index;
     if (index < -1 || index >= static_cast<int>(buttons.size()))
         throw std::logic_error("scripted button outside the box: " + std::string(question));

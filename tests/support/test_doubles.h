@@ -35,11 +35,13 @@ public:
     const std::vector<std::string>& Shown() const { return shown_; }
     // The caption of every question with named buttons, in order (empty: the program's name).
     const std::vector<std::string>& ButtonCaptions() const { return buttonCaptions_; }
+    // The button Return chooses in every question with named buttons, in order.
+    const std::vector<std::string>& DefaultButtons() const { return defaultButtons_; }
 
     void Inform(std::string_view message) override;
     bool AskYesNo(std::string_view question) override;
     int AskButtons(std::string_view question, const std::vector<std::string>& buttons,
-                   std::string_view caption) override;
+                   std::string_view caption, int defaultButton) override;
     std::string InputBox(std::string_view caption, std::string_view prompt, std::string_view defaultText) override;
     std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
                                           std::string_view text) override;
@@ -56,6 +58,7 @@ private:
     std::deque<Answer> script_;
     std::vector<std::string> shown_;
     std::vector<std::string> buttonCaptions_;
+    std::vector<std::string> defaultButtons_;
 };
 
 class RecordingProgressSink : public zb::ProgressSink {

@@ -64,23 +64,32 @@ TEST_F(GlobalNotesTest, ClosingWritesTheTextsBackAndTheNextSaveHoldsThem) {
     EXPECT_NE(text.find("@@@first$#@!#second\r\n"), std::string::npos);
 }
 
-TEST_F(GlobalNotesTest, ATextTheFileCannotHoldKeepsTheDialogOpen) {
+// Each text goes to the list on its own: one the file cannot hold keeps the dialog open, named,
+// and costs none of the others.
+TEST_F(GlobalNotesTest, ATextTheFileCannotHoldKeepsTheDialogOpenAndTheOthersAreTaken) {
     auto* dialog = new TFileGlobalNotes(list_, prompter_, nullptr);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     dialog->SL_AuthorEdit->setText(QStringLiteral("Jane"));
     dialog->SL_SourceMemo->setPlainText(QStringLiteral("a $#@!# b"));
+    dialog->SL_NotesMemo->setPlainText(QStringLiteral("c $#@!# d"));
     EXPECT_FALSE(dialog->close());
-    // Said through the prompter.
+    // Said through the prompter, each refused text by its caption.
     ASSERT_EQ(prompter_.Shown().size(), 1u);
-    EXPECT_NE(prompter_.Shown()[0].find("$#@!#"), std::string::npos);
+    const std::string& told = prompter_.Shown()[0];
+    EXPECT_NE(told.find("\"Data Sources\" was not stored."), std::string::npos) << told;
+    EXPECT_NE(told.find("\"General Starlist Notes\" was not stored."), std::string::npos) << told;
+    EXPECT_EQ(told.find("Author"), std::string::npos) << told;
     EXPECT_TRUE(dialog->isVisible());
-    // Nothing went half-way into the list.
-    EXPECT_EQ(list_.Author(), "");
-    EXPECT_EQ(list_.DataSources(), "");
-    dialog->SL_SourceMemo->setPlainText(QStringLiteral("a b"));
-    EXPECT_TRUE(dialog->close());
+    EXPECT_TRUE(dialog->HoldsRefused());
     EXPECT_EQ(list_.Author(), "Jane");
+    EXPECT_EQ(list_.DataSources(), "");
+    EXPECT_EQ(list_.Notes(), "");
+    dialog->SL_SourceMemo->setPlainText(QStringLiteral("a b"));
+    dialog->SL_NotesMemo->setPlainText(QStringLiteral("c d"));
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(list_.DataSources(), "a b");
+    EXPECT_EQ(list_.Notes(), "c d");
 }
 
 TEST_F(GlobalNotesTest, TextsLeftAloneDoNotOverwriteOnesTheListGotMeanwhile) {

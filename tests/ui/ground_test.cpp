@@ -198,9 +198,9 @@ TEST(QtPrompterTest, QuestionsAreAnsweredByTheButtonsClicked) {
     AnswerNextBox(QStringLiteral("No"));
     EXPECT_FALSE(prompter.AskYesNo("Save?"));
     AnswerNextBox(QStringLiteral("Discard"));
-    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}), 1);
+    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}, 0), 1);
     AnswerNextBox(QString());
-    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}), -1);
+    EXPECT_EQ(prompter.AskButtons("Unsaved changes", {"Save", "Discard", "Cancel"}, {}, 0), -1);
     AnswerNextBox(QStringLiteral("12.5 -30.25"));
     EXPECT_EQ(prompter.InputQuery("Position Entry", "Enter RA and Dec", ""), std::optional<std::string>("12.5 -30.25"));
     AnswerNextBox(QString());
@@ -223,7 +223,7 @@ TEST(QtPrompterTest, AQuestionWithNamedButtonsShowsItsCaption) {
                 QTest::keyClick(box, Qt::Key_Escape);
             }
         });
-        EXPECT_EQ(prompter.AskButtons("Which?", {"First", "Last", "Cancel"}, caption), 2);
+        EXPECT_EQ(prompter.AskButtons("Which?", {"First", "Last", "Cancel"}, caption, 0), 2);
         EXPECT_EQ(title, shown);
     }
 }
@@ -239,11 +239,24 @@ TEST(QtPrompterTest, EscapeAndTheCloseBoxChooseTheLastButton) {
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
         });
-        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}), last);
+        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}, 0), last);
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
-        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}), last);
+        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}, 0), last);
+    }
+}
+
+// Return chooses the button the question names as its default, the cancelling one included.
+TEST(QtPrompterTest, ReturnChoosesTheDefaultButton) {
+    QtPrompter prompter(nullptr);
+    const std::vector<std::string> buttons = {"Save", "Discard", "Cancel"};
+    for (int wanted = 0; wanted < 3; ++wanted) {
+        SCOPED_TRACE(wanted);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(prompter.AskButtons("Question", buttons, {}, wanted), wanted);
     }
 }
 

@@ -373,12 +373,13 @@ const ReviewedSite kReviewedSites[] = {
      "set"},
     {"src/ui/clusteredit.cpp", "bool TClusterEditForm::event(", "RunGuarded", kEventHandler},
     {"src/ui/tgas_import.cpp", "bool TTGASImportForm::event(", "RunGuarded", kEventHandler},
+    {"src/ui/unstorededits.cpp", "void TellTogether(", "try",
+     "not a handler's guard: what the frames refused or dropped before an act failed is told, and the error goes "
+     "on"},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::Guarded(", "RunGuarded",
      "the main window's wrapper of the guard: called only from its show and close events"},
     {"src/ui/zorbetmain.cpp", "bool TZorbetMainForm::event(", "try",
      "not a handler's guard: an activation that could not be queued (no memory) is dropped before it reaches Qt"},
-    {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::TellingDroppedTogether(", "try",
-     "not a handler's guard: what the frames dropped before a showing failed is told, and the error goes on"},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::showEvent(", "Guarded", kEventHandler},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::closeEvent(", "Guarded", kEventHandler},
 };
