@@ -101,14 +101,14 @@ TStarLocatFrame::TStarLocatFrame(zb::Prompter& prompter, QWidget* parent)
     ConnectGuarded(prompter_, ShowPllSrcMI, &QAction::triggered, this, [this] { ShowPllSrcMIClick(); });
     ConnectGuarded(prompter_, ShowPMMi, &QAction::triggered, this, [this] { ShowPMMiClick(); });
 
-    ConnectGuarded(prompter_, raField_, &MaskedField::exited, this, [this] { SaveRightAscension(true); });
-    ConnectGuarded(prompter_, decField_, &MaskedField::exited, this, [this] { SaveDeclination(true); });
-    ConnectGuarded(prompter_, pllxField_, &MaskedField::exited, this, [this] { SaveParallax(true); });
-    ConnectGuarded(prompter_, pllxErrField_, &MaskedField::exited, this, [this] { SaveParallax(true); });
+    ConnectGuarded(prompter_, raField_, &MaskedField::exited, this, [this] { SaveRightAscension(); });
+    ConnectGuarded(prompter_, decField_, &MaskedField::exited, this, [this] { SaveDeclination(); });
+    ConnectGuarded(prompter_, pllxField_, &MaskedField::exited, this, [this] { SaveParallax(); });
+    ConnectGuarded(prompter_, pllxErrField_, &MaskedField::exited, this, [this] { SaveParallax(); });
     // The group box passes a click on its background on to the frame, so one watcher on the
     // frame hears clicks on either, once.
     auto* watcher = new ContainerWatcher(this);
-    ConnectGuarded(prompter_, watcher, &ContainerWatcher::clicked, this, [this] { SaveAll(true); });
+    ConnectGuarded(prompter_, watcher, &ContainerWatcher::clicked, this, [this] { SaveAll(); });
 
     Blank();
     StarLocatGB->setEnabled(false);
@@ -173,11 +173,11 @@ bool TStarLocatFrame::SavePositionGroup(std::string_view why) {
     return true;
 }
 
-bool TStarLocatFrame::SaveRightAscension(bool) { return SavePositionGroup("Right Ascension is invalid!"); }
+bool TStarLocatFrame::SaveRightAscension() { return SavePositionGroup("Right Ascension is invalid!"); }
 
-bool TStarLocatFrame::SaveDeclination(bool) { return SavePositionGroup("Declination is invalid!"); }
+bool TStarLocatFrame::SaveDeclination() { return SavePositionGroup("Declination is invalid!"); }
 
-bool TStarLocatFrame::SaveParallax(bool) {
+bool TStarLocatFrame::SaveParallax() {
     if (location_ == nullptr) return false;
     if (!location_->SetParallaxText(S(ParallaxEdit->text()), S(PErrorEdit->text()))) {
         constexpr const char* kWhy = "Parallax is invalid!";
@@ -193,13 +193,12 @@ bool TStarLocatFrame::SaveParallax(bool) {
     return true;
 }
 
-bool TStarLocatFrame::SaveAll(bool showMessages) {
+bool TStarLocatFrame::SaveAll() {
     if (location_ == nullptr) return false;
     // A position typed in the declination alone is judged as the declination.
-    bool ok = raField_->Modified() || !decField_->Modified() ? SaveRightAscension(showMessages)
-                                                             : SaveDeclination(showMessages);
+    bool ok = raField_->Modified() || !decField_->Modified() ? SaveRightAscension() : SaveDeclination();
     // Only a typed parallax: writing back the shown one would clear a copied mark on every commit.
-    if (pllxField_->Modified() || pllxErrField_->Modified()) ok = SaveParallax(showMessages) && ok;
+    if (pllxField_->Modified() || pllxErrField_->Modified()) ok = SaveParallax() && ok;
     return ok;
 }
 

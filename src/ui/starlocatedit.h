@@ -54,12 +54,11 @@ public:
     zb::Location* HeldLocation() const { return location_; }
 
     // The position and the parallax, each when the user changed it since it was shown; false
-    // when either failed. A value the Location refuses stays in its fields, told once (the
-    // message is given whether or not showMessages asks).
-    bool SaveAll(bool showMessages);
-    bool SaveRightAscension(bool showMessages);
-    bool SaveDeclination(bool showMessages);
-    bool SaveParallax(bool showMessages);
+    // when either failed. A value the Location refuses stays in its fields, told once.
+    bool SaveAll();
+    bool SaveRightAscension();
+    bool SaveDeclination();
+    bool SaveParallax();
     // What the fields hold that the Location refused.
     UnstoredEdits& Unstored() { return unstored_; }
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QListView>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -364,8 +365,24 @@ bool TZorbetMainForm::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != watchedWindow_ || event->type() != QEvent::MouseButtonPress) return QMainWindow::eventFilter(watched, event);
+    QWidget* target = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (target == nullptr || !ListOfStarSystems->isAncestorOf(target)) return false;
+    // The press takes the focus from a field, whose exit may meet a refused value, then shows
+    // another system, which drops it: one act, told in one box.
+    Guarded([this, watched, event] {
+        TellTogether(unstoredTelling_, *prompter_, [watched, event] { static_cast<QObject*>(watched)->event(event); });
+    });
+    return true;
+}
+
 void TZorbetMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (QWindow* window = windowHandle(); window != nullptr && window != watchedWindow_) {
+        watchedWindow_ = window;
+        window->installEventFilter(this);
+    }
     // The window shown without becoming active (offscreen, another window in front) still
     // shows the Sun.
     if (firstActivationPending_ || listFillPending_) Guarded([this] { FirstActivation(); });
@@ -472,7 +489,7 @@ void TZorbetMainForm::SaveStarFrames() {
         star->SetYoung(PreMainSeqCB->isChecked());
         youngChoice_->ClearModified();
     }
-    StarLocatFrame1->SaveAll(false);
+    StarLocatFrame1->SaveAll();
     StarFluxTEffFrame->SaveAll();
     GaiaMagsFrame1->SaveAll();
 }

@@ -8,6 +8,8 @@
 // far (the component frames, then the system controls), makes the clicked system current and
 // shows it. Single system fields are written back when their control is left.
 #include <QMainWindow>
+#include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -161,6 +163,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A press on the list of systems, watched on the window before it reaches any widget.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -215,6 +219,8 @@ private:
     // How every frame tells what it refuses; the frames go before it.
     UnstoredTelling unstoredTelling_;
 
+    // The window whose presses are watched (made when the window is first shown).
+    QPointer<QWindow> watchedWindow_;
     bool firstActivationPending_ = true;
     bool listFillPending_ = true;
     bool activationQueued_ = false;

@@ -122,16 +122,17 @@ TEST_F(ListChangeTest, SavingTellsTheListenerThatTheListIsNoLongerModified) {
 // bright (10.0 + 2.5 log10 2 = 10.753 <= 11.0 fits; 10.5 + 0.753 = 11.253 > 11.0 does not), for
 // the file never held that one. Either way the star holds none afterwards.
 TEST_F(ListChangeTest, DroppingAFainterMagnitudeCountsOnlyWhenTheFileHeldIt) {
-    const std::string file = (std::filesystem::path(::testing::TempDir()) /
-                              ("zorbet-fainter-" + std::to_string(::getpid()) + ".zbl2"))
-                                 .string();
+    const zbtest::TempDir folder;
     for (const bool fits : {true, false}) {
+        const std::string file = folder.File(fits ? "fits.zbl2" : "too-bright.zbl2");
         SCOPED_TRACE(fits ? "fits" : "too bright");
         auto* star = static_cast<zb::StarInfo*>(system_->GetStar(2));
         ASSERT_TRUE(star->SetArityIndex(2));
         ASSERT_TRUE(star->SetVisualMagnitude(10.0));
         ASSERT_TRUE(star->SetFainterMagnitudeText("11.0"));
-        if (!fits) ASSERT_TRUE(star->SetVisualMagnitude(10.5));
+        if (!fits) {
+            ASSERT_TRUE(star->SetVisualMagnitude(10.5));
+        }
         list_.SaveToFile(file);
         const std::string saved = list_.FileText();
         ASSERT_FALSE(list_.IsModified());
@@ -139,9 +140,10 @@ TEST_F(ListChangeTest, DroppingAFainterMagnitudeCountsOnlyWhenTheFileHeldIt) {
         EXPECT_EQ(list_.IsModified(), fits);
         EXPECT_EQ(star->FainterMagnitudeText(), "99.9");
         EXPECT_FALSE(star->HasFainterMagnitude());
-        if (!fits) EXPECT_EQ(list_.FileText(), saved);
+        if (!fits) {
+            EXPECT_EQ(list_.FileText(), saved);
+        }
     }
-    std::filesystem::remove(file);
 }
 
 using zbtest::GeneratedListText;

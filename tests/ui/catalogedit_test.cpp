@@ -444,6 +444,7 @@ TEST_F(MoveTest, ReplacingTheSystemsIdentifierIsAskedFirst) {
         Select(0);
         frame_.MoveID2SysClick();
         EXPECT_EQ(moved_, std::vector<bool>{c.yes});
+        ASSERT_FALSE(prompter_.Shown().empty());
         EXPECT_EQ(prompter_.Shown().back(), question);
         EXPECT_EQ(system_.GetNames()->IDsText(), c.systemAfter) << c.yes;
         EXPECT_EQ(Component().GetNames()->IDsText(), c.componentAfter) << c.yes;

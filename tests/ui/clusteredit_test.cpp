@@ -296,6 +296,7 @@ TEST_F(ClusterEditTest, MakePlorexWritesTheClusterUnderANameEndingInLst) {
     prompter_.Then(ScriptedPrompter::Path{folder + "plain"}).Then(ScriptedPrompter::YesNo{false});
     std::ofstream(folder + "plain.lst", std::ios::trunc) << "kept";
     dialog_->MakePlorexBtn->click();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "plain.lst already exists.\r\nDo you want to replace it?");
     EXPECT_EQ(FirstLine(folder + "plain.lst"), "kept");
 

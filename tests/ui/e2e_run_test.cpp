@@ -81,7 +81,7 @@ protected:
     }
 
     void OpenList() {
-        boxes_.Then(QString::fromStdString(Path("list.zbl2")));
+        boxes_.ThenFile(QString::fromStdString(Path("list.zbl2")));
         Action("Open1")->trigger();
         ASSERT_TRUE(WaitFor([] { return true; }));
         ASSERT_EQ(window_->GetSession().List().FileName(), Path("list.zbl2"));
@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(form->isVisible());
         ASSERT_EQ(form->ImportSourcePicker->currentIndex(), 0);
         ASSERT_EQ(form->ImportSourcePicker->currentText(), QStringLiteral("Carnegie Southern Parallaxes"));
-        boxes_.Then(QString::fromStdString(Path("carnegie.txt")));
+        boxes_.ThenFile(QString::fromStdString(Path("carnegie.txt")));
         form->LoadDataButton->click();
         ASSERT_TRUE(WaitFor([] { return true; }));
         ASSERT_TRUE(form->StartButton->isEnabled());
@@ -125,13 +125,14 @@ protected:
         QApplication::processEvents();
         TGaiaDR2LSourceForm* form = window_->GaiaDR2().SourceForm();
         ASSERT_NE(form, nullptr);
-        boxes_.Then(QString::fromStdString(DataPath("gaia_archive.csv")));
+        boxes_.ThenFile(QString::fromStdString(DataPath("gaia_archive.csv")));
         form->PickSourceBtn->click();
         ASSERT_TRUE(WaitFor([] { return true; }));
         ASSERT_TRUE(form->StartImportBtn->isEnabled());
         boxes_.Then(QStringLiteral("OK"));
         form->StartImportBtn->click();
         ASSERT_TRUE(WaitFor([this] { return !window_->GaiaDR2().JobRuns(); }));
+        ASSERT_FALSE(boxes_.Texts().empty());
         EXPECT_EQ(boxes_.Texts().back(), "Finished. 3 stars/brown dwarfs loaded");
         form->close();
     }
@@ -159,10 +160,11 @@ protected:
         TExportForm* form = window_->Dialogs().ExportForm();
         ASSERT_NE(form, nullptr);
         (form->*format)->click();
-        boxes_.Then(QString::fromStdString(Path(name)));
+        boxes_.ThenFile(QString::fromStdString(Path(name)));
         boxes_.Then(QStringLiteral("OK"));
         form->DoExportBtn->click();
         ASSERT_TRUE(WaitFor([] { return true; }));
+        ASSERT_FALSE(boxes_.Texts().empty());
         EXPECT_EQ(boxes_.Texts().back(), "Export done!");
         form->close();
     }

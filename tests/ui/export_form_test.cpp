@@ -160,6 +160,7 @@ TEST_F(ExportFormTest, OptionsBecomeTheParameters) {
         const std::string path = Path("params" + std::to_string(n++) + ".lst");
         prompter.Then(ScriptedPrompter::Path{path});
         form.DoExportBtn->click();
+        ASSERT_FALSE(prompter.Shown().empty());
         ASSERT_EQ(prompter.Shown().back(), "Export done!");
         ASSERT_TRUE(form.Params().has_value());
         const zb::SysOutParams& p = *form.Params();
@@ -243,11 +244,13 @@ TEST_F(ExportFormTest, TheReplaceQuestionNamesTheFileWithItsExtension) {
     // Yes: written.
     prompter_.Then(ScriptedPrompter::Path{Path("out")}).Then(ScriptedPrompter::YesNo{true});
     form_.DoExportBtn->click();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Export done!");
     EXPECT_NE(ReadFile(Path("out.csv")), "kept");
     EXPECT_EQ(ReadFile(Path("out")), "no extension");
     // A name not yet taken is not asked about.
     ExportTo(Path("fresh"));
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Export done!");
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
@@ -313,6 +316,7 @@ TEST_F(ExportFormTest, EditsFollowTheirBoxesAndEverythingIsKeptBetweenOpenings) 
     EXPECT_TRUE(form_.UseAvgCB->isChecked());
     // Through an export too: the edits come back on as their boxes say.
     ExportTo(Path("kept"));
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Export done!");
     EXPECT_TRUE(form_.TargYearEdit->isEnabled());
     EXPECT_FALSE(form_.LumLimEdit->isEnabled());

@@ -279,7 +279,7 @@ protected:
         QApplication::processEvents();
 
         BoxAnswers boxes;
-        boxes.Then(QString::fromStdString(file));
+        boxes.ThenFile(QString::fromStdString(file));
         window_->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(boxes.UsedUp());

@@ -199,6 +199,7 @@ TEST_F(FileMenuTest, SaveAsAsksBeforeReplacingTheFileWithItsExtension) {
     // No: nothing written, the caption and the list's file stay.
     prompter_.Then(ScriptedPrompter::Path{Path("old")}).Then(ScriptedPrompter::YesNo{false});
     menu_.SaveAs1->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), question);
     EXPECT_EQ(ReadFile(Path("old.zbl2")), "kept");
     EXPECT_EQ(hooks_.captions, std::vector<std::string>{Path("plain.zbl2")});
@@ -206,6 +207,7 @@ TEST_F(FileMenuTest, SaveAsAsksBeforeReplacingTheFileWithItsExtension) {
     // Yes: written there.
     prompter_.Then(ScriptedPrompter::Path{Path("old")}).Then(ScriptedPrompter::YesNo{true});
     menu_.SaveAs1->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), question);
     EXPECT_EQ(ReadFile(Path("old.zbl2")), list_.FileText());
     EXPECT_EQ(list_.FileName(), Path("old.zbl2"));
@@ -279,6 +281,7 @@ TEST_F(FileMenuTest, NewOnAChangedListAsksAndSavesOnYes) {
     const std::string changed = list_.FileText();
     prompter_.Then(ScriptedPrompter::Button{0});
     menu_.New1->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), question);
     EXPECT_EQ(ReadFile(Path("list.zbl2")), changed);
     EXPECT_EQ(ReadFile(Path("list.zbl2.old")), first);

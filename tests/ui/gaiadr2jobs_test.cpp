@@ -101,6 +101,7 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     Load(dir.File("in.csv"));
     ASSERT_NE(session.GaiaDR2(), nullptr);
     EXPECT_EQ(session.GaiaDR2()->StarCount(), 2);
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), "Loading done. This dialog will now close");
 
     // A failed load keeps what was loaded.
@@ -108,6 +109,7 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     const zb::GaiaDR2Collection* loaded = session.GaiaDR2().get();
     Load(dir.File("bad.csv"));
     EXPECT_EQ(session.GaiaDR2().get(), loaded);
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), std::string("First line is not a number!\r\n") + zb::kDR2StoredFileExpected +
                                            "\r\nThis dialog will close.");
 
@@ -116,6 +118,7 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     session.GaiaDR2()->NoteMarksChanged();
     prompter.Then(YesNo{false});
     jobs->LoadGaiaDR2CSVClick();
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), GaiaDR2Job::kMarksQuestion);
     EXPECT_FALSE(jobs->JobRuns());
 
@@ -123,6 +126,7 @@ TEST_F(GaiaDR2JobsTest, LoadAndStoreThroughTheirDialogs) {
     prompter.Then(Path{dir.File("out.csv")});
     jobs->ExpGaiaDR2CSVClick();
     ASSERT_TRUE(WaitForEnd());
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), "Export done. This dialog will now close");
     EXPECT_FALSE(session.GaiaDR2()->MarksUnsaved());
     std::ifstream in(dir.File("out.csv"));
@@ -153,6 +157,7 @@ TEST_F(GaiaDR2JobsTest, ArchiveImportCountsTheSkippedSources) {
     ASSERT_TRUE(form->StartImportBtn->isEnabled());
     form->StartImportBtnClick();
     ASSERT_TRUE(WaitForEnd());
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), "Finished. 1 stars/brown dwarfs loaded\r\n1 source without parallax skipped");
     ASSERT_NE(session.GaiaDR2(), nullptr);
     // The default offset +0.029 mas is added.
@@ -187,6 +192,7 @@ TEST_F(GaiaDR2JobsTest, MatchingDecisionsInTheDialog) {
     picker->MaxDistEdit->setText(QStringLiteral("3.80"));
     picker->StartMatchBtnClick();
     EXPECT_FALSE(jobs->JobRuns());
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), zb::kDR2DistanceRefused);
 }
 
@@ -244,6 +250,7 @@ TEST_F(GaiaDR2JobsTest, ClosingWhileEachRunWaitsForADecision) {
     prompter.Then(YesNo{true}).Then(YesNo{true});  // stop it; discard the marks
     EXPECT_TRUE(close());
     EXPECT_FALSE(jobs->JobRuns());
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), GaiaDR2Job::kMarksQuestion);
 
     // Again while the matching run waits, then the jobs go as the window goes.
@@ -410,6 +417,7 @@ TEST_F(GaiaDR2JobsTest, TheLoadAndAddingDialogsTellOfTheSourcesSkipped) {
     Load(dir.File("in.csv"));
     ASSERT_NE(session.GaiaDR2(), nullptr);
     EXPECT_EQ(session.GaiaDR2()->StarCount(), 2);
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(),
               "Loading done.\r\n1 source with a parallax above 999.999 mas skipped\r\nThis dialog will now close");
 
@@ -421,6 +429,7 @@ TEST_F(GaiaDR2JobsTest, TheLoadAndAddingDialogsTellOfTheSourcesSkipped) {
     add->StartStopButtonClick();
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(QTest::qWaitFor([add] { return !add->IsRunning(); }, 30000));
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(), "Gaia DR2 adding: 1 source with a proper motion above 99000 mas/yr skipped");
     EXPECT_EQ(session.List().SystemCount(), systems);
     EXPECT_FALSE(session.GaiaDR2()->At(1).Matched());
@@ -450,6 +459,7 @@ TEST_F(GaiaDR2JobsTest, AMatchTheListRefusesIsToldAndNotCounted) {
     picker->StartMatchBtnClick();
     ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->DecisionPending(); }, 30000));
     picker->MatchSelectedBtnClick();
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(),
               "Nothing was applied: Gaia DR2 1 has a proper motion above 99000 mas/yr, which the list cannot hold.");
     EXPECT_TRUE(picker->DecisionPending());
@@ -461,6 +471,7 @@ TEST_F(GaiaDR2JobsTest, AMatchTheListRefusesIsToldAndNotCounted) {
     picker->SkipStarBtnClick();
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->IsRunning(); }, 30000));
+    ASSERT_FALSE(prompter.Shown().empty());
     EXPECT_EQ(prompter.Shown().back(),
               "Gaia DR2 matching: Gaia DR2 2 (Beta) with a proper motion above 99000 mas/yr skipped");
     EXPECT_EQ(picker->MatchCountLbl->text(), QStringLiteral("Thread not started"));

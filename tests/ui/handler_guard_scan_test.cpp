@@ -377,9 +377,11 @@ const ReviewedSite kReviewedSites[] = {
      "not a handler's guard: what the frames refused or dropped before an act failed is told, and the error goes "
      "on"},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::Guarded(", "RunGuarded",
-     "the main window's wrapper of the guard: called only from its show and close events"},
+     "the main window's wrapper of the guard: called only from its show and close events and its watch "
+     "of presses on the list"},
     {"src/ui/zorbetmain.cpp", "bool TZorbetMainForm::event(", "try",
      "not a handler's guard: an activation that could not be queued (no memory) is dropped before it reaches Qt"},
+    {"src/ui/zorbetmain.cpp", "bool TZorbetMainForm::eventFilter(", "Guarded", kEventHandler},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::showEvent(", "Guarded", kEventHandler},
     {"src/ui/zorbetmain.cpp", "void TZorbetMainForm::closeEvent(", "Guarded", kEventHandler},
 };

@@ -192,6 +192,7 @@ TEST_F(IDFetchJobsTest, ResultOfTheServiceIsAppliedAndShown) {
     AddAskingSystem(list_);
     ASSERT_TRUE(jobs_.StartForList());
     ASSERT_TRUE(WaitForEnd());
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "IDs added: Identifiers Added: 1");
 }
 
@@ -218,6 +219,7 @@ TEST_F(IDFetchJobsTest, SecondStartOfTheSameKindIsRefusedAndTheFirstKept) {
     prompter_.Then(zbtest::ScriptedPrompter::YesNo{false});
     EXPECT_FALSE(ReleaseList());
     EXPECT_TRUE(jobs_.JobHoldsList());
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), IDFetchJobs::kStopQuestion);
 
     prompter_.Then(zbtest::ScriptedPrompter::YesNo{true});

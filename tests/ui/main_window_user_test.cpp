@@ -83,7 +83,7 @@ protected:
     std::string OpenCopy(const std::string& text) {
         const std::string file = Path("list" + std::to_string(++files_) + ".zbl2");
         WriteFile(file, text);
-        boxes_.Then(QString::fromStdString(file));
+        boxes_.ThenFile(QString::fromStdString(file));
         Action("Open1")->trigger();
         QApplication::processEvents();
         EXPECT_EQ(List().FileName(), file);
@@ -121,7 +121,7 @@ protected:
     // "Enter position in Degrees..." of the system's location, answered with answer; the message
     // that follows is taken.
     void EnterDegrees(const QString& answer) {
-        boxes_.Then(answer);
+        boxes_.ThenInput(answer);
         boxes_.Then(QStringLiteral("OK"));
         form_.SystemPage->MainLocatEditFrame1->DecPosEnterMI->trigger();
         QApplication::processEvents();
@@ -215,7 +215,7 @@ TEST_F(MainWindowUserTest, UnsavedWorkIsAskedForBeforeNewOpenAndClose) {
         TypeUnsavedName();
         boxes_.Then(c.answer);
         // After a discard the Open chooser comes; cancelled here, so the list stays the file's.
-        if (c.command == Command::Open && c.goes) boxes_.Then(BoxAnswers::kReject);
+        if (c.command == Command::Open && c.goes) boxes_.ThenFile(BoxAnswers::kReject);
         const bool closed = Run(c.command);
         EXPECT_TRUE(boxes_.UsedUp());
         ASSERT_FALSE(boxes_.Texts().empty());
@@ -265,7 +265,7 @@ TEST_F(MainWindowUserTest, ASaveThatFailsBeforeNewOpenOrCloseIsToldOnceAndKeepsT
         ASSERT_TRUE(std::filesystem::create_directory(folder));
         const std::string file = folder + "/list.zbl2";
         WriteFile(file, rich);
-        boxes_.Then(QString::fromStdString(file));
+        boxes_.ThenFile(QString::fromStdString(file));
         Action("Open1")->trigger();
         QApplication::processEvents();
         ASSERT_EQ(List().FileName(), file);
@@ -298,7 +298,7 @@ TEST_F(MainWindowUserTest, AnEmptyFilteredViewRefusesEdits) {
     form_.ListOfStarSystemsClick(1);  // Test Triple, parallax 286.000
     zb::StarSystem* triple = List().SystemAt(1);
     ASSERT_NE(form_.SystemPage->MainLocatEditFrame1->PllxEdit->text(), QString());
-    boxes_.Then(QStringLiteral("no such note anywhere"));
+    boxes_.ThenInput(QStringLiteral("no such note anywhere"));
     QAction* notes = Action("SearchNotesMI");
     notes->trigger();
     QApplication::processEvents();
@@ -351,7 +351,7 @@ TEST_F(MainWindowUserTest, TypedWorkIsKeptWhenAFilterChangesTheView) {
         OpenRichCopy();
         TypeUnsavedName();
         ASSERT_FALSE(List().IsModified());
-        if (c.answer) boxes_.Then(*c.answer);
+        if (c.answer) boxes_.ThenInput(*c.answer);
         Action(c.item)->trigger();
         QApplication::processEvents();
         EXPECT_EQ(List().SystemAt(1)->MainName(), "Typed Name");
@@ -370,7 +370,7 @@ TEST_F(MainWindowUserTest, FilterMarksGoWhenOpenOrNewShowsEverySystem) {
         QAction* problems = Action("HasProbMI");
         problems->trigger();
         ASSERT_TRUE(problems->isChecked());
-        if (std::string(command) == "Open1") boxes_.Then(QString::fromStdString(file));
+        if (std::string(command) == "Open1") boxes_.ThenFile(QString::fromStdString(file));
         Action(command)->trigger();
         QApplication::processEvents();
         ASSERT_EQ(List().ShownCount(), List().SystemCount());

@@ -564,6 +564,7 @@ TEST_F(MainLocatTest, PositionInDegrees) {
     for (const char* answer : {"12.5", "360 0", "10 91", "x y"}) {
         prompter_.Then(zbtest::ScriptedPrompter::Text{answer});
         frame_->DecPosEnterMI->trigger();
+        ASSERT_FALSE(prompter_.Shown().empty());
         EXPECT_EQ(prompter_.Shown().back(), "Position not set!") << answer;
         EXPECT_EQ(location_, before);
     }

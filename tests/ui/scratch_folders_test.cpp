@@ -17,7 +17,7 @@ namespace {
 TEST(ScratchFolders, AFileDialogRecordsItsPlacesInTheProgramsOwnFolder) {
     zbtest::TempDir chosenFolder("zb-chosen");
     uitest::BoxAnswers boxes;
-    boxes.Then(QString::fromStdString(chosenFolder.File("list.zbl2")));
+    boxes.ThenFile(QString::fromStdString(chosenFolder.File("list.zbl2")));
     QtPrompter prompter(nullptr);
     const std::optional<std::string> chosen = prompter.ChooseSaveFile("Save As", "Star lists (*.zbl2)", "");
     ASSERT_TRUE(chosen.has_value());

@@ -75,7 +75,7 @@ TEST_F(StarLocatTest, SaveAllKeepsWhatChangedBehindTheFrame) {
         ASSERT_TRUE(frame_->SetLocation(&location_));
         c.change(location_);
         const zb::Location expected = location_;
-        frame_->SaveAll(false);
+        frame_->SaveAll();
         EXPECT_EQ(location_, expected) << c.name;
     }
     EXPECT_EQ(parallaxCalls_, 0);
@@ -113,10 +113,10 @@ TEST_F(StarLocatTest, BlankWithoutALocationAndShownWithOne) {
     expectBlank();
     EXPECT_FALSE(frame_->ShowLocation());
     // Without a Location every save answers false and shows nothing.
-    EXPECT_FALSE(frame_->SaveAll(true));
-    EXPECT_FALSE(frame_->SaveRightAscension(true));
-    EXPECT_FALSE(frame_->SaveDeclination(true));
-    EXPECT_FALSE(frame_->SaveParallax(true));
+    EXPECT_FALSE(frame_->SaveAll());
+    EXPECT_FALSE(frame_->SaveRightAscension());
+    EXPECT_FALSE(frame_->SaveDeclination());
+    EXPECT_FALSE(frame_->SaveParallax());
     EXPECT_TRUE(prompter_.Shown().empty());
 
     ASSERT_TRUE(frame_->SetLocation(&location_));
@@ -136,7 +136,7 @@ TEST_F(StarLocatTest, ACopiedParallaxIsRedUntilTheParallaxIsLeft) {
     EXPECT_EQ(frame_->ParallaxEdit->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(frame_->PErrorEdit->palette().color(QPalette::Text), QColor(Qt::red));
     // A commit does not take the copied parallax over as the component's own.
-    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_TRUE(frame_->SaveAll());
     EXPECT_TRUE(copied.IsCopiedFromSystem());
     EXPECT_EQ(parallaxCalls_, 0);
     // Leaving the parallax edit, even unchanged, makes the parallax the component's own.
@@ -166,18 +166,19 @@ TEST_F(StarLocatTest, LeavingThePositionSavesItOrReportsWhichPartIsBad) {
     frame_->ShowLocation();
     TypeOver(frame_->DecEdit, QStringLiteral("+91"));  // 91 degrees
     FocusTo(frame_->RAEdit);
-    EXPECT_EQ(prompter_.Shown().back(), "Declination is invalid!");
+    EXPECT_EQ(prompter_.Shown(), (Shown{"Right Ascension is invalid!", "Declination is invalid!"}));
     EXPECT_EQ(location_, before);
 }
 
-// Mended: the declination save answered false even when it saved.
+// The declination save answers whether it saved: true for a declination taken, false for one
+// beyond the pole, which leaves the old declination.
 TEST_F(StarLocatTest, TheDeclinationSaveAnswersItsResult) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     TypeOver(frame_->DecEdit, QStringLiteral("-5907"));
-    EXPECT_TRUE(frame_->SaveDeclination(true));
+    EXPECT_TRUE(frame_->SaveDeclination());
     EXPECT_EQ(location_.GetDecText(), "-59 07 13.76");
     TypeOver(frame_->DecEdit, QStringLiteral("+9001"));  // beyond the pole
-    EXPECT_FALSE(frame_->SaveDeclination(false));
+    EXPECT_FALSE(frame_->SaveDeclination());
     EXPECT_EQ(location_.GetDecText(), "-59 07 13.76");
 }
 
@@ -186,7 +187,7 @@ TEST_F(StarLocatTest, TheDeclinationSaveAnswersItsResult) {
 TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheCommitsSaveAll) {
     ASSERT_TRUE(frame_->SetLocation(&location_));
     TypeOver(frame_->ParallaxEdit, QStringLiteral("750250"));
-    EXPECT_TRUE(frame_->SaveAll(false));
+    EXPECT_TRUE(frame_->SaveAll());
     EXPECT_DOUBLE_EQ(location_.GetParallax(), 750.25);
     EXPECT_EQ(parallaxCalls_, 1);
     EXPECT_TRUE(prompter_.Shown().empty());
@@ -195,13 +196,13 @@ TEST_F(StarLocatTest, ATypedParallaxIsSavedByTheCommitsSaveAll) {
     TypeOver(frame_->RAEdit, QStringLiteral("1440"));
     frame_->ParallaxEdit->setCursorPosition(0);
     QTest::keyClicks(frame_->ParallaxEdit, QStringLiteral("000000"));
-    EXPECT_FALSE(frame_->SaveAll(false));
+    EXPECT_FALSE(frame_->SaveAll());
     EXPECT_EQ(location_.GetRAText(), "14 40 35.063");
     EXPECT_DOUBLE_EQ(location_.GetParallax(), 750.25);
     EXPECT_EQ(prompter_.Shown(), Shown{"Parallax is invalid!"});
     EXPECT_EQ(frame_->ParallaxEdit->text(), QStringLiteral("000.000"));
     // The same value met again, and the frame shown again, tell nothing more.
-    EXPECT_FALSE(frame_->SaveAll(false));
+    EXPECT_FALSE(frame_->SaveAll());
     frame_->ShowLocation();
     EXPECT_EQ(frame_->ParallaxEdit->text(), QStringLiteral("000.000"));
     EXPECT_EQ(prompter_.Shown().size(), 1u);
@@ -284,6 +285,7 @@ TEST_F(StarLocatTest, ProperMotionFromItsComponents) {
               (Shown{"Enter RA and Dec Proper Motions components (in\r\nmilli-arcsec, separated by a space) below:",
                      "Proper Motion set."}));
     frame_->ShowPMMi->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Proper Motion: 5.0 mas/yr at 180.0\u00b0");
 
     // 3 east and 4 north: a 3-4-5 triangle, angle atan2(3, 4) = 36.8699 degrees east of north.
@@ -292,6 +294,7 @@ TEST_F(StarLocatTest, ProperMotionFromItsComponents) {
     EXPECT_DOUBLE_EQ(location_.GetProperMotion(), 5.0);
     EXPECT_NEAR(location_.GetPMAngle(), 36.8699, 1e-4);
     frame_->ShowPMMi->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Proper Motion: 5.0 mas/yr at 36.9\u00b0");
 
     const zb::Location before = location_;
@@ -299,6 +302,7 @@ TEST_F(StarLocatTest, ProperMotionFromItsComponents) {
     for (const char* answer : {"12", "12 north", "99001 0", "1e300 1e300"}) {
         prompter_.Then(Text{answer});
         frame_->EnterMPCompMI->trigger();
+        ASSERT_FALSE(prompter_.Shown().empty());
         EXPECT_EQ(prompter_.Shown().back(), "Proper Motion not set!") << answer;
         EXPECT_EQ(location_, before) << answer;
     }
@@ -313,9 +317,11 @@ TEST_F(StarLocatTest, ParallaxSourceEntry) {
     EXPECT_EQ(location_.ParallaxSource(), "Gaia DR2");
     EXPECT_EQ(prompter_.captions, std::vector<std::string>{"Source Entry"});
     EXPECT_EQ(prompter_.defaults, std::vector<std::string>{"Hip"});
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Enter the Parallax Source below:");
     prompter_.Then(Text{"   "});
     frame_->EnterPllxSourceMI->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Empty source not accepted.");
     EXPECT_EQ(location_.ParallaxSource(), "Gaia DR2");
 }
@@ -336,6 +342,7 @@ TEST_F(StarLocatTest, PositionInDegrees) {
     for (const char* answer : {"219.896", "219.9 -60.8 5"}) {
         prompter_.Then(Text{answer});
         frame_->EnterDegPosMI->trigger();
+        ASSERT_FALSE(prompter_.Shown().empty());
         EXPECT_EQ(prompter_.Shown().back(), "Position not set!") << answer;
         EXPECT_EQ(location_.GetRAText(), "14 39 35.040") << answer;
         EXPECT_EQ(location_.GetDecText(), "-60 50 13.56") << answer;

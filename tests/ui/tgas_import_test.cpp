@@ -66,6 +66,7 @@ TEST_F(TGASImportFormTest, AFileThenItsFolderThenClear) {
     prompter_.Then(ScriptedPrompter::Path{a});
     form_.ImportFileBtnClick();
     form_.WaitForLoad();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "File loaded");
     EXPECT_EQ(form_.ImportCountLabel->text(), QStringLiteral("3 stars"));
     EXPECT_TRUE(ControlsEnabled());
@@ -75,6 +76,7 @@ TEST_F(TGASImportFormTest, AFileThenItsFolderThenClear) {
     prompter_.Then(ScriptedPrompter::Path{dir_.string()});
     form_.ImportDirBtnClick();
     form_.WaitForLoad();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "Files loaded");
     EXPECT_EQ(tgas_.Count(), 5);
     EXPECT_EQ(tgas_.At(3).GetTycho2ID(), "10-1-1");
@@ -82,6 +84,7 @@ TEST_F(TGASImportFormTest, AFileThenItsFolderThenClear) {
     prompter_.Then(ScriptedPrompter::Path{a});
     form_.ImportFileBtnClick();
     form_.WaitForLoad();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "The rows of this file are already loaded: nothing was added.");
     EXPECT_EQ(tgas_.Count(), 5);
 

@@ -157,6 +157,7 @@ TEST_F(ToolMenusTest, ImportUnmatchableTGASReportsAFailedServiceAndTheRefusedAns
     const int next = list_.NextSystemID();
     prompter_.Then(ScriptedPrompter::Text{"0.01"});
     rig_.Item("ImportTGASLeftMI")->trigger();
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(),
               "The SIMBAD service answered with an error (HTTP status 503); the import stopped. 0 stars added. "
               "0 stars skipped.");
@@ -218,6 +219,7 @@ TEST_F(ToolMenusTest, CancelInTheProgressBoxEndsARequestThatHangs) {
     rig_.Item("ImportTGASLeftMI")->trigger();
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(gate_.waiting, 1);
+    ASSERT_FALSE(prompter_.Shown().empty());
     EXPECT_EQ(prompter_.Shown().back(), "The import was cancelled. 0 stars added. 0 stars skipped.");
     EXPECT_EQ(list_.NextSystemID(), next);
     EXPECT_FALSE(session_.TGAS().At(0).IsUsed());

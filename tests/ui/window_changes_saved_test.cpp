@@ -181,7 +181,7 @@ protected:
     }
 
     void OpenList() {
-        boxes_.Then(QString::fromStdString(Path("list.zbl2")));
+        boxes_.ThenFile(QString::fromStdString(Path("list.zbl2")));
         Trigger("Open1");
         ASSERT_TRUE(WaitFor([] { return true; }));
         ASSERT_EQ(List().FileName(), Path("list.zbl2"));
@@ -205,7 +205,7 @@ protected:
         ASSERT_NE(form, nullptr);
         form->ImportSourcePicker->setCurrentIndex(source);
         form->ImportSourcePickerSelect(source);
-        boxes_.Then(QString::fromStdString(file));
+        boxes_.ThenFile(QString::fromStdString(file));
         form->LoadDataButton->click();
         ASSERT_TRUE(WaitFor([] { return true; }));
         ASSERT_TRUE(form->StartButton->isEnabled());
@@ -250,7 +250,7 @@ public:
                                      .Text();
         const std::string file = Path("sn35.dat");
         zbtest::WriteWholeFile(file, line + "\r\n");
-        boxes_.Then(QString::fromStdString(file));
+        boxes_.ThenFile(QString::fromStdString(file));
         boxes_.Then(QStringLiteral("OK"));  // the number of rows to check
         boxes_.Then(QStringLiteral("OK"));  // the end
         Trigger("ImportFrSN35MI");
@@ -265,7 +265,7 @@ public:
         QApplication::processEvents();
         TGaiaDR2LSourceForm* source = window_->GaiaDR2().SourceForm();
         ASSERT_NE(source, nullptr);
-        boxes_.Then(QString::fromStdString(DataPath("gaia_archive.csv")));
+        boxes_.ThenFile(QString::fromStdString(DataPath("gaia_archive.csv")));
         source->PickSourceBtn->click();
         ASSERT_TRUE(WaitFor([] { return true; }));
         boxes_.Then(QStringLiteral("OK"));
@@ -301,7 +301,7 @@ public:
 
     // Position > Enter Parallax... for the shown system.
     void EnterParallax() {
-        boxes_.Then(QStringLiteral("Typed Cat 187.500 0.400"));
+        boxes_.ThenInput(QStringLiteral("Typed Cat 187.500 0.400"));
         boxes_.Then(QStringLiteral("OK"));  // "Parallax set!"
         Trigger("MI_EnterParallax");
         ASSERT_TRUE(WaitFor([] { return true; }));
@@ -322,7 +322,7 @@ public:
         // Fields: NLTT number, mark, a start field, ..., the second name (9th), ..., Gaia DR2 (16th).
         zbtest::WriteWholeFile(file, "NLTT;M;A;B;C;D;E;F;Name;J;K;L;N;O;P;Gaia\r\n"
                                      "13795;;x;;;;;;LP 656-38;;;;;;;3187115498866675456\r\n");
-        boxes_.Then(QString::fromStdString(file));
+        boxes_.ThenFile(QString::fromStdString(file));
         boxes_.Then(QStringLiteral("OK"));  // the summary
         boxes_.Then(QStringLiteral("OK"));  // the table rewritten
         Trigger("MI_NLTTMatcher");
@@ -341,7 +341,7 @@ public:
     void LookUpSimbadPage() {
         simbad_.AnswerID("LHS 1723", uitest::SimbadObjectPage("LHS 1723", "05 01 57.43 -06 56 46.5", "12.22",
                                                                {{"LHS", "1723"}, {"GJ", "3323"}}));
-        boxes_.Then(QString::fromStdString(zb::MakeSimbadIDURL("LHS 1723", simbad_.Settings())));
+        boxes_.ThenInput(QString::fromStdString(zb::MakeSimbadIDURL("LHS 1723", simbad_.Settings())));
         boxes_.Then(QStringLiteral("Yes"));
         Trigger("SimbadURLData");
         ASSERT_TRUE(WaitFor([] { return true; }));

@@ -265,7 +265,7 @@ TEST_F(WindowEditPagesTest, AddULVOCatalogsNamesTheEntriesItCouldNotRead) {
         SCOPED_TRACE(c.item);
         Open(MakeSystem);
         const std::size_t mark = boxes_.Texts().size();
-        boxes_.Then(QStringLiteral("Zz;9, HD 201091"));
+        boxes_.ThenInput(QStringLiteral("Zz;9, HD 201091"));
         boxes_.Then(QStringLiteral("OK"));
         uitest::TriggerAsUser(form_, c.item);
         QApplication::processEvents();

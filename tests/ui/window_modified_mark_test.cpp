@@ -61,18 +61,19 @@ TEST_F(WindowModifiedMarkTest, OpeningAListTouchesTheTitleOnlyWhenTheMarkChanges
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Before the window: its destruction may still ask.
+        BoxAnswers boxes;
         TZorbetMainForm form;
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QApplication::processEvents();
         zb::StarList& list = form.GetSession().List();
-        BoxAnswers boxes;
         if (c.modifiedBefore) {
             ASSERT_TRUE(list.SetListName("Changed"));
             ASSERT_TRUE(form.isWindowModified());
             boxes.Then(QStringLiteral("Discard"));
         }
-        boxes.Then(QString::fromStdString(file));
+        boxes.ThenFile(QString::fromStdString(file));
         MarkUpdates updates(form);
         auto* open = form.findChild<QAction*>(QStringLiteral("Open1"));
         ASSERT_NE(open, nullptr);

@@ -92,7 +92,7 @@ TEST_F(WindowRefusedValuesTest, ARefusedValueIsToldOnceThroughBoxesActivationsCo
         EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{kFainterMessage});
 
         // A command's box cancelled, and its end's activation.
-        boxes_.Then(uitest::BoxAnswers::kReject);
+        boxes_.ThenInput(uitest::BoxAnswers::kReject);
         uitest::TriggerAsUser(form_, "MI_EnterParallax");
         QApplication::processEvents();
         Activate();
@@ -109,7 +109,7 @@ TEST_F(WindowRefusedValuesTest, ARefusedValueIsToldOnceThroughBoxesActivationsCo
         }
         Activate();
         // A command that changes V and leaves the same fainter value refused.
-        boxes_.Then(QStringLiteral("14.0 13.0"));
+        boxes_.ThenInput(QStringLiteral("14.0 13.0"));
         boxes_.Then(QStringLiteral("Yes"));
         uitest::TriggerAsUser(form_, "Tycho2MagMI");
         QApplication::processEvents();
@@ -166,7 +166,7 @@ TEST_F(WindowRefusedValuesTest, ARefusedPositionTypedAndNotLeftIsToldKeptAndNeve
          "Right Ascension and Declination", "Right ascension or declination are incorrect!"},
         {"a component's own location", 1, 1, [](TZorbetMainForm& f) { return f.StarLocatFrame1->RAEdit; },
          [](const zb::StarSystem& s) { return s.GetStar(2)->GetLocation()->GetRAText(); },
-         "Components page, Star 2", "Right Asc. and Decl.", "Right Ascension is invalid!"},
+         "Components page, Star 2, Extra Data", "Right Asc. and Decl.", "Right Ascension is invalid!"},
     };
     enum class Way { Save, Close, Activation };
     const auto make = [](zb::StarSystem& s) {
@@ -180,8 +180,8 @@ TEST_F(WindowRefusedValuesTest, ARefusedPositionTypedAndNotLeftIsToldKeptAndNeve
         for (const Way way : {Way::Save, Way::Close, Way::Activation}) {
             SCOPED_TRACE(std::string(f.what) + " " + std::to_string(static_cast<int>(way)));
             if (!form_.isVisible()) {
-            ASSERT_TRUE(uitest::ShowExposed(form_));
-        }
+                ASSERT_TRUE(uitest::ShowExposed(form_));
+            }
             const std::string file = Open(make);
             const std::string oldRA = f.savedRA(*List().SystemAt(1));
             ShowPage(f.page, f.componentTab);
@@ -271,15 +271,17 @@ TEST_F(WindowRefusedValuesTest, SaveWritesTheRestAndNamesWhatItCouldNot) {
     boxes_.Then(QStringLiteral("Cancel"));
     EXPECT_FALSE(form_.close());
     Activate();
-    EXPECT_EQ(BoxesSince(mark).back(), WouldBeLost({named}));
+    EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{SavedWithout({named}), WouldBeLost({named})}));
     // With another change too.
     uitest::SelectAndType(form_.FictionPage->FictionalNamesEdit, QStringLiteral("Walker's Worlds"));
     Leave();
     ASSERT_TRUE(List().IsModified());
     boxes_.Then(QStringLiteral("Cancel"));
     EXPECT_FALSE(form_.close());
-    EXPECT_EQ(BoxesSince(mark).back(),
-              "Do you want to save the changes to the star list?\r\n\r\n" + WouldBeLost({named}));
+    EXPECT_EQ(BoxesSince(mark),
+              (std::vector<std::string>{SavedWithout({named}), WouldBeLost({named}),
+                                        "Do you want to save the changes to the star list?\r\n\r\n" +
+                                            WouldBeLost({named})}));
     Activate();
     EXPECT_EQ(form_.FictionPage->PoliticalStatusMemo->toPlainText(), QStringLiteral("Federation; Core"));
     EXPECT_EQ(BoxesSince(mark).size(), 3u);
@@ -327,11 +329,13 @@ TEST_F(WindowRefusedValuesTest, ARefusedVisualMagnitudeIsToldKeptAndNamedBySave)
             form_.ShowCurrentSystem();
             EXPECT_EQ(v->text(), kept);
             EXPECT_TRUE(form_.isWindowModified());
+            const std::string saved = SavedWithout({"Components page, Star 1: " + message});
             AnsweringOneBox([this] { Action("Save1")->trigger(); });
-            EXPECT_EQ(BoxesSince(mark).back(), SavedWithout({"Components page, Star 1: " + message}));
+            EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, saved}));
             EXPECT_DOUBLE_EQ(FirstV(*Reread(file)->SystemAt(1)), 11.13);
             AnsweringOneBox([this] { form_.ListOfStarSystemsClick(0); });
-            EXPECT_EQ(BoxesSince(mark).back(), DroppedText("Visual Mag.", kept.toStdString(), c.why));
+            EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{
+                                            message, saved, DroppedText("Visual Mag.", kept.toStdString(), c.why)}));
             EXPECT_EQ(BoxesSince(mark).size(), 3u);
             EXPECT_FALSE(form_.isWindowModified());
         }
@@ -435,7 +439,8 @@ TEST_F(WindowRefusedValuesTest, ATextTooLongForTheListFileIsToldAndWhatIsSavedOp
         EXPECT_EQ(memo->toPlainText(), LinesOfX(6));
         EXPECT_EQ(m.held(*List().SystemAt(1)), "");
         AnsweringOneBox([this] { Action("Save1")->trigger(); });
-        EXPECT_EQ(BoxesSince(mark).back(), SavedWithout({std::string(m.place) + ": " + message}));
+        EXPECT_EQ(BoxesSince(mark),
+                  (std::vector<std::string>{message, SavedWithout({std::string(m.place) + ": " + message})}));
         EXPECT_EQ(Reread(file)->SystemAt(1)->MainName(), "Long Notes");
 
         const QString fits = LinesOfX(5);
@@ -463,7 +468,7 @@ TEST_F(WindowRefusedValuesTest, ARefusedTextMetBySaveAsCancelledIsToldByTheNextA
     ShowPage(0);
     const std::size_t mark = Mark();
     uitest::SelectAndType(form_.SystemPage->ProperSystemName, QStringLiteral("Zor;betia"));
-    boxes_.Then(uitest::BoxAnswers::kReject);
+    boxes_.ThenFile(uitest::BoxAnswers::kReject);
     Action("SaveAs1")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(BoxesSince(mark).empty());

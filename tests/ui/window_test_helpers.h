@@ -64,7 +64,7 @@ inline void TriggerAsUser(QWidget& window, const char* name) {
 // when the list did not take the file.
 inline void OpenAndShowFirstSystem(TZorbetMainForm& form, BoxAnswers& boxes, const std::string& file) {
     if (form.isWindowModified()) boxes.Then(QStringLiteral("Discard"));
-    boxes.Then(QString::fromStdString(file));
+    boxes.ThenFile(QString::fromStdString(file));
     FindAction(form, "Open1")->trigger();
     QApplication::processEvents();
     ASSERT_EQ(form.GetSession().List().FileName(), file);

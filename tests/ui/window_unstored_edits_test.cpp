@@ -154,9 +154,9 @@ TEST_F(WindowUnstoredEditsTest, ATextTheListCannotHoldIsToldKeptAndNeverSavedAsI
 
         // Save: the list written (nothing else changed, so the file is as it was), the field
         // named with its page; the text still in its field, the caption still marked.
+        const std::string savedWithout = SavedWithout({std::string(field.place) + ": " + message});
         SaveAnsweringOneBox();
-        EXPECT_EQ(BoxesSince(mark),
-                  (std::vector<std::string>{message, SavedWithout({std::string(field.place) + ": " + message})}));
+        EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, savedWithout}));
         EXPECT_EQ(zbtest::ReadWholeFile(file), before);
         EXPECT_EQ(FieldText(widget), typed);
         EXPECT_TRUE(form_.isWindowModified());
@@ -164,7 +164,8 @@ TEST_F(WindowUnstoredEditsTest, ATextTheListCannotHoldIsToldKeptAndNeverSavedAsI
         // Another system shown: told as dropped; back, the field shows what the list holds.
         ShowTheSunAnsweringOneBox();
         EXPECT_EQ(BoxesSince(mark).size(), 3u);
-        EXPECT_EQ(BoxesSince(mark).back(), DroppedText(field.caption, typed.toStdString(), field.why));
+        const std::string dropped = DroppedText(field.caption, typed.toStdString(), field.why);
+        EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{message, savedWithout, dropped}));
         form_.ListOfStarSystemsClick(1);
         ShowPage(field.page, field.componentTab);
         EXPECT_EQ(FieldText(widget), QString::fromStdString(field.kept));
@@ -177,8 +178,8 @@ TEST_F(WindowUnstoredEditsTest, ATextTheListCannotHoldIsToldKeptAndNeverSavedAsI
 // A star shown as a pair ("Spectroscopic Binary"; on the white-dwarf panel "Double") of V 12.500
 // whose fainter member's 13.5 was accepted; then V +13.000, under which 13.5 is too bright
 // (it needs 13.0 + 2.5 log10 2 = 13.753 or more) and the list file would drop it. Leaving V tells
-// it; Save writes V and names it; another system tells it as dropped. Back, the first commit
-// meets it again (the list still holds 13.5) and tells it once; a fainter 13.8 typed then is
+// it; Save writes V and names it; another system tells it as dropped, and it is gone from the
+// star: back, the field shows none and no commit tells it again; a fainter 13.8 typed then is
 // taken, and Save writes both without a word.
 TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
     struct Case {
@@ -216,11 +217,10 @@ TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
         EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{kFainterMessage});
         EXPECT_EQ(frame.SecMagEdit->text(), QStringLiteral("13.5"));
 
+        const std::string savedWithout =
+            SavedWithout({"Components page, Star 1: " + RefusedText("Secondary Magnitude", kFainterMessage)});
         SaveAnsweringOneBox();
-        EXPECT_EQ(BoxesSince(mark),
-                  (std::vector<std::string>{
-                      kFainterMessage,
-                      SavedWithout({"Components page, Star 1: " + RefusedText("Secondary Magnitude", kFainterMessage)})}));
+        EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{kFainterMessage, savedWithout}));
         EXPECT_TRUE(form_.isWindowModified());
         {
             const auto saved = Reread(file);
@@ -230,21 +230,22 @@ TEST_F(WindowUnstoredEditsTest, AFainterMagnitudeTheNewVLeavesTooBrightIsTold) {
         }
 
         ShowTheSunAnsweringOneBox();
+        const std::string dropped = DroppedText("Secondary Magnitude", "13.5", kFainterMessage);
         EXPECT_EQ(BoxesSince(mark).size(), 3u);
-        EXPECT_EQ(BoxesSince(mark).back(), DroppedText("Secondary Magnitude", "13.5", kFainterMessage));
+        EXPECT_EQ(BoxesSince(mark), (std::vector<std::string>{kFainterMessage, savedWithout, dropped}));
 
         form_.ListOfStarSystemsClick(1);
         ShowPage(1, 0);
-        EXPECT_EQ(frame.SecMagEdit->text(), QStringLiteral("13.5"));
-        AnsweringOneBox([this] { form_.CommitEdits(); });
-        EXPECT_EQ(BoxesSince(mark).size(), 4u);
-        EXPECT_EQ(BoxesSince(mark).back(), kFainterMessage);
+        EXPECT_EQ(frame.SecMagEdit->text(), QStringLiteral("99.9"));
+        EXPECT_EQ(star.FainterMagnitudeText(), "99.9");
+        form_.CommitEdits();
+        EXPECT_EQ(BoxesSince(mark).size(), 3u);
         uitest::TypeOver(frame.SecMagEdit, QStringLiteral("138"));
         Leave();
         Action("Save1")->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(boxes_.UsedUp());
-        EXPECT_EQ(BoxesSince(mark).size(), 4u);
+        EXPECT_EQ(BoxesSince(mark).size(), 3u);
         EXPECT_FALSE(form_.isWindowModified());
         const auto saved = Reread(file);
         const auto& held = static_cast<const zb::StarInfo&>(*saved->SystemAt(1)->GetStar(1));
@@ -262,33 +263,53 @@ TEST_F(WindowUnstoredEditsTest, ARefusedTextIsNamedOrAskedForByEveryWayTheWindow
     const QString typed = QStringLiteral("Zor;betia");
     struct Case {
         const char* what;
-        std::vector<QString> answers;  // every box after the one telling the text first
+        std::function<void(uitest::BoxAnswers&)> answers;  // every box after the one telling the text first
         std::function<void(const std::string& elsewhere)> act;
         std::function<std::vector<std::string>()> told;
         bool keeps;  // the field still holds the text afterwards
     };
     const std::string saveAs = dir_.path().toStdString() + "/saved as.zbl2";
+    // A question answered by one of its buttons.
+    const auto button = [](const char* text) {
+        return [text](uitest::BoxAnswers& b) { b.Then(QString::fromLatin1(text)); };
+    };
     const Case cases[] = {
-        {"Save As", {QString::fromStdString(saveAs), QStringLiteral("OK")}, [this](const std::string&) {
-             Action("SaveAs1")->trigger();
+        {"Save As",
+         [&](uitest::BoxAnswers& b) {
+             b.ThenFile(QString::fromStdString(saveAs));
+             b.Then(QStringLiteral("OK"));
          },
+         [this](const std::string&) { Action("SaveAs1")->trigger(); },
          [&] { return std::vector<std::string>{SavedWithout({"Names page: " + message})}; }, true},
-        {"New, cancelled", {QStringLiteral("Cancel")}, [this](const std::string&) { Action("New1")->trigger(); },
+        {"New, cancelled", button("Cancel"),
+         [this](const std::string&) { Action("New1")->trigger(); },
          [&] { return std::vector<std::string>{asked}; }, true},
-        {"New, discarded", {QStringLiteral("Discard")}, [this](const std::string&) { Action("New1")->trigger(); },
+        {"New, discarded", button("Discard"),
+         [this](const std::string&) { Action("New1")->trigger(); },
          [&] { return std::vector<std::string>{asked}; }, false},
-        {"Open, cancelled", {QStringLiteral("Cancel")}, [this](const std::string&) { Action("Open1")->trigger(); },
+        {"Open, cancelled", button("Cancel"),
+         [this](const std::string&) { Action("Open1")->trigger(); },
          [&] { return std::vector<std::string>{asked}; }, true},
         // Discarded, but no file chosen: the list stays, and with it the text, already named.
-        {"Open, its file choice cancelled", {QStringLiteral("Discard"), uitest::BoxAnswers::kReject},
+        {"Open, its file choice cancelled",
+         [](uitest::BoxAnswers& b) {
+             b.Then(QStringLiteral("Discard"));
+             b.ThenFile(uitest::BoxAnswers::kReject);
+         },
          [this](const std::string&) { Action("Open1")->trigger(); }, [&] { return std::vector<std::string>{asked}; },
          true},
-        {"a filter that empties the view", {QStringLiteral("no such note anywhere"), QStringLiteral("OK")},
+        {"a filter that empties the view",
+         [](uitest::BoxAnswers& b) {
+             b.ThenInput(QStringLiteral("no such note anywhere"));
+             b.Then(QStringLiteral("OK"));
+         },
          [this](const std::string&) { Action("SearchNotesMI")->trigger(); },
          [&] { return std::vector<std::string>{DroppedText("Proper Name", typed.toStdString(), kNameWhy)}; }, false},
-        {"closing, cancelled", {QStringLiteral("Cancel")}, [this](const std::string&) { EXPECT_FALSE(form_.close()); },
+        {"closing, cancelled", button("Cancel"),
+         [this](const std::string&) { EXPECT_FALSE(form_.close()); },
          [&] { return std::vector<std::string>{asked}; }, true},
-        {"closing, discarded", {QStringLiteral("Discard")}, [this](const std::string&) { EXPECT_TRUE(form_.close()); },
+        {"closing, discarded", button("Discard"),
+         [this](const std::string&) { EXPECT_TRUE(form_.close()); },
          [&] { return std::vector<std::string>{asked}; }, false},
     };
     for (const Case& c : cases) {
@@ -305,7 +326,7 @@ TEST_F(WindowUnstoredEditsTest, ARefusedTextIsNamedOrAskedForByEveryWayTheWindow
             uitest::TypeIntoField(form_.SystemPage->ProperSystemName, typed);
             Leave();
         });
-        for (const QString& answer : c.answers) boxes_.Then(answer);
+        c.answers(boxes_);
         c.act(saveAs);
         QApplication::processEvents();
         EXPECT_TRUE(boxes_.UsedUp());
@@ -323,6 +344,7 @@ TEST_F(WindowUnstoredEditsTest, ARefusedTextIsNamedOrAskedForByEveryWayTheWindow
             // Put right, so that the next copy opens without a word.
             uitest::TypeIntoField(form_.SystemPage->ProperSystemName, QStringLiteral("Zorbetia"));
             Leave();
+            ASSERT_NE(List().SystemAt(1), nullptr);
             EXPECT_EQ(List().SystemAt(1)->GetNames()->ProperName(), "Zorbetia");
         }
     }
