@@ -4,6 +4,7 @@
 // that a box's end brings a real window (the offscreen platform sends none: the tests send it).
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -28,6 +29,7 @@
 #include "session.h"
 #include "starlist.h"
 #include "starsystem.h"
+#include "stardataedit.h"
 #include "startup.h"
 #include "test_support.h"
 #include "window_test_helpers.h"
@@ -122,6 +124,24 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&form_), Qt::Key_S, Qt::ControlModifier);
         QApplication::processEvents();
+    }
+    // On the shown star's panel (or the white dwarf's): V +12.500 typed and left, the binary
+    // status picked, then a fainter member's 13.5 typed and left, which fits (it needs 12.5 +
+    // 2.5 log10 2 = 13.253 or more). The panel's V edit.
+    QLineEdit* TypeAPairWithAFainter135(bool whiteDwarf, const char* status) {
+        TCoreStarDataFrame& frame = *form_.StarDataCoreFrame;
+        QLineEdit* v = whiteDwarf ? frame.WDVisMagEdit : frame.VisualMagEdit;
+        QComboBox* picker = whiteDwarf ? frame.WDArityPicker : frame.ArityPicker;
+        TypeOver(v, QStringLiteral("+12500"));
+        QTest::keyClick(v, Qt::Key_Tab);
+        const int index = picker->findText(QString::fromLatin1(status));
+        EXPECT_GE(index, 0) << status;
+        picker->setCurrentIndex(index);
+        EXPECT_TRUE(frame.SecMagEdit->isEnabled());
+        TypeOver(frame.SecMagEdit, QStringLiteral("135"));
+        QTest::keyClick(frame.SecMagEdit, Qt::Key_Tab);
+        QApplication::processEvents();
+        return v;
     }
     // Every box shown since the mark.
     std::vector<std::string> BoxesSince(std::size_t mark) const {

@@ -86,16 +86,8 @@ TEST_F(WindowRefusalsReplacedTest, AFainterMagnitudeToldAsDroppedIsGoneFromTheSt
             OpenSystems({[&c](zb::StarSystem& s) { ASSERT_TRUE(s.GetStar(1)->SetSpectralType(c.type)); }, Plain});
         ShowPage(1, 0);
         TCoreStarDataFrame& frame = *form_.StarDataCoreFrame;
-        QLineEdit* v = c.whiteDwarf ? frame.WDVisMagEdit : frame.VisualMagEdit;
-        QComboBox* status = c.whiteDwarf ? frame.WDArityPicker : frame.ArityPicker;
         const std::size_t mark = Mark();
-        uitest::TypeOver(v, QStringLiteral("+12500"));
-        QTest::keyClick(v, Qt::Key_Tab);
-        status->setCurrentIndex(status->findText(QString::fromLatin1(c.status)));
-        ASSERT_TRUE(frame.SecMagEdit->isEnabled());
-        uitest::TypeOver(frame.SecMagEdit, QStringLiteral("135"));
-        QTest::keyClick(frame.SecMagEdit, Qt::Key_Tab);
-        QApplication::processEvents();
+        QLineEdit* v = TypeAPairWithAFainter135(c.whiteDwarf, c.status);
         ASSERT_DOUBLE_EQ(Star(1).GetFainterMagnitude(), 13.5);
         ASSERT_TRUE(BoxesSince(mark).empty());
 

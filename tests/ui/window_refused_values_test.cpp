@@ -67,19 +67,9 @@ TEST_F(WindowRefusedValuesTest, ARefusedValueIsToldOnceThroughBoxesActivationsCo
         const std::string file = Open([&c](zb::StarSystem& s) { ASSERT_TRUE(s.GetStar(1)->SetSpectralType(c.type)); });
         ShowPage(1, 0);
         TCoreStarDataFrame& frame = *form_.StarDataCoreFrame;
-        QLineEdit* v = c.whiteDwarf ? frame.WDVisMagEdit : frame.VisualMagEdit;
-        QComboBox* status = c.whiteDwarf ? frame.WDArityPicker : frame.ArityPicker;
         const std::size_t mark = Mark();
 
-        uitest::TypeOver(v, QStringLiteral("+12500"));
-        QTest::keyClick(v, Qt::Key_Tab);
-        const int statusIndex = status->findText(QString::fromLatin1(c.status));
-        ASSERT_GE(statusIndex, 0);
-        status->setCurrentIndex(statusIndex);
-        ASSERT_TRUE(frame.SecMagEdit->isEnabled());
-        uitest::TypeOver(frame.SecMagEdit, QStringLiteral("135"));
-        QTest::keyClick(frame.SecMagEdit, Qt::Key_Tab);
-        QApplication::processEvents();
+        QLineEdit* v = TypeAPairWithAFainter135(c.whiteDwarf, c.status);
         const auto& star = static_cast<const zb::StarInfo&>(*List().SystemAt(1)->GetStar(1));
         ASSERT_DOUBLE_EQ(star.GetFainterMagnitude(), 13.5);
         ASSERT_TRUE(BoxesSince(mark).empty());
