@@ -366,8 +366,11 @@ bool TZorbetMainForm::event(QEvent* event) {
 }
 
 bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != watchedWindow_ || event->type() != QEvent::MouseButtonPress) return QMainWindow::eventFilter(watched, event);
-    QWidget* target = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (watched != watchedWindow_ || event->type() != QEvent::MouseButtonPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton) return false;
+    QWidget* target = childAt(press->position().toPoint());
     if (target == nullptr || !ListOfStarSystems->isAncestorOf(target)) return false;
     // The press takes the focus from a field, whose exit may meet a refused value, then shows
     // another system, which drops it: one act, told in one box.
