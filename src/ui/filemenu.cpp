@@ -93,10 +93,8 @@ bool FileMenu::MayReplaceList(std::string_view question, const std::vector<std::
     // An open Global Notes dialog is closed first, so that its typed texts reach this list (and
     // count as changes) rather than the one replacing it; a text the list refuses keeps it open
     // and the list stays.
-    if (owner_ != nullptr) {
-        for (TFileGlobalNotes* notes : owner_->findChildren<TFileGlobalNotes*>()) {
-            if (notes->isVisible() && !notes->close()) return false;
-        }
+    for (TFileGlobalNotes* notes : GlobalNotes()) {
+        if (notes->isVisible() && !notes->close()) return false;
     }
     // Committed first, so that edits still in the controls count as changes; what the list
     // refuses is named in the question, which is its last chance.
@@ -148,10 +146,15 @@ void FileMenu::Open1Click() {
     hooks_.ShowCurrentSystem();
 }
 
+QList<TFileGlobalNotes*> FileMenu::GlobalNotes() const {
+    // Each is a child of the window itself: the mark asks at every showing, so no deeper search.
+    if (owner_ == nullptr) return {};
+    return owner_->findChildren<TFileGlobalNotes*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 std::string FileMenu::TakeGlobalNotes() {
     std::string refused;
-    if (owner_ == nullptr) return refused;
-    for (TFileGlobalNotes* notes : owner_->findChildren<TFileGlobalNotes*>()) {
+    for (TFileGlobalNotes* notes : GlobalNotes()) {
         if (!notes->isVisible()) continue;
         for (const std::string& one : notes->WriteBack()) UnstoredEdits::Join(refused, "Global Notes: " + one);
     }
@@ -159,8 +162,7 @@ std::string FileMenu::TakeGlobalNotes() {
 }
 
 bool FileMenu::GlobalNotesHoldRefused() const {
-    if (owner_ == nullptr) return false;
-    const auto all = owner_->findChildren<TFileGlobalNotes*>();
+    const QList<TFileGlobalNotes*> all = GlobalNotes();
     return std::any_of(all.begin(), all.end(), [](const TFileGlobalNotes* notes) { return notes->HoldsRefused(); });
 }
 

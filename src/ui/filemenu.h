@@ -2,6 +2,7 @@
 // The "File" menu: a new list, opening and saving list files, the global notes, and leaving
 // the program. It edits the session's one StarList in place; the main window supplies the
 // commit, the re-show and the caption through MainWindowHooks.
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class TFileGlobalNotes;
 
 namespace zb {
 class Prompter;
@@ -69,6 +71,8 @@ private:
     // Writes the list to its own file, or through Save As when it has none; false when that
     // was cancelled, and a failed write throws.
     bool SaveCurrent();
+    // The Global Notes dialogs the window owns.
+    QList<TFileGlobalNotes*> GlobalNotes() const;
     // The texts of open Global Notes dialogs go to the list; what it refuses stays in its
     // dialog and is answered, one message each (empty when none).
     std::string TakeGlobalNotes();

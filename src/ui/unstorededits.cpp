@@ -106,10 +106,16 @@ void UnstoredEdits::Refused(std::vector<const QWidget*> fields, const QString& v
     }
 }
 
-void UnstoredEdits::Forget(std::vector<Pending>::iterator at) {
-    if (telling_->gathering != nullptr) telling_->gathering->Withdrawn(this, at->fields.front());
+UnstoredEdits::Pending UnstoredEdits::Take(std::vector<Pending>::iterator at) {
+    Pending taken = std::move(*at);
     pending_.erase(at);
     Changed();
+    return taken;
+}
+
+UnstoredEdits::Pending UnstoredEdits::Forget(std::vector<Pending>::iterator at) {
+    if (telling_->gathering != nullptr) telling_->gathering->Withdrawn(this, at->fields.front());
+    return Take(at);
 }
 
 void UnstoredEdits::Stored(const QWidget* field) {
@@ -123,9 +129,7 @@ void UnstoredEdits::LetGo(const QWidget* field) {
     // Forgotten before telling: the box lets events run, and a showing inside it must not tell
     // the same again.
     std::vector<Pending> lost;
-    lost.push_back(std::move(*at));
-    pending_.erase(at);
-    Changed();
+    lost.push_back(Take(at));
     TellDropped(lost);
 }
 
@@ -156,14 +160,14 @@ bool UnstoredEdits::Holds(const QWidget* field) const { return Find(field) != nu
 template <class Field>
 void UnstoredEdits::ShowField(Field& field, const QString& text) {
     const QWidget* control = Control(field);
-    Pending* pending = Find(control);
-    if (pending == nullptr) {
+    const auto at = At(control);
+    if (at == pending_.end()) {
         field.Show(text);
         return;
     }
-    const auto index = static_cast<std::size_t>(std::find(pending->fields.begin(), pending->fields.end(), control) -
-                                                 pending->fields.begin());
-    std::optional<QString>& heldOver = pending->heldOver[index];
+    const auto index =
+        static_cast<std::size_t>(std::find(at->fields.begin(), at->fields.end(), control) - at->fields.begin());
+    std::optional<QString>& heldOver = at->heldOver[index];
     // Compared as shown: two texts of one value (a blank record's and a stored zero) are one.
     const QString shown = field.ShownFor(text);
     // Unknown at the refusal (the field's own value had been saved since it was last shown):
@@ -172,15 +176,12 @@ void UnstoredEdits::ShowField(Field& field, const QString& text) {
     // Kept as it stands: typed, or the record's own value refused (a fainter magnitude the V
     // leaves too bright), which stays pending while the record holds it.
     if (*heldOver == shown) return;
-    Replace(control);
+    Replace(at, control);
     field.Show(text);
 }
 
-void UnstoredEdits::Replace(const QWidget* shownNow) {
-    const auto at = At(shownNow);
-    if (at == pending_.end()) return;
-    const Pending replaced = *at;
-    Forget(at);
+void UnstoredEdits::Replace(std::vector<Pending>::iterator at, const QWidget* shownNow) {
+    const Pending replaced = Forget(at);
     // The group's other fields as the record holds them: each was shown before this one, or
     // is shown again next.
     for (std::size_t i = 0; i < replaced.fields.size(); ++i) {

@@ -120,12 +120,14 @@ private:
     std::vector<Pending>::iterator At(const QWidget* field);
     Pending* Find(const QWidget* field);
     const Pending* Find(const QWidget* field) const;
-    // The record now holds another value than the one pending was refused over: every field of
-    // the group shows the record's, and nothing of it is pending.
-    void Replace(const QWidget* shownNow);
+    // The record now holds another value than the one at was refused over (shownNow shows it):
+    // every field of the group shows the record's, and nothing of it is pending.
+    void Replace(std::vector<Pending>::iterator at, const QWidget* shownNow);
     void Changed() const;
-    // Nothing of the value at is pending any more; a first telling still gathered is not told.
-    void Forget(std::vector<Pending>::iterator at);
+    // The value at, no longer pending.
+    Pending Take(std::vector<Pending>::iterator at);
+    // The same, stored or replaced after all: a first telling of it still gathered is not told.
+    Pending Forget(std::vector<Pending>::iterator at);
     static std::string DroppedText(const Pending& pending);
     // Lets go of these values: their drops run, then they are told as dropped (in one box).
     void TellDropped(std::vector<Pending>& lost);

@@ -375,7 +375,7 @@ bool TZorbetMainForm::eventFilter(QObject* watched, QEvent* event) {
     // The press takes the focus from a field, whose exit may meet a refused value, then shows
     // another system, which drops it: one act, told in one box.
     Guarded([this, watched, event] {
-        TellTogether(unstoredTelling_, *prompter_, [watched, event] { static_cast<QObject*>(watched)->event(event); });
+        TellingTogether([watched, event] { static_cast<QObject*>(watched)->event(event); });
     });
     return true;
 }
@@ -468,7 +468,7 @@ void TZorbetMainForm::SelectListRow(int row) {
 void TZorbetMainForm::ListOfStarSystemsClick(int row) {
     if (row < 0 || row >= List().ShownCount()) return;
     // A value the commit meets and the showing then drops is told once, in one box.
-    TellTogether(unstoredTelling_, *prompter_, [this, row] {
+    TellingTogether([this, row] {
         CommitEdits();
         List().SetCurrent(row);
         ShowCurrentSystem();
@@ -576,8 +576,12 @@ void TZorbetMainForm::ShowNoSystem() {
     SelectListRow(-1);
 }
 
+void TZorbetMainForm::TellingTogether(const std::function<void()>& act) {
+    TellTogether(unstoredTelling_, *prompter_, act);
+}
+
 void TZorbetMainForm::ShowCurrentSystem() {
-    TellTogether(unstoredTelling_, *prompter_, [this] { ShowCurrentSystemNow(); });
+    TellingTogether([this] { ShowCurrentSystemNow(); });
 }
 
 void TZorbetMainForm::ShowCurrentSystemNow() {
@@ -627,7 +631,7 @@ int TZorbetMainForm::SelectedComponentTab() const { return ComponentTabControl->
 void TZorbetMainForm::ListChanging(bool changing) { listChanges_ += changing ? 1 : -1; }
 
 void TZorbetMainForm::DetachStarFrames() {
-    TellTogether(unstoredTelling_, *prompter_, [this] { DetachStarFramesNow(); });
+    TellingTogether([this] { DetachStarFramesNow(); });
 }
 
 void TZorbetMainForm::DetachStarFramesNow() {
@@ -675,7 +679,7 @@ void TZorbetMainForm::ShowEditorCaption() {
 
 
 void TZorbetMainForm::ShowCurrentStar() {
-    TellTogether(unstoredTelling_, *prompter_, [this] { ShowCurrentStarNow(); });
+    TellingTogether([this] { ShowCurrentStarNow(); });
 }
 
 void TZorbetMainForm::ShowCurrentStarNow() {
@@ -765,7 +769,7 @@ void TZorbetMainForm::SystemNameChanged() {
 
 void TZorbetMainForm::ComponentTabControlChange(int index) {
     if (loadingGuard_ || ComponentTabControl->count() == 0 || CurrentSystem() == nullptr) return;
-    TellTogether(unstoredTelling_, *prompter_, [this, index] {
+    TellingTogether([this, index] {
         SaveStarFrames();
         if (index >= 0) {
             List().Proxy().SelectStar(index + 1);

@@ -199,6 +199,9 @@ private:
     // The caption's mark shows whether the list is modified, or a field or the Global Notes
     // dialog holds what the list refused.
     void UpdateModifiedMark();
+    // Runs act (one act of the user's, or a showing) with what the frames refuse and drop
+    // meanwhile told in one box at its end.
+    void TellingTogether(const std::function<void()>& act);
     void ShowCurrentSystemNow();
     void ShowCurrentStarNow();
     void DetachStarFramesNow();

@@ -147,7 +147,7 @@ TEST_F(WindowRefusalsReplacedTest, ACommandsValueReplacesARefusedOneInEveryField
         int page;
         int componentTab;
         std::function<QLineEdit*(TZorbetMainForm&)> refused;
-        std::function<QLineEdit*(TZorbetMainForm&)> other;  // the group's other field
+        std::function<QLineEdit*(TZorbetMainForm&)> other;  // the group's other field; none for V alone
         const char* typed;
         std::string firstTelling;
         const char* command;
@@ -172,8 +172,8 @@ TEST_F(WindowRefusalsReplacedTest, ACommandsValueReplacesARefusedOneInEveryField
              EXPECT_NEAR(s.GetLocation()->GetProperMotion(), 141.42, 0.005);
              EXPECT_NEAR(s.GetLocation()->GetPMAngle(), 45.0, 0.005);
          }},
-        {"visual magnitude", 1, 0, [](TZorbetMainForm& f) { return f.StarDataCoreFrame->VisualMagEdit; },
-         [](TZorbetMainForm& f) { return f.StarDataCoreFrame->VisualMagEdit; }, "+95000",
+        {"visual magnitude", 1, 0, [](TZorbetMainForm& f) { return f.StarDataCoreFrame->VisualMagEdit; }, nullptr,
+         "+95000",
          RefusedText("Visual Mag.", kVRange), "Tycho2MagMI", "14.0 13.0", "Yes", {},
          [](const zb::StarSystem& s) {
              const double v = static_cast<const zb::StarInfo&>(*s.GetStar(1)).GetVisualMagnitude();
@@ -214,14 +214,16 @@ TEST_F(WindowRefusalsReplacedTest, ACommandsValueReplacesARefusedOneInEveryField
             EXPECT_EQ(told, std::vector<std::string>{c.commandsBox});
         }
         const QString shown = refused->text();
-        const QString otherShown = c.other(form_)->text();
+        const QString otherShown = c.other ? c.other(form_)->text() : QString();
         CtrlS();
         Activate();
         EXPECT_EQ(BoxesSince(beforeCommand).size(), told.size());
         EXPECT_FALSE(form_.isWindowModified());
         c.stored(*Reread(file)->SystemAt(1));
         EXPECT_EQ(ShownAfterReopening(file, [&] { return c.refused(form_); }, c.page, c.componentTab), shown);
-        EXPECT_EQ(c.other(form_)->text(), otherShown);
+        if (c.other) {
+            EXPECT_EQ(c.other(form_)->text(), otherShown);
+        }
         EXPECT_TRUE(boxes_.UsedUp());
     }
 }
